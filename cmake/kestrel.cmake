@@ -1,0 +1,37 @@
+# Helpers that give every subsystem the same shape:
+#   kestrel_library(runtime a.cpp b.cpp ...)      -> static library kestrel_runtime
+#   kestrel_test(runtime SOURCES ... LIBS ...)    -> GoogleTest binary tests_runtime
+#   kestrel_bench(math SOURCES ... LIBS ...)      -> Google Benchmark program bench_math
+#   kestrel_fuzz(bytebuffer SOURCES ... LIBS ...) -> libFuzzer target fuzz_bytebuffer
+
+set(KESTREL_CODE_DIR ${CMAKE_SOURCE_DIR}/code)
+
+function(kestrel_library name)
+  add_library(kestrel_${name} STATIC ${ARGN})
+  target_include_directories(kestrel_${name} PUBLIC ${KESTREL_CODE_DIR})
+endfunction()
+
+function(kestrel_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(tests_${name} ${T_SOURCES})
+  target_link_libraries(tests_${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(tests_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  gtest_discover_tests(tests_${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "${KESTREL_TEST_ENV}")
+endfunction()
+
+function(kestrel_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(bench_${name} ${B_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
+
+function(kestrel_fuzz name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(fuzz_${name} ${F_SOURCES})
+  target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(fuzz_all fuzz_${name})
+endfunction()
