@@ -1,12 +1,36 @@
 #include "runtime/sys.h"
 
 #include <cstdio>
+#include <cstdlib>
 
-SysMgrRecord SysMgr = {0xF00000, 0x100000, 0x100000, nullptr};
+#include "runtime/mem.h"
+#include "runtime/placeholders.h"
+#include "runtime/sys_mouse.h"
+#include "runtime/sys_timer.h"
+
+SysMgrRecord SysMgr;
+int32_t sys_AppActive = 1;
+int32_t sys_MinimizeOnDeactivate = 1;
+uintptr_t sys_StackTop = 0;
+
+// The program's own icon resource.
+constexpr int32_t kIconId = 32512;
+// Visible, clip siblings and children, caption, system menu, minimise box.
+constexpr uint32_t kWindowStyle = 0x16CA0000;
+
+void sys_ResetManager() {
+    SysMgr = SysMgrRecord{};
+    SysMgr.windowStyle = kWindowStyle;
+    SysMgr.windowClass = SysWindowClass{0, sys_WindowProc, kIconId, "QMGAMECLASS"};
+    sys_AppActive = 1;
+    sys_MinimizeOnDeactivate = 1;
+}
+
+int sys_PostMainThreadCall(PlatCallFn fn, void* arg) { return plat_PostCall(fn, arg); }
 
 namespace {
 
-int32_t boxToStderr(void*, const char* text, const char* caption, uint32_t) {
+int32_t box_ToStderr(void*, const char* text, const char* caption, uint32_t) {
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
     return kSysIdOk;
 }
@@ -14,14 +38,56 @@ int32_t boxToStderr(void*, const char* text, const char* caption, uint32_t) {
 }  // namespace
 
 // Process lifetime: the installed box.
-static struct { SysMessageBoxHook messageBox = boxToStderr; } g_sys;
+static struct { SysMessageBoxHook messageBox = box_ToStderr; } g_sys;
 
 SysMessageBoxHook sys_SetMessageBoxHook(SysMessageBoxHook hook) {
     const SysMessageBoxHook previous = g_sys.messageBox;
-    g_sys.messageBox = hook ? hook : boxToStderr;
+    g_sys.messageBox = hook ? hook : box_ToStderr;
     return previous;
 }
 
 int32_t sys_MessageBox(void* hWnd, const char* text, const char* caption, uint32_t type) {
     return g_sys.messageBox(hWnd, text, caption, type);
+}
+
+int32_t sys_PlatformMessageBox(void* hWnd, const char* text, const char* caption, uint32_t type) {
+    return plat_MessageBox(static_cast<PlatWindow*>(hWnd), text, caption, type);
+}
+
+void sys_FatalExit() {
+    mem_DumpStatsToFile("_audovr.txt");
+    plat_DestroyWindow(SysMgr.hWnd);
+    sys_TimerStop();
+    std::exit(-1);
+}
+
+void sys_SoftwareError(const char* text) {
+    sys_ShowCursorAlways();
+    sys_MessageBox(SysMgr.hWnd, text, "Software Error", kSysMbOk);
+    sys_FatalExit();
+}
+
+void sys_SetDestroyHook(SysHook fn) { SysMgr.onDestroy = fn; }
+void sys_SetAfterDumpHook(SysHook fn) { SysMgr.onAfterDump = fn; }
+void sys_SetExitHook(SysHook fn) { SysMgr.onExit = fn; }
+
+SysMessageHook sys_SetMessageHook(SysMessageHook fn) {
+    const SysMessageHook previous = SysMgr.messageHook;
+    SysMgr.messageHook = fn;
+    return previous;
+}
+
+void sys_SetDumpFile(const char* name) { SysMgr.dumpFileName = name; }
+void sys_EnableDump(int32_t flag) { SysMgr.dumpEnabled = flag; }
+
+int32_t sys_ExceptionFilter(const void* faultInfo) {
+    static std::atomic<int> entered{0};
+    if (entered.exchange(1) != 0) return 0;
+    if (faultInfo != nullptr && SysMgr.dumpEnabled && SysMgr.dumpFileName != nullptr) {
+        sys_DumpException(faultInfo, SysMgr.dumpFileName);
+    }
+    sys_ShowCursor();
+    sys_TimerStop();
+    if (SysMgr.onAfterDump != nullptr) SysMgr.onAfterDump();
+    return 0;
 }

@@ -1,12 +1,9 @@
-// Program entry. Until the start-up sequence exists the program only
-// reports what it is and leaves.
-#include <cstdio>
+// The program's entry.
+#include "runtime/placeholders.h"
+#include "runtime/sys.h"
+#include "runtime/sys_main.h"
 
-#include "runtime/math_fixed.h"
-
-int main() {
-    math_InitSineTable();
-    std::printf("kestrel: engine runtime ready (math check sin(90) = 0x%X); no game states yet\n",
-                static_cast<unsigned>(math_SineTable[256]));
-    return 0;
+int main(int argc, char** argv) {
+    sys_SetMessageBoxHook(sys_PlatformMessageBox);
+    return sys_Main(argc, argv, game_Main);
 }
