@@ -221,10 +221,11 @@ void state_BackScreen(const char* screenName) {
 }
 
 void game_ScaleFrameTime(float factor) {
-    const double scaled = std::trunc(static_cast<double>(state_SmoothedTime) * static_cast<double>(factor));
-    if (!(scaled > 0.0)) {
+    // In float, as the cinematics' factors were tuned; saturated to the word.
+    const float scaled = std::trunc(static_cast<float>(state_SmoothedTime) * factor);
+    if (!(scaled > 0.0f)) {
         state_SmoothedTime = 0;
-    } else if (scaled >= 4294967295.0) {
+    } else if (scaled >= 4294967040.0f) {
         state_SmoothedTime = 0xFFFFFFFFu;
     } else {
         state_SmoothedTime = static_cast<uint32_t>(scaled);
