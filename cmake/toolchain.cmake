@@ -22,6 +22,12 @@ if(KESTREL_SANITIZE)
   add_link_options(${KESTREL_SAN_FLAGS})
 endif()
 
+if(KESTREL_TSAN)
+  set(KESTREL_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(${KESTREL_TSAN_FLAGS})
+  add_link_options(${KESTREL_TSAN_FLAGS})
+endif()
+
 if(KESTREL_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "the fuzz build needs clang (CC=clang CXX=clang++)")

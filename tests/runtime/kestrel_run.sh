@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Starts kestrel, waits until MainMenu runs, closes the window with SIGTERM
+# (which posts WM_CLOSE) and checks that the program left through its states
+# and exited with 0.
+set -uo pipefail
+kestrel="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$kestrel" >out.txt 2>err.txt &
+pid=$!
+for _ in $(seq 1 200); do
+    grep -q "MainMenu: running" out.txt && break
+    sleep 0.05
+done
+grep -q "MainMenu: running" out.txt || { echo "kestrel did not reach MainMenu"; cat out.txt err.txt; kill -KILL $pid; exit 1; }
+sleep 0.3
+kill -TERM $pid
+rc=0
+wait $pid || rc=$?
+cat out.txt
+if [ $rc -ne 0 ]; then
+    echo "kestrel exited with $rc"
+    cat err.txt
+    exit 1
+fi
+line="$(grep "MainMenu: left after" out.txt)" || { echo "MainMenu was not left"; exit 1; }
+steps="$(echo "$line" | sed -E 's/.* after ([0-9]+) steps and ([0-9]+) ticks/\1/')"
+ticks="$(echo "$line" | sed -E 's/.* after ([0-9]+) steps and ([0-9]+) ticks/\2/')"
+# A step on every fourth tick of 4 ms.
+if [ "$steps" -lt 5 ] || [ "$ticks" -lt $((4 * steps - 3)) ] || [ "$ticks" -gt $((4 * steps)) ]; then
+    echo "steps $steps and ticks $ticks do not fit 4 ms ticks"
+    exit 1
+fi
+echo "kestrel left cleanly after $steps steps and $ticks ticks"
