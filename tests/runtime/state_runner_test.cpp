@@ -97,18 +97,16 @@ protected:
         s_clock = FakeClock{1000, 0, 0, 0, 0};
         s_script = Script{};
         sys_SetClock(&kFakeClock);
-        fe_MenusActive = 0;
-        fe_MenuMusicPlaying = 0;
-        mp_IsMultiplayer = 0;
-        mp_IsHost = 1;
-        demo_PlaybackActive = 0;
-        game_DebugOptions = 0;
+        NeighboursReset();
         mnu_ResetPlaceholderCalls();
-        sound_ResetPlaceholderCalls();
         s_plannedAtFirstStep = 0;
     }
     void TearDown() override {
         sys_SetClock(nullptr);
+        NeighboursReset();
+    }
+    // The neighbours' flags as in single play out of the menus.
+    static void NeighboursReset() {
         fe_MenusActive = 0;
         fe_MenuMusicPlaying = 0;
         mp_IsMultiplayer = 0;
