@@ -407,3 +407,90 @@ TEST_F(StateRunner, FrameTimeScalingAndElapsedTime) {
     EXPECT_EQ(state_TakeElapsed(), 40u);
     EXPECT_EQ(state_TakeElapsed(), 0u);
 }
+
+namespace {
+// A pass whose accumulator is set through the smoothed time, as the
+// cinematics' scaling can leave it: (7 x smoothed + 0 + 4) >> 3.
+struct Forced {
+    uint32_t smoothed, draws, ticks, ticksAtFirstDraw, ticksInSecondPass;
+    bool leave;
+};
+Forced s_forced;
+void forced_Enter() { s_clock.jump = 15; }  // 256 units: four ticks, nothing left over
+int32_t forced_Frame() {
+    if (!s_forced.leave) return 0;
+    state_Switch(nullptr);
+    return 1;
+}
+void forced_Tick() { ++s_forced.ticks; }
+void forced_Draw() {
+    if (++s_forced.draws == 1) {
+        state_SmoothedTime = s_forced.smoothed;
+        s_forced.ticksAtFirstDraw = s_forced.ticks;
+    } else if (s_forced.draws == 2) {
+        s_forced.ticksInSecondPass = s_forced.ticks - s_forced.ticksAtFirstDraw;
+        s_forced.leave = true;
+    }
+    if (s_forced.draws >= 2) s_clock.jump = 16;
+}
+GameState s_forcedState = {"Forced",    forced_Enter, forced_Frame, forced_Tick,
+                           forced_Draw, nullptr,      "no menu"};
+}  // namespace
+
+TEST_F(StateRunner, AnAccumulatorOf63RunsNoTickAnd64RunsOne) {
+    const struct {
+        uint32_t smoothed, acc, ticks;
+    } cases[] = {{72, 63, 0}, {73, 64, 1}, {81, 71, 1}, {82, 72, 1}};
+    for (const auto& c : cases) {
+        SetUp();
+        s_forced = Forced{c.smoothed, 0, 0, 0, 0, false};
+        ASSERT_EQ((7 * c.smoothed + 4) >> 3, c.acc);
+        state_Run(&s_forcedState);
+        EXPECT_EQ(s_forced.ticksAtFirstDraw, 4u);
+        EXPECT_EQ(s_forced.ticksInSecondPass, c.ticks) << c.acc;
+    }
+}
+
+namespace {
+// A draw that takes 400 ms, with or without asking that it not count.
+struct SlowDraw {
+    int32_t reset;
+    uint32_t draws, ticks, ticksAtFirstDraw, ticksInSecondPass;
+};
+SlowDraw s_slow;
+void slow_Enter() { s_clock.jump = 15; }
+int32_t slow_Frame() {
+    if (s_slow.draws < 2) return 0;
+    state_Switch(nullptr);
+    return 1;
+}
+void slow_Tick() { ++s_slow.ticks; }
+void slow_Draw() {
+    if (++s_slow.draws == 1) {
+        s_clock.now += 400;
+        state_ResetClockAfterDraw = s_slow.reset;
+        s_slow.ticksAtFirstDraw = s_slow.ticks;
+        s_clock.jump = 15;
+    } else if (s_slow.draws == 2) {
+        s_slow.ticksInSecondPass = s_slow.ticks - s_slow.ticksAtFirstDraw;
+    }
+}
+GameState s_slowState = {"Slow Draw", slow_Enter, slow_Frame, slow_Tick, slow_Draw, nullptr, "no menu"};
+}  // namespace
+
+TEST_F(StateRunner, ADrawThatResetsTheClockDoesNotCount) {
+    const struct {
+        int32_t reset;
+        uint32_t ticks;
+    } cases[] = {
+        {1, 3},   // only the next 15 ms: (7 x 256 + 240 + 4) >> 3 = 254 units
+        {0, 16},  // 415 ms: (7 x 256 + 6640 + 4) >> 3 = 1054 units
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        s_slow = SlowDraw{c.reset, 0, 0, 0, 0};
+        state_Run(&s_slowState);
+        EXPECT_EQ(s_slow.ticksAtFirstDraw, 4u);
+        EXPECT_EQ(s_slow.ticksInSecondPass, c.ticks) << c.reset;
+    }
+}
