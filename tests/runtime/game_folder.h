@@ -19,10 +19,12 @@
 class GameFolderTest : public ::testing::Test {
 public:
     static uint32_t blockSize(const void* block) {
-        return reinterpret_cast<const MemBlockHeader*>(static_cast<const uint8_t*>(block) - kMemHeaderSize)->size;
+        return reinterpret_cast<const MemBlockHeader*>(static_cast<const uint8_t*>(block) - kMemHeaderSize)
+            ->size;
     }
     static const char* blockName(const void* block) {
-        return reinterpret_cast<const MemBlockHeader*>(static_cast<const uint8_t*>(block) - kMemHeaderSize)->name;
+        return reinterpret_cast<const MemBlockHeader*>(static_cast<const uint8_t*>(block) - kMemHeaderSize)
+            ->name;
     }
 
 protected:
