@@ -206,4 +206,47 @@ TEST_F(TextTables, CompiledSourceKeepsItsTexts) {
     mem_FreeMem(t);
 }
 
+// The sample game folder's tables hold every text the runtime looks up.
+TEST_F(TextTables, SampleTablesHoldTheRuntimesTexts) {
+    for (const char* name : {"gameerr.bin", "gametext.bin", "keyhelp.bin"})
+        std::filesystem::copy_file(std::filesystem::path(KESTREL_SAMPLE_DATA) / name, name);
+    text_ErrTable = text_LoadTable("gameerr.bin", 0x1000);
+    text_GameTable = text_LoadTable("gametext.bin", 0x1000);
+    text_KeyHelpTable = text_LoadTable("keyhelp.bin", 0x1000);
+    ASSERT_NE(text_ErrTable, nullptr);
+    ASSERT_NE(text_GameTable, nullptr);
+    ASSERT_NE(text_KeyHelpTable, nullptr);
+    const char* none = "<missing>";
+    for (const char* key : {"INIT3DHWDEVICELIST", "GHWINIT_ERR_D3DVERSION", "GHWINIT_ERR"})
+        EXPECT_STRNE(text_GetDefault("Vidtest", key, none), none) << key;
+    for (const char* key :
+         {"STRMISC_ENTERCMD", "STRMISC_MOUSESCALE", "STRMISC_FRIENDLYTAGS_FULL", "STRMISC_FRIENDLYTAGS_BRIEF",
+          "STRMISC_FRIENDLYTAGS_OFF", "STRMISC_VERBOSE_ON", "STRMISC_VERBOSE_OFF", "STRMISC_TALK",
+          "STRMISC_TALKTEAM", "STRMISC_TALKRED", "STRMISC_TALKBLUE", "STRMISC_LASTGAME_ON",
+          "STRMISC_LASTGAME_OFF", "STRMISC_LOCKGAME_ON", "STRMISC_LOCKGAME_OFF", "STRMISC_USEGUNMSG"})
+        EXPECT_STRNE(text_GetDefault("Misc", key, none), none) << key;
+    // The prompt letters take the first character, which must be a capital or a digit.
+    for (const char* key : {"STRKEYPRESS_YES", "STRKEYPRESS_NO", "STRKEYPRESS_RESTART",
+                            "STRKEYPRESS_ADVANCED", "STRKEYPRESS_SAVE"}) {
+        const char c = text_Get("KeyPress", key)[0];
+        EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) << key;
+    }
+    EXPECT_STREQ(text_Get("KeyPress", "STRKEYPRESS_YES"), "Yes");
+    EXPECT_STRNE(text_GetDefault("Overlays", "STROVER_SLOT", none), none);
+    for (const char* key :
+         {"LBUTTON", "RBUTTON", "MBUTTON", "MWHLUP", "MWHLDN", "Ctrl-", "Alt-",    "Shift-",    "OR",
+          "KEY",     "NEXT",    "PRIOR",   "RETURN", "ESCAPE", "F24",   "NUMPAD9", "OEM_CLEAR", "=",
+          "[",       "]",       "`",       "\\",     "'",      ";",     "A",       "0"})
+        EXPECT_STRNE(text_GetKeyHelp("Keys", key, none), none) << key;
+    for (const char* key :
+         {"NULL",       "MOVEMENT",  "WEAPONS",   "CAMERA",  "MAP",           "COMMUNICATIONS",
+          "SERVER",     "QUILLMARK", "FARP",      "CHEAT",   "SYSTEM",        "DEBUG",
+          "NodeEditor", "UNKNOWN",   "HELPTITLE", "PAGE",    "CHANGE_SCREEN", "move_forward",
+          "attack_1",   "useitem",   "wingman0",  "hudonoff"})
+        EXPECT_STRNE(text_GetKeyHelp("Text", key, none), none) << key;
+    for (const char* key : {"STRE_SYSTEM", "STRE_NOINITPRO", "STRE_CANTHOST", "STRE_NOCREATEHOST"})
+        EXPECT_NE(text_Lookup(text_ErrTable, "Generic Error Strings", key), nullptr) << key;
+    EXPECT_NE(text_Lookup(text_ErrTable, "MP Errors", "CVSERVERFULL"), nullptr);
+}
+
 }  // namespace
