@@ -1,4 +1,4 @@
-// The joystick over the fake backend, opened for one test
+// The joystick and force feedback over the fake backend, opened for one test
 // and closed again, with the calls that reached the fake as a list.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/joystick/plat_joy_fake.h"
+#include "runtime/ffb.h"
 #include "runtime/joy.h"
 
 // Fake devices are added in the test body; Open runs joy_Init over them.
@@ -17,6 +18,7 @@ protected:
         joy_SetBackend(joyfake_Backend());
     }
     void TearDown() override {
+        ffb_Release();
         joy_Release();
         joy_SetBackend(nullptr);
         EXPECT_EQ(joyfake_State.openCount, 0);
@@ -30,6 +32,13 @@ protected:
         return d;
     }
     static void Open() { ASSERT_EQ(joy_Init(nullptr, nullptr), 0); }
+    // The stick above, opened, with its effects made and the log cleared.
+    static void OpenForceFeedback() {
+        AddForceStick();
+        Open();
+        ASSERT_EQ(ffb_Probe(), 0);
+        joyfake_ClearCalls();
+    }
     static std::vector<JoyFakeCall> Calls() {
         return std::vector<JoyFakeCall>(joyfake_State.calls, joyfake_State.calls + joyfake_State.callCount);
     }
