@@ -205,7 +205,7 @@ TEST_F(Ffb, GearTimerGivesAFullJoltAlongPlusYForFiftyMilliseconds) {
     FfbState.gearTimer = FFB_EVENT;
     ffb_Update(1);
     ASSERT_EQ(Ops(), (std::vector<JoyFakeOp>{JoyFakeOp::Acquire, JoyFakeOp::SetEffect}));
-    const JoyFakeCall& set = Calls()[1];
+    const JoyFakeCall set = Calls()[1];
     EXPECT_EQ(set.effect, Slot(Cur().hitPush));
     EXPECT_EQ(set.flags, kSetPush);
     EXPECT_EQ(set.params.direction[0], 0);
@@ -466,7 +466,7 @@ TEST_F(Ffb, ConstantForcePulseAndStopAll) {
     joyfake_ClearCalls();
     ffb_PlayPulse(20000, 300000);
     ASSERT_EQ(Ops(), (std::vector<JoyFakeOp>{JoyFakeOp::SetEffect}));  // no acquire
-    const PlatJoyEffectParams& pulse = Calls()[0].params;
+    const PlatJoyEffectParams pulse = Calls()[0].params;
     EXPECT_EQ(Calls()[0].flags, kSetWave);
     EXPECT_EQ(pulse.periodic.magnitude, 10000u);
     EXPECT_EQ(pulse.envelope.attackLevel, 10000u);
