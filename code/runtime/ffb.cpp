@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frontend/frontend.h"
+#include "runtime/dlist.h"
 #include "runtime/joy.h"
 
 FfbStateBlock FfbState;
@@ -67,17 +68,7 @@ PlatJoyEffect* effect_Create(FfbDevice* r, PlatJoyEffectType type, const PlatJoy
     return r->input->createEffect(r->device, type, &p);
 }
 
-void list_Unlink(FfbDevice* r) {
-    if (r->prev != nullptr)
-        r->prev->next = r->next;
-    else
-        ffb.head = r->next;
-    if (r->next != nullptr)
-        r->next->prev = r->prev;
-    else
-        ffb.tail = r->prev;
-    --ffb.count;
-}
+DList<FfbDevice> record_List() { return {ffb.head, ffb.tail, ffb.count}; }
 
 void state_Clear() {
     FfbState = FfbStateBlock{};
@@ -169,13 +160,7 @@ FfbDevice* ffb_CreateRecord(const PlatGuid* guid) {
     auto* r = static_cast<FfbDevice*>(std::malloc(sizeof(FfbDevice)));
     if (r == nullptr) return nullptr;
     *r = FfbDevice{};
-    r->prev = ffb.tail;
-    if (ffb.tail != nullptr)
-        ffb.tail->next = r;
-    else
-        ffb.head = r;
-    ffb.tail = r;
-    ++ffb.count;
+    dlist_Append(record_List(), r);
     r->guid = *guid;
     // The effects go on the joystick the record belongs to, whichever device
     // the enumeration made last.
@@ -213,7 +198,7 @@ void ffb_SelectRecord(FfbDevice* r) {
 void ffb_FreeRecord(FfbDevice* r) {
     if (r == nullptr) return;
     if (r == ffb.current) ffb_SelectRecord(nullptr);
-    list_Unlink(r);
+    dlist_Unlink(record_List(), r);
     for (PlatJoyEffect* e : {r->push, r->hitPush, r->hitShake, r->rumble, r->pulse}) {
         if (e != nullptr && r->input != nullptr) r->input->releaseEffect(e);
     }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/dlist.h"
+
 JoyGlobals joy_Globals;
 JoyInfoBlock JoyInfo;
 JoyStateBlock JoyState;
@@ -33,21 +35,11 @@ void copy_Text(char* out, size_t size, const char* text) {
     out[n] = '\0';
 }
 
-void list_Unlink(JoyDevice* d) {
-    if (d->prev != nullptr)
-        d->prev->next = d->next;
-    else
-        joy.deviceHead = d->next;
-    if (d->next != nullptr)
-        d->next->prev = d->prev;
-    else
-        joy.deviceTail = d->prev;
-    --joy.deviceCount;
-}
+DList<JoyDevice> device_List() { return {joy.deviceHead, joy.deviceTail, joy.deviceCount}; }
 
 void device_Free(JoyDevice* d) {
     if (d == joy.selected) joy_SelectDevice(nullptr);
-    list_Unlink(d);
+    dlist_Unlink(device_List(), d);
     if (d->device != nullptr) {
         if (joy.input != nullptr) {
             joy.input->unacquire(d->device);
@@ -153,13 +145,7 @@ JoyDevice* joy_AddDevice(uint32_t kind, const char* name, const char* product, c
     d->winmmId = winmmId;
     reset_Readings(d);
     d->device = joy.lastDevice;
-    d->prev = joy.deviceTail;
-    if (joy.deviceTail != nullptr)
-        joy.deviceTail->next = d;
-    else
-        joy.deviceHead = d;
-    joy.deviceTail = d;
-    ++joy.deviceCount;
+    dlist_Append(device_List(), d);
     device_Probe(d);
     return d;
 }
