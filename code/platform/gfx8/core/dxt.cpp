@@ -108,7 +108,13 @@ void chooseEndpoints(const uint32_t texels[16], const bool use[16], Rgb* hi, Rgb
         for (int r = 0; r < 3; ++r)
             for (int k = 0; k < 3; ++k) cov[r][k] += d[r] * d[k];
     }
-    double axis[3] = {1, 1, 1};
+    // Power iteration from the column of the widest channel, which is never
+    // orthogonal to the principal axis.
+    int widest = 0;
+    for (int k = 1; k < 3; ++k)
+        if (cov[k][k] > cov[widest][widest]) widest = k;
+    double axis[3] = {cov[0][widest], cov[1][widest], cov[2][widest]};
+    if (cov[widest][widest] < 1e-9) axis[0] = axis[1] = axis[2] = 1;
     for (int it = 0; it < 8; ++it) {
         double next[3];
         for (int r = 0; r < 3; ++r) next[r] = cov[r][0] * axis[0] + cov[r][1] * axis[1] + cov[r][2] * axis[2];
