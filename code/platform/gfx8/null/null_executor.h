@@ -7,7 +7,7 @@
 
 namespace gfx8 {
 
-class NullExecutor final : public Executor {
+class NullExecutor : public Executor {
 public:
     const char* Name() const override { return "null"; }
     void Clear(Device* device, const DeviceState& state, uint32_t count, const ClearRect* rects, uint32_t flags,

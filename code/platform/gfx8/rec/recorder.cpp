@@ -150,16 +150,16 @@ uint32_t FloatArg(float f) {
     return u;
 }
 
-Pattern Call(Method m, std::initializer_list<Arg> args) { return {m, std::vector<Arg>(args), {}, false}; }
+Pattern Op(Method m, std::initializer_list<Arg> args) { return {m, std::vector<Arg>(args), {}, false}; }
 
 Pattern CallWithData(Method m, std::initializer_list<Arg> args, const void* data, uint32_t bytes) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     return {m, std::vector<Arg>(args), std::vector<uint8_t>(p, p + bytes), true};
 }
 
-Pattern RS(uint32_t state, Arg value) { return Call(Method::SetRenderState, {state, value}); }
-Pattern TSS(uint32_t stage, uint32_t type, Arg value) { return Call(Method::SetTextureStageState, {stage, type, value}); }
-Pattern Tex(uint32_t stage, Arg texture) { return Call(Method::SetTexture, {stage, texture}); }
+Pattern RS(uint32_t state, Arg value) { return Op(Method::SetRenderState, {state, value}); }
+Pattern TSS(uint32_t stage, uint32_t type, Arg value) { return Op(Method::SetTextureStageState, {stage, type, value}); }
+Pattern Tex(uint32_t stage, Arg texture) { return Op(Method::SetTexture, {stage, texture}); }
 
 bool Matches(const Entry& e, const Pattern& p) {
     if (e.method != p.method || p.args.size() > e.args.size()) return false;

@@ -28,6 +28,7 @@ public:
     // null executor of its own.
     explicit Recorder(Executor* inner = nullptr) : inner_(inner ? inner : &null_) {}
 
+    void SetInner(Executor* inner) { inner_ = inner ? inner : &null_; }
     const std::vector<Entry>& Log() const { return log_; }
     void ClearLog() { log_.clear(); }
     // Only these methods are logged from now on; an empty list logs all.
@@ -84,7 +85,7 @@ struct Pattern {
     bool hasData = false;
 };
 
-Pattern Call(Method m, std::initializer_list<Arg> args = {});
+Pattern Op(Method m, std::initializer_list<Arg> args = {});
 Pattern CallWithData(Method m, std::initializer_list<Arg> args, const void* data, uint32_t bytes);
 Pattern RS(uint32_t state, Arg value);
 Pattern TSS(uint32_t stage, uint32_t type, Arg value);
