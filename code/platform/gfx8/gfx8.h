@@ -46,8 +46,10 @@ inline constexpr uint32_t SDK_VERSION = 220;
 using Format = uint32_t;
 
 constexpr Format MakeFourCC(char a, char b, char c, char d) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(a)) | static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
+    return static_cast<uint32_t>(static_cast<uint8_t>(a)) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
 }
 
 enum : Format {
@@ -396,7 +398,7 @@ enum : uint32_t {
     VSDT_FLOAT2 = 1,
     VSDT_FLOAT3 = 2,
     VSDT_FLOAT4 = 3,
-    VSDT_D3DCOLOR = 4,
+    VSDT_COLOR = 4,  // a 0xAARRGGBB word, read as (R, G, B, A)
     VSDT_UBYTE4 = 5,
     VSDT_SHORT2 = 6,
     VSDT_SHORT4 = 7,
@@ -827,10 +829,12 @@ public:
                           uint32_t pool, Texture** texture);
     int32_t CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, Format format, uint32_t pool,
                               CubeTexture** texture);
-    int32_t CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool, VertexBuffer** buffer);
-    int32_t CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, uint32_t pool, IndexBuffer** buffer);
-    int32_t CreateRenderTarget(uint32_t width, uint32_t height, Format format, uint32_t multiSample, int32_t lockable,
-                               Surface** surface);
+    int32_t CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
+                               VertexBuffer** buffer);
+    int32_t CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, uint32_t pool,
+                              IndexBuffer** buffer);
+    int32_t CreateRenderTarget(uint32_t width, uint32_t height, Format format, uint32_t multiSample,
+                               int32_t lockable, Surface** surface);
     int32_t CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format, uint32_t multiSample,
                                       Surface** surface);
     int32_t CreateImageSurface(uint32_t width, uint32_t height, Format format, Surface** surface);
@@ -842,7 +846,8 @@ public:
     int32_t GetDepthStencilSurface(Surface** surface);
     int32_t BeginScene();
     int32_t EndScene();
-    int32_t Clear(uint32_t count, const ClearRect* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil);
+    int32_t Clear(uint32_t count, const ClearRect* rects, uint32_t flags, uint32_t color, float z,
+                  uint32_t stencil);
 
     int32_t SetTransform(uint32_t state, const Matrix* matrix);
     int32_t GetTransform(uint32_t state, Matrix* matrix);
@@ -869,8 +874,9 @@ public:
     // Afterwards stream 0 is unset.
     int32_t DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
     // Afterwards stream 0 and the indices are unset.
-    int32_t DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_t numVertices, uint32_t primitiveCount,
-                                   const void* indices, Format indexFormat, const void* vertices, uint32_t stride);
+    int32_t DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_t numVertices,
+                                   uint32_t primitiveCount, const void* indices, Format indexFormat,
+                                   const void* vertices, uint32_t stride);
 
     // function is null (fixed function through the declaration) or a
     // shader code block: its first word the version token, its second the
@@ -916,17 +922,17 @@ public:
     uint32_t GetAdapterModeCount(uint32_t adapter);
     int32_t EnumAdapterModes(uint32_t adapter, uint32_t mode, DisplayMode* out);
     int32_t GetAdapterDisplayMode(uint32_t adapter, DisplayMode* mode);
-    int32_t CheckDeviceType(uint32_t adapter, uint32_t deviceType, Format displayFormat, Format backBufferFormat,
-                            int32_t windowed);
+    int32_t CheckDeviceType(uint32_t adapter, uint32_t deviceType, Format displayFormat,
+                            Format backBufferFormat, int32_t windowed);
     int32_t CheckDeviceFormat(uint32_t adapter, uint32_t deviceType, Format adapterFormat, uint32_t usage,
                               uint32_t resourceType, Format checkFormat);
-    int32_t CheckDeviceMultiSampleType(uint32_t adapter, uint32_t deviceType, Format surfaceFormat, int32_t windowed,
-                                       uint32_t multiSampleType);
+    int32_t CheckDeviceMultiSampleType(uint32_t adapter, uint32_t deviceType, Format surfaceFormat,
+                                       int32_t windowed, uint32_t multiSampleType);
     int32_t CheckDepthStencilMatch(uint32_t adapter, uint32_t deviceType, Format adapterFormat,
                                    Format renderTargetFormat, Format depthStencilFormat);
     int32_t GetDeviceCaps(uint32_t adapter, uint32_t deviceType, Caps* caps);
-    int32_t CreateDevice(uint32_t adapter, uint32_t deviceType, WindowHandle focusWindow, uint32_t behaviorFlags,
-                         PresentParameters* pp, Device** device);
+    int32_t CreateDevice(uint32_t adapter, uint32_t deviceType, WindowHandle focusWindow,
+                         uint32_t behaviorFlags, PresentParameters* pp, Device** device);
 
     Root(const Root&) = delete;
     Root& operator=(const Root&) = delete;

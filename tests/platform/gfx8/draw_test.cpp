@@ -79,7 +79,8 @@ TEST_F(Gfx8Draw, DrawPrimitiveStaysInsideItsBuffer) {
     };
     for (const auto& c : cases) {
         draws.draws.clear();
-        EXPECT_EQ(dev->DrawPrimitive(c.type, c.start, c.count), c.result) << c.type << " " << c.start << " " << c.count;
+        EXPECT_EQ(dev->DrawPrimitive(c.type, c.start, c.count), c.result)
+            << c.type << " " << c.start << " " << c.count;
         ASSERT_EQ(draws.draws.size(), c.result == OK ? 1u : 0u);
         if (c.result == OK) {
             EXPECT_EQ(draws.draws[0].vertexCount, c.vertices);
@@ -102,7 +103,7 @@ TEST_F(Gfx8Draw, DrawsNeedAShaderAndAStream) {
     ASSERT_EQ(dev->CreateVertexShader(decl, nullptr, &h, 0), OK);
     dev->SetVertexShader(h);
     dev->SetStreamSource(0, vb, 20);
-    EXPECT_EQ(dev->DrawPrimitive(PT_POINTLIST, 30, 1), OK);   // 30 x 20 + 32 = 632 <= 640
+    EXPECT_EQ(dev->DrawPrimitive(PT_POINTLIST, 30, 1), OK);  // 30 x 20 + 32 = 632 <= 640
     EXPECT_EQ(dev->DrawPrimitive(PT_POINTLIST, 31, 1), ERR_INVALIDCALL);
 }
 
@@ -113,7 +114,7 @@ TEST_F(Gfx8Draw, IndexedDrawChecks) {
         int reports;
     } cases[] = {
         {0, 0, 8, 0, 4, OK, 0},
-        {8, 0, 8, 0, 4, OK, 0},             // base vertex 8: vertices 8 to 15
+        {8, 0, 8, 0, 4, OK, 0},               // base vertex 8: vertices 8 to 15
         {9, 0, 8, 0, 4, ERR_INVALIDCALL, 1},  // would read vertex 16
         {0, 4, 4, 6, 2, OK, 0},
         {0, 0, 4, 6, 2, ERR_INVALIDCALL, 1},  // indices 4 to 7 outside [0, 4)
@@ -124,8 +125,9 @@ TEST_F(Gfx8Draw, IndexedDrawChecks) {
         gfx8_ClearReports();
         draws.draws.clear();
         dev->SetIndices(ib, c.base);
-        EXPECT_EQ(dev->DrawIndexedPrimitive(PT_TRIANGLELIST, c.minIndex, c.numVertices, c.startIndex, c.count),
-                  c.result)
+        EXPECT_EQ(
+            dev->DrawIndexedPrimitive(PT_TRIANGLELIST, c.minIndex, c.numVertices, c.startIndex, c.count),
+            c.result)
             << c.base << " " << c.minIndex << " " << c.numVertices << " " << c.startIndex;
         EXPECT_EQ(gfx8_ReportCount(), static_cast<uint32_t>(c.reports));
         EXPECT_EQ(draws.draws.size(), c.result == OK ? 1u : 0u);
@@ -154,7 +156,8 @@ TEST_F(Gfx8Draw, NonStrictDevicesSkipTheIndexScan) {
     dev->SetIndices(ib2, 0);
     // Index 0 lies below the range [1, 4): only a strict device looks.
     EXPECT_EQ(dev->DrawIndexedPrimitive(PT_TRIANGLELIST, 1, 3, 0, 1), OK);
-    EXPECT_EQ(dev->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 17, 0, 1), ERR_INVALIDCALL);  // the range must still fit
+    EXPECT_EQ(dev->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 17, 0, 1),
+              ERR_INVALIDCALL);  // the range must still fit
     EXPECT_EQ(gfx8_ReportCount(), 0u);
     dev->SetStreamSource(0, vb, 40);  // the old device's buffer
     dev->SetStreamSource(0, nullptr, 0);
@@ -175,7 +178,8 @@ TEST_F(Gfx8Draw, UpDrawsLeaveTheStreamsUnset) {
         dev->SetIndices(ib, 5);
         const uint32_t before = Refs(vb);
         if (c.indexed)
-            ASSERT_EQ(dev->DrawIndexedPrimitiveUP(PT_TRIANGLELIST, 0, 3, 1, idx, FMT_INDEX16, tl, 40), OK) << c.name;
+            ASSERT_EQ(dev->DrawIndexedPrimitiveUP(PT_TRIANGLELIST, 0, 3, 1, idx, FMT_INDEX16, tl, 40), OK)
+                << c.name;
         else
             ASSERT_EQ(dev->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, tl, 40), OK) << c.name;
         VertexBuffer* s = reinterpret_cast<VertexBuffer*>(1);
@@ -201,8 +205,10 @@ TEST_F(Gfx8Draw, UpDrawsLeaveTheStreamsUnset) {
     EXPECT_EQ(dev->DrawPrimitiveUP(PT_TRIANGLELIST, 1, nullptr, 40), ERR_INVALIDCALL);
     EXPECT_EQ(dev->DrawPrimitiveUP(PT_TRIANGLELIST, 1, tl, 0), ERR_INVALIDCALL);
     const uint16_t far[3] = {0, 1, 9};
-    EXPECT_EQ(dev->DrawIndexedPrimitiveUP(PT_TRIANGLELIST, 0, 4, 1, far, FMT_INDEX16, tl, 40), ERR_INVALIDCALL);
-    EXPECT_EQ(dev->DrawIndexedPrimitiveUP(PT_TRIANGLELIST, 0, 3, 1, idx, FMT_A8R8G8B8, tl, 40), ERR_INVALIDCALL);
+    EXPECT_EQ(dev->DrawIndexedPrimitiveUP(PT_TRIANGLELIST, 0, 4, 1, far, FMT_INDEX16, tl, 40),
+              ERR_INVALIDCALL);
+    EXPECT_EQ(dev->DrawIndexedPrimitiveUP(PT_TRIANGLELIST, 0, 3, 1, idx, FMT_A8R8G8B8, tl, 40),
+              ERR_INVALIDCALL);
     VertexBuffer* s = nullptr;
     uint32_t stride = 0;
     dev->GetStreamSource(0, &s, &stride);

@@ -14,8 +14,9 @@ template <class F>
 std::vector<uint8_t> colourBlock(uint16_t c0, uint16_t c1, F index) {
     uint32_t bits = 0;
     for (int i = 0; i < 16; ++i) bits |= static_cast<uint32_t>(index(i)) << (2 * i);
-    return {static_cast<uint8_t>(c0),   static_cast<uint8_t>(c0 >> 8),  static_cast<uint8_t>(c1),
-            static_cast<uint8_t>(c1 >> 8), static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
+    return {static_cast<uint8_t>(c0),         static_cast<uint8_t>(c0 >> 8),
+            static_cast<uint8_t>(c1),         static_cast<uint8_t>(c1 >> 8),
+            static_cast<uint8_t>(bits),       static_cast<uint8_t>(bits >> 8),
             static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
 }
 
@@ -49,41 +50,52 @@ std::vector<BlockCase> cases() {
     std::vector<BlockCase> v;
     {
         // c0 > c1: white, black, two thirds and one third of the way.
-        BlockCase c{"DXT1 four colours", FMT_DXT1, colourBlock(0xFFFF, 0x0000, [](int i) { return i % 4; }), {}};
+        BlockCase c{
+            "DXT1 four colours", FMT_DXT1, colourBlock(0xFFFF, 0x0000, [](int i) { return i % 4; }), {}};
         const uint32_t pal[4] = {0xFFFFFFFF, 0xFF000000, 0xFFAAAAAA, 0xFF555555};
         for (int i = 0; i < 16; ++i) c.expected[i] = pal[i % 4];
         v.push_back(c);
     }
     {
         // c0 <= c1: black, red, their mean and transparent black.
-        BlockCase c{"DXT1 one-bit alpha", FMT_DXT1, colourBlock(0x0000, 0xF800, [](int i) { return i % 4; }), {}};
+        BlockCase c{
+            "DXT1 one-bit alpha", FMT_DXT1, colourBlock(0x0000, 0xF800, [](int i) { return i % 4; }), {}};
         const uint32_t pal[4] = {0xFF000000, 0xFFFF0000, 0xFF800000, 0x00000000};
         for (int i = 0; i < 16; ++i) c.expected[i] = pal[i % 4];
         v.push_back(c);
     }
     {
         // Equal endpoints are the three-colour mode too.
-        BlockCase c{"DXT1 equal endpoints", FMT_DXT1, colourBlock(0x8410, 0x8410, [](int i) { return i < 8 ? 0 : 3; }),
+        BlockCase c{"DXT1 equal endpoints",
+                    FMT_DXT1,
+                    colourBlock(0x8410, 0x8410, [](int i) { return i < 8 ? 0 : 3; }),
                     {}};
         for (int i = 0; i < 16; ++i) c.expected[i] = i < 8 ? 0xFF848284 : 0;
         v.push_back(c);
     }
     {
         // DXT3 colours always use four entries, even with c0 <= c1.
-        BlockCase c{"DXT3", FMT_DXT3, concat(explicitAlpha(), colourBlock(0x0000, 0x001F, [](int) { return 2; })), {}};
+        BlockCase c{"DXT3",
+                    FMT_DXT3,
+                    concat(explicitAlpha(), colourBlock(0x0000, 0x001F, [](int) { return 2; })),
+                    {}};
         for (int i = 0; i < 16; ++i) c.expected[i] = static_cast<uint32_t>(i * 17) << 24 | 0x000055;
         v.push_back(c);
     }
     {
-        BlockCase c{"DXT5 eight alphas", FMT_DXT5,
-                    concat(interpolatedAlpha(255, 0), colourBlock(0xFFFF, 0x0000, [](int) { return 0; })), {}};
+        BlockCase c{"DXT5 eight alphas",
+                    FMT_DXT5,
+                    concat(interpolatedAlpha(255, 0), colourBlock(0xFFFF, 0x0000, [](int) { return 0; })),
+                    {}};
         const uint32_t pal[8] = {255, 0, 219, 182, 146, 109, 73, 36};
         for (int i = 0; i < 16; ++i) c.expected[i] = pal[i % 8] << 24 | 0xFFFFFF;
         v.push_back(c);
     }
     {
-        BlockCase c{"DXT5 six alphas with 0 and 255", FMT_DXT5,
-                    concat(interpolatedAlpha(0, 255), colourBlock(0x0000, 0x0000, [](int) { return 1; })), {}};
+        BlockCase c{"DXT5 six alphas with 0 and 255",
+                    FMT_DXT5,
+                    concat(interpolatedAlpha(0, 255), colourBlock(0x0000, 0x0000, [](int) { return 1; })),
+                    {}};
         const uint32_t pal[8] = {0, 255, 51, 102, 153, 204, 0, 255};
         for (int i = 0; i < 16; ++i) c.expected[i] = pal[i % 8] << 24;
         v.push_back(c);
@@ -111,7 +123,8 @@ TEST(Gfx8Dxt, BlockSizes) {
 int maxChannelError(const uint32_t a[16], const uint32_t b[16], int shift) {
     int worst = 0;
     for (int i = 0; i < 16; ++i)
-        worst = std::max(worst, std::abs(static_cast<int>(a[i] >> shift & 0xFF) - static_cast<int>(b[i] >> shift & 0xFF)));
+        worst = std::max(
+            worst, std::abs(static_cast<int>(a[i] >> shift & 0xFF) - static_cast<int>(b[i] >> shift & 0xFF)));
     return worst;
 }
 
@@ -164,7 +177,8 @@ TEST(Gfx8Dxt, GradientsStayClose) {
     }
     for (Format f : {FMT_DXT1, FMT_DXT5}) {
         roundTrip(f, in, out);
-        for (int shift : {0, 8, 16}) EXPECT_LE(maxChannelError(in, out, shift), 4) << "format " << f << " shift " << shift;
+        for (int shift : {0, 8, 16})
+            EXPECT_LE(maxChannelError(in, out, shift), 4) << "format " << f << " shift " << shift;
     }
 }
 

@@ -15,7 +15,8 @@ struct Value {
     uint32_t value, expected;
 };
 
-#define V(name, expected) {#name, static_cast<uint32_t>(name), static_cast<uint32_t>(expected)}
+#define V(name, expected) \
+    { #name, static_cast < uint32_t>(name), static_cast < uint32_t>(expected) }
 
 const Value kValues[] = {
     V(OK, 0),
@@ -176,7 +177,8 @@ TEST(Gfx8Values, RecordLayouts) {
     EXPECT_EQ(sizeof(GammaRamp), 3 * 256 * 2u);
     EXPECT_EQ(sizeof(Matrix), 64u);
     EXPECT_EQ(offsetof(PresentParameters, hDeviceWindow), 24u);
-    EXPECT_LT(offsetof(PresentParameters, Windowed), offsetof(PresentParameters, FullScreen_PresentationInterval));
+    EXPECT_LT(offsetof(PresentParameters, Windowed),
+              offsetof(PresentParameters, FullScreen_PresentationInterval));
     EXPECT_EQ(offsetof(AdapterIdentifier, Description), 512u);
     EXPECT_EQ(sizeof(Guid), 16u);
     EXPECT_LT(offsetof(SurfaceDesc, MultiSampleType), offsetof(SurfaceDesc, Width));

@@ -37,7 +37,8 @@ TEST(Gfx8Format, SizesAndPitches) {
         {FMT_INDEX16, 10, 1, 20, 20},
     };
     for (const SizeCase& c : cases) {
-        SCOPED_TRACE(std::string(fmt_Name(c.format)) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        SCOPED_TRACE(std::string(fmt_Name(c.format)) + " " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height));
         EXPECT_EQ(fmt_Pitch(c.format, c.width), c.pitch);
         EXPECT_EQ(fmt_LevelSize(c.format, c.width, c.height), c.size);
     }
@@ -63,9 +64,9 @@ TEST(Gfx8Format, Names) {
 
 struct PixelCase {
     Format format;
-    uint32_t argb;       // written
-    uint32_t stored;     // the word in memory
-    uint32_t readBack;   // read again as ARGB
+    uint32_t argb;      // written
+    uint32_t stored;    // the word in memory
+    uint32_t readBack;  // read again as ARGB
 };
 
 TEST(Gfx8Format, PackAndUnpack) {
@@ -88,7 +89,8 @@ TEST(Gfx8Format, PackAndUnpack) {
         SCOPED_TRACE(fmt_Name(c.format));
         uint8_t p[4] = {};
         fmt_PackArgb(c.format, c.argb, p);
-        const uint32_t word = static_cast<uint32_t>(p[0]) | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+        const uint32_t word =
+            static_cast<uint32_t>(p[0]) | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
         const uint32_t bytes = fmt_Info(c.format)->bytes;
         const uint32_t mask = bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1;
         EXPECT_EQ(word & mask, c.stored);
@@ -117,14 +119,16 @@ TEST(Gfx8Format, ConvertRectWithPitchesAndPalette) {
     palette[1] = 0x80FF0000;
     palette[2] = 0x0000FF00;
     uint32_t dst[2][4] = {};
-    ASSERT_TRUE(fmt_ConvertRect(FMT_P8, &src[0][0], 5, FMT_A8R8G8B8, reinterpret_cast<uint8_t*>(dst), 16, 3, 2,
-                                palette));
+    ASSERT_TRUE(fmt_ConvertRect(FMT_P8, &src[0][0], 5, FMT_A8R8G8B8, reinterpret_cast<uint8_t*>(dst), 16, 3,
+                                2, palette));
     EXPECT_EQ(dst[0][0], 0xFF000000u);
     EXPECT_EQ(dst[0][1], 0x80FF0000u);
     EXPECT_EQ(dst[1][0], 0x0000FF00u);
     EXPECT_EQ(dst[0][3], 0u);  // past the width: untouched
-    EXPECT_FALSE(fmt_ConvertRect(FMT_P8, &src[0][0], 5, FMT_A8R8G8B8, reinterpret_cast<uint8_t*>(dst), 16, 3, 2));
-    EXPECT_FALSE(fmt_ConvertRect(FMT_V8U8, &src[0][0], 5, FMT_A8R8G8B8, reinterpret_cast<uint8_t*>(dst), 16, 1, 1));
+    EXPECT_FALSE(
+        fmt_ConvertRect(FMT_P8, &src[0][0], 5, FMT_A8R8G8B8, reinterpret_cast<uint8_t*>(dst), 16, 3, 2));
+    EXPECT_FALSE(
+        fmt_ConvertRect(FMT_V8U8, &src[0][0], 5, FMT_A8R8G8B8, reinterpret_cast<uint8_t*>(dst), 16, 1, 1));
     EXPECT_FALSE(fmt_ConvertRect(FMT_A8R8G8B8, reinterpret_cast<uint8_t*>(dst), 16, FMT_D16,
                                  reinterpret_cast<uint8_t*>(dst), 16, 1, 1));
 }
@@ -134,8 +138,8 @@ TEST(Gfx8Format, DxtThroughConvert) {
     // exactly, without touching texels past the image.
     std::vector<uint32_t> img(6 * 5, 0xFF0000FF);  // pure blue is exact in 565
     std::vector<uint8_t> blocks(fmt_LevelSize(FMT_DXT1, 6, 5));
-    ASSERT_TRUE(fmt_ConvertRect(FMT_A8R8G8B8, reinterpret_cast<uint8_t*>(img.data()), 24, FMT_DXT1, blocks.data(),
-                                fmt_Pitch(FMT_DXT1, 6), 6, 5));
+    ASSERT_TRUE(fmt_ConvertRect(FMT_A8R8G8B8, reinterpret_cast<uint8_t*>(img.data()), 24, FMT_DXT1,
+                                blocks.data(), fmt_Pitch(FMT_DXT1, 6), 6, 5));
     std::vector<uint32_t> back(8 * 6, 0x12345678);
     ASSERT_TRUE(fmt_ConvertRect(FMT_DXT1, blocks.data(), fmt_Pitch(FMT_DXT1, 6), FMT_A8R8G8B8,
                                 reinterpret_cast<uint8_t*>(back.data()), 32, 6, 5));
@@ -153,21 +157,18 @@ struct DepthCase {
 
 TEST(Gfx8Format, DepthStencilWords) {
     const DepthCase cases[] = {
-        {FMT_D16, 1.0f, 0, 0xFFFF},
-        {FMT_D16, 0.5f, 0, 0x8000},
-        {FMT_D24S8, 1.0f, 0x5A, 0xFFFFFF5A},
-        {FMT_D24S8, 0.0f, 0xFF, 0x000000FF},
-        {FMT_D24X8, 1.0f, 0xFF, 0xFFFFFF00},
-        {FMT_D15S1, 1.0f, 1, 0xFFFF},
-        {FMT_D15S1, 0.0f, 1, 0x0001},
-        {FMT_D24X4S4, 1.0f, 0xF7, 0xFFFFFF07},
+        {FMT_D16, 1.0f, 0, 0xFFFF},          {FMT_D16, 0.5f, 0, 0x8000},
+        {FMT_D24S8, 1.0f, 0x5A, 0xFFFFFF5A}, {FMT_D24S8, 0.0f, 0xFF, 0x000000FF},
+        {FMT_D24X8, 1.0f, 0xFF, 0xFFFFFF00}, {FMT_D15S1, 1.0f, 1, 0xFFFF},
+        {FMT_D15S1, 0.0f, 1, 0x0001},        {FMT_D24X4S4, 1.0f, 0xF7, 0xFFFFFF07},
         {FMT_D32, 1.0f, 0, 0xFFFFFFFF},
     };
     for (const DepthCase& c : cases) {
         SCOPED_TRACE(fmt_Name(c.format));
         uint8_t p[4] = {};
         fmt_WriteDepthStencil(c.format, p, true, c.z, true, c.stencil);
-        const uint32_t word = static_cast<uint32_t>(p[0]) | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+        const uint32_t word =
+            static_cast<uint32_t>(p[0]) | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
         EXPECT_EQ(word, c.word);
         EXPECT_NEAR(fmt_ReadDepth(c.format, p), c.z, 1e-4);
     }

@@ -36,6 +36,7 @@ class Gfx8Test : public ::testing::Test {
 protected:
     void SetUp() override {
         gfx8_ClearReports();
+        gfx8_SetLogHook([](const char*) {});  // reports are counted, not printed
         gfx8::gfx8_SetExecutor(&rec);
     }
     void TearDown() override {
@@ -47,6 +48,7 @@ protected:
         gfx8::gfx8_SetExecutor(nullptr);
         gfx8::gfx8_SetProfile(nullptr);
         gfx8_ClearReports();
+        gfx8_SetLogHook(nullptr);
     }
 
     // Creates root and device with the active profile; fails the test when

@@ -61,7 +61,8 @@ TEST_F(Gfx8Loss, ResetRefusedWhileADefaultResourceLives) {
         Resource* r = c.make(dev);
         ASSERT_NE(r, nullptr) << c.name;
         EXPECT_EQ(ResetTo(64, 48), ERR_INVALIDCALL) << c.name;
-        EXPECT_EQ(dev->TestCooperativeLevel(), ERR_DEVICENOTRESET) << c.name;  // a failed reset leaves it lost
+        EXPECT_EQ(dev->TestCooperativeLevel(), ERR_DEVICENOTRESET)
+            << c.name;  // a failed reset leaves it lost
         EXPECT_EQ(Present(), ERR_DEVICELOST) << c.name;
         r->Release();
         EXPECT_EQ(ResetTo(64, 48), OK) << c.name;
@@ -179,9 +180,15 @@ TEST_F(Gfx8Loss, ScriptedLoss) {
     for (const auto& s : script) {
         int32_t r = OK;
         switch (s.op) {
-            case PRESENT: r = Present(); break;
-            case TEST: r = dev->TestCooperativeLevel(); break;
-            case RESET: r = ResetTo(64, 48); break;
+            case PRESENT:
+                r = Present();
+                break;
+            case TEST:
+                r = dev->TestCooperativeLevel();
+                break;
+            case RESET:
+                r = ResetTo(64, 48);
+                break;
             case DRAW_CLEAR:
                 r = dev->Clear(0, nullptr, CLEAR_TARGET, 0xFFFFFFFF, 0.0f, 0);
                 EXPECT_NE(*reinterpret_cast<uint32_t*>(CoreAccess::Bits(State().renderTarget)), 0xFFFFFFFFu);
@@ -190,9 +197,10 @@ TEST_F(Gfx8Loss, ScriptedLoss) {
         EXPECT_EQ(r, s.result) << "step " << step;
         ++step;
     }
-    EXPECT_CALLS_IN_ORDER(rec.Log(), {Op(Method::Present, {static_cast<uint32_t>(ERR_DEVICELOST)}),
-                                      Op(Method::TestCooperativeLevel, {static_cast<uint32_t>(ERR_DEVICENOTRESET)}),
-                                      Op(Method::Reset, {OK, 64, 48})});
+    EXPECT_CALLS_IN_ORDER(rec.Log(),
+                          {Op(Method::Present, {static_cast<uint32_t>(ERR_DEVICELOST)}),
+                           Op(Method::TestCooperativeLevel, {static_cast<uint32_t>(ERR_DEVICENOTRESET)}),
+                           Op(Method::Reset, {OK, 64, 48})});
 }
 
 TEST_F(Gfx8Loss, LossArmedOnALiveDeviceWithNoLostCalls) {

@@ -38,12 +38,12 @@ TEST(Gfx8Matchers, Exactly) {
     const std::vector<Entry> log = sampleLog();
     const uint8_t data[3] = {1, 2, 3};
     const uint8_t other[3] = {1, 2, 4};
-    EXPECT_TRUE(MatchExactly(log, {RS(RS_ZWRITEENABLE, 1), RS(RS_ZFUNC, 4), TSS(0, TSS_MINFILTER, kAny),
-                                   CallWithData(Method::SetTransform, {TS_VIEW}, data, 3),
-                                   Op(Method::DrawPrimitive)}));
-    EXPECT_FALSE(MatchExactly(log, {RS(RS_ZWRITEENABLE, 1), RS(RS_ZFUNC, 4), TSS(0, TSS_MINFILTER, kAny),
-                                    CallWithData(Method::SetTransform, {TS_VIEW}, other, 3),
-                                    Op(Method::DrawPrimitive)}));
+    EXPECT_TRUE(MatchExactly(
+        log, {RS(RS_ZWRITEENABLE, 1), RS(RS_ZFUNC, 4), TSS(0, TSS_MINFILTER, kAny),
+              CallWithData(Method::SetTransform, {TS_VIEW}, data, 3), Op(Method::DrawPrimitive)}));
+    EXPECT_FALSE(MatchExactly(
+        log, {RS(RS_ZWRITEENABLE, 1), RS(RS_ZFUNC, 4), TSS(0, TSS_MINFILTER, kAny),
+              CallWithData(Method::SetTransform, {TS_VIEW}, other, 3), Op(Method::DrawPrimitive)}));
     const MatchResult shortLog = MatchExactly(log, {RS(RS_ZWRITEENABLE, 1)});
     EXPECT_FALSE(shortLog);
     EXPECT_NE(shortLog.message.find("has 5 calls, expected 1"), std::string::npos) << shortLog.message;
@@ -60,8 +60,10 @@ TEST(Gfx8Matchers, NoneOf) {
 }
 
 TEST(Gfx8Matchers, Formatting) {
-    EXPECT_EQ(FormatEntry({Method::SetRenderState, {RS_ZWRITEENABLE, 1}, {}}), "SetRenderState(ZWRITEENABLE, 1)");
-    EXPECT_EQ(FormatEntry({Method::SetRenderState, {200, 0x88888888u}, {}}), "SetRenderState(200, 0x88888888)");
+    EXPECT_EQ(FormatEntry({Method::SetRenderState, {RS_ZWRITEENABLE, 1}, {}}),
+              "SetRenderState(ZWRITEENABLE, 1)");
+    EXPECT_EQ(FormatEntry({Method::SetRenderState, {200, 0x88888888u}, {}}),
+              "SetRenderState(200, 0x88888888)");
     EXPECT_EQ(FormatEntry({Method::SetTextureStageState, {1, TSS_COLOROP, TOP_MODULATE2X}, {}}),
               "SetTextureStageState(1, COLOROP, 5)");
     EXPECT_EQ(FormatPattern(RS(RS_FOGCOLOR, kAny)), "SetRenderState(FOGCOLOR, *)");
@@ -86,28 +88,34 @@ TEST_F(Gfx8Recorder, LogsEveryAcceptedCallOnly) {
 void session(Root* root, Device** out) {
     PresentParameters pp = gfx8test::WindowedParams();
     Device* dev = nullptr;
-    ASSERT_EQ(root->CreateDevice(0, DEVTYPE_HAL, gfx8test::FakeWindow(), CREATE_MIXED_VERTEXPROCESSING, &pp, &dev),
-              OK);
+    ASSERT_EQ(
+        root->CreateDevice(0, DEVTYPE_HAL, gfx8test::FakeWindow(), CREATE_MIXED_VERTEXPROCESSING, &pp, &dev),
+        OK);
     *out = dev;
     gfx8_ScriptDeviceLoss(dev, 2, 1);
     VertexBuffer* vb = nullptr;
-    ASSERT_EQ(dev->CreateVertexBuffer(1600 * 40, USAGE_WRITEONLY | USAGE_DYNAMIC, 0x2C4, POOL_DEFAULT, &vb), OK);
+    ASSERT_EQ(dev->CreateVertexBuffer(1600 * 40, USAGE_WRITEONLY | USAGE_DYNAMIC, 0x2C4, POOL_DEFAULT, &vb),
+              OK);
     Texture* tex = nullptr;
     ASSERT_EQ(dev->CreateTexture(32, 32, 0, 0, FMT_DXT1, POOL_MANAGED, &tex), OK);
-    const uint32_t decl[] = {VSD_STREAM(0), VSD_REG(0, VSDT_FLOAT3), VSD_REG(5, VSDT_D3DCOLOR), VSD_END};
+    const uint32_t decl[] = {VSD_STREAM(0), VSD_REG(0, VSDT_FLOAT3), VSD_REG(5, VSDT_COLOR), VSD_END};
     uint32_t vs = 0;
     ASSERT_EQ(dev->CreateVertexShader(decl, nullptr, &vs, 0), OK);
     Material mat{};
     mat.Diffuse = {1, 0.5f, 0.25f, 1};
     mat.Power = 8;
-    for (int frame = 0; frame < 4; ++frame) {
-        if (dev->TestCooperativeLevel() != OK) {
+    for (int frame = 0; frame < 5; ++frame) {
+        // The frame of the graphics layer: skip it while lost, reset when
+        // the device can be reset.
+        const int32_t coop = dev->TestCooperativeLevel();
+        if (coop == ERR_DEVICELOST) continue;
+        if (coop == ERR_DEVICENOTRESET) {
             vb->Release();
-            vb = nullptr;
             PresentParameters again = gfx8test::WindowedParams();
-            if (dev->Reset(&again) != OK) continue;
-            ASSERT_EQ(dev->CreateVertexBuffer(1600 * 40, USAGE_WRITEONLY | USAGE_DYNAMIC, 0x2C4, POOL_DEFAULT, &vb),
-                      OK);
+            ASSERT_EQ(dev->Reset(&again), OK);
+            ASSERT_EQ(
+                dev->CreateVertexBuffer(1600 * 40, USAGE_WRITEONLY | USAGE_DYNAMIC, 0x2C4, POOL_DEFAULT, &vb),
+                OK);
         }
         dev->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF203040, 1.0f, 0);
         dev->BeginScene();
@@ -135,7 +143,7 @@ void session(Root* root, Device** out) {
         dev->SetStreamSource(0, nullptr, 0);
         dev->Present(nullptr, nullptr, nullptr, nullptr);
     }
-    if (vb) vb->Release();
+    vb->Release();
     tex->Release();
 }
 
@@ -154,11 +162,11 @@ TEST_F(Gfx8Recorder, AScriptedSessionGivesTheSameLogTwice) {
     EXPECT_GT(logs[0].size(), 60u);
     EXPECT_EQ(logs[0], logs[1]);
     // The loss in the middle is there: a refused present, a reset.
-    EXPECT_CALLS_IN_ORDER(logs[0], {Op(Method::Present, {OK}), Op(Method::Present, {OK}),
-                                    Op(Method::TestCooperativeLevel, {static_cast<uint32_t>(ERR_DEVICELOST)}),
-                                    Op(Method::TestCooperativeLevel, {static_cast<uint32_t>(ERR_DEVICENOTRESET)}),
-                                    Op(Method::Reset, {OK}), Op(Method::CreateVertexBuffer),
-                                    Op(Method::Present, {OK})});
+    EXPECT_CALLS_IN_ORDER(
+        logs[0], {Op(Method::Present, {OK}), Op(Method::Present, {OK}),
+                  Op(Method::TestCooperativeLevel, {static_cast<uint32_t>(ERR_DEVICELOST)}),
+                  Op(Method::TestCooperativeLevel, {static_cast<uint32_t>(ERR_DEVICENOTRESET)}),
+                  Op(Method::Reset, {OK}), Op(Method::CreateVertexBuffer), Op(Method::Present, {OK})});
 }
 
 // The snapshot path: the render target copied into an image surface and
@@ -183,12 +191,11 @@ TEST_F(Gfx8Recorder, SnapshotThroughCopyRects) {
     EXPECT_EQ(copy->Release(), 0u);
     EXPECT_EQ(rt->Release(), 2u);
     const uint32_t rtId = Id(rt);
-    EXPECT_CALLS_EXACTLY(rec.Log(), {Op(Method::GetRenderTarget, {rtId}),
-                                     Op(Method::CreateImageSurface, {kAny, 64, 48, FMT_X8R8G8B8}),
-                                     Op(Method::CopyRects, {rtId, 1, kAny}),
-                                     Op(Method::LockRect, {kAny, 0, 0, 0, 0, LOCK_READONLY}),
-                                     Op(Method::UnlockRect), Op(Method::Release, {kAny, 0}),
-                                     Op(Method::Release, {rtId, 2})});
+    EXPECT_CALLS_EXACTLY(
+        rec.Log(),
+        {Op(Method::GetRenderTarget, {rtId}), Op(Method::CreateImageSurface, {kAny, 64, 48, FMT_X8R8G8B8}),
+         Op(Method::CopyRects, {rtId, 1, kAny}), Op(Method::LockRect, {kAny, 0, 0, 0, 0, LOCK_READONLY}),
+         Op(Method::UnlockRect), Op(Method::Release, {kAny, 0}), Op(Method::Release, {rtId, 2})});
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ TEST_F(Gfx8Resource, TextureCreationChecks) {
         {"past the limit", 4096, 16, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, ERR_INVALIDCALL},
         {"past the limit in system memory", 4096, 16, 1, 0, FMT_A8R8G8B8, POOL_SYSTEMMEM, OK},
         {"render target", 256, 256, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, OK},
-        {"render target managed", 256, 256, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_MANAGED, ERR_INVALIDCALL},
+        {"render target managed", 256, 256, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_MANAGED,
+         ERR_INVALIDCALL},
         {"render target format", 64, 64, 1, USAGE_RENDERTARGET, FMT_A4R4G4B4, POOL_DEFAULT, ERR_INVALIDCALL},
         {"depth usage", 64, 64, 1, USAGE_DEPTHSTENCIL, FMT_D16, POOL_DEFAULT, ERR_INVALIDCALL},
         {"too many levels", 16, 16, 6, 0, FMT_A8R8G8B8, POOL_MANAGED, ERR_INVALIDCALL},
@@ -198,12 +199,9 @@ TEST_F(Gfx8Locks, SurfaceLockRects) {
         int32_t result;
         intptr_t offset;
     } cases[] = {
-        {{4, 4, 8, 8}, OK, 4 * 64 + 16},
-        {{0, 0, 16, 16}, OK, 0},
-        {{15, 15, 16, 16}, OK, 15 * 64 + 60},
-        {{0, 0, 17, 1}, ERR_INVALIDCALL, 0},
-        {{-1, 0, 4, 4}, ERR_INVALIDCALL, 0},
-        {{4, 4, 4, 8}, ERR_INVALIDCALL, 0},
+        {{4, 4, 8, 8}, OK, 4 * 64 + 16},      {{0, 0, 16, 16}, OK, 0},
+        {{15, 15, 16, 16}, OK, 15 * 64 + 60}, {{0, 0, 17, 1}, ERR_INVALIDCALL, 0},
+        {{-1, 0, 4, 4}, ERR_INVALIDCALL, 0},  {{4, 4, 4, 8}, ERR_INVALIDCALL, 0},
         {{8, 0, 4, 4}, ERR_INVALIDCALL, 0},
     };
     for (const auto& c : cases) {
@@ -360,10 +358,12 @@ TEST_F(Gfx8Resource, ObjectsOutlivingTheirDevice) {
 TEST_F(Gfx8Resource, BufferCreationChecks) {
     VertexBuffer* vb = nullptr;
     EXPECT_EQ(dev->CreateVertexBuffer(0, 0, 0, POOL_MANAGED, &vb), ERR_INVALIDCALL);
-    EXPECT_EQ(dev->CreateVertexBuffer(39, 0, 0x2C4, POOL_MANAGED, &vb), ERR_INVALIDCALL);  // less than a vertex
+    EXPECT_EQ(dev->CreateVertexBuffer(39, 0, 0x2C4, POOL_MANAGED, &vb),
+              ERR_INVALIDCALL);  // less than a vertex
     EXPECT_EQ(dev->CreateVertexBuffer(40, 0, 0x1, POOL_MANAGED, &vb), ERR_INVALIDCALL);
     EXPECT_EQ(dev->CreateVertexBuffer(40, USAGE_RENDERTARGET, 0, POOL_MANAGED, &vb), ERR_INVALIDCALL);
-    ASSERT_EQ(dev->CreateVertexBuffer(1600 * 40, USAGE_WRITEONLY | USAGE_DYNAMIC, 0x2C4, POOL_DEFAULT, &vb), OK);
+    ASSERT_EQ(dev->CreateVertexBuffer(1600 * 40, USAGE_WRITEONLY | USAGE_DYNAMIC, 0x2C4, POOL_DEFAULT, &vb),
+              OK);
     VertexBufferDesc d;
     ASSERT_EQ(vb->GetDesc(&d), OK);
     EXPECT_EQ(d.FVF, 0x2C4u);

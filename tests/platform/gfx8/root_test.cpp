@@ -142,7 +142,8 @@ TEST_F(Gfx8Root, SwitchingProfiles) {
          [](Root* r) {
              AdapterIdentifier id;
              r->GetAdapterIdentifier(0, 0, &id);
-             return id.VendorId == 0x10DE && id.DeviceId == 0x0110 && std::strcmp(id.Description, "gfx8 GL") == 0;
+             return id.VendorId == 0x10DE && id.DeviceId == 0x0110 &&
+                    std::strcmp(id.Description, "gfx8 GL") == 0;
          }},
         {"3dfx dev 5",
          [](Root* r) {
@@ -254,9 +255,12 @@ TEST_F(Gfx8Root, DeviceTypeAndFormatChecks) {
     for (const auto& f : formats)
         EXPECT_EQ(root->CheckDeviceFormat(0, DEVTYPE_HAL, FMT_X8R8G8B8, f.usage, f.type, f.format), f.result)
             << fmt_Name(f.format) << " usage " << f.usage << " type " << f.type;
-    EXPECT_EQ(root->CheckDeviceFormat(0, DEVTYPE_HAL, FMT_A8R8G8B8, 0, RTYPE_TEXTURE, FMT_DXT3), ERR_INVALIDCALL);
-    EXPECT_EQ(root->CheckDeviceFormat(0, DEVTYPE_REF, FMT_X8R8G8B8, 0, RTYPE_TEXTURE, FMT_DXT3), ERR_NOTAVAILABLE);
-    EXPECT_EQ(root->CheckDeviceFormat(2, DEVTYPE_HAL, FMT_X8R8G8B8, 0, RTYPE_TEXTURE, FMT_DXT3), ERR_INVALIDCALL);
+    EXPECT_EQ(root->CheckDeviceFormat(0, DEVTYPE_HAL, FMT_A8R8G8B8, 0, RTYPE_TEXTURE, FMT_DXT3),
+              ERR_INVALIDCALL);
+    EXPECT_EQ(root->CheckDeviceFormat(0, DEVTYPE_REF, FMT_X8R8G8B8, 0, RTYPE_TEXTURE, FMT_DXT3),
+              ERR_NOTAVAILABLE);
+    EXPECT_EQ(root->CheckDeviceFormat(2, DEVTYPE_HAL, FMT_X8R8G8B8, 0, RTYPE_TEXTURE, FMT_DXT3),
+              ERR_INVALIDCALL);
     EXPECT_EQ(root->CheckDepthStencilMatch(0, DEVTYPE_HAL, FMT_X8R8G8B8, FMT_X8R8G8B8, FMT_D24S8), OK);
     EXPECT_EQ(root->CheckDepthStencilMatch(0, DEVTYPE_HAL, FMT_X8R8G8B8, FMT_R5G6B5, FMT_D32), OK);
     EXPECT_EQ(root->CheckDepthStencilMatch(0, DEVTYPE_HAL, FMT_X8R8G8B8, FMT_X8R8G8B8, FMT_D24X4S4),
@@ -268,15 +272,18 @@ TEST_F(Gfx8Root, SixteenBitDepthMatchesColourBits) {
     ASSERT_NE(NewRoot(), nullptr);
     EXPECT_EQ(root->CheckDepthStencilMatch(0, DEVTYPE_HAL, FMT_R5G6B5, FMT_R5G6B5, FMT_D16), OK);
     EXPECT_EQ(root->CheckDepthStencilMatch(0, DEVTYPE_HAL, FMT_R5G6B5, FMT_R5G6B5, FMT_D15S1), OK);
-    EXPECT_EQ(root->CheckDepthStencilMatch(0, DEVTYPE_HAL, FMT_R5G6B5, FMT_R5G6B5, FMT_D24S8), ERR_NOTAVAILABLE);
-    EXPECT_EQ(root->CheckDeviceFormat(0, DEVTYPE_HAL, FMT_X8R8G8B8, 0, RTYPE_TEXTURE, FMT_DXT3), ERR_INVALIDCALL);
+    EXPECT_EQ(root->CheckDepthStencilMatch(0, DEVTYPE_HAL, FMT_R5G6B5, FMT_R5G6B5, FMT_D24S8),
+              ERR_NOTAVAILABLE);
+    EXPECT_EQ(root->CheckDeviceFormat(0, DEVTYPE_HAL, FMT_X8R8G8B8, 0, RTYPE_TEXTURE, FMT_DXT3),
+              ERR_INVALIDCALL);
     EXPECT_EQ(root->CheckDeviceFormat(0, DEVTYPE_HAL, FMT_R5G6B5, 0, RTYPE_TEXTURE, FMT_DXT3), OK);
 }
 
 TEST_F(Gfx8Root, MultisampleMasks) {
     ASSERT_NE(NewRoot(), nullptr);
     for (uint32_t n = 2; n <= 16; ++n)
-        EXPECT_EQ(root->CheckDeviceMultiSampleType(0, DEVTYPE_HAL, FMT_X8R8G8B8, 1, n), ERR_NOTAVAILABLE) << n;
+        EXPECT_EQ(root->CheckDeviceMultiSampleType(0, DEVTYPE_HAL, FMT_X8R8G8B8, 1, n), ERR_NOTAVAILABLE)
+            << n;
     EXPECT_EQ(root->CheckDeviceMultiSampleType(0, DEVTYPE_HAL, FMT_X8R8G8B8, 1, 0), OK);
     root->Release();
 
@@ -338,8 +345,8 @@ TEST_F(Gfx8Root, CreateDeviceChecks) {
     } cases[] = {
         {"windowed", WindowedParams(), CREATE_MIXED_VERTEXPROCESSING, OK},
         {"software", WindowedParams(), CREATE_SOFTWARE_VERTEXPROCESSING, OK},
-        {"two processing flags", WindowedParams(), CREATE_MIXED_VERTEXPROCESSING | CREATE_SOFTWARE_VERTEXPROCESSING,
-         ERR_INVALIDCALL},
+        {"two processing flags", WindowedParams(),
+         CREATE_MIXED_VERTEXPROCESSING | CREATE_SOFTWARE_VERTEXPROCESSING, ERR_INVALIDCALL},
         {"no processing flag", WindowedParams(), 0, ERR_INVALIDCALL},
         {"full screen", fullScreen(1024, 768, FMT_A8R8G8B8, FMT_D24S8), CREATE_MIXED_VERTEXPROCESSING, OK},
         {"full screen 16-bit", fullScreen(640, 480, FMT_R5G6B5, FMT_D16), CREATE_MIXED_VERTEXPROCESSING, OK},
@@ -357,8 +364,8 @@ TEST_F(Gfx8Root, CreateDeviceChecks) {
         {"interval in a window",
          with([](PresentParameters& p) { p.FullScreen_PresentationInterval = PRESENT_INTERVAL_IMMEDIATE; }),
          CREATE_MIXED_VERTEXPROCESSING, ERR_INVALIDCALL},
-        {"bad swap effect", with([](PresentParameters& p) { p.SwapEffect = 4; }), CREATE_MIXED_VERTEXPROCESSING,
-         ERR_INVALIDCALL},
+        {"bad swap effect", with([](PresentParameters& p) { p.SwapEffect = 4; }),
+         CREATE_MIXED_VERTEXPROCESSING, ERR_INVALIDCALL},
         {"four back buffers", with([](PresentParameters& p) { p.BackBufferCount = 4; }),
          CREATE_MIXED_VERTEXPROCESSING, ERR_INVALIDCALL},
     };

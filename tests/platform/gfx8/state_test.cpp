@@ -97,10 +97,11 @@ TEST_F(Gfx8State, RangesOfTheStore) {
     EXPECT_EQ(dev->SetTextureStageState(0, 0, 1), ERR_INVALIDCALL);
     Matrix m{};
     m.m[3][0] = 5.0f;
-    for (uint32_t s : {uint32_t{TS_VIEW}, uint32_t{TS_PROJECTION}, uint32_t{TS_TEXTURE0}, uint32_t{TS_TEXTURE7},
-                       uint32_t{TS_WORLD}, TS_WORLDMATRIX(255)})
+    for (uint32_t s : {uint32_t{TS_VIEW}, uint32_t{TS_PROJECTION}, uint32_t{TS_TEXTURE0},
+                       uint32_t{TS_TEXTURE7}, uint32_t{TS_WORLD}, TS_WORLDMATRIX(255)})
         EXPECT_EQ(dev->SetTransform(s, &m), OK) << s;
-    for (uint32_t s : {0u, 1u, 4u, 15u, 24u, 255u, 512u}) EXPECT_EQ(dev->SetTransform(s, &m), ERR_INVALIDCALL) << s;
+    for (uint32_t s : {0u, 1u, 4u, 15u, 24u, 255u, 512u})
+        EXPECT_EQ(dev->SetTransform(s, &m), ERR_INVALIDCALL) << s;
     Matrix back;
     dev->GetTransform(TS_WORLDMATRIX(255), &back);
     EXPECT_EQ(back.m[3][0], 5.0f);
@@ -220,7 +221,7 @@ TEST_F(Gfx8State, ShaderHandles) {
     EXPECT_EQ(c10[3], 1.0f);  // loaded from the declaration
     EXPECT_EQ(dev->SetVertexShader(0x2C4), OK);
     EXPECT_EQ(dev->SetVertexShader(0x2C5 + 2000), ERR_INVALIDCALL);  // no such handle
-    EXPECT_EQ(dev->SetVertexShader(0x3000), ERR_INVALIDCALL);  // reserved FVF bits
+    EXPECT_EQ(dev->SetVertexShader(0x3000), ERR_INVALIDCALL);        // reserved FVF bits
     std::vector<uint32_t> bad = codeBlock(VS_VERSION(2, 0), 4);
     uint32_t h = 0;
     EXPECT_EQ(dev->CreateVertexShader(decl, bad.data(), &h, 0), ERR_INVALIDCALL);
@@ -257,25 +258,37 @@ struct StageSetup {
 TEST(Gfx8Validate, DefaultAndPickyPredicates) {
     const StageSetup cases[] = {
         {"one stage", {{TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG1, TA_TEXTURE}}, OK, OK},
-        {"factor argument", {{TOP_MODULATE, TA_TEXTURE, TA_TFACTOR, TOP_SELECTARG1, TA_TEXTURE}}, OK,
+        {"factor argument",
+         {{TOP_MODULATE, TA_TEXTURE, TA_TFACTOR, TOP_SELECTARG1, TA_TEXTURE}},
+         OK,
          ERR_UNSUPPORTEDCOLORARG},
-        {"factor alpha", {{TOP_SELECTARG1, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG1, TA_TFACTOR}}, OK,
+        {"factor alpha",
+         {{TOP_SELECTARG1, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG1, TA_TFACTOR}},
+         OK,
          ERR_UNSUPPORTEDALPHAARG},
-        {"premodulate", {{TOP_PREMODULATE, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG1, TA_TEXTURE}},
-         ERR_UNSUPPORTEDCOLOROPERATION, ERR_UNSUPPORTEDCOLOROPERATION},
-        {"bump alpha", {{TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE, TOP_BUMPENVMAP, TA_TEXTURE}},
-         ERR_UNSUPPORTEDALPHAOPERATION, ERR_UNSUPPORTEDALPHAOPERATION},
-        {"bad argument", {{TOP_MODULATE, 7, TA_DIFFUSE, TOP_SELECTARG1, TA_TEXTURE}}, ERR_UNSUPPORTEDCOLORARG,
+        {"premodulate",
+         {{TOP_PREMODULATE, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG1, TA_TEXTURE}},
+         ERR_UNSUPPORTEDCOLOROPERATION,
+         ERR_UNSUPPORTEDCOLOROPERATION},
+        {"bump alpha",
+         {{TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE, TOP_BUMPENVMAP, TA_TEXTURE}},
+         ERR_UNSUPPORTEDALPHAOPERATION,
+         ERR_UNSUPPORTEDALPHAOPERATION},
+        {"bad argument",
+         {{TOP_MODULATE, 7, TA_DIFFUSE, TOP_SELECTARG1, TA_TEXTURE}},
+         ERR_UNSUPPORTEDCOLORARG,
          ERR_UNSUPPORTEDCOLORARG},
         {"current on stage 1",
          {{TOP_SELECTARG1, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG1, TA_TEXTURE},
           {TOP_MODULATE, TA_CURRENT, TA_TEXTURE, TOP_DISABLE, 0}},
-         OK, ERR_UNSUPPORTEDCOLORARG},
+         OK,
+         ERR_UNSUPPORTEDCOLORARG},
         {"three stages",
          {{TOP_SELECTARG1, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG1, TA_TEXTURE},
           {TOP_MODULATE, TA_TEXTURE, TA_CURRENT, TOP_DISABLE, 0},
           {TOP_ADD, TA_TEXTURE, TA_CURRENT, TOP_DISABLE, 0}},
-         OK, ERR_TOOMANYOPERATIONS},
+         OK,
+         ERR_TOOMANYOPERATIONS},
     };
     gfx8::Caps caps = gfx8_DefaultProfile().caps;
     for (const StageSetup& c : cases) {

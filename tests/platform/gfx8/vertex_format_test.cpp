@@ -13,10 +13,14 @@ TEST(Gfx8VertexFormat, SizesOfTheGameFormats) {
     const struct {
         uint32_t fvf, size;
     } cases[] = {
-        {0x2C4, 40},     // the 2D vertex
-        {0x252, 44},     // model vertices
-        {0x256, 48},     // one blend weight
-        {0x242, 32},     {0x2C2, 36}, {0x1C2, 28}, {0x142, 24}, {0x212, 40},
+        {0x2C4, 40},  // the 2D vertex
+        {0x252, 44},  // model vertices
+        {0x256, 48},  // one blend weight
+        {0x242, 32},
+        {0x2C2, 36},
+        {0x1C2, 28},
+        {0x142, 24},
+        {0x212, 40},
         {0x444, 52},     // four pairs
         {0x1404C4, 64},  // sets 1 and 2 of three floats
         {FVF_XYZB3 | FVF_LASTBETA_UBYTE4 | FVF_NORMAL, 36},
@@ -31,10 +35,11 @@ TEST(Gfx8VertexFormat, ElementsInOrder) {
     ASSERT_EQ(vfmt_ParseFvf(0x1404C4, &l), OK);
     EXPECT_TRUE(l.pretransformed);
     ASSERT_EQ(l.count, 7u);
-    const VertexElement expected[] = {{VIN_POSITION, VSDT_FLOAT4, 0},       {VIN_DIFFUSE, VSDT_D3DCOLOR, 16},
-                                      {VIN_SPECULAR, VSDT_D3DCOLOR, 20},    {VIN_TEXCOORD0, VSDT_FLOAT2, 24},
-                                      {VIN_TEXCOORD0 + 1, VSDT_FLOAT3, 32}, {VIN_TEXCOORD0 + 2, VSDT_FLOAT3, 44},
-                                      {VIN_TEXCOORD0 + 3, VSDT_FLOAT2, 56}};
+    const VertexElement expected[] = {
+        {VIN_POSITION, VSDT_FLOAT4, 0},       {VIN_DIFFUSE, VSDT_COLOR, 16},
+        {VIN_SPECULAR, VSDT_COLOR, 20},       {VIN_TEXCOORD0, VSDT_FLOAT2, 24},
+        {VIN_TEXCOORD0 + 1, VSDT_FLOAT3, 32}, {VIN_TEXCOORD0 + 2, VSDT_FLOAT3, 44},
+        {VIN_TEXCOORD0 + 3, VSDT_FLOAT2, 56}};
     for (uint32_t i = 0; i < l.count; ++i) {
         EXPECT_EQ(l.elements[i].input, expected[i].input) << i;
         EXPECT_EQ(l.elements[i].type, expected[i].type) << i;
@@ -64,8 +69,8 @@ uint32_t floatWord(float f) {
 
 TEST(Gfx8VertexFormat, Declarations) {
     VertexDeclaration d;
-    const uint32_t plain[] = {VSD_STREAM(0), VSD_REG(0, VSDT_FLOAT3), VSD_REG(3, VSDT_FLOAT3),
-                              VSD_REG(5, VSDT_D3DCOLOR), VSD_REG(7, VSDT_FLOAT2), VSD_END};
+    const uint32_t plain[] = {VSD_STREAM(0),          VSD_REG(0, VSDT_FLOAT3), VSD_REG(3, VSDT_FLOAT3),
+                              VSD_REG(5, VSDT_COLOR), VSD_REG(7, VSDT_FLOAT2), VSD_END};
     ASSERT_EQ(vfmt_ParseDeclaration(plain, 6, 16, &d), OK);
     EXPECT_EQ(d.layout.stride, 36u);
     ASSERT_EQ(d.layout.count, 4u);
@@ -73,7 +78,8 @@ TEST(Gfx8VertexFormat, Declarations) {
     EXPECT_EQ(d.layout.elements[2].offset, 24);
     EXPECT_EQ(d.layout.elements[3].offset, 28);
 
-    const uint32_t skip[] = {VSD_STREAM(0), VSD_REG(0, VSDT_FLOAT3), VSD_SKIP(2), VSD_REG(7, VSDT_FLOAT2), VSD_END};
+    const uint32_t skip[] = {VSD_STREAM(0), VSD_REG(0, VSDT_FLOAT3), VSD_SKIP(2), VSD_REG(7, VSDT_FLOAT2),
+                             VSD_END};
     ASSERT_EQ(vfmt_ParseDeclaration(skip, 5, 16, &d), OK);
     EXPECT_EQ(d.layout.stride, 28u);
     EXPECT_EQ(d.layout.elements[1].offset, 20);
@@ -95,7 +101,9 @@ TEST(Gfx8VertexFormat, BadDeclarations) {
         {"no end within the tokens", {VSD_STREAM(0), VSD_REG(0, VSDT_FLOAT3)}, 16},
         {"second stream", {VSD_STREAM(1), VSD_REG(0, VSDT_FLOAT3), VSD_END}, 16},
         {"data before a stream", {VSD_REG(0, VSDT_FLOAT3), VSD_END}, 16},
-        {"register named twice", {VSD_STREAM(0), VSD_REG(2, VSDT_FLOAT3), VSD_REG(2, VSDT_FLOAT1), VSD_END}, 16},
+        {"register named twice",
+         {VSD_STREAM(0), VSD_REG(2, VSDT_FLOAT3), VSD_REG(2, VSDT_FLOAT1), VSD_END},
+         16},
         {"register out of range", {VSD_STREAM(0), VSD_REG(16, VSDT_FLOAT3), VSD_END}, 16},
         {"unknown type", {VSD_STREAM(0), VSD_REG(0, 8), VSD_END}, 16},
         {"constants past c95", {VSD_STREAM(0), VSD_CONST(95, 2), 0, 0, 0, 0, 0, 0, 0, 0, VSD_END}, 16},

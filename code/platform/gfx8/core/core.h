@@ -15,7 +15,8 @@
 
 namespace gfx8 {
 
-inline constexpr uint32_t kTransformCount = 512;  // VIEW 2, PROJECTION 3, TEXTUREn 16 + n, WORLDMATRIX(n) 256 + n
+inline constexpr uint32_t kTransformCount =
+    512;  // VIEW 2, PROJECTION 3, TEXTUREn 16 + n, WORLDMATRIX(n) 256 + n
 inline constexpr uint32_t kPixelConstantCount = 8;
 inline constexpr uint32_t kMaxLights = 8192;
 inline constexpr uint32_t kMaxShaders = 4096;
@@ -118,9 +119,10 @@ struct DeviceCore {
     }
 
     // Resources (resource.cpp).
-    Surface* newSurface(uint32_t w, uint32_t h, Format f, uint32_t usage, uint32_t pool, uint32_t ms, bool lockable);
-    int32_t createSurface(uint32_t w, uint32_t h, Format f, uint32_t usage, uint32_t pool, uint32_t ms, bool lockable,
-                          Surface** out);
+    Surface* newSurface(uint32_t w, uint32_t h, Format f, uint32_t usage, uint32_t pool, uint32_t ms,
+                        bool lockable);
+    int32_t createSurface(uint32_t w, uint32_t h, Format f, uint32_t usage, uint32_t pool, uint32_t ms,
+                          bool lockable, Surface** out);
     int32_t createTextureObject(BaseTexture* t, uint32_t type, uint32_t w, uint32_t h, uint32_t faces,
                                 uint32_t levels, uint32_t usage, Format f, uint32_t pool);
     void freeShadows(Resource* r);

@@ -15,7 +15,8 @@ constexpr uint32_t kBufferUsage = USAGE_WRITEONLY | USAGE_SOFTWAREPROCESSING | U
 
 bool textureFormatOk(const Profile& p, uint32_t usage, uint32_t pool, Format f) {
     if (usage & USAGE_RENDERTARGET) return profile_Has(p.renderTargetFormats, f);
-    if (pool == POOL_SYSTEMMEM) return profile_Has(p.textureFormats, f) || profile_Has(p.renderTargetFormats, f);
+    if (pool == POOL_SYSTEMMEM)
+        return profile_Has(p.textureFormats, f) || profile_Has(p.renderTargetFormats, f);
     return profile_Has(p.textureFormats, f);
 }
 
@@ -61,8 +62,8 @@ Surface* DeviceCore::newSurface(uint32_t w, uint32_t h, Format f, uint32_t usage
     return s;
 }
 
-int32_t DeviceCore::createSurface(uint32_t w, uint32_t h, Format f, uint32_t usage, uint32_t pool, uint32_t ms,
-                                  bool lockable, Surface** out) {
+int32_t DeviceCore::createSurface(uint32_t w, uint32_t h, Format f, uint32_t usage, uint32_t pool,
+                                  uint32_t ms, bool lockable, Surface** out) {
     Surface* s = newSurface(w, h, f, usage, pool, ms, lockable);
     if (!s) return pool == POOL_SYSTEMMEM ? ERR_OUTOFMEMORY : ERR_OUTOFVIDEOMEMORY;
     link(s);
@@ -91,7 +92,8 @@ int32_t DeviceCore::createTextureObject(BaseTexture* t, uint32_t type, uint32_t 
     const bool lockable = pool != POOL_DEFAULT;
     for (uint32_t face = 0; face < faces; ++face) {
         for (uint32_t level = 0; level < levels; ++level) {
-            Surface* s = newSurface(fmt_LevelExtent(w, level), fmt_LevelExtent(h, level), f, usage, pool, 0, lockable);
+            Surface* s =
+                newSurface(fmt_LevelExtent(w, level), fmt_LevelExtent(h, level), f, usage, pool, 0, lockable);
             if (!s) return pool == POOL_SYSTEMMEM ? ERR_OUTOFMEMORY : ERR_OUTOFVIDEOMEMORY;
             s->container_ = t;
             s->face_ = face;
@@ -129,8 +131,8 @@ int32_t Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, 
     return OK;
 }
 
-int32_t Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, Format format, uint32_t pool,
-                                  CubeTexture** texture) {
+int32_t Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, Format format,
+                                  uint32_t pool, CubeTexture** texture) {
     DeviceCore& c = *core_;
     if (!texture) return ERR_INVALIDCALL;
     *texture = nullptr;
@@ -155,8 +157,8 @@ int32_t Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage
 }
 
 // Both buffer kinds: the checks and the shadow.
-static int32_t createBuffer(DeviceCore& c, Buffer* b, uint32_t type, uint32_t length, uint32_t usage, Format f,
-                            uint32_t fvf, uint32_t pool) {
+static int32_t createBuffer(DeviceCore& c, Buffer* b, uint32_t type, uint32_t length, uint32_t usage,
+                            Format f, uint32_t fvf, uint32_t pool) {
     if (!b) return ERR_OUTOFMEMORY;
     CoreAccess::InitBuffer(b, type, length, usage, f, fvf, pool, c.nextId++);
     if (!CoreAccess::Bits(b)) {
@@ -212,24 +214,27 @@ int32_t Device::CreateRenderTarget(uint32_t width, uint32_t height, Format forma
     DeviceCore& c = *core_;
     if (!surface) return ERR_INVALIDCALL;
     *surface = nullptr;
-    if (width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return ERR_INVALIDCALL;
-    if (!profile_Has(c.profile.renderTargetFormats, format) && !profile_Has(c.profile.backBufferFormats, format))
+    if (width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
+        return ERR_INVALIDCALL;
+    if (!profile_Has(c.profile.renderTargetFormats, format) &&
+        !profile_Has(c.profile.backBufferFormats, format))
         return ERR_INVALIDCALL;
     if (root_CheckMultiSample(c.profile, format, multiSample) != OK) return ERR_INVALIDCALL;
     const int32_t r = c.createSurface(width, height, format, USAGE_RENDERTARGET, POOL_DEFAULT, multiSample,
                                       lockable != 0, surface);
     if (r != OK) return r;
-    c.note(Method::CreateRenderTarget,
-           {CoreAccess::Id(*surface), width, height, format, multiSample, static_cast<uint32_t>(lockable != 0)});
+    c.note(Method::CreateRenderTarget, {CoreAccess::Id(*surface), width, height, format, multiSample,
+                                        static_cast<uint32_t>(lockable != 0)});
     return OK;
 }
 
-int32_t Device::CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format, uint32_t multiSample,
-                                          Surface** surface) {
+int32_t Device::CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format,
+                                          uint32_t multiSample, Surface** surface) {
     DeviceCore& c = *core_;
     if (!surface) return ERR_INVALIDCALL;
     *surface = nullptr;
-    if (width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return ERR_INVALIDCALL;
+    if (width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
+        return ERR_INVALIDCALL;
     if (!profile_Has(c.profile.depthFormats, format)) return ERR_INVALIDCALL;
     if (root_CheckMultiSample(c.profile, format, multiSample) != OK) return ERR_INVALIDCALL;
     const int32_t r = c.createSurface(width, height, format, USAGE_DEPTHSTENCIL, POOL_DEFAULT, multiSample,
@@ -243,7 +248,8 @@ int32_t Device::CreateImageSurface(uint32_t width, uint32_t height, Format forma
     DeviceCore& c = *core_;
     if (!surface) return ERR_INVALIDCALL;
     *surface = nullptr;
-    if (width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide || !fmt_IsImage(format))
+    if (width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
+        !fmt_IsImage(format))
         return ERR_INVALIDCALL;
     const int32_t r = c.createSurface(width, height, format, 0, POOL_SYSTEMMEM, 0, true, surface);
     if (r != OK) return r;
@@ -251,9 +257,11 @@ int32_t Device::CreateImageSurface(uint32_t width, uint32_t height, Format forma
     return OK;
 }
 
-int32_t Device::CopyRects(Surface* source, const Rect* rects, uint32_t count, Surface* dest, const Point* points) {
+int32_t Device::CopyRects(Surface* source, const Rect* rects, uint32_t count, Surface* dest,
+                          const Point* points) {
     DeviceCore& c = *core_;
-    if (!source || !dest || source == dest || c.check(source) != OK || c.check(dest) != OK) return ERR_INVALIDCALL;
+    if (!source || !dest || source == dest || c.check(source) != OK || c.check(dest) != OK)
+        return ERR_INVALIDCALL;
     const SurfaceDesc& sd = CoreAccess::Desc(source);
     const SurfaceDesc& dd = CoreAccess::Desc(dest);
     if (sd.Format != dd.Format || !fmt_IsImage(sd.Format) || sd.MultiSampleType || dd.MultiSampleType)
@@ -282,8 +290,8 @@ int32_t Device::CopyRects(Surface* source, const Rect* rects, uint32_t count, Su
         Rect dr;
         destRect(i, sr, &dr);
         if (sd.Usage & USAGE_RENDERTARGET) c.exec->ReadBack(source, sr);
-        fmt_ConvertRect(sd.Format, surface_Address(source, sr.left, sr.top), CoreAccess::Pitch(source), dd.Format,
-                        surface_Address(dest, dr.left, dr.top), CoreAccess::Pitch(dest),
+        fmt_ConvertRect(sd.Format, surface_Address(source, sr.left, sr.top), CoreAccess::Pitch(source),
+                        dd.Format, surface_Address(dest, dr.left, dr.top), CoreAccess::Pitch(dest),
                         static_cast<uint32_t>(sr.right - sr.left), static_cast<uint32_t>(sr.bottom - sr.top));
         c.exec->Upload({dstOwner ? static_cast<Resource*>(dstOwner) : dest, dest, CoreAccess::Face(dest),
                         CoreAccess::Level(dest), dr, 0, 0, 0});

@@ -53,7 +53,8 @@ int32_t DeviceCore::resolvePresentParameters(PresentParameters* pp) const {
     if (!pp->hDeviceWindow) pp->hDeviceWindow = creation.hFocusWindow;
     if (!pp->hDeviceWindow) return ERR_INVALIDCALL;
     if (pp->Windowed) {
-        if (pp->FullScreen_PresentationInterval != PRESENT_INTERVAL_DEFAULT || pp->FullScreen_RefreshRateInHz != 0)
+        if (pp->FullScreen_PresentationInterval != PRESENT_INTERVAL_DEFAULT ||
+            pp->FullScreen_RefreshRateInHz != 0)
             return ERR_INVALIDCALL;
         if (pp->BackBufferWidth == 0 || pp->BackBufferHeight == 0) {
             uint32_t w = p.desktopWidth, h = p.desktopHeight;
@@ -61,13 +62,15 @@ int32_t DeviceCore::resolvePresentParameters(PresentParameters* pp) const {
             if (pp->BackBufferWidth == 0) pp->BackBufferWidth = w;
             if (pp->BackBufferHeight == 0) pp->BackBufferHeight = h;
         }
-        if (root_CheckDeviceType(p, root_DesktopFormat(p), pp->BackBufferFormat, true) != OK) return ERR_INVALIDCALL;
+        if (root_CheckDeviceType(p, root_DesktopFormat(p), pp->BackBufferFormat, true) != OK)
+            return ERR_INVALIDCALL;
         if (pp->BackBufferWidth > 16384 || pp->BackBufferHeight > 16384) return ERR_INVALIDCALL;
     } else {
         if (displayFor(p, pp->BackBufferFormat) == FMT_UNKNOWN) return ERR_INVALIDCALL;
         if (!hasMode(p, pp->BackBufferWidth, pp->BackBufferHeight)) return ERR_INVALIDCALL;
         const uint32_t interval = pp->FullScreen_PresentationInterval;
-        if (interval != PRESENT_INTERVAL_DEFAULT && !(interval & caps.PresentationIntervals)) return ERR_INVALIDCALL;
+        if (interval != PRESENT_INTERVAL_DEFAULT && !(interval & caps.PresentationIntervals))
+            return ERR_INVALIDCALL;
     }
     if (pp->MultiSampleType != MULTISAMPLE_NONE) {
         if (pp->SwapEffect != SWAPEFFECT_DISCARD) return ERR_INVALIDCALL;
@@ -88,8 +91,9 @@ int32_t DeviceCore::createImplicitSurfaces() {
     if (!bb) return ERR_OUTOFVIDEOMEMORY;
     Surface* ds = nullptr;
     if (pp.EnableAutoDepthStencil) {
-        ds = newSurface(pp.BackBufferWidth, pp.BackBufferHeight, pp.AutoDepthStencilFormat, USAGE_DEPTHSTENCIL,
-                        POOL_DEFAULT, pp.MultiSampleType, pp.AutoDepthStencilFormat == FMT_D16_LOCKABLE);
+        ds =
+            newSurface(pp.BackBufferWidth, pp.BackBufferHeight, pp.AutoDepthStencilFormat, USAGE_DEPTHSTENCIL,
+                       POOL_DEFAULT, pp.MultiSampleType, pp.AutoDepthStencilFormat == FMT_D16_LOCKABLE);
         if (!ds) {
             CoreAccess::Destroy(bb);
             return ERR_OUTOFVIDEOMEMORY;
@@ -170,10 +174,12 @@ int32_t device_Create(const Profile& profile, uint32_t adapter, WindowHandle foc
         delete c;
         return r;
     }
-    const Format display = resolved.Windowed ? root_DesktopFormat(profile) : displayFor(profile, resolved.BackBufferFormat);
-    c->mode = resolved.Windowed ? DisplayMode{profile.desktopWidth, profile.desktopHeight, profile.refreshRate, display}
-                                : DisplayMode{resolved.BackBufferWidth, resolved.BackBufferHeight, profile.refreshRate,
-                                              display};
+    const Format display =
+        resolved.Windowed ? root_DesktopFormat(profile) : displayFor(profile, resolved.BackBufferFormat);
+    c->mode =
+        resolved.Windowed
+            ? DisplayMode{profile.desktopWidth, profile.desktopHeight, profile.refreshRate, display}
+            : DisplayMode{resolved.BackBufferWidth, resolved.BackBufferHeight, profile.refreshRate, display};
     c->state.lights.reserve(256);
     c->state.enabledLights.reserve(64);
     c->resetState();
@@ -186,10 +192,10 @@ int32_t device_Create(const Profile& profile, uint32_t adapter, WindowHandle foc
         return r;
     }
     *pp = resolved;
-    c->note(Method::CreateDevice,
-            {adapter, DEVTYPE_HAL, flags, resolved.BackBufferWidth, resolved.BackBufferHeight, resolved.BackBufferFormat,
-             static_cast<uint32_t>(resolved.Windowed != 0), resolved.MultiSampleType,
-             resolved.EnableAutoDepthStencil ? resolved.AutoDepthStencilFormat : 0});
+    c->note(Method::CreateDevice, {adapter, DEVTYPE_HAL, flags, resolved.BackBufferWidth,
+                                   resolved.BackBufferHeight, resolved.BackBufferFormat,
+                                   static_cast<uint32_t>(resolved.Windowed != 0), resolved.MultiSampleType,
+                                   resolved.EnableAutoDepthStencil ? resolved.AutoDepthStencilFormat : 0});
     *out = &c->api;
     return OK;
 }
@@ -279,15 +285,16 @@ int32_t Device::Reset(PresentParameters* pp) {
     DeviceCore::drop(oldBack);
     if (oldDepth) DeviceCore::drop(oldDepth);
     c.state.inScene = false;
-    if (!resolved.Windowed) c.mode = {resolved.BackBufferWidth, resolved.BackBufferHeight, c.profile.refreshRate,
-                                      displayFor(c.profile, resolved.BackBufferFormat)};
+    if (!resolved.Windowed)
+        c.mode = {resolved.BackBufferWidth, resolved.BackBufferHeight, c.profile.refreshRate,
+                  displayFor(c.profile, resolved.BackBufferFormat)};
     r = c.exec->ResetDevice(&c.api);
     c.loss = r == OK ? LossState::Operational : LossState::NotReset;
     *pp = resolved;
-    c.note(Method::Reset, {static_cast<uint32_t>(r), resolved.BackBufferWidth, resolved.BackBufferHeight,
-                           resolved.BackBufferFormat, static_cast<uint32_t>(resolved.Windowed != 0),
-                           resolved.MultiSampleType,
-                           resolved.EnableAutoDepthStencil ? resolved.AutoDepthStencilFormat : 0});
+    c.note(Method::Reset,
+           {static_cast<uint32_t>(r), resolved.BackBufferWidth, resolved.BackBufferHeight,
+            resolved.BackBufferFormat, static_cast<uint32_t>(resolved.Windowed != 0),
+            resolved.MultiSampleType, resolved.EnableAutoDepthStencil ? resolved.AutoDepthStencilFormat : 0});
     return r;
 }
 

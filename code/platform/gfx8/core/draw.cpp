@@ -18,7 +18,8 @@ uint32_t indexAt(const uint8_t* p, uint32_t size, uint64_t i) {
 }
 
 // Strict mode: every index within [minIndex, minIndex + numVertices).
-bool indicesInRange(const uint8_t* p, uint32_t size, uint32_t count, uint32_t minIndex, uint32_t numVertices) {
+bool indicesInRange(const uint8_t* p, uint32_t size, uint32_t count, uint32_t minIndex,
+                    uint32_t numVertices) {
     const uint64_t end = static_cast<uint64_t>(minIndex) + numVertices;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t v = indexAt(p, size, i);
@@ -43,13 +44,24 @@ uint32_t draw_VertexCount(uint32_t type, uint32_t primitives) {
     const uint64_t n = primitives;
     uint64_t v = 0;
     switch (type) {
-        case PT_POINTLIST: v = n; break;
-        case PT_LINELIST: v = 2 * n; break;
-        case PT_LINESTRIP: v = n + 1; break;
-        case PT_TRIANGLELIST: v = 3 * n; break;
+        case PT_POINTLIST:
+            v = n;
+            break;
+        case PT_LINELIST:
+            v = 2 * n;
+            break;
+        case PT_LINESTRIP:
+            v = n + 1;
+            break;
+        case PT_TRIANGLELIST:
+            v = 3 * n;
+            break;
         case PT_TRIANGLESTRIP:
-        case PT_TRIANGLEFAN: v = n + 2; break;
-        default: return 0;
+        case PT_TRIANGLEFAN:
+            v = n + 2;
+            break;
+        default:
+            return 0;
     }
     return primitives == 0 || v > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(v);
 }
@@ -72,7 +84,8 @@ int32_t Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t prim
     DeviceState& s = c.state;
     const uint32_t nv = draw_VertexCount(type, primitiveCount);
     uint32_t vsize = 0;
-    if (nv == 0 || primitiveCount > c.caps.MaxPrimitiveCount || c.checkDrawState(&vsize) != OK) return ERR_INVALIDCALL;
+    if (nv == 0 || primitiveCount > c.caps.MaxPrimitiveCount || c.checkDrawState(&vsize) != OK)
+        return ERR_INVALIDCALL;
     if (!s.stream || s.streamStride == 0) return ERR_INVALIDCALL;
     if (!fitsVertices(startVertex, nv, s.streamStride, vsize, CoreAccess::Length(s.stream))) {
         if (c.strict) gfx8_Report("DrawPrimitive reads past the end of its vertex buffer");
@@ -93,25 +106,26 @@ int32_t Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t prim
     return OK;
 }
 
-int32_t Device::DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
-                                     uint32_t primitiveCount) {
+int32_t Device::DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t numVertices,
+                                     uint32_t startIndex, uint32_t primitiveCount) {
     DeviceCore& c = *core_;
     DeviceState& s = c.state;
     const uint32_t ni = draw_VertexCount(type, primitiveCount);
     uint32_t vsize = 0;
-    if (ni == 0 || numVertices == 0 || primitiveCount > c.caps.MaxPrimitiveCount || c.checkDrawState(&vsize) != OK)
+    if (ni == 0 || numVertices == 0 || primitiveCount > c.caps.MaxPrimitiveCount ||
+        c.checkDrawState(&vsize) != OK)
         return ERR_INVALIDCALL;
     if (!s.stream || s.streamStride == 0 || !s.indices) return ERR_INVALIDCALL;
     const uint32_t isz = indexSize(CoreAccess::ResourceFormat(s.indices));
-    if ((static_cast<uint64_t>(startIndex) + ni) * isz > CoreAccess::Length(s.indices)) return ERR_INVALIDCALL;
+    if ((static_cast<uint64_t>(startIndex) + ni) * isz > CoreAccess::Length(s.indices))
+        return ERR_INVALIDCALL;
     const uint64_t first = static_cast<uint64_t>(s.baseVertexIndex) + minIndex;
     if (!fitsVertices(first, numVertices, s.streamStride, vsize, CoreAccess::Length(s.stream))) {
         if (c.strict) gfx8_Report("DrawIndexedPrimitive vertex range leaves its vertex buffer");
         return ERR_INVALIDCALL;
     }
-    if (c.strict &&
-        !indicesInRange(CoreAccess::Bits(s.indices) + static_cast<size_t>(startIndex) * isz, isz, ni, minIndex,
-                        numVertices))
+    if (c.strict && !indicesInRange(CoreAccess::Bits(s.indices) + static_cast<size_t>(startIndex) * isz, isz,
+                                    ni, minIndex, numVertices))
         return ERR_INVALIDCALL;
     checkScene(c);
     if (c.loss == LossState::Operational) {
@@ -132,7 +146,8 @@ int32_t Device::DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t 
     return OK;
 }
 
-int32_t Device::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
+int32_t Device::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices,
+                                uint32_t stride) {
     DeviceCore& c = *core_;
     DeviceState& s = c.state;
     const uint32_t nv = draw_VertexCount(type, primitiveCount);
@@ -189,7 +204,8 @@ int32_t Device::DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_
     DeviceCore::rebind<IndexBuffer>(s.indices, nullptr);
     s.streamStride = 0;
     s.baseVertexIndex = 0;
-    c.note(Method::DrawIndexedPrimitiveUP, {type, minIndex, numVertices, primitiveCount, indexFormat, stride});
+    c.note(Method::DrawIndexedPrimitiveUP,
+           {type, minIndex, numVertices, primitiveCount, indexFormat, stride});
     return OK;
 }
 

@@ -30,7 +30,9 @@ Rgb expand565(uint32_t c) {
 }
 
 uint32_t pack565(Rgb c) {
-    auto q = [](int32_t v, int32_t max) { return static_cast<uint32_t>((std::clamp(v, 0, 255) * max + 127) / 255); };
+    auto q = [](int32_t v, int32_t max) {
+        return static_cast<uint32_t>((std::clamp(v, 0, 255) * max + 127) / 255);
+    };
     return q(c.r, 31) << 11 | q(c.g, 63) << 5 | q(c.b, 31);
 }
 
@@ -84,7 +86,8 @@ int32_t dist2(Rgb a, Rgb b) {
 }
 
 Rgb rgbOf(uint32_t c) {
-    return {static_cast<int32_t>(c >> 16 & 0xFF), static_cast<int32_t>(c >> 8 & 0xFF), static_cast<int32_t>(c & 0xFF)};
+    return {static_cast<int32_t>(c >> 16 & 0xFF), static_cast<int32_t>(c >> 8 & 0xFF),
+            static_cast<int32_t>(c & 0xFF)};
 }
 
 // Endpoints along the principal axis of the chosen texels' colours.
@@ -201,7 +204,8 @@ void encodeAlpha5(const uint32_t texels[16], uint8_t* out) {
 
 void encodeAlpha3(const uint32_t texels[16], uint8_t* out) {
     uint64_t bits = 0;
-    for (int i = 0; i < 16; ++i) bits |= static_cast<uint64_t>(((texels[i] >> 24) * 15 + 127) / 255) << (4 * i);
+    for (int i = 0; i < 16; ++i)
+        bits |= static_cast<uint64_t>(((texels[i] >> 24) * 15 + 127) / 255) << (4 * i);
     for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
@@ -209,18 +213,23 @@ void encodeAlpha3(const uint32_t texels[16], uint8_t* out) {
 
 uint32_t dxt_BlockBytes(Format f) {
     switch (f) {
-        case FMT_DXT1: return 8;
+        case FMT_DXT1:
+            return 8;
         case FMT_DXT2:
         case FMT_DXT3:
         case FMT_DXT4:
-        case FMT_DXT5: return 16;
-        default: return 0;
+        case FMT_DXT5:
+            return 16;
+        default:
+            return 0;
     }
 }
 
 void dxt_DecodeBlock(Format f, const uint8_t* b, uint32_t out[16]) {
     switch (f) {
-        case FMT_DXT1: decodeColour(b, true, out); return;
+        case FMT_DXT1:
+            decodeColour(b, true, out);
+            return;
         case FMT_DXT2:
         case FMT_DXT3: {
             decodeColour(b + 8, false, out);
@@ -249,7 +258,9 @@ void dxt_DecodeBlock(Format f, const uint8_t* b, uint32_t out[16]) {
 
 void dxt_EncodeBlock(Format f, const uint32_t texels[16], uint8_t* out) {
     switch (f) {
-        case FMT_DXT1: encodeColour(texels, true, out); return;
+        case FMT_DXT1:
+            encodeColour(texels, true, out);
+            return;
         case FMT_DXT2:
         case FMT_DXT3:
             encodeAlpha3(texels, out);
@@ -260,7 +271,8 @@ void dxt_EncodeBlock(Format f, const uint32_t texels[16], uint8_t* out) {
             encodeAlpha5(texels, out);
             encodeColour(texels, false, out + 8);
             return;
-        default: return;
+        default:
+            return;
     }
 }
 

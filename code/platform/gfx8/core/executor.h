@@ -19,17 +19,18 @@ namespace gfx8 {
 struct DeviceState;
 
 enum class Method : uint16_t {
-    CreateDevice,  // adapter, type, flags, width, height, format, windowed, multisample, depth format (0: none)
+    CreateDevice,  // adapter, type, flags, width, height, format, windowed, multisample, depth format (0:
+                   // none)
     Reset,         // result, width, height, format, windowed, multisample, depth format (0: none)
-    TestCooperativeLevel,  // result
-    Present,               // result
-    GetBackBuffer,         // surface
-    SetGammaRamp,          // flags; data: the ramp
-    CreateTexture,         // texture, width, height, levels, usage, format, pool
-    CreateCubeTexture,     // texture, edge, levels, usage, format, pool
-    CreateVertexBuffer,    // buffer, length, usage, fvf, pool
-    CreateIndexBuffer,     // buffer, length, usage, format, pool
-    CreateRenderTarget,    // surface, width, height, format, multisample, lockable
+    TestCooperativeLevel,       // result
+    Present,                    // result
+    GetBackBuffer,              // surface
+    SetGammaRamp,               // flags; data: the ramp
+    CreateTexture,              // texture, width, height, levels, usage, format, pool
+    CreateCubeTexture,          // texture, edge, levels, usage, format, pool
+    CreateVertexBuffer,         // buffer, length, usage, fvf, pool
+    CreateIndexBuffer,          // buffer, length, usage, format, pool
+    CreateRenderTarget,         // surface, width, height, format, multisample, lockable
     CreateDepthStencilSurface,  // surface, width, height, format, multisample
     CreateImageSurface,         // surface, width, height, format
     CopyRects,                  // source, count, dest; data: the rects, then the points
@@ -38,20 +39,20 @@ enum class Method : uint16_t {
     GetDepthStencilSurface,     // surface
     BeginScene,
     EndScene,
-    Clear,              // count, flags, colour, z, stencil; data: the rects
-    SetTransform,       // state; data: the matrix
-    MultiplyTransform,  // state; data: the matrix multiplied in
-    SetViewport,        // x, y, width, height, minZ, maxZ
-    SetMaterial,        // data: the material
-    SetLight,           // index; data: the light
-    LightEnable,        // index, enable
-    SetRenderState,     // state, value
-    SetTexture,         // stage, texture
-    SetTextureStageState,  // stage, type, value
-    ValidateDevice,        // result, passes
-    DrawPrimitive,         // type, start vertex, primitives
-    DrawIndexedPrimitive,  // type, min index, vertices, start index, primitives
-    DrawPrimitiveUP,       // type, primitives, stride
+    Clear,                    // count, flags, colour, z, stencil; data: the rects
+    SetTransform,             // state; data: the matrix
+    MultiplyTransform,        // state; data: the matrix multiplied in
+    SetViewport,              // x, y, width, height, minZ, maxZ
+    SetMaterial,              // data: the material
+    SetLight,                 // index; data: the light
+    LightEnable,              // index, enable
+    SetRenderState,           // state, value
+    SetTexture,               // stage, texture
+    SetTextureStageState,     // stage, type, value
+    ValidateDevice,           // result, passes
+    DrawPrimitive,            // type, start vertex, primitives
+    DrawIndexedPrimitive,     // type, min index, vertices, start index, primitives
+    DrawPrimitiveUP,          // type, primitives, stride
     DrawIndexedPrimitiveUP,   // type, min index, vertices, primitives, index format, stride
     CreateVertexShader,       // handle, usage, has function
     SetVertexShader,          // handle
@@ -103,8 +104,8 @@ struct DrawCall {
     DrawKind kind;
     uint32_t primitiveType;
     uint32_t primitiveCount;
-    uint32_t vertexCount;  // vertices the primitives take (or numVertices when indexed)
-    uint32_t startVertex;  // Arrays: first vertex
+    uint32_t vertexCount;                       // vertices the primitives take (or numVertices when indexed)
+    uint32_t startVertex;                       // Arrays: first vertex
     uint32_t minIndex, startIndex, indexCount;  // indexed draws
     uint32_t baseVertexIndex;                   // Indexed: added to every index
     const void* vertices;                       // UP draws: caller memory

@@ -74,13 +74,20 @@ inline void wr32(uint8_t* p, uint32_t v) {
 // n-bit field to 8 bits by replication, and 8 bits to n by rounding.
 inline uint32_t widen(uint32_t v, int bits) {
     switch (bits) {
-        case 1: return v ? 255 : 0;
-        case 2: return v * 85;
-        case 3: return (v << 5) | (v << 2) | (v >> 1);
-        case 4: return v * 17;
-        case 5: return (v << 3) | (v >> 2);
-        case 6: return (v << 2) | (v >> 4);
-        default: return v;
+        case 1:
+            return v ? 255 : 0;
+        case 2:
+            return v * 85;
+        case 3:
+            return (v << 5) | (v << 2) | (v >> 1);
+        case 4:
+            return v * 17;
+        case 5:
+            return (v << 3) | (v >> 2);
+        case 6:
+            return (v << 2) | (v >> 4);
+        default:
+            return v;
     }
 }
 inline uint32_t narrow(uint32_t v8, int bits) {
@@ -88,7 +95,9 @@ inline uint32_t narrow(uint32_t v8, int bits) {
     return (v8 * max + 127) / 255;
 }
 
-inline uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+inline uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return a << 24 | r << 16 | g << 8 | b;
+}
 
 inline uint32_t luminance(uint32_t c) {
     const uint32_t r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
@@ -97,8 +106,8 @@ inline uint32_t luminance(uint32_t c) {
 
 // Reads a 4x4 group of pixels at (x, y) of a pixel-format area, repeating
 // the last column and row where the area ends inside the group.
-void gatherBlock(Format f, const uint8_t* src, uint32_t pitch, uint32_t bpp, uint32_t x, uint32_t y, uint32_t width,
-                 uint32_t height, const uint32_t* palette, uint32_t out[16]) {
+void gatherBlock(Format f, const uint8_t* src, uint32_t pitch, uint32_t bpp, uint32_t x, uint32_t y,
+                 uint32_t width, uint32_t height, const uint32_t* palette, uint32_t out[16]) {
     for (uint32_t j = 0; j < 4; ++j) {
         const uint32_t sy = std::min(y + j, height - 1);
         for (uint32_t i = 0; i < 4; ++i) {
@@ -139,8 +148,10 @@ bool fmt_IsConvertible(Format f) {
         case FormatKind::Luminance:
         case FormatKind::Alpha:
         case FormatKind::Palette:
-        case FormatKind::Block: return true;
-        default: return false;
+        case FormatKind::Block:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -156,7 +167,9 @@ uint32_t fmt_Pitch(Format f, uint32_t width) {
     return width * i->bytes;
 }
 
-uint32_t fmt_Rows(Format f, uint32_t height) { return fmt_IsBlock(f) ? std::max(1u, (height + 3) / 4) : height; }
+uint32_t fmt_Rows(Format f, uint32_t height) {
+    return fmt_IsBlock(f) ? std::max(1u, (height + 3) / 4) : height;
+}
 
 uint64_t fmt_LevelSize(Format f, uint32_t width, uint32_t height) {
     return static_cast<uint64_t>(fmt_Pitch(f, width)) * fmt_Rows(f, height);
@@ -170,9 +183,12 @@ uint32_t fmt_FullChain(uint32_t width, uint32_t height) {
 
 uint32_t fmt_UnpackArgb(Format f, const uint8_t* p, const uint32_t* palette) {
     switch (f) {
-        case FMT_A8R8G8B8: return rd32(p);
-        case FMT_X8R8G8B8: return rd32(p) | 0xFF000000u;
-        case FMT_R8G8B8: return rd24(p) | 0xFF000000u;
+        case FMT_A8R8G8B8:
+            return rd32(p);
+        case FMT_X8R8G8B8:
+            return rd32(p) | 0xFF000000u;
+        case FMT_R8G8B8:
+            return rd24(p) | 0xFF000000u;
         case FMT_R5G6B5: {
             const uint32_t v = rd16(p);
             return argb(255, widen(v >> 11, 5), widen(v >> 5 & 63, 6), widen(v & 31, 5));
@@ -189,31 +205,46 @@ uint32_t fmt_UnpackArgb(Format f, const uint8_t* p, const uint32_t* palette) {
             const uint32_t a = f == FMT_A4R4G4B4 ? widen(v >> 12, 4) : 255;
             return argb(a, widen(v >> 8 & 15, 4), widen(v >> 4 & 15, 4), widen(v & 15, 4));
         }
-        case FMT_R3G3B2: return argb(255, widen(p[0] >> 5, 3), widen(p[0] >> 2 & 7, 3), widen(p[0] & 3, 2));
+        case FMT_R3G3B2:
+            return argb(255, widen(p[0] >> 5, 3), widen(p[0] >> 2 & 7, 3), widen(p[0] & 3, 2));
         case FMT_A8R3G3B2: {
             const uint32_t v = rd16(p);
             return argb(v >> 8, widen(v >> 5 & 7, 3), widen(v >> 2 & 7, 3), widen(v & 3, 2));
         }
-        case FMT_A8: return static_cast<uint32_t>(p[0]) << 24;
-        case FMT_L8: return argb(255, p[0], p[0], p[0]);
-        case FMT_A8L8: return argb(p[1], p[0], p[0], p[0]);
+        case FMT_A8:
+            return static_cast<uint32_t>(p[0]) << 24;
+        case FMT_L8:
+            return argb(255, p[0], p[0], p[0]);
+        case FMT_A8L8:
+            return argb(p[1], p[0], p[0], p[0]);
         case FMT_A4L4: {
             const uint32_t l = widen(p[0] & 15, 4);
             return argb(widen(p[0] >> 4, 4), l, l, l);
         }
-        case FMT_P8: return palette ? palette[p[0]] : 0;
-        case FMT_A8P8: return palette ? (palette[p[0]] & 0x00FFFFFFu) | static_cast<uint32_t>(p[1]) << 24 : 0;
-        default: return 0;
+        case FMT_P8:
+            return palette ? palette[p[0]] : 0;
+        case FMT_A8P8:
+            return palette ? (palette[p[0]] & 0x00FFFFFFu) | static_cast<uint32_t>(p[1]) << 24 : 0;
+        default:
+            return 0;
     }
 }
 
 void fmt_PackArgb(Format f, uint32_t c, uint8_t* p) {
     const uint32_t a = c >> 24, r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
     switch (f) {
-        case FMT_A8R8G8B8: wr32(p, c); break;
-        case FMT_X8R8G8B8: wr32(p, c | 0xFF000000u); break;
-        case FMT_R8G8B8: wr24(p, c); break;
-        case FMT_R5G6B5: wr16(p, narrow(r, 5) << 11 | narrow(g, 6) << 5 | narrow(b, 5)); break;
+        case FMT_A8R8G8B8:
+            wr32(p, c);
+            break;
+        case FMT_X8R8G8B8:
+            wr32(p, c | 0xFF000000u);
+            break;
+        case FMT_R8G8B8:
+            wr24(p, c);
+            break;
+        case FMT_R5G6B5:
+            wr16(p, narrow(r, 5) << 11 | narrow(g, 6) << 5 | narrow(b, 5));
+            break;
         case FMT_X1R5G5B5:
         case FMT_A1R5G5B5: {
             const uint32_t top = f == FMT_A1R5G5B5 ? (a >= 128) : 1;
@@ -226,21 +257,32 @@ void fmt_PackArgb(Format f, uint32_t c, uint8_t* p) {
             wr16(p, top << 12 | narrow(r, 4) << 8 | narrow(g, 4) << 4 | narrow(b, 4));
             break;
         }
-        case FMT_R3G3B2: p[0] = static_cast<uint8_t>(narrow(r, 3) << 5 | narrow(g, 3) << 2 | narrow(b, 2)); break;
-        case FMT_A8R3G3B2: wr16(p, a << 8 | narrow(r, 3) << 5 | narrow(g, 3) << 2 | narrow(b, 2)); break;
-        case FMT_A8: p[0] = static_cast<uint8_t>(a); break;
-        case FMT_L8: p[0] = static_cast<uint8_t>(luminance(c)); break;
+        case FMT_R3G3B2:
+            p[0] = static_cast<uint8_t>(narrow(r, 3) << 5 | narrow(g, 3) << 2 | narrow(b, 2));
+            break;
+        case FMT_A8R3G3B2:
+            wr16(p, a << 8 | narrow(r, 3) << 5 | narrow(g, 3) << 2 | narrow(b, 2));
+            break;
+        case FMT_A8:
+            p[0] = static_cast<uint8_t>(a);
+            break;
+        case FMT_L8:
+            p[0] = static_cast<uint8_t>(luminance(c));
+            break;
         case FMT_A8L8:
             p[0] = static_cast<uint8_t>(luminance(c));
             p[1] = static_cast<uint8_t>(a);
             break;
-        case FMT_A4L4: p[0] = static_cast<uint8_t>(narrow(a, 4) << 4 | narrow(luminance(c), 4)); break;
-        default: break;
+        case FMT_A4L4:
+            p[0] = static_cast<uint8_t>(narrow(a, 4) << 4 | narrow(luminance(c), 4));
+            break;
+        default:
+            break;
     }
 }
 
-bool fmt_ConvertRect(Format sf, const uint8_t* src, uint32_t srcPitch, Format df, uint8_t* dst, uint32_t dstPitch,
-                     uint32_t width, uint32_t height, const uint32_t* palette) {
+bool fmt_ConvertRect(Format sf, const uint8_t* src, uint32_t srcPitch, Format df, uint8_t* dst,
+                     uint32_t dstPitch, uint32_t width, uint32_t height, const uint32_t* palette) {
     const FormatInfo* si = fmt_Info(sf);
     const FormatInfo* di = fmt_Info(df);
     if (!si || !di || !fmt_IsConvertible(sf) || !fmt_IsConvertible(df)) return false;
@@ -251,7 +293,8 @@ bool fmt_ConvertRect(Format sf, const uint8_t* src, uint32_t srcPitch, Format df
         const uint32_t rowBytes = fmt_Pitch(sf, width);
         const uint32_t rows = fmt_Rows(sf, height);
         for (uint32_t y = 0; y < rows; ++y)
-            std::memmove(dst + static_cast<size_t>(y) * dstPitch, src + static_cast<size_t>(y) * srcPitch, rowBytes);
+            std::memmove(dst + static_cast<size_t>(y) * dstPitch, src + static_cast<size_t>(y) * srcPitch,
+                         rowBytes);
         return true;
     }
     uint32_t block[16];
@@ -262,7 +305,8 @@ bool fmt_ConvertRect(Format sf, const uint8_t* src, uint32_t srcPitch, Format df
                 const uint8_t* sb = src + static_cast<size_t>(by / 4) * srcPitch + (bx / 4) * si->bytes;
                 dxt_DecodeBlock(sf, sb, block);
                 if (di->block == 4) {
-                    dxt_EncodeBlock(df, block, dst + static_cast<size_t>(by / 4) * dstPitch + (bx / 4) * di->bytes);
+                    dxt_EncodeBlock(df, block,
+                                    dst + static_cast<size_t>(by / 4) * dstPitch + (bx / 4) * di->bytes);
                     continue;
                 }
                 for (uint32_t j = 0; j < 4 && by + j < height; ++j)
@@ -277,7 +321,8 @@ bool fmt_ConvertRect(Format sf, const uint8_t* src, uint32_t srcPitch, Format df
         for (uint32_t by = 0; by < height; by += 4) {
             for (uint32_t bx = 0; bx < width; bx += 4) {
                 gatherBlock(sf, src, srcPitch, si->bytes, bx, by, width, height, palette, block);
-                dxt_EncodeBlock(df, block, dst + static_cast<size_t>(by / 4) * dstPitch + (bx / 4) * di->bytes);
+                dxt_EncodeBlock(df, block,
+                                dst + static_cast<size_t>(by / 4) * dstPitch + (bx / 4) * di->bytes);
             }
         }
         return true;
@@ -285,7 +330,8 @@ bool fmt_ConvertRect(Format sf, const uint8_t* src, uint32_t srcPitch, Format df
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* s = src + static_cast<size_t>(y) * srcPitch;
         uint8_t* d = dst + static_cast<size_t>(y) * dstPitch;
-        for (uint32_t x = 0; x < width; ++x) fmt_PackArgb(df, fmt_UnpackArgb(sf, s + x * si->bytes, palette), d + x * di->bytes);
+        for (uint32_t x = 0; x < width; ++x)
+            fmt_PackArgb(df, fmt_UnpackArgb(sf, s + x * si->bytes, palette), d + x * di->bytes);
     }
     return true;
 }
@@ -301,7 +347,8 @@ uint32_t quantiseDepth(float z, uint32_t bits) {
 
 }  // namespace
 
-void fmt_WriteDepthStencil(Format f, uint8_t* p, bool writeDepth, float z, bool writeStencil, uint32_t stencil) {
+void fmt_WriteDepthStencil(Format f, uint8_t* p, bool writeDepth, float z, bool writeStencil,
+                           uint32_t stencil) {
     const FormatInfo* i = fmt_Info(f);
     if (!i || i->kind != FormatKind::Depth) return;
     const uint32_t sbits = i->stencilBits, dbits = i->depthBits;

@@ -10,7 +10,18 @@
 
 namespace gfx8 {
 
-enum class FormatKind : uint8_t { Color, Luminance, Alpha, Palette, Bump, Depth, Block, Video, Index, Vertex };
+enum class FormatKind : uint8_t {
+    Color,
+    Luminance,
+    Alpha,
+    Palette,
+    Bump,
+    Depth,
+    Block,
+    Video,
+    Index,
+    Vertex
+};
 
 struct FormatInfo {
     Format format;
@@ -62,7 +73,8 @@ bool fmt_ConvertRect(Format srcFormat, const uint8_t* src, uint32_t srcPitch, Fo
                      uint32_t dstPitch, uint32_t width, uint32_t height, const uint32_t* palette = nullptr);
 
 // Depth and stencil words of the depth formats (depth in the high bits).
-void fmt_WriteDepthStencil(Format f, uint8_t* p, bool writeDepth, float z, bool writeStencil, uint32_t stencil);
+void fmt_WriteDepthStencil(Format f, uint8_t* p, bool writeDepth, float z, bool writeStencil,
+                           uint32_t stencil);
 float fmt_ReadDepth(Format f, const uint8_t* p);
 uint32_t fmt_ReadStencil(Format f, const uint8_t* p);
 

@@ -80,15 +80,16 @@ Profile makeDefault() {
 
     setList(&p.displayFormats, {FMT_X8R8G8B8, FMT_R5G6B5, FMT_X1R5G5B5});
     setList(&p.backBufferFormats, {FMT_X8R8G8B8, FMT_A8R8G8B8, FMT_R5G6B5, FMT_X1R5G5B5, FMT_A1R5G5B5});
-    setList(&p.textureFormats, {FMT_A8R8G8B8, FMT_X8R8G8B8, FMT_R5G6B5, FMT_A4R4G4B4, FMT_A1R5G5B5, FMT_X1R5G5B5,
-                                FMT_L8, FMT_A8, FMT_DXT1, FMT_DXT2, FMT_DXT3, FMT_DXT4, FMT_DXT5});
+    setList(&p.textureFormats,
+            {FMT_A8R8G8B8, FMT_X8R8G8B8, FMT_R5G6B5, FMT_A4R4G4B4, FMT_A1R5G5B5, FMT_X1R5G5B5, FMT_L8, FMT_A8,
+             FMT_DXT1, FMT_DXT2, FMT_DXT3, FMT_DXT4, FMT_DXT5});
     setList(&p.renderTargetFormats, {FMT_A8R8G8B8, FMT_X8R8G8B8, FMT_R5G6B5});
     setList(&p.depthFormats, {FMT_D16, FMT_D24S8, FMT_D24X8, FMT_D32});
     p.desktopBpp = 32;
     p.desktopWidth = 1024;
     p.desktopHeight = 768;
     p.refreshRate = 60;
-    const ModeSize modes[] = {{512, 384}, {640, 480},  {800, 600},   {1024, 768},
+    const ModeSize modes[] = {{512, 384},  {640, 480},  {800, 600},   {1024, 768},
                               {1152, 864}, {1280, 960}, {1280, 1024}, {1600, 1200}};
     for (const ModeSize& m : modes) p.modes[p.modeCount++] = m;
     p.textureMemory = 256u << 20;
@@ -102,8 +103,8 @@ void makeSixteenBit(Profile* p) {
     p->desktopBpp = 16;
     setList(&p->displayFormats, {FMT_R5G6B5, FMT_X1R5G5B5});
     setList(&p->backBufferFormats, {FMT_R5G6B5, FMT_X1R5G5B5, FMT_A1R5G5B5});
-    setList(&p->textureFormats, {FMT_A4R4G4B4, FMT_R5G6B5, FMT_A1R5G5B5, FMT_X1R5G5B5, FMT_L8, FMT_A8, FMT_DXT1,
-                                 FMT_DXT3, FMT_DXT5});
+    setList(&p->textureFormats, {FMT_A4R4G4B4, FMT_R5G6B5, FMT_A1R5G5B5, FMT_X1R5G5B5, FMT_L8, FMT_A8,
+                                 FMT_DXT1, FMT_DXT3, FMT_DXT5});
     setList(&p->renderTargetFormats, {FMT_R5G6B5, FMT_X1R5G5B5});
     setList(&p->depthFormats, {FMT_D16, FMT_D15S1});
     p->depthMatchesColorBits = true;

@@ -22,12 +22,18 @@ struct Graveyard {
 
 const char* kindName(uint32_t type) {
     switch (type) {
-        case RTYPE_SURFACE: return "surface";
-        case RTYPE_TEXTURE: return "texture";
-        case RTYPE_CUBETEXTURE: return "cube texture";
-        case RTYPE_VERTEXBUFFER: return "vertex buffer";
-        case RTYPE_INDEXBUFFER: return "index buffer";
-        default: return "object";
+        case RTYPE_SURFACE:
+            return "surface";
+        case RTYPE_TEXTURE:
+            return "texture";
+        case RTYPE_CUBETEXTURE:
+            return "cube texture";
+        case RTYPE_VERTEXBUFFER:
+            return "vertex buffer";
+        case RTYPE_INDEXBUFFER:
+            return "index buffer";
+        default:
+            return "object";
     }
 }
 
@@ -87,7 +93,9 @@ void DeviceCore::drop(Resource* r) {
 
 void DeviceCore::freeShadows(Resource* r) {
     switch (r->type_) {
-        case RTYPE_SURFACE: static_cast<Surface*>(r)->bits_.reset(); break;
+        case RTYPE_SURFACE:
+            static_cast<Surface*>(r)->bits_.reset();
+            break;
         case RTYPE_TEXTURE:
         case RTYPE_CUBETEXTURE: {
             BaseTexture* t = static_cast<BaseTexture*>(r);
@@ -95,8 +103,11 @@ void DeviceCore::freeShadows(Resource* r) {
             break;
         }
         case RTYPE_VERTEXBUFFER:
-        case RTYPE_INDEXBUFFER: static_cast<Buffer*>(r)->bits_.reset(); break;
-        default: break;
+        case RTYPE_INDEXBUFFER:
+            static_cast<Buffer*>(r)->bits_.reset();
+            break;
+        default:
+            break;
     }
 }
 
@@ -190,13 +201,16 @@ static bool rectFits(const Rect& r, uint32_t width, uint32_t height, Format f) {
     return true;
 }
 
-bool surface_RectFits(const Rect& r, const SurfaceDesc& d) { return rectFits(r, d.Width, d.Height, d.Format); }
+bool surface_RectFits(const Rect& r, const SurfaceDesc& d) {
+    return rectFits(r, d.Width, d.Height, d.Format);
+}
 
 uint8_t* surface_Address(Surface* s, int32_t x, int32_t y) {
     const SurfaceDesc& d = CoreAccess::Desc(s);
     const FormatInfo* fi = fmt_Info(d.Format);
     const uint32_t b = fi->block;
-    return CoreAccess::Bits(s) + static_cast<size_t>(y / b) * CoreAccess::Pitch(s) + static_cast<size_t>(x / b) * fi->bytes;
+    return CoreAccess::Bits(s) + static_cast<size_t>(y / b) * CoreAccess::Pitch(s) +
+           static_cast<size_t>(x / b) * fi->bytes;
 }
 
 int32_t Surface::LockRect(LockedRect* locked, const Rect* rect, uint32_t flags) {
@@ -256,7 +270,8 @@ int32_t BaseTexture::LevelDesc(uint32_t level, SurfaceDesc* desc) {
     return OK;
 }
 
-int32_t BaseTexture::LockAt(uint32_t face, uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags) {
+int32_t BaseTexture::LockAt(uint32_t face, uint32_t level, LockedRect* locked, const Rect* rect,
+                            uint32_t flags) {
     if (!usable(this) || face >= faces_ || level >= levels_) return ERR_INVALIDCALL;
     return surfaces_[face * levels_ + level]->LockRect(locked, rect, flags);
 }
@@ -304,7 +319,13 @@ int32_t Buffer::UnlockRange() {
     DeviceCore* dev = usable(this);
     if (!dev || lockCount_ == 0) return ERR_INVALIDCALL;
     if (--lockCount_ == 0 && lockWrites_)
-        dev->exec->Upload({this, nullptr, 0, 0, {}, lockStart_, lockEnd_ - lockStart_,
+        dev->exec->Upload({this,
+                           nullptr,
+                           0,
+                           0,
+                           {},
+                           lockStart_,
+                           lockEnd_ - lockStart_,
                            lockFlags_ & (LOCK_DISCARD | LOCK_NOOVERWRITE)});
     dev->note(Method::Unlock, {id_});
     return OK;
@@ -312,15 +333,15 @@ int32_t Buffer::UnlockRange() {
 
 int32_t VertexBuffer::GetDesc(VertexBufferDesc* desc) {
     if (!usable(this) || !desc) return ERR_INVALIDCALL;
-    *desc = {FMT_VERTEXDATA, RTYPE_VERTEXBUFFER, CoreAccess::Usage(this), CoreAccess::Pool(this),
-             CoreAccess::Length(this), CoreAccess::Fvf(this)};
+    *desc = {FMT_VERTEXDATA,         RTYPE_VERTEXBUFFER,       CoreAccess::Usage(this),
+             CoreAccess::Pool(this), CoreAccess::Length(this), CoreAccess::Fvf(this)};
     return OK;
 }
 
 int32_t IndexBuffer::GetDesc(IndexBufferDesc* desc) {
     if (!usable(this) || !desc) return ERR_INVALIDCALL;
-    *desc = {CoreAccess::ResourceFormat(this), RTYPE_INDEXBUFFER, CoreAccess::Usage(this), CoreAccess::Pool(this),
-             CoreAccess::Length(this)};
+    *desc = {CoreAccess::ResourceFormat(this), RTYPE_INDEXBUFFER, CoreAccess::Usage(this),
+             CoreAccess::Pool(this), CoreAccess::Length(this)};
     return OK;
 }
 

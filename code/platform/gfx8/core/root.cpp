@@ -14,10 +14,14 @@ namespace {
 // The display format a back-buffer format shows on.
 Format opaqueTwin(Format f) {
     switch (f) {
-        case FMT_A8R8G8B8: return FMT_X8R8G8B8;
-        case FMT_A1R5G5B5: return FMT_X1R5G5B5;
-        case FMT_A4R4G4B4: return FMT_X4R4G4B4;
-        default: return f;
+        case FMT_A8R8G8B8:
+            return FMT_X8R8G8B8;
+        case FMT_A1R5G5B5:
+            return FMT_X1R5G5B5;
+        case FMT_A4R4G4B4:
+            return FMT_X4R4G4B4;
+        default:
+            return f;
     }
 }
 
@@ -65,7 +69,8 @@ int32_t root_CheckMultiSample(const Profile& p, Format surface, uint32_t type) {
     if (type == MULTISAMPLE_NONE) return OK;
     if (type < 2 || type > 16) return ERR_INVALIDCALL;
     const bool surfaceFormat = profile_Has(p.backBufferFormats, surface) ||
-                               profile_Has(p.renderTargetFormats, surface) || profile_Has(p.depthFormats, surface);
+                               profile_Has(p.renderTargetFormats, surface) ||
+                               profile_Has(p.depthFormats, surface);
     return surfaceFormat && (p.multiSampleMask & 1u << type) ? OK : ERR_NOTAVAILABLE;
 }
 
@@ -85,7 +90,8 @@ int32_t Root::GetAdapterIdentifier(uint32_t adapter, uint32_t flags, AdapterIden
     if (!identifier || adapter >= p.adapterCount || (flags & ~ENUM_NO_WHQL_LEVEL)) return ERR_INVALIDCALL;
     const AdapterProfile& a = p.adapters[adapter];
     const bool whql = !(flags & ENUM_NO_WHQL_LEVEL);
-    if (a.identifierFailure == IDENTIFIER_FAILS || (whql && a.identifierFailure == IDENTIFIER_FAILS_WITH_WHQL))
+    if (a.identifierFailure == IDENTIFIER_FAILS ||
+        (whql && a.identifierFailure == IDENTIFIER_FAILS_WITH_WHQL))
         return ERR_FAIL;
     *identifier = a.identifier;
     identifier->Driver[sizeof identifier->Driver - 1] = 0;
@@ -114,8 +120,8 @@ int32_t Root::GetAdapterDisplayMode(uint32_t adapter, DisplayMode* mode) {
     return OK;
 }
 
-int32_t Root::CheckDeviceType(uint32_t adapter, uint32_t deviceType, Format displayFormat, Format backBufferFormat,
-                              int32_t windowed) {
+int32_t Root::CheckDeviceType(uint32_t adapter, uint32_t deviceType, Format displayFormat,
+                              Format backBufferFormat, int32_t windowed) {
     if (const int32_t r = checkAdapter(core_, adapter, deviceType); r != OK) return r;
     return root_CheckDeviceType(core_->profile, displayFormat, backBufferFormat, windowed != 0);
 }
@@ -141,11 +147,18 @@ int32_t Root::CheckDeviceFormat(uint32_t adapter, uint32_t deviceType, Format ad
             else
                 ok = profile_Has(p.textureFormats, checkFormat);
             break;
-        case RTYPE_VERTEXBUFFER: ok = checkFormat == FMT_VERTEXDATA; break;
-        case RTYPE_INDEXBUFFER: ok = checkFormat == FMT_INDEX16 || checkFormat == FMT_INDEX32; break;
+        case RTYPE_VERTEXBUFFER:
+            ok = checkFormat == FMT_VERTEXDATA;
+            break;
+        case RTYPE_INDEXBUFFER:
+            ok = checkFormat == FMT_INDEX16 || checkFormat == FMT_INDEX32;
+            break;
         case RTYPE_VOLUME:
-        case RTYPE_VOLUMETEXTURE: ok = false; break;
-        default: return ERR_INVALIDCALL;
+        case RTYPE_VOLUMETEXTURE:
+            ok = false;
+            break;
+        default:
+            return ERR_INVALIDCALL;
     }
     return ok ? OK : ERR_NOTAVAILABLE;
 }
@@ -173,8 +186,8 @@ int32_t Root::GetDeviceCaps(uint32_t adapter, uint32_t deviceType, Caps* caps) {
     return OK;
 }
 
-int32_t Root::CreateDevice(uint32_t adapter, uint32_t deviceType, WindowHandle focusWindow, uint32_t behaviorFlags,
-                           PresentParameters* pp, Device** device) {
+int32_t Root::CreateDevice(uint32_t adapter, uint32_t deviceType, WindowHandle focusWindow,
+                           uint32_t behaviorFlags, PresentParameters* pp, Device** device) {
     if (!device) return ERR_INVALIDCALL;
     *device = nullptr;
     if (const int32_t r = checkAdapter(core_, adapter, deviceType); r != OK) return r;

@@ -105,7 +105,8 @@ int32_t Device::SetVertexShader(uint32_t handle) {
         if (!r) return ERR_INVALIDCALL;
         const VertexDeclaration& d = r->declaration;
         for (uint32_t i = 0; i < kVertexConstantCount; ++i)
-            if (d.constantMask[i / 32] & 1u << (i % 32)) std::memcpy(c.state.vertexConstants[i], d.constants[i], 16);
+            if (d.constantMask[i / 32] & 1u << (i % 32))
+                std::memcpy(c.state.vertexConstants[i], d.constants[i], 16);
     } else if (handle != 0 && vfmt_FvfSize(handle) == 0) {
         return ERR_INVALIDCALL;
     }
@@ -134,7 +135,8 @@ int32_t Device::DeleteVertexShader(uint32_t handle) {
 
 int32_t Device::SetVertexShaderConstant(uint32_t reg, const void* data, uint32_t count) {
     DeviceCore& c = *core_;
-    if (setConstants(c.state.vertexConstants, kVertexConstantCount, reg, data, count) != OK) return ERR_INVALIDCALL;
+    if (setConstants(c.state.vertexConstants, kVertexConstantCount, reg, data, count) != OK)
+        return ERR_INVALIDCALL;
     c.note(Method::SetVertexShaderConstant, {reg, count}, data, count * 16);
     return OK;
 }
@@ -148,7 +150,8 @@ int32_t Device::CreatePixelShader(const uint32_t* function, uint32_t* handle) {
     if (!function || !handle) return ERR_INVALIDCALL;
     *handle = 0;
     std::vector<uint32_t> code;
-    if (copyCode(function, 0xFFFF0000u, c.caps.PixelShaderVersion & 0xFFFF, &code) != OK) return ERR_INVALIDCALL;
+    if (copyCode(function, 0xFFFF0000u, c.caps.PixelShaderVersion & 0xFFFF, &code) != OK)
+        return ERR_INVALIDCALL;
     uint32_t h = 0;
     PixelShaderRecord* r = freeSlot(c.pixelShaders, &h);
     if (!r) return ERR_OUTOFMEMORY;
@@ -188,7 +191,8 @@ int32_t Device::DeletePixelShader(uint32_t handle) {
 
 int32_t Device::SetPixelShaderConstant(uint32_t reg, const void* data, uint32_t count) {
     DeviceCore& c = *core_;
-    if (setConstants(c.state.pixelConstants, kPixelConstantCount, reg, data, count) != OK) return ERR_INVALIDCALL;
+    if (setConstants(c.state.pixelConstants, kPixelConstantCount, reg, data, count) != OK)
+        return ERR_INVALIDCALL;
     c.note(Method::SetPixelShaderConstant, {reg, count}, data, count * 16);
     return OK;
 }

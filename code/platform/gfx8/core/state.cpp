@@ -138,7 +138,8 @@ int32_t Device::SetViewport(const Viewport* v) {
     DeviceCore& c = *core_;
     if (!v || !c.state.renderTarget) return ERR_INVALIDCALL;
     const SurfaceDesc& d = CoreAccess::Desc(c.state.renderTarget);
-    if (static_cast<uint64_t>(v->X) + v->Width > d.Width || static_cast<uint64_t>(v->Y) + v->Height > d.Height)
+    if (static_cast<uint64_t>(v->X) + v->Width > d.Width ||
+        static_cast<uint64_t>(v->Y) + v->Height > d.Height)
         return ERR_INVALIDCALL;
     if (!(v->MinZ >= 0.0f && v->MinZ <= 1.0f && v->MaxZ >= 0.0f && v->MaxZ <= 1.0f)) return ERR_INVALIDCALL;
     c.state.viewport = *v;

@@ -5,7 +5,9 @@ namespace gfx8 {
 
 namespace {
 
-bool opSupported(const Caps& caps, uint32_t op) { return op >= TOP_DISABLE && op <= TOP_LERP && (caps.TextureOpCaps & TEXOPCAPS(op)); }
+bool opSupported(const Caps& caps, uint32_t op) {
+    return op >= TOP_DISABLE && op <= TOP_LERP && (caps.TextureOpCaps & TEXOPCAPS(op));
+}
 
 bool argValid(uint32_t arg) { return (arg & TA_SELECTMASK) <= TA_TEMP && (arg & ~0x3Fu) == 0; }
 
@@ -55,7 +57,8 @@ int32_t gfx8_ValidatePicky(const DeviceState& state, const Caps& caps, uint32_t*
         if (st[TSS_ALPHAOP] != TOP_DISABLE && (isFactor(st[TSS_ALPHAARG1]) || isFactor(st[TSS_ALPHAARG2])))
             return ERR_UNSUPPORTEDALPHAARG;
     }
-    if (n > 1 && (state.stageState[1][TSS_COLORARG1] & TA_SELECTMASK) == TA_CURRENT) return ERR_UNSUPPORTEDCOLORARG;
+    if (n > 1 && (state.stageState[1][TSS_COLORARG1] & TA_SELECTMASK) == TA_CURRENT)
+        return ERR_UNSUPPORTEDCOLORARG;
     return OK;
 }
 

@@ -18,15 +18,24 @@ void addElement(VertexLayout* l, uint8_t input, uint8_t type) {
 
 uint32_t vfmt_TypeSize(uint32_t type) {
     switch (type) {
-        case VSDT_FLOAT1: return 4;
-        case VSDT_FLOAT2: return 8;
-        case VSDT_FLOAT3: return 12;
-        case VSDT_FLOAT4: return 16;
-        case VSDT_D3DCOLOR: return 4;
-        case VSDT_UBYTE4: return 4;
-        case VSDT_SHORT2: return 4;
-        case VSDT_SHORT4: return 8;
-        default: return 0;
+        case VSDT_FLOAT1:
+            return 4;
+        case VSDT_FLOAT2:
+            return 8;
+        case VSDT_FLOAT3:
+            return 12;
+        case VSDT_FLOAT4:
+            return 16;
+        case VSDT_COLOR:
+            return 4;
+        case VSDT_UBYTE4:
+            return 4;
+        case VSDT_SHORT2:
+            return 4;
+        case VSDT_SHORT4:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -53,8 +62,8 @@ int32_t vfmt_ParseFvf(uint32_t fvf, VertexLayout* out) {
     }
     if (fvf & FVF_NORMAL) addElement(&l, VIN_NORMAL, VSDT_FLOAT3);
     if (fvf & FVF_PSIZE) addElement(&l, VIN_PSIZE, VSDT_FLOAT1);
-    if (fvf & FVF_DIFFUSE) addElement(&l, VIN_DIFFUSE, VSDT_D3DCOLOR);
-    if (fvf & FVF_SPECULAR) addElement(&l, VIN_SPECULAR, VSDT_D3DCOLOR);
+    if (fvf & FVF_DIFFUSE) addElement(&l, VIN_DIFFUSE, VSDT_COLOR);
+    if (fvf & FVF_SPECULAR) addElement(&l, VIN_SPECULAR, VSDT_COLOR);
     static constexpr uint8_t kSetType[4] = {VSDT_FLOAT2, VSDT_FLOAT3, VSDT_FLOAT4, VSDT_FLOAT1};
     for (uint32_t i = 0; i < texCount; ++i)
         addElement(&l, static_cast<uint8_t>(VIN_TEXCOORD0 + i), kSetType[fvf >> (16 + 2 * i) & 3]);

@@ -29,9 +29,9 @@ inline constexpr uint32_t kVertexConstantCount = 96;
 inline constexpr uint32_t kMaxDeclarationTokens = 1024;
 
 struct VertexElement {
-    uint8_t input;   // VIN_* for a format code, the register for a declaration
-    uint8_t type;    // VSDT_*
-    uint16_t offset; // bytes from the vertex start
+    uint8_t input;    // VIN_* for a format code, the register for a declaration
+    uint8_t type;     // VSDT_*
+    uint16_t offset;  // bytes from the vertex start
 };
 
 struct VertexLayout {
@@ -60,6 +60,7 @@ uint32_t vfmt_FvfSize(uint32_t fvf);
 
 // Reads at most `available` tokens. Only stream 0 exists; registers run
 // below maxRegister; a register may be named once. OK or ERR_INVALIDCALL.
-int32_t vfmt_ParseDeclaration(const uint32_t* tokens, size_t available, uint32_t maxRegister, VertexDeclaration* out);
+int32_t vfmt_ParseDeclaration(const uint32_t* tokens, size_t available, uint32_t maxRegister,
+                              VertexDeclaration* out);
 
 }  // namespace gfx8

@@ -5,8 +5,8 @@
 
 namespace gfx8 {
 
-void null_FillSurface(Surface* surface, uint32_t count, const ClearRect* rects, uint32_t flags, uint32_t color, float z,
-                      uint32_t stencil) {
+void null_FillSurface(Surface* surface, uint32_t count, const ClearRect* rects, uint32_t flags,
+                      uint32_t color, float z, uint32_t stencil) {
     const SurfaceDesc& d = CoreAccess::Desc(surface);
     const FormatInfo* fi = fmt_Info(d.Format);
     if (!fi || fi->block != 1 || !CoreAccess::Bits(surface)) return;

@@ -158,7 +158,9 @@ Pattern CallWithData(Method m, std::initializer_list<Arg> args, const void* data
 }
 
 Pattern RS(uint32_t state, Arg value) { return Op(Method::SetRenderState, {state, value}); }
-Pattern TSS(uint32_t stage, uint32_t type, Arg value) { return Op(Method::SetTextureStageState, {stage, type, value}); }
+Pattern TSS(uint32_t stage, uint32_t type, Arg value) {
+    return Op(Method::SetTextureStageState, {stage, type, value});
+}
 Pattern Tex(uint32_t stage, Arg texture) { return Op(Method::SetTexture, {stage, texture}); }
 
 bool Matches(const Entry& e, const Pattern& p) {

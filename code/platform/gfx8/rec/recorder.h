@@ -48,8 +48,8 @@ public:
     void ReadBack(Surface* s, const Rect& rect) override { inner_->ReadBack(s, rect); }
     void CreateShader(bool pixel, uint32_t handle) override { inner_->CreateShader(pixel, handle); }
     void DeleteShader(bool pixel, uint32_t handle) override { inner_->DeleteShader(pixel, handle); }
-    void Clear(Device* d, const DeviceState& s, uint32_t count, const ClearRect* rects, uint32_t flags, uint32_t color,
-               float z, uint32_t stencil) override {
+    void Clear(Device* d, const DeviceState& s, uint32_t count, const ClearRect* rects, uint32_t flags,
+               uint32_t color, float z, uint32_t stencil) override {
         inner_->Clear(d, s, count, rects, flags, color, z, stencil);
     }
     void Draw(Device* d, const DeviceState& s, const DrawCall& draw) override { inner_->Draw(d, s, draw); }
