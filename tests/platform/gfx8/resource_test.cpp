@@ -187,6 +187,29 @@ TEST_F(Gfx8Locks, ReadOnlyLocksReadWriteOnlyBuffers) {
     ib->Release();
 }
 
+// Locks each rectangle of level 0 and checks the result and where the
+// pointer lands, from the whole level's start.
+struct LockCase {
+    Rect r;
+    int32_t result;
+    intptr_t offset;
+};
+
+template <size_t N>
+void checkLocks(Texture* t, const uint8_t* base, const LockCase (&cases)[N], UploadLog* uploads) {
+    for (const LockCase& c : cases) {
+        uploads->uploads.clear();
+        LockedRect lr{};
+        EXPECT_EQ(t->LockRect(0, &lr, &c.r, 0), c.result) << c.r.left << "," << c.r.top;
+        if (c.result != OK) continue;
+        EXPECT_EQ(static_cast<uint8_t*>(lr.pBits) - base, c.offset);
+        EXPECT_EQ(t->UnlockRect(0), OK);
+        ASSERT_EQ(uploads->uploads.size(), 1u);
+        EXPECT_EQ(uploads->uploads[0].level, 0u);
+        EXPECT_EQ(uploads->uploads[0].rect.right, c.r.right);
+    }
+}
+
 TEST_F(Gfx8Locks, SurfaceLockRects) {
     Texture* t = nullptr;
     ASSERT_EQ(dev->CreateTexture(16, 16, 2, 0, FMT_A8R8G8B8, POOL_MANAGED, &t), OK);
@@ -194,27 +217,13 @@ TEST_F(Gfx8Locks, SurfaceLockRects) {
     ASSERT_EQ(t->LockRect(0, &whole, nullptr, 0), OK);
     EXPECT_EQ(whole.Pitch, 64);
     t->UnlockRect(0);
-    const struct {
-        Rect r;
-        int32_t result;
-        intptr_t offset;
-    } cases[] = {
+    const LockCase cases[] = {
         {{4, 4, 8, 8}, OK, 4 * 64 + 16},      {{0, 0, 16, 16}, OK, 0},
         {{15, 15, 16, 16}, OK, 15 * 64 + 60}, {{0, 0, 17, 1}, ERR_INVALIDCALL, 0},
         {{-1, 0, 4, 4}, ERR_INVALIDCALL, 0},  {{4, 4, 4, 8}, ERR_INVALIDCALL, 0},
         {{8, 0, 4, 4}, ERR_INVALIDCALL, 0},
     };
-    for (const auto& c : cases) {
-        uploads.uploads.clear();
-        LockedRect lr{};
-        EXPECT_EQ(t->LockRect(0, &lr, &c.r, 0), c.result) << c.r.left << "," << c.r.top;
-        if (c.result != OK) continue;
-        EXPECT_EQ(static_cast<uint8_t*>(lr.pBits) - static_cast<uint8_t*>(whole.pBits), c.offset);
-        EXPECT_EQ(t->UnlockRect(0), OK);
-        ASSERT_EQ(uploads.uploads.size(), 1u);
-        EXPECT_EQ(uploads.uploads[0].level, 0u);
-        EXPECT_EQ(uploads.uploads[0].rect.right, c.r.right);
-    }
+    checkLocks(t, static_cast<uint8_t*>(whole.pBits), cases, &uploads);
     LockedRect lr;
     EXPECT_EQ(t->LockRect(2, &lr, nullptr, 0), ERR_INVALIDCALL);
     ASSERT_EQ(t->LockRect(1, &lr, nullptr, LOCK_READONLY), OK);
@@ -231,23 +240,13 @@ TEST_F(Gfx8Locks, DxtLocksKeepToBlocks) {
     ASSERT_EQ(t->LockRect(0, &whole, nullptr, 0), OK);
     EXPECT_EQ(whole.Pitch, 24);  // three blocks of 8 bytes
     t->UnlockRect(0);
-    const struct {
-        Rect r;
-        int32_t result;
-        intptr_t offset;
-    } cases[] = {
+    const LockCase cases[] = {
         {{4, 0, 8, 4}, OK, 8},
         {{8, 4, 12, 6}, OK, 24 + 16},  // the last row of blocks ends at the edge
         {{2, 0, 6, 4}, ERR_INVALIDCALL, 0},
         {{0, 0, 6, 4}, ERR_INVALIDCALL, 0},
     };
-    for (const auto& c : cases) {
-        LockedRect lr{};
-        EXPECT_EQ(t->LockRect(0, &lr, &c.r, 0), c.result) << c.r.left << "," << c.r.top;
-        if (c.result != OK) continue;
-        EXPECT_EQ(static_cast<uint8_t*>(lr.pBits) - static_cast<uint8_t*>(whole.pBits), c.offset);
-        t->UnlockRect(0);
-    }
+    checkLocks(t, static_cast<uint8_t*>(whole.pBits), cases, &uploads);
     t->Release();
 }
 

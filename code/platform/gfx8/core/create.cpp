@@ -107,53 +107,49 @@ int32_t DeviceCore::createTextureObject(BaseTexture* t, uint32_t type, uint32_t 
     return r;
 }
 
-int32_t Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
-                              uint32_t pool, Texture** texture) {
-    DeviceCore& c = *core_;
-    if (!texture) return ERR_INVALIDCALL;
-    *texture = nullptr;
+// Both texture kinds: the checks, then the texture with every level.
+template <class T>
+static int32_t createTexture(DeviceCore& c, uint32_t type, uint32_t w, uint32_t h, uint32_t* levels,
+                             uint32_t usage, Format format, uint32_t pool, T** out) {
+    if (!out) return ERR_INVALIDCALL;
+    *out = nullptr;
+    if (type == RTYPE_CUBETEXTURE && !(c.caps.TextureCaps & PTEXTURECAPS_CUBEMAP)) return ERR_INVALIDCALL;
     if (pool > POOL_SYSTEMMEM || (usage & ~USAGE_RENDERTARGET)) return ERR_INVALIDCALL;
     if ((usage & USAGE_RENDERTARGET) && pool != POOL_DEFAULT) return ERR_INVALIDCALL;
-    if (!textureFormatOk(c.profile, usage, pool, format) || !textureSizeOk(c, width, height, pool))
+    if (!textureFormatOk(c.profile, usage, pool, format) || !textureSizeOk(c, w, h, pool))
         return ERR_INVALIDCALL;
-    const uint32_t full = fmt_FullChain(width, height);
-    if (levels > full) return ERR_INVALIDCALL;
-    if (levels == 0) levels = full;
-    Texture* t = CoreAccess::New<Texture>();
+    const uint32_t full = fmt_FullChain(w, h);
+    if (*levels > full) return ERR_INVALIDCALL;
+    if (*levels == 0) *levels = full;
+    T* t = CoreAccess::New<T>();
     if (!t) return ERR_OUTOFMEMORY;
-    const int32_t r = c.createTextureObject(t, RTYPE_TEXTURE, width, height, 1, levels, usage, format, pool);
+    const uint32_t faces = type == RTYPE_CUBETEXTURE ? 6 : 1;
+    const int32_t r = c.createTextureObject(t, type, w, h, faces, *levels, usage, format, pool);
     if (r != OK) {
         CoreAccess::Destroy(t);
         return r;
     }
-    *texture = t;
-    c.note(Method::CreateTexture, {CoreAccess::Id(t), width, height, levels, usage, format, pool});
+    *out = t;
     return OK;
+}
+
+int32_t Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
+                              uint32_t pool, Texture** texture) {
+    const int32_t r =
+        createTexture(*core_, RTYPE_TEXTURE, width, height, &levels, usage, format, pool, texture);
+    if (r == OK)
+        core_->note(Method::CreateTexture,
+                    {CoreAccess::Id(*texture), width, height, levels, usage, format, pool});
+    return r;
 }
 
 int32_t Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, Format format,
                                   uint32_t pool, CubeTexture** texture) {
-    DeviceCore& c = *core_;
-    if (!texture) return ERR_INVALIDCALL;
-    *texture = nullptr;
-    if (!(c.caps.TextureCaps & PTEXTURECAPS_CUBEMAP)) return ERR_INVALIDCALL;
-    if (pool > POOL_SYSTEMMEM || (usage & ~USAGE_RENDERTARGET)) return ERR_INVALIDCALL;
-    if ((usage & USAGE_RENDERTARGET) && pool != POOL_DEFAULT) return ERR_INVALIDCALL;
-    if (!textureFormatOk(c.profile, usage, pool, format) || !textureSizeOk(c, edge, edge, pool))
-        return ERR_INVALIDCALL;
-    const uint32_t full = fmt_FullChain(edge, edge);
-    if (levels > full) return ERR_INVALIDCALL;
-    if (levels == 0) levels = full;
-    CubeTexture* t = CoreAccess::New<CubeTexture>();
-    if (!t) return ERR_OUTOFMEMORY;
-    const int32_t r = c.createTextureObject(t, RTYPE_CUBETEXTURE, edge, edge, 6, levels, usage, format, pool);
-    if (r != OK) {
-        CoreAccess::Destroy(t);
-        return r;
-    }
-    *texture = t;
-    c.note(Method::CreateCubeTexture, {CoreAccess::Id(t), edge, levels, usage, format, pool});
-    return OK;
+    const int32_t r =
+        createTexture(*core_, RTYPE_CUBETEXTURE, edge, edge, &levels, usage, format, pool, texture);
+    if (r == OK)
+        core_->note(Method::CreateCubeTexture, {CoreAccess::Id(*texture), edge, levels, usage, format, pool});
+    return r;
 }
 
 // Both buffer kinds: the checks and the shadow.

@@ -427,24 +427,22 @@ int32_t Device::SetRenderTarget(Surface* color, Surface* depth) {
     return OK;
 }
 
-int32_t Device::GetRenderTarget(Surface** surface) {
-    DeviceCore& c = *core_;
+// The getters of bound surfaces hand out a reference of their own.
+static int32_t handOut(DeviceCore& c, Surface* bound, Surface** surface, Method m) {
     if (!surface) return ERR_INVALIDCALL;
-    *surface = c.state.renderTarget;
-    if (!*surface) return ERR_NOTFOUND;
-    ++CoreAccess::RefsOf(*surface);
-    c.note(Method::GetRenderTarget, {CoreAccess::Id(*surface)});
+    *surface = bound;
+    if (!bound) return ERR_NOTFOUND;
+    ++CoreAccess::RefsOf(bound);
+    c.note(m, {CoreAccess::Id(bound)});
     return OK;
 }
 
+int32_t Device::GetRenderTarget(Surface** surface) {
+    return handOut(*core_, core_->state.renderTarget, surface, Method::GetRenderTarget);
+}
+
 int32_t Device::GetDepthStencilSurface(Surface** surface) {
-    DeviceCore& c = *core_;
-    if (!surface) return ERR_INVALIDCALL;
-    *surface = c.state.depthStencil;
-    if (!*surface) return ERR_NOTFOUND;
-    ++CoreAccess::RefsOf(*surface);
-    c.note(Method::GetDepthStencilSurface, {CoreAccess::Id(*surface)});
-    return OK;
+    return handOut(*core_, core_->state.depthStencil, surface, Method::GetDepthStencilSurface);
 }
 
 }  // namespace gfx8

@@ -1,4 +1,5 @@
 // Draw calls: the checks that keep every draw inside its buffers.
+#include "platform/gfx8/core/bytes.h"
 #include "platform/gfx8/core/core.h"
 #include "platform/gfx8/core/report.h"
 
@@ -12,9 +13,7 @@ bool fitsVertices(uint64_t first, uint64_t count, uint32_t stride, uint32_t vert
 }
 
 uint32_t indexAt(const uint8_t* p, uint32_t size, uint64_t i) {
-    if (size == 2) return p[2 * i] | p[2 * i + 1] << 8;
-    const uint8_t* q = p + 4 * i;
-    return static_cast<uint32_t>(q[0]) | q[1] << 8 | q[2] << 16 | static_cast<uint32_t>(q[3]) << 24;
+    return size == 2 ? rd16(p + 2 * i) : rd32(p + 4 * i);
 }
 
 // Strict mode: every index within [minIndex, minIndex + numVertices).
@@ -32,8 +31,10 @@ bool indicesInRange(const uint8_t* p, uint32_t size, uint32_t count, uint32_t mi
     return true;
 }
 
-void checkScene(const DeviceCore& c) {
+// Hands an accepted draw on; a lost device accepts draws and draws nothing.
+void submit(Device* dev, DeviceCore& c, const DrawCall& d) {
     if (c.strict && !c.state.inScene) gfx8_Report("draw outside BeginScene and EndScene");
+    if (c.loss == LossState::Operational) c.exec->Draw(dev, c.state, d);
 }
 
 uint32_t indexSize(Format f) { return f == FMT_INDEX16 ? 2 : f == FMT_INDEX32 ? 4 : 0; }
@@ -91,17 +92,13 @@ int32_t Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t prim
         if (c.strict) gfx8_Report("DrawPrimitive reads past the end of its vertex buffer");
         return ERR_INVALIDCALL;
     }
-    checkScene(c);
-    if (c.loss == LossState::Operational) {
-        DrawCall d{};
-        d.kind = DrawKind::Arrays;
-        d.primitiveType = type;
-        d.primitiveCount = primitiveCount;
-        d.vertexCount = nv;
-        d.startVertex = startVertex;
-        d.stride = s.streamStride;
-        c.exec->Draw(this, s, d);
-    }
+    submit(this, c,
+           {.kind = DrawKind::Arrays,
+            .primitiveType = type,
+            .primitiveCount = primitiveCount,
+            .vertexCount = nv,
+            .startVertex = startVertex,
+            .stride = s.streamStride});
     c.note(Method::DrawPrimitive, {type, startVertex, primitiveCount});
     return OK;
 }
@@ -127,21 +124,17 @@ int32_t Device::DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t 
     if (c.strict && !indicesInRange(CoreAccess::Bits(s.indices) + static_cast<size_t>(startIndex) * isz, isz,
                                     ni, minIndex, numVertices))
         return ERR_INVALIDCALL;
-    checkScene(c);
-    if (c.loss == LossState::Operational) {
-        DrawCall d{};
-        d.kind = DrawKind::Indexed;
-        d.primitiveType = type;
-        d.primitiveCount = primitiveCount;
-        d.vertexCount = numVertices;
-        d.minIndex = minIndex;
-        d.startIndex = startIndex;
-        d.indexCount = ni;
-        d.baseVertexIndex = s.baseVertexIndex;
-        d.stride = s.streamStride;
-        d.indexFormat = CoreAccess::ResourceFormat(s.indices);
-        c.exec->Draw(this, s, d);
-    }
+    submit(this, c,
+           {.kind = DrawKind::Indexed,
+            .primitiveType = type,
+            .primitiveCount = primitiveCount,
+            .vertexCount = numVertices,
+            .minIndex = minIndex,
+            .startIndex = startIndex,
+            .indexCount = ni,
+            .baseVertexIndex = s.baseVertexIndex,
+            .stride = s.streamStride,
+            .indexFormat = CoreAccess::ResourceFormat(s.indices)});
     c.note(Method::DrawIndexedPrimitive, {type, minIndex, numVertices, startIndex, primitiveCount});
     return OK;
 }
@@ -155,17 +148,13 @@ int32_t Device::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const vo
     if (!vertices || stride == 0 || nv == 0 || primitiveCount > c.caps.MaxPrimitiveCount ||
         c.checkDrawState(&vsize) != OK)
         return ERR_INVALIDCALL;
-    checkScene(c);
-    if (c.loss == LossState::Operational) {
-        DrawCall d{};
-        d.kind = DrawKind::ArraysUP;
-        d.primitiveType = type;
-        d.primitiveCount = primitiveCount;
-        d.vertexCount = nv;
-        d.vertices = vertices;
-        d.stride = stride;
-        c.exec->Draw(this, s, d);
-    }
+    submit(this, c,
+           {.kind = DrawKind::ArraysUP,
+            .primitiveType = type,
+            .primitiveCount = primitiveCount,
+            .vertexCount = nv,
+            .vertices = vertices,
+            .stride = stride});
     DeviceCore::rebind<VertexBuffer>(s.stream, nullptr);
     s.streamStride = 0;
     c.note(Method::DrawPrimitiveUP, {type, primitiveCount, stride});
@@ -185,21 +174,17 @@ int32_t Device::DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_
         return ERR_INVALIDCALL;
     if (c.strict && !indicesInRange(static_cast<const uint8_t*>(indices), isz, ni, minIndex, numVertices))
         return ERR_INVALIDCALL;
-    checkScene(c);
-    if (c.loss == LossState::Operational) {
-        DrawCall d{};
-        d.kind = DrawKind::IndexedUP;
-        d.primitiveType = type;
-        d.primitiveCount = primitiveCount;
-        d.vertexCount = numVertices;
-        d.minIndex = minIndex;
-        d.indexCount = ni;
-        d.vertices = vertices;
-        d.stride = stride;
-        d.indices = indices;
-        d.indexFormat = indexFormat;
-        c.exec->Draw(this, s, d);
-    }
+    submit(this, c,
+           {.kind = DrawKind::IndexedUP,
+            .primitiveType = type,
+            .primitiveCount = primitiveCount,
+            .vertexCount = numVertices,
+            .minIndex = minIndex,
+            .indexCount = ni,
+            .vertices = vertices,
+            .stride = stride,
+            .indices = indices,
+            .indexFormat = indexFormat});
     DeviceCore::rebind<VertexBuffer>(s.stream, nullptr);
     DeviceCore::rebind<IndexBuffer>(s.indices, nullptr);
     s.streamStride = 0;

@@ -1,5 +1,7 @@
 #include "platform/gfx8/core/dxt.h"
 
+#include "platform/gfx8/core/bytes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,19 +12,6 @@ namespace {
 struct Rgb {
     int32_t r, g, b;
 };
-
-inline uint32_t rd16(const uint8_t* p) { return p[0] | p[1] << 8; }
-inline uint32_t rd32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-inline void wr16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void wr32(uint8_t* p, uint32_t v) {
-    wr16(p, v);
-    wr16(p + 2, v >> 16);
-}
 
 Rgb expand565(uint32_t c) {
     const int32_t r = c >> 11 & 31, g = c >> 5 & 63, b = c & 31;

@@ -101,17 +101,17 @@ struct UploadRange {
 enum class DrawKind : uint8_t { Arrays, Indexed, ArraysUP, IndexedUP };
 
 struct DrawCall {
-    DrawKind kind;
-    uint32_t primitiveType;
-    uint32_t primitiveCount;
-    uint32_t vertexCount;                       // vertices the primitives take (or numVertices when indexed)
-    uint32_t startVertex;                       // Arrays: first vertex
-    uint32_t minIndex, startIndex, indexCount;  // indexed draws
-    uint32_t baseVertexIndex;                   // Indexed: added to every index
-    const void* vertices;                       // UP draws: caller memory
-    uint32_t stride;
-    const void* indices;  // IndexedUP: caller memory
-    Format indexFormat;
+    DrawKind kind = DrawKind::Arrays;
+    uint32_t primitiveType = 0;
+    uint32_t primitiveCount = 0;
+    uint32_t vertexCount = 0;  // vertices the primitives take (or numVertices when indexed)
+    uint32_t startVertex = 0;  // Arrays: first vertex
+    uint32_t minIndex = 0, startIndex = 0, indexCount = 0;  // indexed draws
+    uint32_t baseVertexIndex = 0;                           // Indexed: added to every index
+    const void* vertices = nullptr;                         // UP draws: caller memory
+    uint32_t stride = 0;
+    const void* indices = nullptr;  // IndexedUP: caller memory
+    Format indexFormat = FMT_UNKNOWN;
 };
 
 class Executor {

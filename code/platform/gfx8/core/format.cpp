@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gfx8/core/bytes.h"
 #include "platform/gfx8/core/dxt.h"
 
 namespace gfx8 {
@@ -52,24 +53,6 @@ constexpr FormatInfo kFormats[] = {
     {FMT_UYVY, "UYVY", FormatKind::Video, 2, 1, 0, 0},
     {FMT_YUY2, "YUY2", FormatKind::Video, 2, 1, 0, 0},
 };
-
-inline uint32_t rd16(const uint8_t* p) { return p[0] | p[1] << 8; }
-inline uint32_t rd24(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16; }
-inline uint32_t rd32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-inline void wr16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void wr24(uint8_t* p, uint32_t v) {
-    wr16(p, v);
-    p[2] = static_cast<uint8_t>(v >> 16);
-}
-inline void wr32(uint8_t* p, uint32_t v) {
-    wr16(p, v);
-    wr16(p + 2, v >> 16);
-}
 
 // n-bit field to 8 bits by replication, and 8 bits to n by rounding.
 inline uint32_t widen(uint32_t v, int bits) {

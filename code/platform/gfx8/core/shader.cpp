@@ -53,6 +53,20 @@ int32_t setConstants(float (*table)[4], uint32_t size, uint32_t reg, const void*
     return OK;
 }
 
+// Deletes a live shader; a current one is unset.
+template <class T>
+int32_t deleteShader(DeviceCore& c, std::vector<T>& table, uint32_t handle, uint32_t* current, bool pixel,
+                     Method m) {
+    T* r = recordOf(table, handle);
+    if (!r) return ERR_INVALIDCALL;
+    r->live = false;
+    r->code.clear();
+    if (*current == handle) *current = 0;
+    c.exec->DeleteShader(pixel, handle);
+    c.note(m, {handle});
+    return OK;
+}
+
 int32_t getConstants(const float (*table)[4], uint32_t size, uint32_t reg, void* data, uint32_t count) {
     if (!data || reg > size || count > size - reg) return ERR_INVALIDCALL;
     std::memcpy(data, table[reg], static_cast<size_t>(count) * 16);
@@ -123,14 +137,7 @@ int32_t Device::GetVertexShader(uint32_t* handle) {
 
 int32_t Device::DeleteVertexShader(uint32_t handle) {
     DeviceCore& c = *core_;
-    VertexShaderRecord* r = recordOf(c.vertexShaders, handle);
-    if (!r) return ERR_INVALIDCALL;
-    r->live = false;
-    r->code.clear();
-    if (c.state.vertexShader == handle) c.state.vertexShader = 0;
-    c.exec->DeleteShader(false, handle);
-    c.note(Method::DeleteVertexShader, {handle});
-    return OK;
+    return deleteShader(c, c.vertexShaders, handle, &c.state.vertexShader, false, Method::DeleteVertexShader);
 }
 
 int32_t Device::SetVertexShaderConstant(uint32_t reg, const void* data, uint32_t count) {
@@ -179,14 +186,7 @@ int32_t Device::GetPixelShader(uint32_t* handle) {
 
 int32_t Device::DeletePixelShader(uint32_t handle) {
     DeviceCore& c = *core_;
-    PixelShaderRecord* r = recordOf(c.pixelShaders, handle);
-    if (!r) return ERR_INVALIDCALL;
-    r->live = false;
-    r->code.clear();
-    if (c.state.pixelShader == handle) c.state.pixelShader = 0;
-    c.exec->DeleteShader(true, handle);
-    c.note(Method::DeletePixelShader, {handle});
-    return OK;
+    return deleteShader(c, c.pixelShaders, handle, &c.state.pixelShader, true, Method::DeletePixelShader);
 }
 
 int32_t Device::SetPixelShaderConstant(uint32_t reg, const void* data, uint32_t count) {

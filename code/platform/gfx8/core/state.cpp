@@ -35,6 +35,19 @@ std::vector<LightEntry>::iterator lightAt(DeviceState& s, uint32_t index) {
                             [](const LightEntry& e, uint32_t i) { return e.index < i; });
 }
 
+// The entry of a light index, made with `initial` when the index is new;
+// null when the table is full. The table grows only when an index is first
+// used.
+LightEntry* lightEntry(DeviceState& s, uint32_t index, const Light& initial) {
+    auto it = lightAt(s, index);
+    if (it != s.lights.end() && it->index == index) return &*it;
+    if (s.lights.size() >= kMaxLights) {
+        gfx8_Note("Too many lights (max is %i)", static_cast<int>(kMaxLights));
+        return nullptr;
+    }
+    return &*s.lights.insert(it, {index, initial, false});
+}
+
 }  // namespace
 
 bool transform_IsValid(uint32_t state) {
@@ -167,21 +180,12 @@ int32_t Device::GetMaterial(Material* m) {
     return OK;
 }
 
-// Lights are kept by index, any index; the table grows only when an index
-// is first used.
 int32_t Device::SetLight(uint32_t index, const Light* light) {
     DeviceCore& c = *core_;
     if (!light || light->Type < LIGHT_POINT || light->Type > LIGHT_DIRECTIONAL) return ERR_INVALIDCALL;
-    auto it = lightAt(c.state, index);
-    if (it != c.state.lights.end() && it->index == index) {
-        it->light = *light;
-    } else {
-        if (c.state.lights.size() >= kMaxLights) {
-            gfx8_Note("Too many lights (max is %i)", static_cast<int>(kMaxLights));
-            return ERR_OUTOFMEMORY;
-        }
-        c.state.lights.insert(it, {index, *light, false});
-    }
+    LightEntry* e = lightEntry(c.state, index, *light);
+    if (!e) return ERR_OUTOFMEMORY;
+    e->light = *light;
     c.note(Method::SetLight, {index}, light, sizeof *light);
     return OK;
 }
@@ -196,14 +200,8 @@ int32_t Device::GetLight(uint32_t index, Light* light) {
 int32_t Device::LightEnable(uint32_t index, int32_t enable) {
     DeviceCore& c = *core_;
     DeviceState& s = c.state;
-    auto it = lightAt(s, index);
-    if (it == s.lights.end() || it->index != index) {
-        if (s.lights.size() >= kMaxLights) {
-            gfx8_Note("Too many lights (max is %i)", static_cast<int>(kMaxLights));
-            return ERR_OUTOFMEMORY;
-        }
-        it = s.lights.insert(it, {index, defaultLight(), false});
-    }
+    LightEntry* it = lightEntry(s, index, defaultLight());
+    if (!it) return ERR_OUTOFMEMORY;
     const bool on = enable != 0;
     if (it->enabled != on) {
         it->enabled = on;
