@@ -427,6 +427,15 @@ TEST_F(Gfx8Resource, CopyRectsBetweenShadows) {
     a->UnlockRect();
     ASSERT_EQ(dev->CopyRects(a, nullptr, 0, b, nullptr), OK);  // the whole surface
     EXPECT_EQ(pixel(b, 7, 7), 63u);
+    // Formats without a colour meaning copy as bytes.
+    Surface *bumpA = nullptr, *bumpB = nullptr;
+    ASSERT_EQ(dev->CreateImageSurface(4, 4, FMT_V8U8, &bumpA), OK);
+    ASSERT_EQ(dev->CreateImageSurface(4, 4, FMT_V8U8, &bumpB), OK);
+    std::memset(CoreAccess::Bits(bumpA), 0x81, 32);
+    ASSERT_EQ(dev->CopyRects(bumpA, nullptr, 0, bumpB, nullptr), OK);
+    EXPECT_EQ(CoreAccess::Bits(bumpB)[31], 0x81);
+    bumpA->Release();
+    bumpB->Release();
     Surface* depth = nullptr;
     Surface* depth2 = nullptr;
     ASSERT_EQ(dev->CreateDepthStencilSurface(8, 8, FMT_D24S8, 0, &depth), OK);

@@ -268,18 +268,19 @@ bool fmt_ConvertRect(Format sf, const uint8_t* src, uint32_t srcPitch, Format df
                      uint32_t dstPitch, uint32_t width, uint32_t height, const uint32_t* palette) {
     const FormatInfo* si = fmt_Info(sf);
     const FormatInfo* di = fmt_Info(df);
-    if (!si || !di || !fmt_IsConvertible(sf) || !fmt_IsConvertible(df)) return false;
-    if (di->kind == FormatKind::Palette) return false;
-    if (si->kind == FormatKind::Palette && !palette) return false;
-    if (width == 0 || height == 0) return true;
-    if (sf == df) {
+    if (!si || !di) return false;
+    if (sf == df) {  // any format copies as bytes
         const uint32_t rowBytes = fmt_Pitch(sf, width);
-        const uint32_t rows = fmt_Rows(sf, height);
+        const uint32_t rows = width && height ? fmt_Rows(sf, height) : 0;
         for (uint32_t y = 0; y < rows; ++y)
             std::memmove(dst + static_cast<size_t>(y) * dstPitch, src + static_cast<size_t>(y) * srcPitch,
                          rowBytes);
         return true;
     }
+    if (!fmt_IsConvertible(sf) || !fmt_IsConvertible(df)) return false;
+    if (di->kind == FormatKind::Palette) return false;
+    if (si->kind == FormatKind::Palette && !palette) return false;
+    if (width == 0 || height == 0) return true;
     uint32_t block[16];
     if (si->block == 4) {
         // Decode block by block into the destination's pixels.

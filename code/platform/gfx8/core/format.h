@@ -64,11 +64,11 @@ inline uint32_t fmt_LevelExtent(uint32_t size, uint32_t level) {
 uint32_t fmt_UnpackArgb(Format f, const uint8_t* p, const uint32_t* palette = nullptr);
 void fmt_PackArgb(Format f, uint32_t argb, uint8_t* p);
 
-// Converts a width x height area between two convertible formats. The
-// source and destination point at the area's first pixel (or block); DXT
-// areas start on a block boundary. A DXT destination is encoded. P8 and
-// A8P8 sources need the 256-entry ARGB palette. False when a format cannot
-// be converted.
+// Converts a width x height area between two convertible formats, or
+// copies it between two of the same format (any format). The source and
+// destination point at the area's first pixel (or block); DXT areas start
+// on a block boundary. A DXT destination is encoded. P8 and A8P8 sources
+// need the 256-entry ARGB palette. False when a format cannot be converted.
 bool fmt_ConvertRect(Format srcFormat, const uint8_t* src, uint32_t srcPitch, Format dstFormat, uint8_t* dst,
                      uint32_t dstPitch, uint32_t width, uint32_t height, const uint32_t* palette = nullptr);
 

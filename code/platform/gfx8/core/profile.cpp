@@ -189,6 +189,9 @@ void gfx8_SetProfileRecord(const Profile& profile) {
     ps.choice = profile;
     if (ps.choice.adapterCount > kMaxAdapters) ps.choice.adapterCount = kMaxAdapters;
     if (ps.choice.modeCount > kMaxProfileModes) ps.choice.modeCount = kMaxProfileModes;
+    for (FormatList* l : {&ps.choice.displayFormats, &ps.choice.backBufferFormats, &ps.choice.textureFormats,
+                          &ps.choice.renderTargetFormats, &ps.choice.depthFormats})
+        if (l->count > kMaxProfileFormats) l->count = kMaxProfileFormats;
     if (!ps.choice.validate) ps.choice.validate = gfx8_ValidateDefault;
     ps.chosen = true;
 }
