@@ -8,6 +8,9 @@
 
 int32_t fe_MenusActive = 0;
 int32_t fe_MenuMusicPlaying = 0;
+// Off until the player's options are copied in before a game.
+int32_t game_UseJoystick = 0;
+int32_t game_UseForceFeedback = 0;
 
 namespace {
 

@@ -1,14 +1,16 @@
-// Until start-up exists, the game main runs the first state of the front end
-// and returns; the other entries do nothing.
+// Until start-up exists, the game main opens the joystick and force feedback,
+// runs the first state of the front end and closes them again; the other
+// entries do nothing.
 #include "runtime/placeholders.h"
 
 #include "frontend/frontend.h"
+#include "runtime/ffb.h"
+#include "runtime/joy.h"
 #include "runtime/key_state.h"
 #include "runtime/state_runner.h"
 #include "runtime/sys.h"
 
 uint32_t game_DebugOptions = 0;
-RuntimePlaceholderCalls runtime_PlaceholderCalls;
 
 int game_ParseCommandLine(int, char**) {
     SysMgr.titleText = "Kestrel Unit, Demo";
@@ -18,12 +20,14 @@ int game_ParseCommandLine(int, char**) {
 
 void game_Main(int, char**) {
     key_InitState();
+    joy_Init(SysMgr.hInstance, SysMgr.hWnd);
+    if (ffb_Probe() == -1) game_UseForceFeedback = 0;
+    ffb_Init();
     state_Run(&fe_MainMenuState);
+    ffb_ClearState();
+    ffb_Close();
+    ffb_Release();
+    joy_Release();
 }
 
 void sys_DumpException(const void*, const char*) {}
-
-void ffb_Pause(int32_t inactive) {
-    ++runtime_PlaceholderCalls.ffbPause;
-    runtime_PlaceholderCalls.lastPause = inactive;
-}

@@ -1,6 +1,6 @@
 // Entry points of runtime modules that the shell calls before they exist:
-// start-up and shutdown, the crash dump, force feedback and the debug-option
-// word. Each moves to its module's header when that module is built.
+// start-up and shutdown, the crash dump and the debug-option word. Each moves
+// to its module's header when that module is built.
 #pragma once
 
 #include <cstdint>
@@ -13,15 +13,5 @@ void game_Main(int argc, char** argv);
 // Crash dump: writes the dump of a fault to the named file.
 void sys_DumpException(const void* faultInfo, const char* fileName);
 
-// Force feedback: nonzero releases the device while the window is inactive.
-void ffb_Pause(int32_t inactive);
-
 // Debug options toggled by player commands; bit 1 fixes demo playback's step.
 extern uint32_t game_DebugOptions;
-
-// What the placeholders were asked, for the shell's tests.
-struct RuntimePlaceholderCalls {
-    int ffbPause;
-    int32_t lastPause;
-};
-extern RuntimePlaceholderCalls runtime_PlaceholderCalls;
