@@ -83,7 +83,7 @@ int32_t def_ReadKeywordFile(const char* name, DefLineHandler handler, uint32_t k
     if (!block) return 2;
     std::memset(block, 0, static_cast<size_t>(size) + 1);
     int32_t result = 1;
-    if (file_RawLoaderEx(name, block) == size)
+    if (file_RawLoaderEx(name, block, size) == size)
         result = def_ReadKeywordBuffer(static_cast<char*>(block), static_cast<uint32_t>(size), handler, key);
     mem_FreeMem(block);
     return result;

@@ -218,16 +218,17 @@ void* file_LoadFileEx(const char* name) {
     return block;
 }
 
-int32_t file_RawLoaderEx(const char* name, void* buffer) {
+int32_t file_RawLoaderEx(const char* name, void* buffer, int32_t capacity) {
     const Found f = locate(name);
-    if (f.pack) return pff_RawLoad(name, buffer, f.pack);
+    if (f.pack) return pff_RawLoad(name, buffer, f.pack, capacity);
     if (f.fd < 0) {
         cannotOpen(name, "file_RawLoaderEx");
         return -1;
     }
     file_LogLoad(name, 0);
     const int64_t size = looseSize(f.fd);
-    if (buffer && size > 0) file_ReadAt(f.fd, buffer, static_cast<uint32_t>(size), 0);
+    const int64_t wanted = capacity >= 0 && size > capacity ? capacity : size;
+    if (buffer && wanted > 0) file_ReadAt(f.fd, buffer, static_cast<uint32_t>(wanted), 0);
     close(f.fd);
     return static_cast<int32_t>(size);
 }

@@ -39,8 +39,11 @@ int32_t file_FileSizeEx(const char* name);  // -1 when found nowhere
 // A main-heap block aligned to 4, named "LOADED FILE" or "PFF LOADED FILE";
 // the caller releases it with mem_FreeMem.
 void* file_LoadFileEx(const char* name);
-// With no buffer the size; with one, the whole file read into it.
-int32_t file_RawLoaderEx(const char* name, void* buffer);
+// With no buffer the size; with one, the whole file read into it. A loose
+// file can grow after its size was asked: with a capacity (bytes the buffer
+// holds, -1 for unknown) no more than that is read, and the result is still
+// the file's size, so the caller sees the mismatch.
+int32_t file_RawLoaderEx(const char* name, void* buffer, int32_t capacity = -1);
 // Bytes read from offset on (never past the end of a pack entry); -1 when
 // found nowhere.
 int32_t file_RawLoadBlockEx(const char* name, void* buffer, int32_t offset, int32_t length);

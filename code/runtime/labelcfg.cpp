@@ -123,7 +123,7 @@ int32_t config_Load(const char* fileName, LabelConfig* config) {
     if (size <= 0) return 0;
     char* text = takeText(static_cast<uint32_t>(size), fileName, config);
     if (!text) return 0;
-    if (file_RawLoaderEx(fileName, text) != size) {
+    if (file_RawLoaderEx(fileName, text, size) != size) {
         config_Free(config);
         return 0;
     }

@@ -302,10 +302,11 @@ void* pff_LoadFile(const char* name, PffArchive* pack) {
     return block;
 }
 
-int32_t pff_RawLoad(const char* name, void* buffer, PffArchive* pack) {
+int32_t pff_RawLoad(const char* name, void* buffer, PffArchive* pack, int32_t capacity) {
     const PffEntry* e = take(name, pack);
     if (!e) return -1;
-    if (buffer && !readWhole(pack, e, buffer)) return -1;
+    const bool fits = capacity < 0 || e->dataSize <= static_cast<uint32_t>(capacity);
+    if (buffer && fits && !readWhole(pack, e, buffer)) return -1;
     return static_cast<int32_t>(e->dataSize);
 }
 

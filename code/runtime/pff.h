@@ -67,7 +67,9 @@ int32_t pff_FileSize(const char* name, PffArchive* pack);  // -1 when missing
 // A main-heap block "PFF LOADED FILE" aligned to 4, unscrambled.
 void* pff_LoadFile(const char* name, PffArchive* pack);
 // With no buffer the size; with one the whole entry, unscrambled; -1 missing.
-int32_t pff_RawLoad(const char* name, void* buffer, PffArchive* pack);
+// An entry larger than a given capacity (bytes the buffer holds, -1 for
+// unknown) is not read; the result is still its size.
+int32_t pff_RawLoad(const char* name, void* buffer, PffArchive* pack, int32_t capacity = -1);
 // The stored bytes from offset on, never past the end of the entry: the
 // bytes read, or -1 when missing.
 int32_t pff_RawLoadBlock(const char* name, void* buffer, uint32_t offset, uint32_t length, PffArchive* pack);

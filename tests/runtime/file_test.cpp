@@ -57,6 +57,17 @@ TEST_F(FileManager, TheFirstPackThatHoldsANameWins) {
     EXPECT_EQ(std::memcmp(first, "item", 4), 0);
 }
 
+TEST_F(FileManager, AFileThatGrewAfterItsSizeWasAskedNeverOverrunsTheBuffer) {
+    write("grows.txt", "0123");
+    const int32_t size = file_RawLoaderEx("grows.txt", nullptr);
+    ASSERT_EQ(size, 4);
+    write("grows.txt", "0123456789");
+    char buf[8];
+    std::memset(buf, '#', sizeof buf);
+    EXPECT_EQ(file_RawLoaderEx("grows.txt", buf, size), 10);  // the mismatch tells the caller
+    EXPECT_EQ(std::memcmp(buf, "0123####", 8), 0);
+}
+
 TEST_F(FileManager, WithNoPackEverythingGoesToTheDisk) {
     write("data/loose.bin", "0123456789");
     EXPECT_EQ(file_Exists("data/loose.bin"), 1);
