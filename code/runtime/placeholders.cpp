@@ -1,29 +1,64 @@
-// Until start-up exists, the game main runs the first state of the front end
-// and returns; the other entries do nothing.
+// Do-nothing runtime modules until they exist: no joystick, no force
+// feedback, an empty binding table.
 #include "runtime/placeholders.h"
 
-#include "frontend/frontend.h"
-#include "runtime/key_state.h"
-#include "runtime/state_runner.h"
-#include "runtime/sys.h"
+#include <cstdarg>
+#include <cstdio>
 
 uint32_t game_DebugOptions = 0;
+int32_t mission_EndStatus = 0;
 RuntimePlaceholderCalls runtime_PlaceholderCalls;
+PlaceholderLog placeholder_Log;
 
-int game_ParseCommandLine(int, char**) {
-    SysMgr.titleText = "Kestrel Unit, Demo";
-    SysMgr.versionText = "V0.0.4.203";
-    return 1;
+void placeholder_ResetLog() {
+    placeholder_Log.count = 0;
+    placeholder_Log.observer = nullptr;
 }
 
-void game_Main(int, char**) {
-    key_InitState();
-    state_Run(&fe_MainMenuState);
+void placeholder_Record(const char* format, ...) {
+    PlaceholderLog& log = placeholder_Log;
+    char call[kPlaceholderCallSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(call, sizeof call, format, args);
+    va_end(args);
+    if (log.count < kPlaceholderLogSize) std::snprintf(log.call[log.count], kPlaceholderCallSize, "%s", call);
+    ++log.count;
+    if (log.observer != nullptr) log.observer(call);
 }
 
-void sys_DumpException(const void*, const char*) {}
+int32_t joy_Init(void*, PlatWindow*) {
+    placeholder_Record("joy_Init");
+    return 0;
+}
+void joy_Release() { placeholder_Record("joy_Release"); }
+
+int32_t ffb_Probe() {
+    placeholder_Record("ffb_Probe");
+    return -1;
+}
+void ffb_Init() { placeholder_Record("ffb_Init"); }
+void ffb_ClearState() { placeholder_Record("ffb_ClearState"); }
+void ffb_Close() { placeholder_Record("ffb_Close"); }
+void ffb_Release() { placeholder_Record("ffb_Release"); }
 
 void ffb_Pause(int32_t inactive) {
     ++runtime_PlaceholderCalls.ffbPause;
     runtime_PlaceholderCalls.lastPause = inactive;
 }
+
+void key_SortBindings() { placeholder_Record("key_SortBindings"); }
+
+TextTable* text_ErrTable = nullptr;
+TextTable* text_GameTable = nullptr;
+TextTable* text_KeyHelpTable = nullptr;
+int32_t errlog_On = 0;
+
+TextTable* text_LoadTable(const char* fileName, uint32_t) {
+    placeholder_Record("text_LoadTable(%s)", fileName);
+    return nullptr;
+}
+const char* text_Get(const char*, const char*) { return ""; }
+void errlog_Enable(int32_t flag) { errlog_On = flag; }
+void errlog_Write(const char* text) { placeholder_Record("errlog_Write(%s)", text); }
+void errlog_Close() { placeholder_Record("errlog_Close"); }

@@ -1,20 +1,46 @@
 // Entry points of runtime modules that the shell calls before they exist:
-// start-up and shutdown, the crash dump, force feedback and the debug-option
-// word. Each moves to its module's header when that module is built.
+// joystick and force feedback, the key bindings, the Game Loop state's end
+// status and the debug-option word. Each moves to its module's header when
+// that module is built. Also the log in which every placeholder of the
+// program, in any subsystem, records its calls for the start-up tests.
 #pragma once
 
 #include <cstdint>
 
-// Start-up: the command-line pass (0 ends the program before any window) and
-// the game main that runs everything else.
-int game_ParseCommandLine(int argc, char** argv);
-void game_Main(int argc, char** argv);
+struct PlatWindow;
 
-// Crash dump: writes the dump of a fault to the named file.
-void sys_DumpException(const void* faultInfo, const char* fileName);
+// Joystick: finds the controllers and selects the first; releases them all.
+int32_t joy_Init(void* hInstance, PlatWindow* hWnd);
+void joy_Release();
 
-// Force feedback: nonzero releases the device while the window is inactive.
+// Force feedback: sets up the selected joystick's effects (-1 when there is
+// none), publishes and clears the shared block, releases the effects.
+int32_t ffb_Probe();
+void ffb_Init();
+void ffb_ClearState();
+void ffb_Close();
+void ffb_Release();
+// Nonzero releases the device while the window is inactive.
 void ffb_Pause(int32_t inactive);
+
+// Key bindings: sorts the binding table.
+void key_SortBindings();
+
+// String tables and the error log, until they exist: no table loads, every
+// lookup is empty and the log writes nothing.
+struct TextTable;
+extern TextTable* text_ErrTable;
+extern TextTable* text_GameTable;
+extern TextTable* text_KeyHelpTable;
+TextTable* text_LoadTable(const char* fileName, uint32_t moduleId);
+const char* text_Get(const char* section, const char* key);
+extern int32_t errlog_On;
+void errlog_Enable(int32_t flag);
+void errlog_Write(const char* text);
+void errlog_Close();
+
+// The Game Loop state's end status: nonzero ends the running mission.
+extern int32_t mission_EndStatus;
 
 // Debug options toggled by player commands; bit 1 fixes demo playback's step.
 extern uint32_t game_DebugOptions;
@@ -25,3 +51,17 @@ struct RuntimePlaceholderCalls {
     int32_t lastPause;
 };
 extern RuntimePlaceholderCalls runtime_PlaceholderCalls;
+
+// The calls of every placeholder, in order, as formatted names
+// ("Ghw::CreateDevice(0,800x600,0,32,1)"); an observer sees each as it is
+// made, so a test can look at the program's state at that point.
+constexpr int kPlaceholderLogSize = 512;
+constexpr int kPlaceholderCallSize = 64;
+struct PlaceholderLog {
+    int count;  // calls made; only the first kPlaceholderLogSize are kept
+    char call[kPlaceholderLogSize][kPlaceholderCallSize];
+    void (*observer)(const char* call);
+};
+extern PlaceholderLog placeholder_Log;
+void placeholder_Record(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void placeholder_ResetLog();  // also removes the observer
