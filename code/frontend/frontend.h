@@ -21,8 +21,9 @@ struct GameConfig {
     char hw3d_guid[36];
 };
 extern GameConfig gamecfg_Config;
-// Nonzero while the player's options ask for force feedback; start-up clears
-// it when there is no force-feedback device.
+// Runtime settings from the player's options: nonzero when they ask for the
+// joystick, and for force feedback (start-up clears it without a device).
+extern int32_t game_UseJoystick;
 extern int32_t game_UseForceFeedback;
 // A page the player asked to see after the program ends; empty for none.
 extern char fe_ExitPage[256];

@@ -15,7 +15,9 @@
 int32_t fe_MenusActive = 0;
 int32_t fe_MenuMusicPlaying = 0;
 GameConfig gamecfg_Config;
-int32_t game_UseForceFeedback = 1;
+// Off until the player's options are copied in before a game.
+int32_t game_UseJoystick = 0;
+int32_t game_UseForceFeedback = 0;
 char fe_ExitPage[256] = "";
 FrontendPlaceholderSetup fe_Placeholder;
 

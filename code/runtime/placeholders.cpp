@@ -1,5 +1,5 @@
-// Do-nothing runtime modules until they exist: no joystick, no force
-// feedback, an empty binding table.
+// Do-nothing runtime modules until they exist: an empty binding table, no
+// string tables, an error log that writes nothing.
 #include "runtime/placeholders.h"
 
 #include <cstdarg>
@@ -7,7 +7,6 @@
 
 uint32_t game_DebugOptions = 0;
 int32_t mission_EndStatus = 0;
-RuntimePlaceholderCalls runtime_PlaceholderCalls;
 PlaceholderLog placeholder_Log;
 
 void placeholder_ResetLog() {
@@ -25,26 +24,6 @@ void placeholder_Record(const char* format, ...) {
     if (log.count < kPlaceholderLogSize) std::snprintf(log.call[log.count], kPlaceholderCallSize, "%s", call);
     ++log.count;
     if (log.observer != nullptr) log.observer(call);
-}
-
-int32_t joy_Init(void*, PlatWindow*) {
-    placeholder_Record("joy_Init");
-    return 0;
-}
-void joy_Release() { placeholder_Record("joy_Release"); }
-
-int32_t ffb_Probe() {
-    placeholder_Record("ffb_Probe");
-    return -1;
-}
-void ffb_Init() { placeholder_Record("ffb_Init"); }
-void ffb_ClearState() { placeholder_Record("ffb_ClearState"); }
-void ffb_Close() { placeholder_Record("ffb_Close"); }
-void ffb_Release() { placeholder_Record("ffb_Release"); }
-
-void ffb_Pause(int32_t inactive) {
-    ++runtime_PlaceholderCalls.ffbPause;
-    runtime_PlaceholderCalls.lastPause = inactive;
 }
 
 void key_SortBindings() { placeholder_Record("key_SortBindings"); }

@@ -1,27 +1,11 @@
 // Entry points of runtime modules that the shell calls before they exist:
-// joystick and force feedback, the key bindings, the Game Loop state's end
-// status and the debug-option word. Each moves to its module's header when
-// that module is built. Also the log in which every placeholder of the
-// program, in any subsystem, records its calls for the start-up tests.
+// the key bindings, the string tables and the error log, the Game Loop
+// state's end status and the debug-option word. Each moves to its module's
+// header when that module is built. Also the log in which every placeholder
+// of the program, in any subsystem, records its calls for the start-up tests.
 #pragma once
 
 #include <cstdint>
-
-struct PlatWindow;
-
-// Joystick: finds the controllers and selects the first; releases them all.
-int32_t joy_Init(void* hInstance, PlatWindow* hWnd);
-void joy_Release();
-
-// Force feedback: sets up the selected joystick's effects (-1 when there is
-// none), publishes and clears the shared block, releases the effects.
-int32_t ffb_Probe();
-void ffb_Init();
-void ffb_ClearState();
-void ffb_Close();
-void ffb_Release();
-// Nonzero releases the device while the window is inactive.
-void ffb_Pause(int32_t inactive);
 
 // Key bindings: sorts the binding table.
 void key_SortBindings();
@@ -44,13 +28,6 @@ extern int32_t mission_EndStatus;
 
 // Debug options toggled by player commands; bit 1 fixes demo playback's step.
 extern uint32_t game_DebugOptions;
-
-// What the placeholders were asked, for the shell's tests.
-struct RuntimePlaceholderCalls {
-    int ffbPause;
-    int32_t lastPause;
-};
-extern RuntimePlaceholderCalls runtime_PlaceholderCalls;
 
 // The calls of every placeholder, in order, as formatted names
 // ("Ghw::CreateDevice(0,800x600,0,32,1)"); an observer sees each as it is

@@ -1,7 +1,7 @@
 #include <cstdio>
 
+#include "runtime/ffb.h"
 #include "runtime/key_state.h"
-#include "runtime/placeholders.h"
 #include "runtime/sys.h"
 #include "runtime/sys_mouse.h"
 #include "runtime/sys_timer.h"

@@ -85,4 +85,71 @@ void FocusLost() { WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); }
 void FocusGained() { WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); }
 void CloseWindow() { WindowEvent(SDL_WINDOWEVENT_CLOSE); }
 
+namespace {
+struct Stick {
+    SDL_Joystick* handle;
+    SDL_JoystickID id;
+};
+Stick s_sticks[kMaxSticks];
+
+SDL_Joystick* stick_Handle(int stick) {
+    return stick >= 0 && stick < kMaxSticks ? s_sticks[stick].handle : nullptr;
+}
+}  // namespace
+
+int AttachStick(const char* name, int axes, int buttons, int hats) {
+    int slot = 0;
+    while (slot < kMaxSticks && s_sticks[slot].handle != nullptr) ++slot;
+    if (slot == kMaxSticks || SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return -1;
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_FLIGHT_STICK;
+    desc.naxes = static_cast<Uint16>(axes);
+    desc.nbuttons = static_cast<Uint16>(buttons);
+    desc.nhats = static_cast<Uint16>(hats);
+    desc.vendor_id = 0x4B45;
+    desc.product_id = 0x5354;
+    desc.name = name;
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    SDL_Joystick* handle = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+    if (handle == nullptr) {
+        if (index >= 0) SDL_JoystickDetachVirtual(index);
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        return -1;
+    }
+    s_sticks[slot] = Stick{handle, SDL_JoystickInstanceID(handle)};
+    return slot;
+}
+
+void StickAxis(int stick, int axis, int16_t value) {
+    if (SDL_Joystick* j = stick_Handle(stick)) SDL_JoystickSetVirtualAxis(j, axis, value);
+}
+
+void StickButton(int stick, int button, bool down) {
+    if (SDL_Joystick* j = stick_Handle(stick)) SDL_JoystickSetVirtualButton(j, button, down ? 1 : 0);
+}
+
+void StickHat(int stick, int hat, uint8_t value) {
+    if (SDL_Joystick* j = stick_Handle(stick)) SDL_JoystickSetVirtualHat(j, hat, value);
+}
+
+void DetachStick(int stick) {
+    SDL_Joystick* j = stick_Handle(stick);
+    if (j == nullptr) return;
+    const SDL_JoystickID id = s_sticks[stick].id;
+    SDL_JoystickClose(j);
+    s_sticks[stick] = Stick{};
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+            SDL_JoystickDetachVirtual(i);
+            break;
+        }
+    }
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+void AllowBackgroundSticks(bool allow) {
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, allow ? "1" : "0");
+}
+
 }  // namespace inject

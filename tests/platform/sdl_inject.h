@@ -17,6 +17,19 @@ void FocusLost();
 void FocusGained();
 void CloseWindow();
 
+// Virtual controllers that SDL lists like plugged-in ones; each holds the
+// joystick subsystem open until it is detached. Values reach readers at
+// their next update.
+constexpr int kMaxSticks = 4;
+int AttachStick(const char* name, int axes, int buttons, int hats);  // a stick id, or -1
+void StickAxis(int stick, int axis, int16_t value);
+void StickButton(int stick, int button, bool down);
+void StickHat(int stick, int hat, uint8_t value);  // SDL's hat bits
+void DetachStick(int stick);
+// Lets controllers be read while no window has the keyboard focus, as in
+// offscreen runs.
+void AllowBackgroundSticks(bool allow);
+
 }  // namespace inject
 
 // A few scancodes the tests use.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Starts kestrel, waits until MainMenu runs, closes the window with SIGTERM
-# (which posts WM_CLOSE) and checks that the program left through its states
-# and exited with 0.
+# Starts kestrel, waits until MainMenu runs, checks that the force-feedback
+# block is published for its owner only, closes the window with SIGTERM
+# (which posts WM_CLOSE) and checks that the program left through its states,
+# removed the block and exited with 0.
 set -uo pipefail
 kestrel="$1"
 work="$(mktemp -d)"
@@ -14,6 +15,13 @@ for _ in $(seq 1 200); do
     sleep 0.05
 done
 grep -q "MainMenu: running" out.txt || { echo "kestrel did not reach MainMenu"; cat out.txt err.txt; kill -KILL $pid; exit 1; }
+block="/dev/shm/Kestrel Unit Demo"
+published="$(stat -c '%s %a' "$block" 2>/dev/null)"
+if [ "$published" != "44 600" ]; then
+    echo "the force-feedback block is '${published:-missing}', not 44 bytes for its owner only"
+    kill -KILL $pid
+    exit 1
+fi
 sleep 0.3
 kill -TERM $pid
 rc=0
@@ -22,6 +30,10 @@ cat out.txt
 if [ $rc -ne 0 ]; then
     echo "kestrel exited with $rc"
     cat err.txt
+    exit 1
+fi
+if [ -e "$block" ]; then
+    echo "the force-feedback block outlived the program"
     exit 1
 fi
 line="$(grep "MainMenu: left after" out.txt)" || { echo "MainMenu was not left"; exit 1; }

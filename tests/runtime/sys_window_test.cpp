@@ -7,8 +7,10 @@
 #include <string>
 #include <thread>
 
+#include "platform/joystick/plat_joy_fake.h"
 #include "platform/sdl_inject.h"
-#include "runtime/placeholders.h"
+#include "runtime/ffb.h"
+#include "runtime/joy.h"
 #include "runtime/shell_support.h"
 #include "sound/audio.h"
 #include "sound/placeholders.h"
@@ -112,16 +114,44 @@ TEST_F(SysWindow, DestroyStopsTheTimerBeforeReleasingAudio) {
 }
 
 TEST_F(SysWindow, ActivationDrivesForceFeedbackPause) {
+    // A fake stick with force feedback: deactivation gives it up, any other
+    // activation takes it back and restarts the push and the rumble.
+    joyfake_Reset();
+    JoyFakeDevice* stick = joyfake_AddDevice("Force Stick");
+    stick->caps.forceFeedback = 1;
+    joy_SetBackend(joyfake_Backend());
+    ASSERT_EQ(joy_Init(nullptr, SysMgr.hWnd), 0);
+    ASSERT_EQ(ffb_Probe(), 0);
+    const int push = joyfake_EffectSlot(ffb_Globals.currentCopy.push);
+    const int rumble = joyfake_EffectSlot(ffb_Globals.currentCopy.rumble);
     const struct {
         PlatWParam wParam;
         int32_t pause;
     } cases[] = {{WA_INACTIVE, 1}, {WA_ACTIVE, 0}, {2, 0}, {0x00010000 | WA_INACTIVE, 1}};
     for (const auto& c : cases) {
-        runtime_PlaceholderCalls = {};
+        joyfake_ClearCalls();
         EXPECT_EQ(sys_WindowProc(SysMgr.hWnd, WM_ACTIVATE, c.wParam, 0), 0);
-        EXPECT_EQ(runtime_PlaceholderCalls.ffbPause, 1);
-        EXPECT_EQ(runtime_PlaceholderCalls.lastPause, c.pause);
+        const JoyFakeState& fake = joyfake_State;
+        EXPECT_EQ(stick->acquired, c.pause ? 0 : 1);
+        if (c.pause) {
+            ASSERT_EQ(fake.callCount, 1);
+            EXPECT_EQ(fake.calls[0].op, JoyFakeOp::Unacquire);
+        } else {
+            ASSERT_EQ(fake.callCount, 3);
+            EXPECT_EQ(fake.calls[0].op, JoyFakeOp::Acquire);
+            EXPECT_EQ(fake.calls[1].op, JoyFakeOp::StartEffect);
+            EXPECT_EQ(fake.calls[1].effect, push);
+            EXPECT_EQ(fake.calls[2].op, JoyFakeOp::StartEffect);
+            EXPECT_EQ(fake.calls[2].effect, rumble);
+            for (int i = 1; i < 3; ++i) {
+                EXPECT_EQ(fake.calls[i].value, 1u);  // one iteration
+                EXPECT_EQ(fake.calls[i].flags, PLATJOY_START_NODOWNLOAD);
+            }
+        }
     }
+    ffb_Release();
+    joy_Release();
+    joy_SetBackend(nullptr);
 }
 
 TEST_F(SysWindow, DeactivationMinimisesUntilTheWindowWasClosed) {
