@@ -1,0 +1,51 @@
+// A game folder for the start-up tests: a scratch folder with the sample
+// early errors and an empty resource pack, made current while it lives;
+// and everything start-up leaves behind released again afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "runtime/file.h"
+#include "runtime/game.h"
+#include "runtime/mem.h"
+
+// Lines 0 to 4 of the folder's earlyerr.txt.
+inline std::string earlyLine(int n) { return "early error " + std::to_string(n); }
+
+class ScratchGameFolder {
+public:
+    explicit ScratchGameFolder(bool withPack = true) {
+        home = std::filesystem::current_path();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("game.") + info->test_suite_name() + "." + info->name() + "." +
+                           std::to_string(getpid());
+        std::replace(name.begin(), name.end(), '/', '_');
+        folder = home / "scratch" / name;
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+        std::ofstream early("earlyerr.txt");
+        for (int i = 0; i < 5; ++i) early << earlyLine(i) << "\n";
+        if (withPack) {
+            std::filesystem::copy_file(std::filesystem::path(KESTREL_TEST_PACKS) / "empty.pff",
+                                       "demores.pff");
+        }
+        file_ResetHandles();
+    }
+    ScratchGameFolder(const ScratchGameFolder&) = delete;
+    ScratchGameFolder& operator=(const ScratchGameFolder&) = delete;
+    ~ScratchGameFolder() {
+        file_ResetHandles();
+        std::filesystem::current_path(home);
+        std::filesystem::remove_all(folder);
+        // The heaps start-up made; a later test makes its own.
+        mem_Shutdown();
+    }
+    std::filesystem::path home, folder;
+};
