@@ -6,8 +6,8 @@
 #include "gfx/ghw.h"
 #include "hud/hud.h"
 #include "runtime/game.h"
-#include "runtime/placeholders.h"
 #include "runtime/sys.h"
+#include "runtime/text.h"
 
 namespace {
 

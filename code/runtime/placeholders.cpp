@@ -1,5 +1,4 @@
-// Do-nothing runtime modules until they exist: an empty binding table, no
-// string tables, an error log that writes nothing.
+// Do-nothing runtime modules until they exist: an empty binding table.
 #include "runtime/placeholders.h"
 
 #include <cstdarg>
@@ -27,17 +26,3 @@ void placeholder_Record(const char* format, ...) {
 }
 
 void key_SortBindings() { placeholder_Record("key_SortBindings"); }
-
-TextTable* text_ErrTable = nullptr;
-TextTable* text_GameTable = nullptr;
-TextTable* text_KeyHelpTable = nullptr;
-int32_t errlog_On = 0;
-
-TextTable* text_LoadTable(const char* fileName, uint32_t) {
-    placeholder_Record("text_LoadTable(%s)", fileName);
-    return nullptr;
-}
-const char* text_Get(const char*, const char*) { return ""; }
-void errlog_Enable(int32_t flag) { errlog_On = flag; }
-void errlog_Write(const char* text) { placeholder_Record("errlog_Write(%s)", text); }
-void errlog_Close() { placeholder_Record("errlog_Close"); }

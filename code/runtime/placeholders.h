@@ -1,27 +1,14 @@
 // Entry points of runtime modules that the shell calls before they exist:
-// the key bindings, the string tables and the error log, the Game Loop
-// state's end status and the debug-option word. Each moves to its module's
-// header when that module is built. Also the log in which every placeholder
-// of the program, in any subsystem, records its calls for the start-up tests.
+// the key bindings, the Game Loop state's end status and the debug-option
+// word. Each moves to its module's header when that module is built. Also
+// the log in which every placeholder of the program, in any subsystem,
+// records its calls for the start-up tests.
 #pragma once
 
 #include <cstdint>
 
 // Key bindings: sorts the binding table.
 void key_SortBindings();
-
-// String tables and the error log, until they exist: no table loads, every
-// lookup is empty and the log writes nothing.
-struct TextTable;
-extern TextTable* text_ErrTable;
-extern TextTable* text_GameTable;
-extern TextTable* text_KeyHelpTable;
-TextTable* text_LoadTable(const char* fileName, uint32_t moduleId);
-const char* text_Get(const char* section, const char* key);
-extern int32_t errlog_On;
-void errlog_Enable(int32_t flag);
-void errlog_Write(const char* text);
-void errlog_Close();
 
 // The Game Loop state's end status: nonzero ends the running mission.
 extern int32_t mission_EndStatus;

@@ -1,5 +1,7 @@
 // The session's flags until the session code exists: single play. The
-// entry points only record their calls.
+// entry points record their calls; the host's punt log only counts them.
+#include "session/placeholders.h"
+
 #include "runtime/placeholders.h"
 #include "session/session.h"
 
@@ -7,6 +9,9 @@ int32_t mp_IsMultiplayer = 0;
 int32_t mp_IsHost = 1;
 int32_t punt_LogOn = 0;
 int32_t score_SaveScores = 0;
+SessionPlaceholderCalls session_PlaceholderCalls;
+
+void server_WritePuntLog() { ++session_PlaceholderCalls.writePuntLog; }
 
 void score_InitSettings() { placeholder_Record("score_InitSettings"); }
 void score_FreeSettings() { placeholder_Record("score_FreeSettings"); }

@@ -20,3 +20,6 @@ void server_LoadTeamNames();
 void server_WriteBanFile();
 // Appends an entry to "_PUNT.TXT" while the punt log is on; client -1 is none.
 void punt_Write(int32_t client, const char* tag, const char* detail);
+
+// Writes every punt record the host holds to "punt.log".
+void server_WritePuntLog();

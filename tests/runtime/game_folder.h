@@ -66,6 +66,11 @@ protected:
         std::filesystem::copy_file(std::filesystem::path(KESTREL_TEST_PACKS) / name, name,
                                    std::filesystem::copy_options::overwrite_existing);
     }
+    // A file the build wrote with our tools, copied into the game folder.
+    static void copyFixture(const char* name) {
+        std::filesystem::copy_file(std::filesystem::path(KESTREL_TEST_FIXTURES) / name, name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     static std::string source(const std::string& relative) {
         return readWholeFile(std::string(KESTREL_TEST_PACKDATA) + "/" + relative);
     }

@@ -68,6 +68,8 @@ struct MapCase {
     const char* module;
 };
 
+void PrintTo(const MapCase& c, std::ostream* os) { *os << c.name; }
+
 class MapParse : public ::testing::TestWithParam<MapCase> {};
 
 TEST_P(MapParse, ReadsTheSymbolsAfterTheHeader) {
@@ -303,20 +305,23 @@ protected:
             1, 2, 3, 4, 5, 6, 7, reinterpret_cast<uintptr_t>(stack), info.address, 0x246, 0x33, 0x2b};
         info.stackTop = reinterpret_cast<uintptr_t>(stack + 20);
         saved = SysMgr;
+        // ctest runs the tests side by side in one folder.
+        file = std::string("dump.") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "." +
+                std::to_string(getpid()) + ".txt";
         SysMgr.titleText = "Kestrel Unit, Demo";
         SysMgr.versionText = "V0.0.4.203";
-        std::remove(kFile);
+        std::remove(file.c_str());
     }
     void TearDown() override {
         sys_StackTraceOn = savedTrace;
         SysMgr = saved;
-        std::remove(kFile);
+        std::remove(file.c_str());
     }
     std::string dump() {
-        sys_DumpException(&info, kFile);
-        return readWholeFile(kFile);
+        sys_DumpException(&info, file.c_str());
+        return readWholeFile(file);
     }
-    static constexpr const char* kFile = "dump_test.txt";
+    std::string file;
     alignas(16) uint8_t code[512];
     uintptr_t stack[20];
     PlatFaultInfo info;
@@ -417,21 +422,22 @@ TEST_F(DumpText, UnreadableMemoryEndsItsBlockWithTheMarker) {
 }
 
 TEST_F(DumpText, TheFileIsForItsOwnerOnlyEvenWhenItWasThereBefore) {
-    std::FILE* f = std::fopen(kFile, "w");
+    std::FILE* f = std::fopen(file.c_str(), "w");
     std::fputs("old", f);
     std::fclose(f);
-    chmod(kFile, 0644);
+    chmod(file.c_str(), 0644);
     dump();
     struct stat st {};
-    ASSERT_EQ(stat(kFile, &st), 0);
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(DumpText, AFileThatCannotBeMadeIsReportedInABox) {
     BoxRecorder boxes;
-    std::filesystem::create_directory("dump_dir.txt");
-    sys_DumpException(&info, "dump_dir.txt");
-    std::filesystem::remove("dump_dir.txt");
+    const std::string folder = file + ".d";
+    std::filesystem::create_directory(folder);
+    sys_DumpException(&info, folder.c_str());
+    std::filesystem::remove(folder);
     EXPECT_EQ(BoxRecorder::boxes(),
               (std::vector<std::string>{"SysMgr sys_DumpException|System Dump file could not be opened."}));
 }

@@ -1,0 +1,3 @@
+#include "runtime/game_flags.h"
+
+uint32_t game_Flags = 0;

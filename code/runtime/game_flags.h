@@ -1,0 +1,10 @@
+// The game-flags word: option bits that the mission start clears and the
+// player's debug commands toggle.
+#pragma once
+
+#include <cstdint>
+
+// Mission lifetime: cleared by the mission start.
+extern uint32_t game_Flags;
+
+constexpr uint32_t kGameFlagDebugText = 0x8000;  // every text lookup answers "&"
