@@ -39,9 +39,15 @@ inline SpawnResult spawn_Run(const std::string& program, const std::vector<std::
     std::vector<char*> argv;
     for (std::string& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e != nullptr; ++e) envStore.emplace_back(*e);
-    envStore.insert(envStore.end(), options.env.begin(), options.env.end());
+    // The options' variables replace the test's own of the same name.
+    std::vector<std::string> envStore = options.env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string var = *e;
+        const std::string name = var.substr(0, var.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& o : options.env) replaced = replaced || o.rfind(name, 0) == 0;
+        if (!replaced) envStore.push_back(var);
+    }
     std::vector<char*> envp;
     for (std::string& e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);

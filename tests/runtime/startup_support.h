@@ -1,6 +1,6 @@
-// A game folder for the start-up tests: a scratch folder with the sample
-// early errors and an empty resource pack, made current while it lives;
-// and everything start-up leaves behind released again afterwards.
+// A game folder for the start-up tests: a scratch folder with early errors
+// of its own and a resource pack (the sample game's, an empty one or none),
+// made current while it lives; the heaps start-up made go with it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,9 +18,11 @@
 // Lines 0 to 4 of the folder's earlyerr.txt.
 inline std::string earlyLine(int n) { return "early error " + std::to_string(n); }
 
+enum class GamePack { Sample, Empty, None };
+
 class ScratchGameFolder {
 public:
-    explicit ScratchGameFolder(bool withPack = true) {
+    explicit ScratchGameFolder(GamePack pack = GamePack::Sample) {
         home = std::filesystem::current_path();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string("game.") + info->test_suite_name() + "." + info->name() + "." +
@@ -32,7 +34,10 @@ public:
         std::filesystem::current_path(folder);
         std::ofstream early("earlyerr.txt");
         for (int i = 0; i < 5; ++i) early << earlyLine(i) << "\n";
-        if (withPack) {
+        if (pack == GamePack::Sample) {
+            std::filesystem::copy_file(std::filesystem::path(KESTREL_GAME_DIR) / "demores.pff",
+                                       "demores.pff");
+        } else if (pack == GamePack::Empty) {
             std::filesystem::copy_file(std::filesystem::path(KESTREL_TEST_PACKS) / "empty.pff",
                                        "demores.pff");
         }
