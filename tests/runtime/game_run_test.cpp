@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime_support.h"
+#include "scratch_support.h"
 #include "spawn_support.h"
 
 namespace {
@@ -16,11 +17,7 @@ namespace {
 class KestrelRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::current_path() / "scratch" /
-                 (std::string("run.") + info->name() + "." + std::to_string(getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        folder = scratch_Folder("run");
         std::filesystem::copy(KESTREL_GAME_DIR, folder, std::filesystem::copy_options::recursive);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }

@@ -14,6 +14,7 @@
 #include "runtime/file.h"
 #include "runtime/game.h"
 #include "runtime/mem.h"
+#include "scratch_support.h"
 
 // Lines 0 to 4 of the folder's earlyerr.txt.
 inline std::string earlyLine(int n) { return "early error " + std::to_string(n); }
@@ -24,13 +25,7 @@ class ScratchGameFolder {
 public:
     explicit ScratchGameFolder(GamePack pack = GamePack::Sample) {
         home = std::filesystem::current_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("game.") + info->test_suite_name() + "." + info->name() + "." +
-                           std::to_string(getpid());
-        std::replace(name.begin(), name.end(), '/', '_');
-        folder = home / "scratch" / name;
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        folder = scratch_Folder("game");
         std::filesystem::current_path(folder);
         std::ofstream early("earlyerr.txt");
         for (int i = 0; i < 5; ++i) early << earlyLine(i) << "\n";

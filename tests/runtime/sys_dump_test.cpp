@@ -17,6 +17,7 @@
 #include "runtime/sys.h"
 #include "runtime/sys_dump.h"
 #include "runtime_support.h"
+#include "scratch_support.h"
 #include "spawn_support.h"
 
 namespace {
@@ -307,7 +308,7 @@ protected:
         saved = SysMgr;
         // ctest runs the tests side by side in one folder.
         file = std::string("dump.") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "." +
-                std::to_string(getpid()) + ".txt";
+               std::to_string(getpid()) + ".txt";
         SysMgr.titleText = "Kestrel Unit, Demo";
         SysMgr.versionText = "V0.0.4.203";
         std::remove(file.c_str());
@@ -388,7 +389,9 @@ TEST_F(DumpText, TheStackTraceAddsTheSymbolSectionFromTheMap) {
                         hex16(0x1000) + " :\n"),
               std::string::npos)
         << text;
-    const std::string end = "$" + hex16(0x1013) + " :\n\n\n";
+    std::string end = hex16(0x1013);
+    end.insert(end.begin(), '$');
+    end += " :\n\n\n";
     EXPECT_EQ(text.substr(text.size() - end.size()), end);
 }
 
@@ -446,13 +449,7 @@ TEST_F(DumpText, AFileThatCannotBeMadeIsReportedInABox) {
 // signal's own default action.
 class CrashChild : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::current_path() / "scratch" /
-                 (std::string("crash.") + info->name() + "." + std::to_string(getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
+    void SetUp() override { folder = scratch_Folder("crash"); }
     void TearDown() override { std::filesystem::remove_all(folder); }
     SpawnResult crash(const char* mode, rlim_t stackLimit = 0) {
         SpawnOptions o;
