@@ -1,4 +1,5 @@
-// The front end: its states and the flags the state runner reads.
+// The front end: its states, the flags the state runner reads, and what
+// start-up and shutdown use of the configuration and the video test.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,33 @@ extern GameState fe_MainMenuState;   // "MainMenu", menu "startup": the first st
 extern int32_t fe_MenusActive;       // 1 while menus are shown: the runner caps the frame rate
 extern int32_t fe_MenuMusicPlaying;  // 1 while the menu music plays: the runner feeds its stream
 
+// The share of the configuration block (kuv.cfg) that start-up reads.
+struct GameConfig {
+    int32_t game_res;  // display mode 1..10
+    int32_t bit_depth;
+    int32_t antialias_mode;
+    float gamma;
+    int32_t audio_channels;  // the mixer's output mode
+    char hw3d_name[32];
+    char hw3d_guid[36];
+};
+extern GameConfig gamecfg_Config;
 // Runtime settings from the player's options: nonzero when they ask for the
 // joystick, and for force feedback (start-up clears it without a device).
 extern int32_t game_UseJoystick;
 extern int32_t game_UseForceFeedback;
+// A page the player asked to see after the program ends; empty for none.
+extern char fe_ExitPage[256];
+
+void gamecfg_Load();   // defaults, then the file
+void gamecfg_Write();  // the whole file
+// Turns the resolution mask into the allowed display modes; a configured
+// mode that is not allowed becomes 800x600 (or 640x480).
+void gamecfg_ApplyResolutionMask();
+// The default key bindings from "def_keys.bin".
+void keys_LoadDefaults();
+// 1 when the configured 3D device is not the one of the device list.
+int32_t fe_VidtestMatchDevice();
+// The video card test; 0 when start-up must stop.
+int32_t fe_VideoTest();
+void fe_OpenInBrowser(const char* page);

@@ -1,16 +1,46 @@
 // Until the front end exists, "MainMenu" is an empty screen that runs in the
-// runner's fixed ticks until Escape is pressed or the window is closed.
+// runner's fixed ticks, cleared every pass, until Escape is pressed or the
+// window is closed; the configuration holds its defaults and the video test
+// passes. The entry points record their calls.
+#include "frontend/placeholders.h"
+
 #include <cstdio>
 
 #include "frontend/frontend.h"
+#include "gfx/ghw.h"
 #include "runtime/key_state.h"
+#include "runtime/placeholders.h"
 #include "runtime/sys.h"
 
 int32_t fe_MenusActive = 0;
 int32_t fe_MenuMusicPlaying = 0;
+GameConfig gamecfg_Config;
 // Off until the player's options are copied in before a game.
 int32_t game_UseJoystick = 0;
 int32_t game_UseForceFeedback = 0;
+char fe_ExitPage[256] = "";
+FrontendPlaceholderSetup fe_Placeholder;
+
+void gamecfg_Load() {
+    placeholder_Record("gamecfg_Load");
+    gamecfg_Config = GameConfig{5, 32, 1, 0.8f, 2, "", ""};
+}
+
+void gamecfg_Write() { placeholder_Record("gamecfg_Write"); }
+void gamecfg_ApplyResolutionMask() { placeholder_Record("gamecfg_ApplyResolutionMask"); }
+void keys_LoadDefaults() { placeholder_Record("keys_LoadDefaults"); }
+
+int32_t fe_VidtestMatchDevice() {
+    placeholder_Record("fe_VidtestMatchDevice");
+    return fe_Placeholder.vidtestMismatch;
+}
+
+int32_t fe_VideoTest() {
+    placeholder_Record("fe_VideoTest");
+    return fe_Placeholder.videoTestResult;
+}
+
+void fe_OpenInBrowser(const char* page) { placeholder_Record("fe_OpenInBrowser(%s)", page); }
 
 namespace {
 
@@ -41,6 +71,14 @@ int32_t mainmenu_Frame() {
 
 void mainmenu_Tick() { ++s_counts.ticks; }
 
+// Black, once a real device exists.
+void mainmenu_Draw() {
+    if (Ghw::BeginScene() != 0) return;
+    Ghw::Clear(nullptr, 3);
+    Ghw::EndScene();
+    Ghw::Present();
+}
+
 void mainmenu_Exit() {
     fe_MenusActive = 0;
     std::printf("MainMenu: left after %u steps and %u ticks\n", s_counts.steps, s_counts.ticks);
@@ -50,5 +88,5 @@ void mainmenu_Exit() {
 }  // namespace
 
 GameState fe_MainMenuState = {
-    "MainMenu", mainmenu_Enter, mainmenu_Frame, mainmenu_Tick, nullptr, mainmenu_Exit, "startup",
+    "MainMenu", mainmenu_Enter, mainmenu_Frame, mainmenu_Tick, mainmenu_Draw, mainmenu_Exit, "startup",
 };

@@ -24,3 +24,7 @@ constexpr uint32_t keys_DefStreamStep(uint32_t state) {
     state ^= state << 5;
     return state;
 }
+
+// The online service's gateway that a development build turns to when
+// "_devvela.txt" lies in the game folder.
+constexpr const char* kDevGatewayHost = "127.0.0.1";

@@ -1,33 +1,28 @@
-// Until start-up exists, the game main opens the joystick and force feedback,
-// runs the first state of the front end and closes them again; the other
-// entries do nothing.
+// Do-nothing runtime modules until they exist: an empty binding table.
 #include "runtime/placeholders.h"
 
-#include "frontend/frontend.h"
-#include "runtime/ffb.h"
-#include "runtime/joy.h"
-#include "runtime/key_state.h"
-#include "runtime/state_runner.h"
-#include "runtime/sys.h"
+#include <cstdarg>
+#include <cstdio>
 
 uint32_t game_DebugOptions = 0;
+int32_t mission_EndStatus = 0;
+PlaceholderLog placeholder_Log;
 
-int game_ParseCommandLine(int, char**) {
-    SysMgr.titleText = "Kestrel Unit, Demo";
-    SysMgr.versionText = "V0.0.4.203";
-    return 1;
+void placeholder_ResetLog() {
+    placeholder_Log.count = 0;
+    placeholder_Log.observer = nullptr;
 }
 
-void game_Main(int, char**) {
-    key_InitState();
-    joy_Init(SysMgr.hInstance, SysMgr.hWnd);
-    if (ffb_Probe() == -1) game_UseForceFeedback = 0;
-    ffb_Init();
-    state_Run(&fe_MainMenuState);
-    ffb_ClearState();
-    ffb_Close();
-    ffb_Release();
-    joy_Release();
+void placeholder_Record(const char* format, ...) {
+    PlaceholderLog& log = placeholder_Log;
+    char call[kPlaceholderCallSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(call, sizeof call, format, args);
+    va_end(args);
+    if (log.count < kPlaceholderLogSize) std::snprintf(log.call[log.count], kPlaceholderCallSize, "%s", call);
+    ++log.count;
+    if (log.observer != nullptr) log.observer(call);
 }
 
-void sys_DumpException(const void*, const char*) {}
+void key_SortBindings() { placeholder_Record("key_SortBindings"); }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "runtime/mem.h"
-#include "runtime/placeholders.h"
+#include "runtime/sys_dump.h"
 #include "runtime/sys_mouse.h"
 #include "runtime/sys_timer.h"
 
@@ -46,8 +46,12 @@ SysMessageBoxHook sys_SetMessageBoxHook(SysMessageBoxHook hook) {
     return previous;
 }
 
+// The cursor shows while the box is up.
 int32_t sys_MessageBox(void* hWnd, const char* text, const char* caption, uint32_t type) {
-    return g_sys.messageBox(hWnd, text, caption, type);
+    sys_ShowCursorAlways();
+    const int32_t pressed = g_sys.messageBox(hWnd, text, caption, type);
+    sys_HideCursor();
+    return pressed;
 }
 
 int32_t sys_PlatformMessageBox(void* hWnd, const char* text, const char* caption, uint32_t type) {

@@ -2,7 +2,7 @@
 
 #include <clocale>
 
-#include "runtime/placeholders.h"
+#include "runtime/game.h"
 #include "runtime/sys.h"
 #include "runtime/sys_clock.h"
 #include "runtime/sys_mouse.h"

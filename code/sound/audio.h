@@ -7,8 +7,16 @@
 // Set by audio_Init, cleared by audio_Shutdown; read by the timer thread.
 extern std::atomic<int32_t> audio_On;
 
+// The mixer's output mode: 1 the primary buffer, 2 the secondary; "/WDM"
+// sets 6, the configuration's audio_channels replaces it.
+extern int32_t audio_OutputMode;
+
 void audio_Init();
 void audio_Shutdown();
+void audio_StopAll();
+void music_Close();
+// The emitter volume scale to 255 (start-up).
+void sound_ResetEmitterVolume();
 // Runs on the timer thread: refills the output stream from the mixer unless
 // the output is off or a fill is already running.
 void audio_DSoundTimerFill();

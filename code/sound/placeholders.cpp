@@ -1,9 +1,11 @@
 // Do-nothing sound and music until the mixer exists; they only count calls.
 #include "sound/placeholders.h"
 
+#include "runtime/placeholders.h"
 #include "sound/audio.h"
 
 std::atomic<int32_t> audio_On{0};
+int32_t audio_OutputMode = 0;
 SoundPlaceholderCalls sound_PlaceholderCalls;
 
 // Taken by the timer thread around a fill, so a fill never runs twice at once.
@@ -19,11 +21,13 @@ void sound_ResetPlaceholderCalls() {
 }
 
 void audio_Init() {
+    placeholder_Record("audio_Init(%i)", audio_OutputMode);
     ++sound_PlaceholderCalls.init;
     audio_On.store(1, std::memory_order_release);
 }
 
 void audio_Shutdown() {
+    placeholder_Record("audio_Shutdown");
     SoundPlaceholderCalls& c = sound_PlaceholderCalls;
     if (c.onShutdown != nullptr) c.shutdownProbe = c.onShutdown();
     ++c.shutdown;
@@ -40,3 +44,7 @@ void audio_DSoundTimerFill() {
 void audio_RestoreOutput() { ++sound_PlaceholderCalls.restoreOutput; }
 void audio_SuspendOutput() { ++sound_PlaceholderCalls.suspendOutput; }
 void music_Update() { ++sound_PlaceholderCalls.musicUpdate; }
+
+void audio_StopAll() { placeholder_Record("audio_StopAll"); }
+void music_Close() { placeholder_Record("music_Close"); }
+void sound_ResetEmitterVolume() { placeholder_Record("sound_ResetEmitterVolume"); }

@@ -10,10 +10,12 @@
 
 #include "platform/sdl_inject.h"
 #include "runtime/ffb.h"
+#include "runtime/game.h"
 #include "runtime/joy.h"
 #include "runtime/placeholders.h"
 #include "runtime/sys.h"
 #include "runtime/sys_main.h"
+#include "startup_support.h"
 
 namespace {
 
@@ -48,6 +50,11 @@ void startup_Check(void*) {
     inject::Press(sc::Escape);
 }
 
+// Start-up pumps messages on its way; the check waits for the state runner.
+void startup_PostCheckAtTheRunner(const char* call) {
+    if (std::strcmp(call, "charattr_Load") == 0) plat_PostCall(startup_Check, nullptr);
+}
+
 }  // namespace
 
 TEST(JoyStartup, TheGameMainSelectsAControllerThatSdlSeesAndThePollReadsIt) {
@@ -58,12 +65,14 @@ TEST(JoyStartup, TheGameMainSelectsAControllerThatSdlSeesAndThePollReadsIt) {
     const std::string mapping = "Kestrel Unit Demo startup " + std::to_string(getpid());
     ffb_SetMappingName(mapping.c_str());
     joy_SetBackend(nullptr);
-    // Holding the platform open lets the check be posted before the entry runs.
-    ASSERT_EQ(plat_Init(), 0);
-    ASSERT_EQ(plat_PostCall(startup_Check, nullptr), 1);
+    placeholder_ResetLog();
+    placeholder_Log.observer = startup_PostCheckAtTheRunner;
     char name[] = "kestrel";
     char* argv[] = {name, nullptr};
-    EXPECT_EQ(sys_Main(1, argv, game_Main), 0);
+    {
+        ScratchGameFolder game;
+        EXPECT_EQ(sys_Main(1, argv, game_Main), 0);
+    }
 
     ASSERT_TRUE(s_seen.ran);
     EXPECT_EQ(s_seen.deviceCount, 1);
@@ -84,6 +93,6 @@ TEST(JoyStartup, TheGameMainSelectsAControllerThatSdlSeesAndThePollReadsIt) {
     EXPECT_EQ(joy_Globals.deviceHead, nullptr);
     EXPECT_EQ(ffb_Globals.shared.view, nullptr);
     inject::DetachStick(s_seen.stick);
-    plat_Quit();
+    placeholder_ResetLog();
     ffb_SetMappingName(nullptr);
 }

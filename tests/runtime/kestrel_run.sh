@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Starts kestrel, waits until MainMenu runs, checks that the force-feedback
-# block is published for its owner only, closes the window with SIGTERM
-# (which posts WM_CLOSE) and checks that the program left through its states,
-# removed the block and exited with 0.
+# Starts kestrel with the error log on in a copy of the sample game folder,
+# waits until MainMenu runs, checks that the force-feedback block is
+# published for its owner only, closes the window with SIGTERM (which posts
+# WM_CLOSE) and checks that the program left through its states and its
+# shutdown, removed the block and exited with 0.
+# Usage: kestrel_run.sh KESTREL GAME_FOLDER
 set -uo pipefail
 kestrel="$1"
+game="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+cp -r "$game"/. "$work"
 cd "$work"
-"$kestrel" >out.txt 2>err.txt &
+"$kestrel" /L >out.txt 2>err.txt &
 pid=$!
 for _ in $(seq 1 200); do
     grep -q "MainMenu: running" out.txt && break
@@ -45,3 +49,10 @@ if [ "$steps" -lt 5 ] || [ "$ticks" -lt $((4 * steps - 3)) ] || [ "$ticks" -gt $
     exit 1
 fi
 echo "kestrel left cleanly after $steps steps and $ticks ticks"
+# The shutdown's last entry in the error log: the memory used, then the
+# local date and time.
+last="$(tail -n 1 _errlog.txt 2>/dev/null)"
+if ! echo "$last" | grep -Eq '^Total Memory Used: [0-9]+Mb - [0-9]{1,2}/[0-9]{1,2}/[0-9]{4}, [0-9]{1,2}:[0-9]{2}:[0-9]{2}$'; then
+    echo "the error log ends with '$last', not the memory used"
+    exit 1
+fi

@@ -1,0 +1,79 @@
+// A program that faults on purpose, for the crash-dump tests: it sets up the
+// crash dump as the program entry does and then faults as its argument says.
+//   crash_child null | nostack | twice | thread | overflow | abort
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "runtime/sys.h"
+#include "runtime/sys_dump.h"
+
+namespace {
+
+// Through a pointer the compiler cannot see is null, so the store reaches
+// the processor. Unchecked by the sanitizers, which would stop it first.
+__attribute__((noinline, no_sanitize("address", "undefined"))) void crash_WriteNull() {
+    int* volatile target = nullptr;
+    *target = 1;
+}
+
+// Deeper until the stack runs out; the limit is never reached.
+volatile int s_depthLimit = 1 << 30;
+__attribute__((noinline, no_sanitize("address"))) int crash_Recurse(int depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth >= s_depthLimit) return frame[0];
+    return crash_Recurse(depth + 1) + frame[0];
+}
+
+void after_Dump() {
+    std::printf("after dump\n");
+    std::fflush(stdout);
+}
+
+// The first dump moves aside; a second fault must not write another.
+void after_DumpFaultAgain() {
+    std::rename("SYSDUMP.TXT", "FIRST.TXT");
+    after_Dump();
+    crash_WriteNull();
+}
+
+// Not a tail call: the way back into it stays on the thread's stack.
+volatile int s_after = 0;
+__attribute__((noinline)) void thread_Fault() {
+    crash_WriteNull();
+    s_after = 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int stackMark = 0;
+    sys_StackTop = reinterpret_cast<uintptr_t>(&stackMark);
+    sys_ResetManager();
+    SysMgr.titleText = "Kestrel Unit, Demo";
+    SysMgr.versionText = "V0.0.4.203";
+    sys_InstallFaultHandlers();
+    sys_SetDumpFile("SYSDUMP.TXT");
+    sys_EnableDump(1);
+    sys_SetAfterDumpHook(after_Dump);
+    const char* mode = argc > 1 ? argv[1] : "";
+    if (std::strcmp(mode, "null") == 0) crash_WriteNull();
+    if (std::strcmp(mode, "nostack") == 0) {
+        sys_StackTraceOn = 0;
+        crash_WriteNull();
+    }
+    if (std::strcmp(mode, "twice") == 0) {
+        sys_SetAfterDumpHook(after_DumpFaultAgain);
+        crash_WriteNull();
+    }
+    if (std::strcmp(mode, "thread") == 0) {
+        std::thread t(thread_Fault);
+        t.join();
+    }
+    if (std::strcmp(mode, "overflow") == 0) std::printf("%d\n", crash_Recurse(0));
+    if (std::strcmp(mode, "abort") == 0) std::abort();
+    std::fprintf(stderr, "crash_child: no fault for '%s'\n", mode);
+    return 2;
+}

@@ -1,0 +1,409 @@
+// The initialisation sequence and the shutdown: the order of their calls,
+// what holds at the points between, each failure and what follows it, the
+// device list, the display mode and the binding of item handlers.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game_support.h"
+#include "gfx/font.h"
+#include "runtime/file.h"
+#include "runtime/keys.h"
+#include "runtime/mem.h"
+
+namespace {
+
+// Test lifetime: what held at some of the calls, by the call's name.
+struct Probe {
+    std::vector<std::string> seen;
+};
+Probe s_probe;
+
+void probe_Note(const std::string& line) { s_probe.seen.push_back(line); }
+
+const std::vector<std::string> kInitCalls = {
+    "server_Init",
+    "client_ResetSession",
+    "world_InitFixedMatrices",
+    "key_SortBindings",
+    "keys_LoadDefaults",
+    "gamecfg_Load",
+    "Ghw::Init",
+    "Ghw::GetDeviceCount",
+    "Ghw::GetDeviceName(0)",
+    "Ghw::GetDeviceCaps(0)",
+    "Ghw::GetDeviceGuid(0)",
+    "fe_VidtestMatchDevice",
+    "gamecfg_ApplyResolutionMask",
+    "sound_ResetEmitterVolume",
+    "itemdef_Load(items.def,6D2F9C13)",
+    "itemdef_LoadNames",
+    "itemdef_LoadHitParams(hparmdta.csv,6D2F9C13)",
+    "font_InitRecord",
+    "font_InitRecord",
+    "font_InitRecord",
+    "font_InitRecord",
+    "server_LoadTeamNames",
+    "Ghw::Shutdown",
+    "Ghw::CreateDevice(0,800x600,0,32,1)",
+    "Ghw::SetClearDepth",
+    "Ghw::SetAlphaRef(128)",
+    "Ghw::SetGamma",
+    "canvas_ResetClip(800x600)",
+    "audio_Init(2)",
+};
+
+const std::vector<std::string> kShutdownCalls = {
+    "gamecfg_Write",     "powerup_FreeDefs",    "ammo_FreeDefs",  "audio_StopAll",
+    "music_Close",       "audio_Shutdown",      "Ghw::Shutdown",  "Ghw::ReleaseD3D",
+    "netfront_Shutdown", "server_WriteBanFile", "dcb_FreeArrays", "score_FreeSettings",
+};
+
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class GameInit : public StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        s_probe = Probe{};
+    }
+};
+
+class GameInitEmptyPack : public GameInit {
+protected:
+    GamePack pack() const override { return GamePack::Empty; }
+};
+
+class GameInitNoPack : public GameInit {
+protected:
+    GamePack pack() const override { return GamePack::None; }
+};
+
+}  // namespace
+
+TEST_F(GameInit, RunsItsStepsInOrder) {
+    placeholder_Log.observer = [](const char* call) {
+        const std::string c = call;
+        if (c == "server_Init") {
+            // Steps 1 to 7: heaps, keyboard, joystick and force feedback.
+            probe_Note("heap " + std::to_string(mem_MainHeap.base != nullptr && mem_SysHeap.base != nullptr &&
+                                                mem_TempHeap.base != nullptr));
+            probe_Note("joystick " + std::to_string(joy_Globals.initialised) + " block " +
+                       std::to_string(ffb_Globals.shared.view != nullptr));
+            probe_Note("sine " + std::to_string(math_SineTable[256]));
+        } else if (c == "keys_LoadDefaults") {
+            probe_Note("campaigns " + std::to_string(game_CampaignsAvailable));
+        } else if (c == "gamecfg_Load") {
+            probe_Note("pack " + std::to_string(file_GetPackSlot(0) != nullptr) + " screensaver " +
+                       std::to_string(SysMgr.blockScreenSaver));
+        } else if (c == "Ghw::Init") {
+            probe_Note("tables " + std::to_string(text_ErrTable != nullptr && text_GameTable != nullptr &&
+                                                  text_KeyHelpTable != nullptr));
+        } else if (c == "Ghw::Shutdown") {
+            probe_Note("hooks " + std::to_string(SysMgr.onDestroy == game_OnWindowDestroyed &&
+                                                 SysMgr.onAfterDump == game_OnDumpSaved &&
+                                                 SysMgr.onExit != nullptr));
+        }
+    };
+    game_UseForceFeedback = 1;
+    ASSERT_EQ(game_Init(), 1);
+    EXPECT_EQ(placeholderCalls(), kInitCalls);
+    EXPECT_EQ(s_probe.seen,
+              (std::vector<std::string>{"heap 1", "joystick 1 block 1", "sine 4194304", "campaigns 1",
+                                        "pack 1 screensaver 1", "tables 1", "hooks 1"}));
+    // No force-feedback stick: the setting goes off.
+    EXPECT_EQ(game_UseForceFeedback, 0);
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(game_Shell.configLoaded, 1);
+    EXPECT_EQ(SysMgr.displayWidth, 800);
+    EXPECT_EQ(SysMgr.displayHeight, 600);
+    EXPECT_EQ(audio_OutputMode, 2);
+    EXPECT_EQ(plat_ShowCursor(1), 0);  // hidden (-1) until this
+    EXPECT_STREQ(game_Shell.mediaPath, "\\kurvq");
+    game_Shutdown();
+}
+
+TEST_F(GameInit, AForceFeedbackStickKeepsTheSetting) {
+    joyfake_AddDevice("Force Stick")->caps.forceFeedback = 1;
+    game_UseForceFeedback = 1;
+    ASSERT_EQ(game_Init(), 1);
+    EXPECT_EQ(game_UseForceFeedback, 1);
+    game_Shutdown();
+}
+
+TEST_F(GameInit, TheMediaFolderComesFromAssetsCd) {
+    std::ofstream("assets.cd") << "E:\\whatever";
+    ASSERT_EQ(game_Init(), 1);
+    EXPECT_STREQ(game_Shell.mediaFolder, "E:");
+    EXPECT_STREQ(game_Shell.mediaPath, "E:\\kurvq");
+    game_Shutdown();
+}
+
+TEST_F(GameInit, TheShutdownRunsItsStepsInOrder) {
+    ASSERT_EQ(game_Init(), 1);
+    errlog_Enable(1);
+    sys_TimerStart();
+    std::ofstream("lstartup.htm") << "<html></html>";
+    std::snprintf(fe_ExitPage, sizeof fe_ExitPage, "%s", "https://example.invalid/after");
+    placeholder_ResetLog();
+    placeholder_Log.observer = [](const char* call) {
+        const std::string c = call;
+        if (c == "audio_Shutdown") {
+            // The timer stopped first, so no fill runs on released buffers;
+            // the joystick is still open.
+            probe_Note("timer " + std::to_string(sys_Timer.running) + " joystick " +
+                       std::to_string(joy_Globals.initialised));
+        } else if (c == "Ghw::Shutdown") {
+            probe_Note("joystick " + std::to_string(joy_Globals.initialised) + " block " +
+                       std::to_string(ffb_Globals.shared.view != nullptr));
+        } else if (c == "netfront_Shutdown") {
+            probe_Note("destroy hook " + std::to_string(SysMgr.onDestroy != nullptr));
+        } else if (c == "fe_OpenInBrowser(https://example.invalid/after)") {
+            probe_Note("pack " + std::to_string(file_GetPackSlot(0) != nullptr) + " start page " +
+                       std::to_string(std::filesystem::exists("lstartup.htm")));
+            probe_Note(LastLogLine());
+        }
+    };
+    game_Shutdown();
+    std::vector<std::string> expected = kShutdownCalls;
+    expected.insert(expected.end() - 2, "fe_OpenInBrowser(https://example.invalid/after)");
+    EXPECT_EQ(placeholderCalls(), expected);
+    ASSERT_EQ(s_probe.seen.size(), 5u);
+    EXPECT_EQ(s_probe.seen[0], "timer 0 joystick 1");
+    EXPECT_EQ(s_probe.seen[1], "joystick 0 block 0");
+    EXPECT_EQ(s_probe.seen[2], "destroy hook 0");
+    EXPECT_EQ(s_probe.seen[3], "pack 0 start page 0");
+    EXPECT_EQ(s_probe.seen[4].rfind("Total Memory Used: 0Mb - ", 0), 0u) << s_probe.seen[4];
+    EXPECT_EQ(plat_ShowCursor(0), -1);  // shown again (0)
+}
+
+TEST_F(GameInit, AShutdownBeforeTheConfigurationWasReadLeavesTheFileAlone) {
+    game_Shutdown();
+    EXPECT_EQ(placeholderCalls(), std::vector<std::string>(kShutdownCalls.begin() + 1, kShutdownCalls.end()));
+}
+
+TEST_F(GameInit, AFailedStartUpIsFollowedByTheWholeShutdown) {
+    gfx_Placeholder.initResult = -1;
+    char name[] = "kestrel";
+    char* argv[] = {name, nullptr};
+    game_Main(1, argv);
+    const std::vector<std::string> init(kInitCalls.begin(), kInitCalls.begin() + 7);
+    EXPECT_EQ(placeholderCalls(),
+              concat(concat({"score_InitSettings", "dcb_AllocArrays"}, init), kShutdownCalls));
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{
+                  "Kestrel - 3D Device|Kestrel could not start a 3D device. Check that your graphics "
+                  "driver supports OpenGL 3.3 and that no other program holds the display."}));
+}
+
+TEST_F(GameInit, TheGameMainRunsMainMenuBetweenStartUpAndShutdown) {
+    placeholder_Log.observer = [](const char* call) {
+        // MainMenu leaves at its first step.
+        if (std::string(call) == "charattr_Load") SysMgr.windowDestroyed = 1;
+    };
+    char name[] = "/opt/Kestrel/kestrel";
+    char p[] = "/p";
+    char demo[] = "Demo File.rcf";
+    char* argv[] = {name, p, demo, nullptr};
+    game_Main(3, argv);
+    std::vector<std::string> expected = concat({"score_InitSettings", "dcb_AllocArrays"}, kInitCalls);
+    expected.push_back("charattr_Load");
+    EXPECT_EQ(placeholderCalls(), concat(expected, kShutdownCalls));
+    EXPECT_STREQ(SysMgr.dumpFileName, "SYSDUMP.TXT");
+    // Names keep their case; the game's comparisons see upper case.
+    EXPECT_STREQ(game_Shell.commandLine, "/opt/Kestrel/kestrel /p \"Demo File.rcf\"");
+    EXPECT_STREQ(game_Shell.commandLineUpper, "/OPT/KESTREL/KESTREL /P \"DEMO FILE.RCF\"");
+}
+
+TEST_F(GameInitEmptyPack, NoErrorTableShowsLineFourAndStartUpGoesOn) {
+    ASSERT_EQ(game_Init(), 1);
+    EXPECT_EQ(text_ErrTable, nullptr);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"|" + earlyLine(4)}));
+    game_Shutdown();
+}
+
+TEST_F(GameInitNoPack, NoResourcePackShowsLineThreeAndEndsWithoutTheShutdown) {
+    EXPECT_EXIT(
+        {
+            sys_SetMessageBoxHook(nullptr);  // to stderr, where the parent sees it
+            game_Init();
+        },
+        ::testing::ExitedWithCode(255), ": " + earlyLine(3));
+    EXPECT_TRUE(std::filesystem::exists("_audovr.txt"));
+}
+
+TEST_F(GameInit, ThePackIsFoundOnTheMedia) {
+    std::filesystem::create_directories("E:/kurvq");
+    std::filesystem::rename("demores.pff", "E:/kurvq/demores.pff");
+    std::ofstream("assets.cd") << "E:";
+    ASSERT_EQ(game_Init(), 1);
+    EXPECT_NE(file_GetPackSlot(0), nullptr);
+    EXPECT_NE(text_GameTable, nullptr);
+    game_Shutdown();
+}
+
+TEST_F(GameInit, TheReadFromFoldersSwitchPutsLooseFilesFirst) {
+    game_Shell.readFromFolders = 1;
+    ASSERT_EQ(game_Init(), 1);
+    EXPECT_EQ(file_LooseFirst, 1);
+    game_Shutdown();
+}
+
+TEST_F(GameInit, ALowPageFileWarnsAndStartUpGoesOn) {
+    std::ofstream("meminfo") << "MemTotal: 1048576 kB\nMemAvailable: 143257 kB\nSwapTotal: 0 kB\n";
+    ASSERT_EQ(game_Init(), 1);
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{
+                  "Kestrel Unit|Warning:  Your Windows Virtual Memory swap file is less than the minimum "
+                  "recommended size of 140Mb\r\nYou may have to reduce video detail settings in the game "
+                  "in order to play the game.\r\nPlease refer to the README.TXT for more information."}));
+    game_Shutdown();
+}
+
+struct DeviceListCase {
+    const char* name;
+    int32_t initResult, deviceCount;
+    int result;
+    const char* box;  // the text after the caption, or none
+};
+
+void PrintTo(const DeviceListCase& c, std::ostream* os) { *os << c.name; }
+
+class DeviceList : public GameInit, public ::testing::WithParamInterface<DeviceListCase> {};
+
+TEST_P(DeviceList, ListsAtMostThreeDevicesOrSaysWhyNot) {
+    const DeviceListCase& c = GetParam();
+    gfx_Placeholder.initResult = c.initResult;
+    gfx_Placeholder.deviceCount = c.deviceCount;
+    EXPECT_EQ(game_Init(), c.result);
+    if (c.box == nullptr) {
+        EXPECT_TRUE(Boxes().empty());
+    } else {
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{std::string("Kestrel - 3D Device|") + c.box}));
+    }
+    EXPECT_EQ(game_Shell.deviceCount, c.result ? std::min(c.deviceCount, 3) : 0);
+    game_Shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, DeviceList,
+    ::testing::Values(
+        DeviceListCase{"OneDevice", 0, 1, 1, nullptr}, DeviceListCase{"FourGiveThree", 0, 4, 1, nullptr},
+        DeviceListCase{"NoDevice", 0, 0, 0, "Kestrel found no 3D device on this computer."},
+        DeviceListCase{"OldGraphics", kGhwOldDirect3D, 1, 0,
+                       "The graphics driver is too old for Kestrel. Kestrel needs OpenGL 3.3; please "
+                       "install a newer driver for your graphics card."},
+        DeviceListCase{"OtherFailure", -1, 1, 0,
+                       "Kestrel could not start a 3D device. Check that your graphics driver supports "
+                       "OpenGL 3.3 and that no other program holds the display."}),
+    [](const ::testing::TestParamInfo<DeviceListCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GameInit, EachListedDeviceHasItsNameIdentifierAndCaps) {
+    gfx_Placeholder.deviceCount = 4;
+    ASSERT_EQ(game_InitDeviceList(), 1);
+    ASSERT_EQ(game_Shell.deviceCount, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(std::string(game_Shell.devices[i].name), "Kestrel placeholder device " + std::to_string(i));
+        EXPECT_EQ(game_Shell.devices[i].caps.word[0], 1u);
+    }
+    EXPECT_STREQ(game_Shell.devices[1].guidText, "4B455355-0001-0002-0102030405060708");
+    EXPECT_EQ(placeholderCalls().back(), "Ghw::GetDeviceGuid(2)");
+}
+
+TEST_F(GameInit, TheVideoTestRunsWhenAskedOrWhenTheDeviceChanged) {
+    game_Shell.videoTest = 1;
+    ASSERT_EQ(game_Init(), 1);
+    std::vector<std::string> calls = placeholderCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "fe_VideoTest"), calls.end());
+    // Asked for, the device comparison is not needed.
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "fe_VidtestMatchDevice"), calls.end());
+    game_Shutdown();
+    text_ReleaseTables();
+    mem_Shutdown();
+
+    neighbours_Reset();
+    fe_Placeholder.vidtestMismatch = 1;
+    fe_Placeholder.videoTestResult = 0;
+    EXPECT_EQ(game_Init(), 0);
+    calls = placeholderCalls();
+    EXPECT_EQ(calls.back(), "fe_VideoTest");
+    game_Shutdown();
+}
+
+TEST_F(GameInit, AFailedDisplayModeIsReportedAndStopsStartUp) {
+    gfx_Placeholder.createResult = -1;
+    EXPECT_EQ(game_Init(), 0);
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{
+                  "Kestrel - 3D Device|Kestrel could not set up the 3D device at the configured screen "
+                  "size. Choose another screen size or 3D device and start Kestrel again."}));
+    EXPECT_EQ(placeholderCalls().back(), "Ghw::CreateDevice(0,800x600,0,32,1)");
+    EXPECT_EQ(sound_PlaceholderCalls.init, 0);
+    game_Shutdown();
+}
+
+TEST_F(GameInit, DisplayModesGiveTheirSizesAndTheScreenBands) {
+    struct Case {
+        int32_t mode, width, height;
+    };
+    const Case cases[] = {{3, 512, 384},   {4, 640, 480},   {5, 800, 600},    {6, 1024, 768}, {7, 1280, 1024},
+                          {8, 1600, 1200}, {9, 1920, 1440}, {10, 2048, 1536}, {700, 700, 700}};
+    gamecfg_Config.gamma = 1.0f;
+    gamecfg_Config.antialias_mode = 4;
+    game_Shell.colourDepth = 32;
+    hw3d_deviceno = 1;
+    for (const Case& c : cases) {
+        placeholder_ResetLog();
+        ASSERT_EQ(game_SetDisplayMode(c.mode), 1);
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(placeholderCalls(),
+                  (std::vector<std::string>{"Ghw::Shutdown", "Ghw::CreateDevice(1," + size + ",0,32,4)",
+                                            "Ghw::SetClearDepth", "Ghw::SetAlphaRef(128)", "Ghw::SetGamma",
+                                            "canvas_ResetClip(" + size + ")"}));
+        EXPECT_EQ(SysMgr.displayWidth, c.width);
+        EXPECT_EQ(game_Shell.displayMode, c.mode);
+        const int32_t bands[8] = {0, c.height, c.height, 0, 768, 768, 0, 768};
+        EXPECT_EQ(std::vector<int32_t>(game_ScreenBands, game_ScreenBands + 8),
+                  std::vector<int32_t>(bands, bands + 8));
+    }
+    EXPECT_EQ(SysMgr.windowStyle & 0x00C00000u, 0u);
+    EXPECT_NE(SysMgr.messageHook, nullptr);
+    // "/16" and an anti-aliasing setting of its own win.
+    game_Shell.depth16 = 1;
+    game_Shell.antiAlias = 2;
+    placeholder_ResetLog();
+    ASSERT_EQ(game_SetDisplayMode(4), 1);
+    EXPECT_EQ(placeholderCalls()[1], "Ghw::CreateDevice(1,640x480,0,16,2)");
+}
+
+TEST_F(GameInit, ItemHandlersAreBoundByNameAndTag) {
+    std::memset(itemdef_Table, 0, sizeof(ItemDef) * 3);
+    std::memcpy(itemdef_Table[0].ai_function, "troop", 5);
+    std::memcpy(itemdef_Table[0].render_function, "bfst", 4);
+    std::memcpy(itemdef_Table[0].move_function, "12345678", 8);  // fills its field
+    std::memcpy(itemdef_Table[0].input_function, "pilot", 5);
+    const ObjHandler stale = reinterpret_cast<ObjHandler>(&game_BindItemHandlers);
+    itemdef_Table[1].tagHandlers[0] = itemdef_Table[1].tagHandlers[1] = stale;
+    itemdef_Count = 2;
+    game_BindItemHandlers();
+    EXPECT_EQ(placeholderCalls(),
+              (std::vector<std::string>{"objclass_BindHandlers(troop)", "objclass_FindByTag(62667374)",
+                                        "ctrlcode_BindHandler(12345678)", "wpnhandler_BindByName(pilot)",
+                                        "objclass_BindHandlers(Null)", "ctrlcode_BindHandler(Null)",
+                                        "wpnhandler_BindByName(Null)"}));
+    EXPECT_NE(itemdef_Table[0].tagHandlers[0], nullptr);
+    EXPECT_NE(itemdef_Table[0].tagHandlers[1], nullptr);
+    EXPECT_EQ(itemdef_Table[1].tagHandlers[0], nullptr);
+    EXPECT_EQ(itemdef_Table[1].tagHandlers[1], nullptr);
+}
+
+TEST_F(GameInit, HooksForTheWindowAndTheDump) {
+    mission_EndStatus = 0;
+    game_OnWindowDestroyed();
+    EXPECT_EQ(mission_EndStatus, 2);
+    game_OnDumpSaved();
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Program Error|SYSDUMP.TXT saved"}));
+}

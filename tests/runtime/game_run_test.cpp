@@ -1,0 +1,96 @@
+// The program itself, started headless in copies of the sample game folder:
+// the boxes that end it before any window, and start-ups that fail early.
+// (Running until SIGTERM is kestrel_run.sh, offscreen and under Xvfb.)
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime_support.h"
+#include "scratch_support.h"
+#include "spawn_support.h"
+
+namespace {
+
+class KestrelRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = scratch_Folder("run");
+        std::filesystem::copy(KESTREL_GAME_DIR, folder, std::filesystem::copy_options::recursive);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    SpawnResult run(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
+        SpawnOptions o;
+        o.folder = folder.string();
+        env.push_back("KESTREL_HEADLESS=1");
+        env.push_back("SDL_VIDEODRIVER=offscreen");
+        env.push_back("SDL_AUDIODRIVER=dummy");
+        o.env = env;
+        return spawn_Run(KESTREL_PROGRAM, args, o);
+    }
+    std::string file(const char* name) { return readWholeFile((folder / name).string()); }
+    std::string earlyLine(int n) {
+        const std::string text = file("earlyerr.txt");
+        size_t at = 0;
+        for (int i = 0; i < n; ++i) at = text.find('\n', at) + 1;
+        return text.substr(at, text.find('\n', at) - at);
+    }
+    std::filesystem::path folder;
+};
+
+}  // namespace
+
+TEST_F(KestrelRun, HelpPrintsItsBoxAndEndsBeforeAnyWindow) {
+    const SpawnResult r = run({"/?"});
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(
+        r.err.rfind(
+            "Command Line Parameters: /d             - Read resources form directory instead of pff.\n", 0),
+        0u)
+        << r.err;
+    EXPECT_NE(r.err.find("\n/?             - Show this list.\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("MainMenu"), std::string::npos) << r.out;
+}
+
+TEST_F(KestrelRun, SysPrintsTheSystemAndEndsBeforeAnyWindow) {
+    const SpawnResult r = run({"/sys"});
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err.rfind("System Information: OS: Linux ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("\nNum CPU's: "), std::string::npos);
+    EXPECT_NE(r.err.find("\n  Available: "), std::string::npos);
+    EXPECT_EQ(r.out.find("MainMenu"), std::string::npos) << r.out;
+}
+
+TEST_F(KestrelRun, NoResourcePackShowsLineThreeAndEndsWithoutTheShutdown) {
+    std::filesystem::remove(folder / "demores.pff");
+    const SpawnResult r = run({"/L"});
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_NE(r.err.find(": " + earlyLine(3) + "\n"), std::string::npos) << r.err;
+    // The fatal exit's heap statistics, and no shutdown in the log.
+    EXPECT_TRUE(std::filesystem::exists(folder / "_audovr.txt"));
+    const std::string log = file("_errlog.txt");
+    EXPECT_EQ(log.rfind(": " + earlyLine(3) + " - ", 0), 0u) << log;
+    EXPECT_EQ(log.find("Total Memory Used"), std::string::npos) << log;
+}
+
+TEST_F(KestrelRun, NoMainHeapShowsLineTwoAndShutsDown) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator refuses the 60 MiB main heap.
+    const SpawnResult r =
+        run({"/L"}, {"ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=32:detect_leaks=0"});
+    EXPECT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find(": " + earlyLine(2) + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("MainMenu"), std::string::npos) << r.out;
+    const std::string log = file("_errlog.txt");
+    const size_t last = log.rfind("\n", log.size() - 2);
+    EXPECT_EQ(log.substr(last + 1).rfind("Total Memory Used: ", 0), 0u) << log;
+#else
+    GTEST_SKIP() << "only the sanitizer build can refuse the main heap";
+#endif
+}
