@@ -1,6 +1,7 @@
 # Helpers that give every subsystem the same shape:
 #   kestrel_library(runtime a.cpp b.cpp ...)      -> static library kestrel_runtime
-#   kestrel_test(runtime SOURCES ... LIBS ...)    -> GoogleTest binary tests_runtime
+#   kestrel_test(runtime SOURCES ... LIBS ... [LABELS ...] [ENV ...])
+#                                                 -> GoogleTest binary tests_runtime
 #   kestrel_bench(math SOURCES ... LIBS ...)      -> Google Benchmark program bench_math
 #   kestrel_fuzz(bytebuffer SOURCES ... LIBS ...) -> libFuzzer target fuzz_bytebuffer
 
@@ -12,14 +13,22 @@ function(kestrel_library name)
 endfunction()
 
 function(kestrel_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(tests_${name} ${T_SOURCES})
   target_link_libraries(tests_${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(tests_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  gtest_discover_tests(tests_${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${KESTREL_TEST_ENV}")
+  set(T_ENVIRONMENT ${KESTREL_TEST_ENV} ${T_ENV})
+  if(T_LABELS)
+    gtest_discover_tests(tests_${name}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}" LABELS "${T_LABELS}")
+  else()
+    gtest_discover_tests(tests_${name}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
 endfunction()
 
 function(kestrel_bench name)

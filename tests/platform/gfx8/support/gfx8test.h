@@ -1,0 +1,96 @@
+// gfx8test: the headless pixel harness. One GL context per test binary
+// (EGL surfaceless, the software rasteriser forced), a device per scene,
+// snapshots through the path the game's snapshot takes (GetRenderTarget,
+// an image surface, CopyRects, a read-only lock), pixel and golden-image
+// assertions with tolerances. On a failed golden comparison the actual
+// image and a difference image go to $TEST_ARTIFACTS (else the working
+// folder); running a test binary with --update-goldens rewrites them.
+//
+//   gfx8test::Scene s(64, 64);
+//   s.Clear(0xFF000000);
+//   s.DrawTL({...});
+//   auto img = s.Snapshot();
+//   EXPECT_PIXEL(img, 3, 5, 0xFFFEFEFE, 1);
+//   EXPECT_NEAR_GOLDEN(img, "mirror_quad.tga", 2, 0.1);
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gfx8/core/core.h"
+#include "platform/gfx8/gfx8.h"
+#include "platform/gfx8/gl/gl_executor.h"
+#include "support/tga.h"
+
+namespace gfx8test {
+
+// The process's GL executor on its context; null (with the reason in the
+// failure of the test that asked) when there is no GL.
+gfx8::gl::GlExecutor* Gl();
+
+// The pre-transformed vertex of 2D drawing (FVF 0x2C4).
+struct TLVertex {
+    float x, y, z, rhw;
+    uint32_t diffuse, specular;
+    float u0, v0, u1, v1;
+};
+inline constexpr uint32_t kTLFvf = 0x2C4;
+
+class Scene {
+public:
+    // A device with a windowed back buffer of this size and format and an
+    // automatic depth buffer (FMT_UNKNOWN: none) on the GL executor.
+    explicit Scene(uint32_t width, uint32_t height, gfx8::Format backBuffer = gfx8::FMT_X8R8G8B8,
+                   gfx8::Format depth = gfx8::FMT_D24S8);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    bool Ok() const { return dev != nullptr; }
+    const gfx8::DeviceState& State() const { return gfx8::core_State(dev); }
+
+    void Clear(uint32_t argb, float z = 1.0f, uint32_t stencil = 0);
+    // Draws from memory in a scene with the FVF given.
+    void Draw(uint32_t fvf, uint32_t type, const void* vertices, uint32_t count, uint32_t stride);
+    void DrawTL(const std::vector<TLVertex>& strip, uint32_t type = gfx8::PT_TRIANGLESTRIP);
+    // A pre-transformed rectangle [x0, x1) x [y0, y1) as a strip, with texture
+    // coordinates (u0, v0) to (u1, v1) on both sets.
+    void Quad(float x0, float y0, float x1, float y1, uint32_t diffuse, uint32_t specular = 0xFF000000,
+              float z = 0.0f, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
+
+    // The render target as the game's snapshot reads it.
+    Image Snapshot();
+    Image Snapshot(gfx8::Surface* target);
+
+    // A one-level texture filled from 0xAARRGGBB texels (top row first),
+    // converted to the format (DXT formats encoded).
+    gfx8::Texture* MakeTexture(uint32_t width, uint32_t height, gfx8::Format format,
+                               const std::vector<uint32_t>& argb, uint32_t pool = gfx8::POOL_MANAGED);
+    // Sets the fixed-function state of one stage: COLOROP(c1, c2) and
+    // ALPHAOP(a1, a2).
+    void Stage(uint32_t stage, uint32_t colorOp, uint32_t c1, uint32_t c2, uint32_t alphaOp, uint32_t a1,
+               uint32_t a2);
+
+    gfx8::Root* root = nullptr;
+    gfx8::Device* dev = nullptr;
+    gfx8::PresentParameters pp{};
+};
+
+::testing::AssertionResult PixelNear(const Image& image, uint32_t x, uint32_t y, uint32_t expected,
+                                     int tolerance);
+::testing::AssertionResult NearGolden(const Image& image, const char* name, int tolerance,
+                                      double maxBadPercent);
+// Writes <label>_actual.tga, and <label>_diff.tga when an expected image is
+// given, to the artifact folder.
+void WriteArtifacts(const Image& actual, const Image* expected, const std::string& label);
+// The largest channel difference of two 0xAARRGGBB words; alpha is compared
+// only when withAlpha.
+int ChannelDiff(uint32_t a, uint32_t b, bool withAlpha = true);
+
+}  // namespace gfx8test
+
+#define EXPECT_PIXEL(img, x, y, argb, tol) EXPECT_TRUE(::gfx8test::PixelNear(img, x, y, argb, tol))
+#define EXPECT_NEAR_GOLDEN(img, name, tol, pct) EXPECT_TRUE(::gfx8test::NearGolden(img, name, tol, pct))
