@@ -11,6 +11,7 @@
 #include "platform/gfx8/core/format.h"
 #include "platform/gfx8/core/report.h"
 #include "platform/gfx8/gl/gl_context.h"
+#include "support/ffref.h"
 
 using namespace gfx8;
 
@@ -238,6 +239,60 @@ void Scene::Stage(uint32_t stage, uint32_t colorOp, uint32_t c1, uint32_t c2, ui
     dev->SetTextureStageState(stage, TSS_ALPHAOP, alphaOp);
     dev->SetTextureStageState(stage, TSS_ALPHAARG1, a1);
     dev->SetTextureStageState(stage, TSS_ALPHAARG2, a2);
+}
+
+Grid MakeGrid(uint32_t stride, uint32_t x0, uint32_t y0, uint32_t step, uint32_t cols, uint32_t rows) {
+    Grid g;
+    g.cols = cols, g.rows = rows, g.stride = stride, g.x0 = x0, g.y0 = y0, g.step = step;
+    g.vertices.assign(static_cast<size_t>(cols) * rows * stride, 0);
+    for (uint32_t j = 0; j + 1 < rows; ++j)
+        for (uint32_t i = 0; i + 1 < cols; ++i) {
+            const uint16_t a = static_cast<uint16_t>(j * cols + i), b = static_cast<uint16_t>(a + 1),
+                           c = static_cast<uint16_t>(a + cols), d = static_cast<uint16_t>(c + 1);
+            for (uint16_t v : {a, b, c, c, b, d}) g.indices.push_back(v);
+        }
+    return g;
+}
+
+void DrawGrid(Scene& s, uint32_t fvf, const Grid& g) {
+    s.dev->SetVertexShader(fvf);
+    s.dev->BeginScene();
+    EXPECT_EQ(s.dev->DrawIndexedPrimitiveUP(PT_TRIANGLELIST, 0, g.cols * g.rows,
+                                            static_cast<uint32_t>(g.indices.size() / 3), g.indices.data(),
+                                            FMT_INDEX16, g.vertices.data(), g.stride),
+              OK);
+    s.dev->EndScene();
+}
+
+float ClipX(const Viewport& vp, float px) { return (px - static_cast<float>(vp.X)) * 2.0f / vp.Width - 1.0f; }
+
+float ClipY(const Viewport& vp, float py) {
+    return 1.0f - (py - static_cast<float>(vp.Y)) * 2.0f / vp.Height;
+}
+
+uint32_t ExpectAtVertex(const DeviceState& s, uint32_t fvf, const void* vertex,
+                        const Image* const textures[4], uint32_t dst, bool* passes) {
+    const ffref::VertexOut v = ffref::ProcessVertex(s, ffref::ReadVertex(fvf, vertex));
+    ffref::PixelIn in;
+    in.diffuse = v.diffuse;
+    in.specular = v.specular;
+    in.fog = v.fog;
+    in.eyeZ = v.eyeZ;
+    for (uint32_t st = 0; st < 4; ++st) {
+        in.texture[st] = {1, 1, 1, 1};
+        if (!textures || !textures[st]) continue;
+        float c[3];
+        ffref::StageCoord(s, st, v.tex[st], c);
+        const Image& t = *textures[st];
+        in.texture[st] = ffref::SamplePoint(t.argb.data(), t.width, t.height, c[0], c[1]);
+    }
+    const ffref::Shaded shaded = ffref::ShadePixel(s, in);
+    if (passes) *passes = shaded.passes;
+    ffref::Color out = shaded.color;
+    if (s.renderState[RS_ALPHABLENDENABLE])
+        out =
+            ffref::Blend(s.renderState[RS_SRCBLEND], s.renderState[RS_DESTBLEND], out, ffref::FromArgb(dst));
+    return shaded.passes ? ffref::ToArgb(out) : dst;
 }
 
 int ChannelDiff(uint32_t a, uint32_t b, bool withAlpha) {

@@ -79,6 +79,36 @@ public:
     gfx8::PresentParameters pp{};
 };
 
+// A grid of cols x rows vertices `step` pixels apart from (x0, y0), drawn
+// as an indexed triangle list. A pixel at a vertex shows exactly that
+// vertex's attributes, so the oracle's per-vertex answer can be checked
+// there without rasterising on the CPU.
+struct Grid {
+    uint32_t cols = 0, rows = 0, stride = 0;
+    uint32_t x0 = 0, y0 = 0, step = 1;
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+    uint8_t* Vertex(uint32_t i, uint32_t j) {
+        return &vertices[(static_cast<size_t>(j) * cols + i) * stride];
+    }
+    const uint8_t* Vertex(uint32_t i, uint32_t j) const {
+        return &vertices[(static_cast<size_t>(j) * cols + i) * stride];
+    }
+    uint32_t PixelX(uint32_t i) const { return x0 + i * step; }
+    uint32_t PixelY(uint32_t j) const { return y0 + j * step; }
+};
+Grid MakeGrid(uint32_t stride, uint32_t x0, uint32_t y0, uint32_t step, uint32_t cols, uint32_t rows);
+void DrawGrid(Scene& s, uint32_t fvf, const Grid& g);
+// Clip coordinates of a pixel of the viewport with identity transforms.
+float ClipX(const gfx8::Viewport& vp, float px);
+float ClipY(const gfx8::Viewport& vp, float py);
+
+// What the oracle says a pixel at a vertex shows: the vertex processed,
+// each stage's texture point-sampled from its image (null: none), the
+// stages, and, with blending on, blended over dst. *passes: the alpha test.
+uint32_t ExpectAtVertex(const gfx8::DeviceState& s, uint32_t fvf, const void* vertex,
+                        const Image* const textures[4], uint32_t dst, bool* passes = nullptr);
+
 ::testing::AssertionResult PixelNear(const Image& image, uint32_t x, uint32_t y, uint32_t expected,
                                      int tolerance);
 ::testing::AssertionResult NearGolden(const Image& image, const char* name, int tolerance,
