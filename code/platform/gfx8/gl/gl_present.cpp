@@ -103,6 +103,7 @@ int32_t GlBackend::present(Device* d) {
         for (int i = 0; i < 256; ++i)
             texels[i][0] = ramp.red[i], texels[i][1] = ramp.green[i], texels[i][2] = ramp.blue[i];
         bindTexture(kGammaUnit, GL_TEXTURE_2D, gammaTexture);
+        setActiveUnit(kGammaUnit);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGB, GL_UNSIGNED_SHORT, texels);

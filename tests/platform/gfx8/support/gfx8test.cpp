@@ -292,7 +292,11 @@ uint32_t ExpectAtVertex(const DeviceState& s, uint32_t fvf, const void* vertex,
     if (s.renderState[RS_ALPHABLENDENABLE])
         out =
             ffref::Blend(s.renderState[RS_SRCBLEND], s.renderState[RS_DESTBLEND], out, ffref::FromArgb(dst));
-    return shaded.passes ? ffref::ToArgb(out) : dst;
+    if (!shaded.passes) return dst;
+    // Targets without alpha read it as 1.
+    const Format target = s.renderTarget ? CoreAccess::Desc(s.renderTarget).Format : FMT_UNKNOWN;
+    const bool alpha = target == FMT_A8R8G8B8 || target == FMT_A1R5G5B5 || target == FMT_A4R4G4B4;
+    return ffref::ToArgb(out) | (alpha ? 0 : 0xFF000000u);
 }
 
 int ChannelDiff(uint32_t a, uint32_t b, bool withAlpha) {

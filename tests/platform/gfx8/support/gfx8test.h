@@ -105,7 +105,9 @@ float ClipY(const gfx8::Viewport& vp, float py);
 
 // What the oracle says a pixel at a vertex shows: the vertex processed,
 // each stage's texture point-sampled from its image (null: none), the
-// stages, and, with blending on, blended over dst. *passes: the alpha test.
+// stages, and, with blending on, blended over dst, as the bound render
+// target keeps it (alpha 1 without an alpha channel). *passes: the alpha
+// test.
 uint32_t ExpectAtVertex(const gfx8::DeviceState& s, uint32_t fvf, const void* vertex,
                         const Image* const textures[4], uint32_t dst, bool* passes = nullptr);
 
