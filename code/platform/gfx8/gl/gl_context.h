@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct PlatWindow;
 
@@ -22,6 +23,9 @@ public:
     virtual ~GlContext() = default;
     virtual const char* Name() const = 0;
     virtual bool MakeCurrent() = 0;
+    // Leaves the thread without a current context; a context of another
+    // window system can only be made current after that.
+    virtual void ReleaseCurrent() = 0;
     // A window to present into (framebuffer 0) and swap; false: Present
     // copies into a front texture instead.
     virtual bool HasWindow() const = 0;
@@ -42,6 +46,7 @@ public:
     ~EglSurfaceless() override;
     const char* Name() const override { return "EGL surfaceless"; }
     bool MakeCurrent() override;
+    void ReleaseCurrent() override;
     bool HasWindow() const override { return false; }
 
 private:
@@ -57,10 +62,15 @@ public:
     ~Sdl2Window() override;
     const char* Name() const override { return "SDL2 window"; }
     bool MakeCurrent() override;
+    void ReleaseCurrent() override;
     bool HasWindow() const override { return true; }
     void Swap() override;
     void SetSwapInterval(int interval) override;
     bool DrawableSize(uint32_t* width, uint32_t* height) override;
+    // What the display shows of the window, 0xAARRGGBB top row first, read
+    // from the X server; false on other video drivers or when it cannot be
+    // read.
+    bool ReadScreen(std::vector<uint32_t>* argb, uint32_t* width, uint32_t* height);
 
 private:
     Sdl2Window() = default;

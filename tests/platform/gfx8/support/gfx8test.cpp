@@ -85,9 +85,18 @@ gl::GlExecutor* Gl() {
     return g.executor.get();
 }
 
+void ReleaseGl() {
+    if (g_gl->context) g_gl->context->ReleaseCurrent();
+}
+
+void MakeGlCurrent() {
+    if (g_gl->context) g_gl->context->MakeCurrent();
+}
+
 Scene::Scene(uint32_t width, uint32_t height, Format backBuffer, Format depth) {
     gl::GlExecutor* gl = Gl();
     if (!gl) return;
+    MakeGlCurrent();
     gfx8_SetExecutor(gl);
     // A windowed back buffer takes the desktop's format.
     Profile profile = gfx8_DefaultProfile();
@@ -297,15 +306,6 @@ uint32_t ExpectAtVertex(const DeviceState& s, uint32_t fvf, const void* vertex,
     const Format target = s.renderTarget ? CoreAccess::Desc(s.renderTarget).Format : FMT_UNKNOWN;
     const bool alpha = target == FMT_A8R8G8B8 || target == FMT_A1R5G5B5 || target == FMT_A4R4G4B4;
     return ffref::ToArgb(out) | (alpha ? 0 : 0xFF000000u);
-}
-
-int ChannelDiff(uint32_t a, uint32_t b, bool withAlpha) {
-    int worst = 0;
-    for (int k = 0; k < (withAlpha ? 4 : 3); ++k) {
-        const int d = std::abs(static_cast<int>(a >> (8 * k) & 0xFF) - static_cast<int>(b >> (8 * k) & 0xFF));
-        worst = std::max(worst, d);
-    }
-    return worst;
 }
 
 ::testing::AssertionResult PixelNear(const Image& image, uint32_t x, uint32_t y, uint32_t expected,

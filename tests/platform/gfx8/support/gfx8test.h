@@ -30,6 +30,10 @@ namespace gfx8test {
 // The process's GL executor on its context; null (with the reason in the
 // failure of the test that asked) when there is no GL.
 gfx8::gl::GlExecutor* Gl();
+// Leaves the thread without it (before a test makes another current), and
+// makes it current again.
+void ReleaseGl();
+void MakeGlCurrent();
 
 // The pre-transformed vertex of 2D drawing (FVF 0x2C4).
 struct TLVertex {
@@ -118,9 +122,6 @@ uint32_t ExpectAtVertex(const gfx8::DeviceState& s, uint32_t fvf, const void* ve
 // Writes <label>_actual.tga, and <label>_diff.tga when an expected image is
 // given, to the artifact folder.
 void WriteArtifacts(const Image& actual, const Image* expected, const std::string& label);
-// The largest channel difference of two 0xAARRGGBB words; alpha is compared
-// only when withAlpha.
-int ChannelDiff(uint32_t a, uint32_t b, bool withAlpha = true);
 
 }  // namespace gfx8test
 

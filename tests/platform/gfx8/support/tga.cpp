@@ -1,5 +1,7 @@
 #include "support/tga.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -13,6 +15,15 @@ void put16(std::vector<uint8_t>* out, uint32_t v) {
 }
 
 }  // namespace
+
+int ChannelDiff(uint32_t a, uint32_t b, bool withAlpha) {
+    int worst = 0;
+    for (int k = 0; k < (withAlpha ? 4 : 3); ++k) {
+        const int d = std::abs(static_cast<int>(a >> (8 * k) & 0xFF) - static_cast<int>(b >> (8 * k) & 0xFF));
+        worst = std::max(worst, d);
+    }
+    return worst;
+}
 
 bool tga_Write(const std::string& path, const Image& image) {
     if (image.width == 0 || image.height == 0 || image.width > 0xFFFF || image.height > 0xFFFF) return false;
