@@ -115,8 +115,12 @@ TEST(GlWindow, ShowsWhatTheHeadlessDeviceShows) {
         }
         // Through the X server where there is one, else the window's buffer.
         const bool screen = context->ReadScreen(&shown.argb, &shown.width, &shown.height);
-        if (!screen) EXPECT_TRUE(exec.ReadWindow(&shown.argb, &shown.width, &shown.height, true));
-        if (std::getenv("GFX8_EXPECT_SCREEN")) EXPECT_TRUE(screen) << "no screenshot from the X server";
+        if (!screen) {
+            EXPECT_TRUE(exec.ReadWindow(&shown.argb, &shown.width, &shown.height, true));
+        }
+        if (std::getenv("GFX8_EXPECT_SCREEN")) {
+            EXPECT_TRUE(screen) << "no screenshot from the X server";
+        }
         dev->Release();
         root->Release();
         gfx8_SetExecutor(nullptr);
