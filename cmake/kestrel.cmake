@@ -17,17 +17,20 @@ function(kestrel_test name)
   add_executable(tests_${name} ${T_SOURCES})
   target_link_libraries(tests_${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(tests_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  set(T_ENVIRONMENT ${KESTREL_TEST_ENV} ${T_ENV})
+  # The test discovery hands list-valued properties on item by item, so an
+  # environment given as ENVIRONMENT would lose all but its first entry; the
+  # tests start under `cmake -E env` with the whole of it instead.
+  set_target_properties(tests_${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${KESTREL_TEST_ENV};${T_ENV}")
   if(T_LABELS)
     gtest_discover_tests(tests_${name}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}" LABELS "${T_LABELS}")
+      PROPERTIES LABELS "${T_LABELS}")
   else()
     gtest_discover_tests(tests_${name}
       DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
 endfunction()
 
