@@ -438,6 +438,59 @@ TEST(GlResources, PresentShowsTheFrameThroughTheGammaRamp) {
     EXPECT_PIXEL(s.Snapshot(), 0, 0, 0xFFFF8000, 0);
 }
 
+TEST(GlResources, FixedFunctionThroughADeclaration) {
+    Scene s(8, 8);
+    ASSERT_TRUE(s.Ok());
+    Texture* t = s.MakeTexture(2, 1, FMT_A8R8G8B8, {0xFF808080, 0xFFFFFFFF});
+    ASSERT_NE(t, nullptr);
+    // v0 position, v5 diffuse, v7 the first texture set; a skipped word
+    // between colour and coordinates.
+    const uint32_t decl[] = {VSD_STREAM(0), VSD_REG(0, VSDT_FLOAT3), VSD_REG(5, VSDT_COLOR),
+                             VSD_SKIP(1),   VSD_REG(7, VSDT_FLOAT2), VSD_END};
+    uint32_t handle = 0;
+    ASSERT_EQ(s.dev->CreateVertexShader(decl, nullptr, &handle, 0), OK);
+    struct V {
+        float x, y, z;
+        uint32_t color, pad;
+        float u, v;
+    };
+    const Viewport vp = s.State().viewport;
+    const auto cx = [&](float px) { return gfx8test::ClipX(vp, px); };
+    const auto cy = [&](float py) { return gfx8test::ClipY(vp, py); };
+    const V quad[4] = {{cx(0), cy(0), 0.5f, 0xFFFF4020, 0xDEADBEEF, 0.25f, 0.5f},
+                       {cx(8), cy(0), 0.5f, 0xFFFF4020, 0xDEADBEEF, 0.25f, 0.5f},
+                       {cx(0), cy(4), 0.5f, 0xFFFF4020, 0xDEADBEEF, 0.75f, 0.5f},
+                       {cx(8), cy(4), 0.5f, 0xFFFF4020, 0xDEADBEEF, 0.75f, 0.5f}};
+    s.dev->SetTexture(0, t);
+    s.dev->SetRenderState(RS_LIGHTING, 0);
+    s.Clear(kBlack);
+    s.dev->SetVertexShader(handle);
+    s.dev->BeginScene();
+    EXPECT_EQ(s.dev->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(V)), OK);
+    s.dev->EndScene();
+    const Image img = s.Snapshot();
+    // Texture times diffuse: the top rows sample texel 0, the lower ones 1.
+    EXPECT_PIXEL(img, 3, 0, 0xFF802010, 1);
+    EXPECT_PIXEL(img, 3, 3, 0xFFFF4020, 1);
+    EXPECT_PIXEL(img, 3, 5, kBlack, 0);
+    // A shader with code of its own is not translated here: its draws
+    // draw nothing, and say so once.
+    const uint32_t code[2] = {0xFFFE0101, 8};
+    uint32_t programmable = 0;
+    ASSERT_EQ(s.dev->CreateVertexShader(decl, code, &programmable, 0), OK);
+    s.Clear(kBlack);
+    s.dev->SetVertexShader(programmable);
+    s.dev->BeginScene();
+    EXPECT_EQ(s.dev->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(V)), OK);
+    s.dev->EndScene();
+    EXPECT_PIXEL(s.Snapshot(), 3, 0, kBlack, 0);
+    s.dev->SetVertexShader(0);
+    s.dev->DeleteVertexShader(programmable);
+    s.dev->DeleteVertexShader(handle);
+    s.dev->SetTexture(0, nullptr);
+    t->Release();
+}
+
 TEST(GlResources, ResetKeepsManagedTexturesAndDrawsAgain) {
     Scene s(8, 8);
     ASSERT_TRUE(s.Ok());

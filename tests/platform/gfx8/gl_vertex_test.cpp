@@ -351,6 +351,74 @@ TEST_F(GlVertex, CameraSpacePositionGeneratesCoordinates) {
     t->Release();
 }
 
+TEST_F(GlVertex, NormalAndReflectionVectorsGenerateCoordinates) {
+    // A smooth texture, filtered and clamped, so the coordinates show as
+    // colours without texel edges.
+    std::vector<uint32_t> texels(16);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x)
+            texels[y * 4 + x] = 0xFF000000u | (x * 85) << 16 | (y * 85) << 8 | 0x40;
+    Texture* t = s.MakeTexture(4, 4, FMT_A8R8G8B8, texels);
+    ASSERT_NE(t, nullptr);
+    const Image image{4, 4, texels};
+    const Image* textures[4] = {&image, nullptr, nullptr, nullptr};
+    s.dev->SetTexture(0, t);
+    s.dev->SetRenderState(RS_LIGHTING, 0);
+    s.Stage(0, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT);
+    s.dev->SetTextureStageState(0, TSS_MINFILTER, TEXF_LINEAR);
+    s.dev->SetTextureStageState(0, TSS_MAGFILTER, TEXF_LINEAR);
+    s.dev->SetTextureStageState(0, TSS_ADDRESSU, TADDRESS_CLAMP);
+    s.dev->SetTextureStageState(0, TSS_ADDRESSV, TADDRESS_CLAMP);
+    s.dev->SetTextureStageState(0, TSS_TEXTURETRANSFORMFLAGS, TTFF_COUNT2);
+    // x, y in [-1, 1] to [0, 1].
+    Matrix m{};
+    m.m[0][0] = 0.5f, m.m[1][1] = 0.5f, m.m[2][2] = 1, m.m[3][0] = 0.5f, m.m[3][1] = 0.5f, m.m[3][3] = 1;
+    s.dev->SetTransform(TS_TEXTURE0, &m);
+    // A view turned a little, so the normals are not the vertex's own.
+    Matrix view{};
+    view.m[0][0] = view.m[2][2] = std::cos(0.3f), view.m[0][2] = -std::sin(0.3f),
+    view.m[2][0] = std::sin(0.3f);
+    view.m[1][1] = view.m[3][3] = 1;
+    const struct {
+        const char* name;
+        uint32_t generator;
+        bool localViewer, normalize;
+    } cases[] = {
+        {"camera-space normal", TSS_TCI_CAMERASPACENORMAL, true, true},
+        {"reflection vector", TSS_TCI_CAMERASPACEREFLECTIONVECTOR, true, true},
+        {"reflection vector, distant viewer", TSS_TCI_CAMERASPACEREFLECTIONVECTOR, false, false},
+    };
+    for (const auto& c : cases) {
+        s.Clear(kBackground);
+        s.dev->SetTransform(TS_VIEW, &view);
+        s.dev->SetTextureStageState(0, TSS_TEXCOORDINDEX, c.generator);
+        s.dev->SetRenderState(RS_LOCALVIEWER, c.localViewer);
+        s.dev->SetRenderState(RS_NORMALIZENORMALS, c.normalize);
+        // Positions in view space come out where LitGrid puts them once the
+        // view is undone; only the coordinates matter here.
+        Matrix identity{};
+        identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = identity.m[3][3] = 1;
+        s.dev->SetTransform(TS_VIEW, &identity);
+        const Grid g = LitGrid(s.State().viewport, 0.8f);
+        s.dev->SetTransform(TS_VIEW, &view);
+        // The view turns about y: put each vertex back so it lands on its pixel.
+        Grid placed = g;
+        for (uint32_t j = 0; j < g.rows; ++j)
+            for (uint32_t i = 0; i < g.cols; ++i) {
+                LitVertex v;
+                std::memcpy(&v, g.Vertex(i, j), sizeof v);
+                const float x = v.x, z = v.z, a = 0.3f;
+                v.x = x * std::cos(a) - z * std::sin(a);
+                v.z = x * std::sin(a) + z * std::cos(a);
+                std::memcpy(placed.Vertex(i, j), &v, sizeof v);
+            }
+        gfx8test::DrawGrid(s, kLitFvf, placed);
+        ExpectGrid(s, kLitFvf, placed, textures, 2, c.name);
+    }
+    s.dev->SetTexture(0, nullptr);
+    t->Release();
+}
+
 struct BlendVertex {
     float x, y, z;
     float weight;

@@ -520,6 +520,24 @@ Color SamplePoint(const uint32_t* argb, uint32_t width, uint32_t height, float u
     return FromArgb(argb[static_cast<size_t>(wrap(v, height)) * width + wrap(u, width)]);
 }
 
+Color SampleLinearClamped(const uint32_t* argb, uint32_t width, uint32_t height, float u, float v) {
+    const float x = u * static_cast<float>(width) - 0.5f, y = v * static_cast<float>(height) - 0.5f;
+    const float fx = std::floor(x), fy = std::floor(y), ax = x - fx, ay = y - fy;
+    auto at = [&](float cx, float cy) {
+        const int64_t ix = std::clamp<int64_t>(static_cast<int64_t>(cx), 0, width - 1);
+        const int64_t iy = std::clamp<int64_t>(static_cast<int64_t>(cy), 0, height - 1);
+        return FromArgb(argb[static_cast<size_t>(iy) * width + static_cast<size_t>(ix)]);
+    };
+    const Color c00 = at(fx, fy), c10 = at(fx + 1, fy), c01 = at(fx, fy + 1), c11 = at(fx + 1, fy + 1);
+    Color r{};
+    for (int k = 0; k < 4; ++k) {
+        const float top = channel(c00, k) * (1 - ax) + channel(c10, k) * ax;
+        const float bottom = channel(c01, k) * (1 - ax) + channel(c11, k) * ax;
+        setChannel(&r, k, top * (1 - ay) + bottom * ay);
+    }
+    return r;
+}
+
 void CubeFace(const float d[3], uint32_t* face, float* u, float* v) {
     const float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
     float ma, sc, tc;

@@ -73,8 +73,10 @@ VertexOut ProcessVertex(const gfx8::DeviceState& s, const Vertex& v);
 // The coordinates a stage samples at, after the projection divide.
 void StageCoord(const gfx8::DeviceState& s, uint32_t stage, const float t[4], float out[3]);
 
-// Point sampling with wrapping of an image stored top row first.
+// Point sampling with wrapping, and bilinear sampling with clamping, of an
+// image stored top row first (texel centres at (i + 0.5) / size).
 Color SamplePoint(const uint32_t* argb, uint32_t width, uint32_t height, float u, float v);
+Color SampleLinearClamped(const uint32_t* argb, uint32_t width, uint32_t height, float u, float v);
 
 // The face (+X, -X, +Y, -Y, +Z, -Z = 0 to 5) and (u, v) a direction picks.
 void CubeFace(const float dir[3], uint32_t* face, float* u, float* v);

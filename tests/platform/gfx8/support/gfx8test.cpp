@@ -293,7 +293,9 @@ uint32_t ExpectAtVertex(const DeviceState& s, uint32_t fvf, const void* vertex,
         float c[3];
         ffref::StageCoord(s, st, v.tex[st], c);
         const Image& t = *textures[st];
-        in.texture[st] = ffref::SamplePoint(t.argb.data(), t.width, t.height, c[0], c[1]);
+        const bool linear = s.stageState[st][TSS_MAGFILTER] == TEXF_LINEAR;
+        in.texture[st] = linear ? ffref::SampleLinearClamped(t.argb.data(), t.width, t.height, c[0], c[1])
+                                : ffref::SamplePoint(t.argb.data(), t.width, t.height, c[0], c[1]);
     }
     const ffref::Shaded shaded = ffref::ShadePixel(s, in);
     if (passes) *passes = shaded.passes;

@@ -108,7 +108,8 @@ float ClipX(const gfx8::Viewport& vp, float px);
 float ClipY(const gfx8::Viewport& vp, float py);
 
 // What the oracle says a pixel at a vertex shows: the vertex processed,
-// each stage's texture point-sampled from its image (null: none), the
+// each stage's texture sampled from its image (null: none; point sampled
+// and wrapped, or bilinear and clamped when its MAGFILTER is LINEAR), the
 // stages, and, with blending on, blended over dst, as the bound render
 // target keeps it (alpha 1 without an alpha channel). *passes: the alpha
 // test.
