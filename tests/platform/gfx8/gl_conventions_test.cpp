@@ -20,12 +20,10 @@ using gfx8test::TLVertex;
 
 namespace {
 
-constexpr uint32_t kBlack = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
-
-void Flat(Scene& s) {
-    s.dev->SetRenderState(RS_LIGHTING, 0);
-    s.Stage(0, TOP_SELECTARG1, TA_DIFFUSE, TA_CURRENT, TOP_SELECTARG1, TA_DIFFUSE, TA_CURRENT);
-}
+using gfx8test::kBlack;
+using gfx8test::kBlue;
+using gfx8test::kGreen;
+using gfx8test::kRed;
 
 // A transformed vertex: position and colour.
 struct ColorVertex {
@@ -78,7 +76,7 @@ TEST(GlConventions, PreTransformedQuadsCoverPixelsWhoseCentresTheyHold) {
     for (const auto& c : cases) {
         Scene s(16, 16);
         ASSERT_TRUE(s.Ok());
-        Flat(s);
+        s.FlatColor();
         s.Clear(kBlack);
         s.Quad(c.x0, c.y0, c.x1, c.y1, kRed);
         ExpectRect(s.Snapshot(), c.px0, c.py0, c.px1, c.py1, kRed, kBlack);
@@ -93,8 +91,7 @@ TEST(GlConventions, TexelsMapOntoPixelsWithTheHalfPixelOffset) {
         texels[i] = 0xFF000000u | (i * 16) << 16 | (255 - i * 16) << 8 | (i & 3) * 60;
     Texture* t = s.MakeTexture(4, 4, FMT_A8R8G8B8, texels);
     ASSERT_NE(t, nullptr);
-    s.dev->SetTexture(0, t);
-    s.Stage(0, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT);
+    s.TextureOnly(t);
     // Bilinear filtering at texel centres gives the texels themselves.
     s.dev->SetTextureStageState(0, TSS_MINFILTER, TEXF_LINEAR);
     s.dev->SetTextureStageState(0, TSS_MAGFILTER, TEXF_LINEAR);
@@ -114,8 +111,7 @@ TEST(GlConventions, ImagesAreStoredTopRowFirst) {
     // A texture's first row is v = 0, the top of the screen.
     Texture* t = s.MakeTexture(1, 2, FMT_A8R8G8B8, {kRed, kBlue});
     ASSERT_NE(t, nullptr);
-    s.dev->SetTexture(0, t);
-    s.Stage(0, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT);
+    s.TextureOnly(t);
     s.Clear(kBlack);
     s.Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFF);
     const Image img = s.Snapshot();
@@ -127,7 +123,7 @@ TEST(GlConventions, ImagesAreStoredTopRowFirst) {
     Surface* rt = nullptr;
     ASSERT_EQ(s.dev->CreateRenderTarget(4, 4, FMT_A8R8G8B8, 0, 1, &rt), OK);
     ASSERT_EQ(s.dev->SetRenderTarget(rt, nullptr), OK);
-    Flat(s);
+    s.FlatColor();
     s.dev->Clear(0, nullptr, CLEAR_TARGET, kBlack, 1, 0);
     s.Quad(0, 0, 4, 1, kGreen);
     LockedRect lr{};
@@ -159,7 +155,7 @@ TEST(GlConventions, CullModesAgainstBothWindings) {
             for (int winding = 0; winding < 2; ++winding) {
                 Scene s(8, 8);
                 ASSERT_TRUE(s.Ok());
-                Flat(s);
+                s.FlatColor();
                 s.dev->SetRenderState(RS_CULLMODE, c.mode);
                 s.Clear(kBlack);
                 const TLVertex* tri = winding == 0 ? cw : ccw;
@@ -185,7 +181,7 @@ TEST(GlConventions, CullModesAgainstBothWindings) {
 TEST(GlConventions, DepthThroughTheViewportRange) {
     Scene s(16, 16);
     ASSERT_TRUE(s.Ok());
-    Flat(s);
+    s.FlatColor();
     s.dev->SetRenderState(RS_ZENABLE, 1);
     s.dev->SetRenderState(RS_ZFUNC, CMP_LESSEQUAL);
     s.Clear(kBlack, 1.0f);
@@ -218,7 +214,7 @@ TEST(GlConventions, DepthThroughTheViewportRange) {
 TEST(GlConventions, PreTransformedDepthIsNotScaledByMaxZ) {
     Scene s(16, 16);
     ASSERT_TRUE(s.Ok());
-    Flat(s);
+    s.FlatColor();
     s.dev->SetRenderState(RS_ZENABLE, 1);
     s.Clear(kBlack, 1.0f);
     Viewport full{0, 0, 16, 16, 0.0f, 1.0f}, nearRange{0, 0, 16, 16, 0.0f, 0.1f};
@@ -251,8 +247,7 @@ TEST(GlConventions, CubeFacesAreSampledAsUploaded) {
             }
         cube->UnlockRect(f, 0);
     }
-    s.dev->SetTexture(0, cube);
-    s.Stage(0, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT);
+    s.TextureOnly(cube);
     s.Clear(kBlack);
     // Directions into every face, away from texel edges.
     struct CubeVertex {
@@ -312,8 +307,7 @@ TEST(GlConventions, X8R8G8B8ReadsOpaqueAsTextureTargetAndCube) {
     x8->UnlockRect(0);
     ASSERT_EQ(s.dev->SetRenderTarget(argb, nullptr), OK);
     s.dev->Clear(0, nullptr, CLEAR_TARGET, 0, 1, 0);
-    s.dev->SetTexture(0, x8);
-    s.Stage(0, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT);
+    s.TextureOnly(x8);
     s.Quad(0, 0, 2, 2, 0xFFFFFFFF);
     EXPECT_PIXEL(s.Snapshot(argb), 1, 1, 0xFF336699, 0);
 
@@ -321,7 +315,7 @@ TEST(GlConventions, X8R8G8B8ReadsOpaqueAsTextureTargetAndCube) {
     // source, where an A8R8G8B8 target cleared to alpha 0 gives black.
     Surface* x8target = nullptr;
     ASSERT_EQ(s.dev->CreateRenderTarget(8, 8, FMT_X8R8G8B8, 0, 1, &x8target), OK);
-    Flat(s);
+    s.FlatColor();
     s.dev->SetRenderState(RS_ALPHABLENDENABLE, 1);
     s.dev->SetRenderState(RS_SRCBLEND, BLEND_DESTALPHA);
     s.dev->SetRenderState(RS_DESTBLEND, BLEND_ZERO);
@@ -346,8 +340,7 @@ TEST(GlConventions, X8R8G8B8ReadsOpaqueAsTextureTargetAndCube) {
     }
     ASSERT_EQ(s.dev->SetRenderTarget(argb, nullptr), OK);
     s.dev->Clear(0, nullptr, CLEAR_TARGET, 0, 1, 0);
-    s.dev->SetTexture(0, cube);
-    s.Stage(0, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT);
+    s.TextureOnly(cube);
     struct CubeVertex {
         float x, y, z, rhw;
         float d[3];

@@ -19,17 +19,10 @@ using gfx8test::TLVertex;
 
 namespace {
 
-constexpr uint32_t kBlack = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
-
-void Flat(Scene& s) {
-    s.dev->SetRenderState(RS_LIGHTING, 0);
-    s.Stage(0, TOP_SELECTARG1, TA_DIFFUSE, TA_CURRENT, TOP_SELECTARG1, TA_DIFFUSE, TA_CURRENT);
-}
-
-void Textured(Scene& s, BaseTexture* t) {
-    s.dev->SetTexture(0, t);
-    s.Stage(0, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT);
-}
+using gfx8test::kBlack;
+using gfx8test::kBlue;
+using gfx8test::kGreen;
+using gfx8test::kRed;
 
 // 8x8 texels, distinct within each 4x4 block and with alpha steps.
 std::vector<uint32_t> Pattern() {
@@ -57,7 +50,7 @@ Image SampleOnto(Scene& s, BaseTexture* t, uint32_t w, uint32_t h) {
     EXPECT_EQ(s.dev->CreateRenderTarget(w, h, FMT_A8R8G8B8, 0, 1, &target), OK);
     s.dev->SetRenderTarget(target, nullptr);
     s.dev->Clear(0, nullptr, CLEAR_TARGET, 0, 1, 0);
-    Textured(s, t);
+    s.TextureOnly(t);
     s.Quad(-0.5f, -0.5f, static_cast<float>(w) - 0.5f, static_cast<float>(h) - 0.5f, 0xFFFFFFFF);
     Image img = s.Snapshot(target);
     s.dev->SetRenderTarget(nullptr, nullptr);
@@ -110,7 +103,7 @@ TEST(GlResources, DxtLevelsBelowOneBlockAndPartialUploads) {
     Surface* tiny = nullptr;
     ASSERT_EQ(s.dev->CreateRenderTarget(1, 1, FMT_A8R8G8B8, 0, 1, &tiny), OK);
     s.dev->SetRenderTarget(tiny, nullptr);
-    Textured(s, t);
+    s.TextureOnly(t);
     s.dev->SetTextureStageState(0, TSS_MIPFILTER, TEXF_POINT);
     s.Quad(-0.5f, -0.5f, 0.5f, 0.5f, 0xFFFFFFFF);
     EXPECT_PIXEL(s.Snapshot(tiny), 0, 0, AsStored(FMT_DXT5, {colors[3]}, 1, 1)[0], 0);
@@ -162,7 +155,7 @@ TEST(GlResources, SamplersFollowTheStageState) {
     const float us[4] = {-0.75f, -0.25f, 1.25f, 1.75f};
     for (const auto& c : cases) {
         s.Clear(kBlack);
-        Textured(s, t);
+        s.TextureOnly(t);
         s.dev->SetTextureStageState(0, TSS_ADDRESSU, c.address);
         s.dev->SetTextureStageState(0, TSS_BORDERCOLOR, c.border);
         for (uint32_t i = 0; i < 4; ++i) {
@@ -198,13 +191,13 @@ TEST(GlResources, RenderToATargetThenSampleIt) {
     Surface* depth = nullptr;
     ASSERT_EQ(s.dev->CreateDepthStencilSurface(8, 8, FMT_D24S8, 0, &depth), OK);
     ASSERT_EQ(s.dev->SetRenderTarget(level, depth), OK);
-    Flat(s);
+    s.FlatColor();
     s.dev->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0x80FF0000, 1, 0);
     s.Quad(0, 4, 8, 8, 0x4000FF00);
     // Back to the back buffer, and the target as a texture.
     ASSERT_EQ(s.dev->SetRenderTarget(back, autoDepth), OK);
     s.Clear(kBlue);
-    Textured(s, rt);
+    s.TextureOnly(rt);
     s.dev->SetRenderState(RS_ALPHABLENDENABLE, 1);
     s.dev->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
     s.dev->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
@@ -235,7 +228,7 @@ TEST(GlResources, LockedRenderTargetsReadBackAndUploadTheirChanges) {
     Surface* rt = nullptr;
     ASSERT_EQ(s.dev->CreateRenderTarget(8, 8, FMT_R5G6B5, 0, 1, &rt), OK);
     ASSERT_EQ(s.dev->SetRenderTarget(rt, nullptr), OK);
-    Flat(s);
+    s.FlatColor();
     s.dev->Clear(0, nullptr, CLEAR_TARGET, kRed, 1, 0);
     // Change one pixel through a lock, then draw next to it.
     const Rect one{2, 3, 3, 4};
@@ -285,7 +278,7 @@ TEST(GlResources, ClearsKeepToTheViewportAndRectangles) {
 TEST(GlResources, EveryDrawFormWithBuffersAndFromMemory) {
     Scene s(16, 8);
     ASSERT_TRUE(s.Ok());
-    Flat(s);
+    s.FlatColor();
     s.Clear(kBlack);
     // Eight quads of one pixel in a buffer, at columns 0 to 7 of row 0.
     VertexBuffer* vb = nullptr;
@@ -360,7 +353,7 @@ TEST(GlResources, EveryDrawFormWithBuffersAndFromMemory) {
 TEST(GlResources, StencilColourMaskDepthBiasAndWireframe) {
     Scene s(16, 16);
     ASSERT_TRUE(s.Ok());
-    Flat(s);
+    s.FlatColor();
     s.Clear(kBlack, 1.0f, 0);
     // Stencil: mark a rectangle, then draw only where it is marked.
     s.dev->SetRenderState(RS_STENCILENABLE, 1);
@@ -408,7 +401,7 @@ TEST(GlResources, StencilColourMaskDepthBiasAndWireframe) {
 TEST(GlResources, PresentShowsTheFrameThroughTheGammaRamp) {
     Scene s(8, 8);
     ASSERT_TRUE(s.Ok());
-    Flat(s);
+    s.FlatColor();
     s.Clear(0xFF406080);
     s.Quad(0, 0, 4, 4, 0xFFFF8000);
     std::vector<uint32_t> front;
@@ -496,7 +489,7 @@ TEST(GlResources, ResetKeepsManagedTexturesAndDrawsAgain) {
     ASSERT_TRUE(s.Ok());
     Texture* t = s.MakeTexture(1, 1, FMT_A8R8G8B8, {kGreen});
     ASSERT_NE(t, nullptr);
-    Textured(s, t);
+    s.TextureOnly(t);
     s.Clear(kBlack);
     s.Quad(0, 0, 8, 8, 0xFFFFFFFF);
     s.dev->SetTexture(0, nullptr);
@@ -504,7 +497,7 @@ TEST(GlResources, ResetKeepsManagedTexturesAndDrawsAgain) {
     pp.BackBufferWidth = 4;
     pp.BackBufferHeight = 4;
     ASSERT_EQ(s.dev->Reset(&pp), OK);
-    Textured(s, t);
+    s.TextureOnly(t);
     s.Clear(kRed);
     s.Quad(0, 0, 2, 4, 0xFFFFFFFF);
     const Image img = s.Snapshot();

@@ -20,11 +20,7 @@ namespace {
 
 constexpr uint32_t kSide = 48;
 
-uint32_t FloatBits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
+using gfx8test::FloatBits;
 
 Matrix Identity() {
     Matrix m{};

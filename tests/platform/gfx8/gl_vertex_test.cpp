@@ -24,11 +24,7 @@ namespace {
 constexpr uint32_t kSide = 32;
 constexpr uint32_t kBackground = 0xFF202020;
 
-uint32_t FloatBits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
+using gfx8test::FloatBits;
 
 // Checks every inner vertex of a grid against the oracle.
 void ExpectGrid(Scene& s, uint32_t fvf, const Grid& g, const Image* const textures[4], int tolerance,
@@ -280,9 +276,7 @@ TEST_F(GlVertex, TwoFloatCoordinatesExpandToUV10) {
     ASSERT_NE(t, nullptr);
     const Image image{4, 4, texels};
     const Image* textures[4] = {&image, nullptr, nullptr, nullptr};
-    s.dev->SetTexture(0, t);
-    s.dev->SetRenderState(RS_LIGHTING, 0);
-    s.Stage(0, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT);
+    s.TextureOnly(t);
     s.dev->SetTextureStageState(0, TSS_TEXTURETRANSFORMFLAGS, TTFF_COUNT2);
     // Row 2 is the offset a two-float coordinate picks up; row 3 meets its 0.
     Matrix m{};
@@ -318,9 +312,7 @@ TEST_F(GlVertex, CameraSpacePositionGeneratesCoordinates) {
     ASSERT_NE(t, nullptr);
     const Image image{8, 8, texels};
     const Image* textures[4] = {&image, nullptr, nullptr, nullptr};
-    s.dev->SetTexture(0, t);
-    s.dev->SetRenderState(RS_LIGHTING, 0);
-    s.Stage(0, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT);
+    s.TextureOnly(t);
     s.dev->SetTextureStageState(0, TSS_TEXCOORDINDEX, TSS_TCI_CAMERASPACEPOSITION);
     s.dev->SetTextureStageState(0, TSS_TEXTURETRANSFORMFLAGS, TTFF_COUNT2);
     // Eye x, y in [-1, 1] to u, v in [0, 1], v downwards: the texel under
@@ -362,9 +354,7 @@ TEST_F(GlVertex, NormalAndReflectionVectorsGenerateCoordinates) {
     ASSERT_NE(t, nullptr);
     const Image image{4, 4, texels};
     const Image* textures[4] = {&image, nullptr, nullptr, nullptr};
-    s.dev->SetTexture(0, t);
-    s.dev->SetRenderState(RS_LIGHTING, 0);
-    s.Stage(0, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT);
+    s.TextureOnly(t);
     s.dev->SetTextureStageState(0, TSS_MINFILTER, TEXF_LINEAR);
     s.dev->SetTextureStageState(0, TSS_MAGFILTER, TEXF_LINEAR);
     s.dev->SetTextureStageState(0, TSS_ADDRESSU, TADDRESS_CLAMP);

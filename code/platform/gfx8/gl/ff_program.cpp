@@ -3,30 +3,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/gfx8/core/report.h"
 #include "platform/gfx8/gl/ff_glsl.h"
+#include "platform/gfx8/gl/gl_shader.h"
 
 namespace gfx8::gl {
 
 namespace {
-
-GLuint compile(GLenum type, const std::string& source) {
-    GLuint s = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        gfx8_Note("fixed-function %s shader does not compile: %s",
-                  type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 
 void color(uint32_t argb, float out[4]) {
     out[0] = static_cast<float>(argb >> 16 & 0xFF) / 255.0f;
@@ -149,30 +131,8 @@ std::unique_ptr<FfProgram> FfProgramCache::build(const FfKey& key) {
     auto p = std::make_unique<FfProgram>();
     ff_VertexSource(key, &vs_);
     ff_FragmentSource(key, &fs_);
-    const GLuint v = compile(GL_VERTEX_SHADER, vs_);
-    const GLuint f = v ? compile(GL_FRAGMENT_SHADER, fs_) : 0;
-    if (!v || !f) {
-        if (v) glDeleteShader(v);
-        return p;
-    }
-    GLuint prog = glCreateProgram();
-    glAttachShader(prog, v);
-    glAttachShader(prog, f);
-    glBindFragDataLocation(prog, 0, "oColor");
-    glLinkProgram(prog);
-    glDetachShader(prog, v);
-    glDetachShader(prog, f);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(prog, sizeof log, nullptr, log);
-        gfx8_Note("fixed-function program does not link: %s", log);
-        glDeleteProgram(prog);
-        return p;
-    }
+    const GLuint prog = gl_BuildProgram(vs_.c_str(), fs_.c_str(), "fixed-function");
+    if (!prog) return p;
     p->program = prog;
     auto at = [&](const char* name) { return glGetUniformLocation(prog, name); };
     p->viewport = at("uViewport");

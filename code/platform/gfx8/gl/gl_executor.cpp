@@ -7,8 +7,6 @@
 
 namespace gfx8::gl {
 
-GLuint gl_BuildPresentProgram(GLint* flip);
-
 GlBackend::GlBackend(GlContext* ctx) : context(ctx) {
     context->MakeCurrent();
     glGenSamplers(kFfStages, samplers);

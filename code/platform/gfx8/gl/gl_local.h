@@ -12,6 +12,7 @@
 #include "platform/gfx8/gl/gl_api.h"
 #include "platform/gfx8/gl/gl_context.h"
 #include "platform/gfx8/gl/gl_format.h"
+#include "platform/gfx8/gl/gl_shader.h"
 
 namespace gfx8::gl {
 
@@ -31,9 +32,8 @@ struct GlObject {
     uint64_t newer = 0;
 };
 
-// Unit 4 and 5 serve the present pass, unit 7 uploads; 0 to 3 are stages.
-inline constexpr GLenum kPresentUnit = 4;
-inline constexpr GLenum kGammaUnit = 5;
+// Units 0 to 3 are the stages, 4 and 5 the present pass (gl_shader.h), 7
+// serves uploads.
 inline constexpr GLenum kUploadUnit = 7;
 inline constexpr uint32_t kRingBytes = 4u << 20;
 
@@ -134,6 +134,8 @@ public:
     GlObject* depthSurface(Surface* s);
     GlObject* buffer(Buffer* b);
     void destroy(Resource* r);
+    template <class Pred>
+    void dropFramebuffers(Pred uses);
     void upload(const UploadRange& range);
     void readBack(Surface* s, const Rect& rect);
     void bindUploadTexture(GLenum target, GLuint name);

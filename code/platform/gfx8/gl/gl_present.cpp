@@ -9,66 +9,6 @@
 
 namespace gfx8::gl {
 
-namespace {
-
-const char* kPresentVertex =
-    "#version 330 core\n"
-    "uniform int uFlip;\n"
-    "out vec2 vUv;\n"
-    "void main() {\n"
-    "    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));\n"
-    "    vUv = vec2(p.x, uFlip != 0 ? 1.0 - p.y : p.y);\n"
-    "    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);\n"
-    "}\n";
-
-const char* kPresentFragment =
-    "#version 330 core\n"
-    "uniform sampler2D uImage;\n"
-    "uniform sampler2D uGamma;\n"
-    "in vec2 vUv;\n"
-    "out vec4 oColor;\n"
-    "void main() {\n"
-    "    ivec3 i = ivec3(texture(uImage, vUv).rgb * 255.0 + 0.5);\n"
-    "    oColor = vec4(texelFetch(uGamma, ivec2(i.r, 0), 0).r, texelFetch(uGamma, ivec2(i.g, 0), 0).g,\n"
-    "                  texelFetch(uGamma, ivec2(i.b, 0), 0).b, 1.0);\n"
-    "}\n";
-
-GLuint shader(GLenum type, const char* text) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    return s;
-}
-
-}  // namespace
-
-GLuint gl_BuildPresentProgram(GLint* flip) {
-    const GLuint v = shader(GL_VERTEX_SHADER, kPresentVertex),
-                 f = shader(GL_FRAGMENT_SHADER, kPresentFragment);
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glBindFragDataLocation(p, 0, "oColor");
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        gfx8_Note("present program does not link: %s", log);
-        glDeleteProgram(p);
-        return 0;
-    }
-    glUseProgram(p);
-    glUniform1i(glGetUniformLocation(p, "uImage"), static_cast<GLint>(kPresentUnit));
-    glUniform1i(glGetUniformLocation(p, "uGamma"), static_cast<GLint>(kGammaUnit));
-    *flip = glGetUniformLocation(p, "uFlip");
-    glUseProgram(0);
-    return p;
-}
-
 PresentTarget* GlBackend::presentTarget(Device* d) {
     for (PresentTarget& t : presents)
         if (t.device == d) return &t;

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "platform/gfx8/gl/gl_api.h"
+#include "platform/gfx8/gl/gl_shader.h"
 
 namespace gfx8::gl {
 
@@ -30,45 +31,6 @@ const char* kQuadFragment =
     "out vec4 oColor;\n"
     "void main() { oColor = texture(uTexture, vUv) * vColor; }\n";
 
-const char* kCopyVertex =
-    "#version 330 core\n"
-    "out vec2 vUv;\n"
-    "void main() {\n"
-    "    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));\n"
-    "    vUv = p;\n"
-    "    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);\n"
-    "}\n";
-
-const char* kCopyFragment =
-    "#version 330 core\n"
-    "uniform sampler2D uImage;\n"
-    "uniform sampler2D uGamma;\n"
-    "in vec2 vUv;\n"
-    "out vec4 oColor;\n"
-    "void main() {\n"
-    "    ivec3 i = ivec3(texture(uImage, vUv).rgb * 255.0 + 0.5);\n"
-    "    oColor = vec4(texelFetch(uGamma, ivec2(i.r, 0), 0).r, texelFetch(uGamma, ivec2(i.g, 0), 0).g,\n"
-    "                  texelFetch(uGamma, ivec2(i.b, 0), 0).b, 1.0);\n"
-    "}\n";
-
-GLuint link(const char* vs, const char* fs) {
-    auto compile = [](GLenum type, const char* text) {
-        GLuint s = glCreateShader(type);
-        glShaderSource(s, 1, &text, nullptr);
-        glCompileShader(s);
-        return s;
-    };
-    const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glBindFragDataLocation(p, 0, "oColor");
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    return p;
-}
-
 // The quad vertex: x, y, z, rhw, colour, u, v.
 struct Vertex {
     float x, y, z, rhw;
@@ -95,15 +57,15 @@ std::unique_ptr<GlReferenceQuads> GlReferenceQuads::Create(uint32_t width, uint3
     r->gl_ = std::make_unique<Objects>();
     Objects& o = *r->gl_;
     o.width = width, o.height = height;
-    o.quadProgram = link(kQuadVertex, kQuadFragment);
-    o.copyProgram = link(kCopyVertex, kCopyFragment);
+    o.quadProgram = gl_BuildProgram(kQuadVertex, kQuadFragment, "reference quad");
+    GLint flip = -1;
+    o.copyProgram = gl_BuildPresentProgram(&flip);
     glUseProgram(o.quadProgram);
     glUniform2f(glGetUniformLocation(o.quadProgram, "uSize"), static_cast<float>(width),
                 static_cast<float>(height));
     glUniform1i(glGetUniformLocation(o.quadProgram, "uTexture"), 0);
     glUseProgram(o.copyProgram);
-    glUniform1i(glGetUniformLocation(o.copyProgram, "uImage"), 0);
-    glUniform1i(glGetUniformLocation(o.copyProgram, "uGamma"), 1);
+    glUniform1i(flip, 0);
     glGenVertexArrays(1, &o.vao);
     glGenVertexArrays(1, &o.emptyVao);
     glGenBuffers(1, &o.vbo);
@@ -208,11 +170,12 @@ void GlReferenceQuads::DrawFrame(const ReferenceQuad* quads, uint32_t count, uin
     glBindFramebuffer(GL_FRAMEBUFFER, o.frontFbo);
     glUseProgram(o.copyProgram);
     glBindVertexArray(o.emptyVao);
-    glActiveTexture(GL_TEXTURE1);
+    glActiveTexture(GL_TEXTURE0 + kGammaUnit);
     glBindTexture(GL_TEXTURE_2D, o.gamma);
-    glActiveTexture(GL_TEXTURE0);
+    glActiveTexture(GL_TEXTURE0 + kPresentUnit);
     glBindTexture(GL_TEXTURE_2D, o.target);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glActiveTexture(GL_TEXTURE0);
     glFinish();
 }
 

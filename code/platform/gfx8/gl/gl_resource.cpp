@@ -146,6 +146,17 @@ GlObject* GlBackend::buffer(Buffer* buf) {
     return o;
 }
 
+template <class Pred>
+void GlBackend::dropFramebuffers(Pred uses) {
+    std::erase_if(fbos, [&](const FboEntry& e) {
+        if (!uses(e)) return false;
+        glDeleteFramebuffers(1, &e.fbo);
+        if (cache.drawFbo == e.fbo) cache.drawFbo = 0;
+        if (cache.readFbo == e.fbo) cache.readFbo = 0;
+        return true;
+    });
+}
+
 void GlBackend::destroy(Resource* r) {
     GlObject* o = gl_Object(r);
     if (!o) return;
@@ -154,23 +165,11 @@ void GlBackend::destroy(Resource* r) {
         case GlObject::Kind::Texture:
             for (uint32_t u = 0; u < 8; ++u)
                 if (cache.unitTexture[u] == name) cache.unitTexture[u] = 0;
-            std::erase_if(fbos, [&](const FboEntry& e) {
-                if (e.color != name) return false;
-                glDeleteFramebuffers(1, &e.fbo);
-                if (cache.drawFbo == e.fbo) cache.drawFbo = 0;
-                if (cache.readFbo == e.fbo) cache.readFbo = 0;
-                return true;
-            });
+            dropFramebuffers([&](const FboEntry& e) { return e.color == name; });
             glDeleteTextures(1, &name);
             break;
         case GlObject::Kind::Depth:
-            std::erase_if(fbos, [&](const FboEntry& e) {
-                if (e.depth != name) return false;
-                glDeleteFramebuffers(1, &e.fbo);
-                if (cache.drawFbo == e.fbo) cache.drawFbo = 0;
-                if (cache.readFbo == e.fbo) cache.readFbo = 0;
-                return true;
-            });
+            dropFramebuffers([&](const FboEntry& e) { return e.depth == name; });
             glDeleteRenderbuffers(1, &name);
             break;
         case GlObject::Kind::Buffer:

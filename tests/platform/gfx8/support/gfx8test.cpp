@@ -240,6 +240,23 @@ Texture* Scene::MakeTexture(uint32_t width, uint32_t height, Format format, cons
     return t;
 }
 
+void Scene::FlatColor() {
+    dev->SetRenderState(RS_LIGHTING, 0);
+    Stage(0, TOP_SELECTARG1, TA_DIFFUSE, TA_CURRENT, TOP_SELECTARG1, TA_DIFFUSE, TA_CURRENT);
+}
+
+void Scene::TextureOnly(BaseTexture* texture) {
+    dev->SetRenderState(RS_LIGHTING, 0);
+    dev->SetTexture(0, texture);
+    Stage(0, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT);
+}
+
+uint32_t FloatBits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
 void Scene::Stage(uint32_t stage, uint32_t colorOp, uint32_t c1, uint32_t c2, uint32_t alphaOp, uint32_t a1,
                   uint32_t a2) {
     dev->SetTextureStageState(stage, TSS_COLOROP, colorOp);

@@ -35,6 +35,11 @@ gfx8::gl::GlExecutor* Gl();
 void ReleaseGl();
 void MakeGlCurrent();
 
+inline constexpr uint32_t kBlack = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+
+// A float render state's word.
+uint32_t FloatBits(float f);
+
 // The pre-transformed vertex of 2D drawing (FVF 0x2C4).
 struct TLVertex {
     float x, y, z, rhw;
@@ -77,6 +82,9 @@ public:
     // ALPHAOP(a1, a2).
     void Stage(uint32_t stage, uint32_t colorOp, uint32_t c1, uint32_t c2, uint32_t alphaOp, uint32_t a1,
                uint32_t a2);
+    // Unlit, stage 0 showing the diffuse colour, or the texture as it is.
+    void FlatColor();
+    void TextureOnly(gfx8::BaseTexture* texture);
 
     gfx8::Root* root = nullptr;
     gfx8::Device* dev = nullptr;
