@@ -133,36 +133,26 @@ std::vector<OpCase> OpCases() {
 
 TEST_F(GlStages, EveryOperationWithModifiersMatchesTheOracle) {
     const std::vector<OpCase> cases = OpCases();
-    // Each case is one row for its colour use and one for its alpha use.
-    for (size_t first = 0; first < cases.size(); first += kSide / 2) {
+    // One row a case, the operation on colour and on alpha at once.
+    for (size_t first = 0; first < cases.size(); first += kSide) {
         ClearTarget(0x00000000);
-        const size_t end = std::min(cases.size(), first + kSide / 2);
+        const size_t end = std::min(cases.size(), first + kSide);
         std::vector<DeviceState> states;
         for (size_t i = first; i < end; ++i) {
             const OpCase& c = cases[i];
-            for (uint32_t use = 0; use < 2; ++use) {
-                // Colour use: the op on colour, alpha selects the texture;
-                // alpha use: the op on alpha, colour selects diffuse.
-                if (use == 0) {
-                    s.Stage(0, c.op, c.arg1, c.arg2, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT);
-                    s.dev->SetTextureStageState(0, TSS_COLORARG0, c.arg0);
-                } else {
-                    s.Stage(0, TOP_SELECTARG1, TA_DIFFUSE, TA_CURRENT, c.op, c.arg1, c.arg2);
-                    s.dev->SetTextureStageState(0, TSS_ALPHAARG0, c.arg0);
-                }
-                DrawRow(s, static_cast<uint32_t>((i - first) * 2 + use));
-                states.push_back(s.State());
-            }
+            s.Stage(0, c.op, c.arg1, c.arg2, c.op, c.arg1, c.arg2);
+            s.dev->SetTextureStageState(0, TSS_COLORARG0, c.arg0);
+            s.dev->SetTextureStageState(0, TSS_ALPHAARG0, c.arg0);
+            DrawRow(s, static_cast<uint32_t>(i - first));
+            states.push_back(s.State());
         }
         const Image img = Snap();
-        for (size_t r = 0; r < states.size(); ++r) {
-            const OpCase& c = cases[first + r / 2];
+        for (size_t r = 0; r < states.size(); ++r)
             for (uint32_t k = 0; k < kSamples; ++k) {
                 const uint32_t want = ffref::ToArgb(ffref::ShadePixel(states[r], Sample(k)).color);
                 EXPECT_PIXEL(img, k, static_cast<uint32_t>(r), want, 1)
-                    << Name(c) << (r % 2 ? " on alpha" : " on colour") << ", sample " << k;
+                    << Name(cases[first + r]) << ", sample " << k;
             }
-        }
     }
 }
 
