@@ -1,6 +1,7 @@
 # Helpers that give every subsystem the same shape:
 #   kestrel_library(runtime a.cpp b.cpp ...)      -> static library kestrel_runtime
-#   kestrel_test(runtime SOURCES ... LIBS ...)    -> GoogleTest binary tests_runtime
+#   kestrel_test(runtime SOURCES ... LIBS ... [LABELS ...] [ENV ...])
+#                                                 -> GoogleTest binary tests_runtime
 #   kestrel_bench(math SOURCES ... LIBS ...)      -> Google Benchmark program bench_math
 #   kestrel_fuzz(bytebuffer SOURCES ... LIBS ...) -> libFuzzer target fuzz_bytebuffer
 
@@ -12,14 +13,25 @@ function(kestrel_library name)
 endfunction()
 
 function(kestrel_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(tests_${name} ${T_SOURCES})
   target_link_libraries(tests_${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(tests_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  gtest_discover_tests(tests_${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${KESTREL_TEST_ENV}")
+  # The test discovery hands list-valued properties on item by item, so an
+  # environment given as ENVIRONMENT would lose all but its first entry; the
+  # tests start under `cmake -E env` with the whole of it instead.
+  set_target_properties(tests_${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${KESTREL_TEST_ENV};${T_ENV}")
+  if(T_LABELS)
+    gtest_discover_tests(tests_${name}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES LABELS "${T_LABELS}")
+  else()
+    gtest_discover_tests(tests_${name}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
 endfunction()
 
 function(kestrel_bench name)

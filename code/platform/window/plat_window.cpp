@@ -352,9 +352,11 @@ void plat_Quit() {
     SDL_Quit();
 }
 
-PlatWindow* plat_CreateWindow(const PlatWindowDesc& desc) {
+namespace {
+
+PlatWindow* window_Create(const PlatWindowDesc& desc, uint32_t flags) {
     if (plat.initCount == 0 || plat.window.live) return nullptr;
-    uint32_t flags = SDL_WINDOW_SHOWN;
+    flags |= SDL_WINDOW_SHOWN;
     if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* sdl = SDL_CreateWindow(desc.title != nullptr ? desc.title : "", desc.x, desc.y,
                                        desc.clientWidth, desc.clientHeight, flags);
@@ -365,6 +367,26 @@ PlatWindow* plat_CreateWindow(const PlatWindowDesc& desc) {
     plat.window = PlatWindow{sdl, SDL_GetWindowID(sdl), desc.proc, true, false};
     SDL_StartTextInput();
     return &plat.window;
+}
+
+}  // namespace
+
+PlatWindow* plat_CreateWindow(const PlatWindowDesc& desc) { return window_Create(desc, 0); }
+
+PlatWindow* plat_CreateWindowGL(const PlatWindowDesc& desc) {
+    // The device draws into framebuffer objects and only blits to the
+    // window, so the window's own buffer needs colour, no depth.
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    return window_Create(desc, SDL_WINDOW_OPENGL);
+}
+
+SDL_Window* plat_SdlWindow(PlatWindow* window) {
+    return window != nullptr && window->live ? window->sdl : nullptr;
 }
 
 void plat_DestroyWindow(PlatWindow* window) {

@@ -9,6 +9,7 @@
 #include "platform/window/plat_msg.h"
 
 struct PlatWindow;
+struct SDL_Window;
 
 using PlatWParam = uintptr_t;
 using PlatLParam = intptr_t;
@@ -57,6 +58,11 @@ int plat_Init();
 void plat_Quit();
 
 PlatWindow* plat_CreateWindow(const PlatWindowDesc& desc);
+// The same window, made able to take an OpenGL context (the graphics
+// device's window provider draws into it).
+PlatWindow* plat_CreateWindowGL(const PlatWindowDesc& desc);
+// The SDL window behind a window, for the graphics device's context.
+SDL_Window* plat_SdlWindow(PlatWindow* window);
 // Sends WM_DESTROY to the window's procedure, then closes the window.
 void plat_DestroyWindow(PlatWindow* window);
 int plat_IsWindow(const PlatWindow* window);

@@ -86,6 +86,23 @@ TEST_F(Gfx8State, Defaults) {
     EXPECT_EQ(v.MaxZ, 1.0f);
 }
 
+TEST_F(Gfx8State, GammaRampStartsAsEveryLevelAndLastsAcrossReset) {
+    GammaRamp ramp{};
+    dev->GetGammaRamp(&ramp);
+    for (int i = 0; i < 256; i += 51) {
+        EXPECT_EQ(ramp.red[i], i * 257) << i;
+        EXPECT_EQ(ramp.green[i], i * 257) << i;
+        EXPECT_EQ(ramp.blue[i], i * 257) << i;
+    }
+    ramp.green[7] = 1234;
+    dev->SetGammaRamp(0, &ramp);
+    PresentParameters pp = params;
+    ASSERT_EQ(dev->Reset(&pp), OK);
+    GammaRamp after{};
+    dev->GetGammaRamp(&after);
+    EXPECT_EQ(after.green[7], 1234);
+}
+
 TEST_F(Gfx8State, RangesOfTheStore) {
     EXPECT_EQ(dev->SetRenderState(255, 7), OK);  // unknown states are kept
     EXPECT_EQ(RS(255), 7u);

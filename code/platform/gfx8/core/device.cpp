@@ -182,6 +182,11 @@ int32_t device_Create(const Profile& profile, uint32_t adapter, WindowHandle foc
             : DisplayMode{resolved.BackBufferWidth, resolved.BackBufferHeight, profile.refreshRate, display};
     c->state.lights.reserve(256);
     c->state.enabledLights.reserve(64);
+    // The ramp a display starts with shows every level as it is; it lasts
+    // until SetGammaRamp, across resets.
+    for (uint32_t i = 0; i < 256; ++i)
+        c->state.gammaRamp.red[i] = c->state.gammaRamp.green[i] = c->state.gammaRamp.blue[i] =
+            static_cast<uint16_t>(i * 257);
     c->resetState();
     r = c->exec->OpenDevice(&c->api);
     if (r != OK) {
