@@ -169,11 +169,13 @@ constexpr std::array<KeyBinding, kKeyBindingSlots> table_AsBuilt() {
     return t;
 }
 
+constexpr std::array<KeyBinding, kKeyBindingSlots> kAsBuilt = table_AsBuilt();
+
 }  // namespace
 
-constinit std::array<KeyBinding, kKeyBindingSlots> key_Bindings = table_AsBuilt();
+constinit std::array<KeyBinding, kKeyBindingSlots> key_Bindings = kAsBuilt;
 
-void key_ResetBindings() { key_Bindings = table_AsBuilt(); }
+void key_ResetBindings() { key_Bindings = kAsBuilt; }
 
 void key_SortBindings() {
     for (int32_t i = 0; i < kKeyBindingSlots; ++i) {

@@ -76,16 +76,6 @@ void lists_Build() {
         [](const KeyBinding& b) { return b.modifierKey != 0 || b.modifierJoy != 0; });
 }
 
-// Clears everything the samplers may still hold of the last frames.
-void input_EmptyAll() {
-    key_ClearRing();
-    key_ClearState();
-    input_Queue.count = 0;
-    input_InjectQueue.count = 0;
-    std::memset(input_KeySeen, 0, sizeof input_KeySeen);
-    if (SysMgr.active.load() != 0 && sys_AppActive != 0) sys_DrainMouse();
-}
-
 ItemDef* localPlayer_Def() { return player_LocalObject != nullptr ? player_LocalObject->def : nullptr; }
 
 }  // namespace
@@ -141,7 +131,14 @@ void input_ClipCursor640() {
     plat_ClipCursor(SysMgr.hWnd, &screen);
 }
 
-void input_ClearQueues() { input_EmptyAll(); }
+void input_ClearQueues() {
+    key_ClearRing();
+    key_ClearState();
+    input_Queue.count = 0;
+    input_InjectQueue.count = 0;
+    std::memset(input_KeySeen, 0, sizeof input_KeySeen);
+    if (SysMgr.active.load() != 0 && sys_AppActive != 0) sys_DrainMouse();
+}
 
 void input_InitForMission() {
     sys_SetMouseHandlerList(player_MouseHandler);
@@ -151,7 +148,7 @@ void input_InitForMission() {
     if (!game_RudderAxis) input_AxisMask &= ~0x8000u;
     input_ClipCursor640();
     msg_ClearAll();
-    input_EmptyAll();
+    input_ClearQueues();
     chat_LastSendTime = client_FrameCount;
     lists_Build();
     chat_ClearRecentLines();
