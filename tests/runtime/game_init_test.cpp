@@ -8,6 +8,7 @@
 #include "game_support.h"
 #include "gfx/font.h"
 #include "runtime/file.h"
+#include "runtime/input_bind.h"
 #include "runtime/keys.h"
 #include "runtime/mem.h"
 
@@ -25,7 +26,6 @@ const std::vector<std::string> kInitCalls = {
     "server_Init",
     "client_ResetSession",
     "world_InitFixedMatrices",
-    "key_SortBindings",
     "keys_LoadDefaults",
     "gamecfg_Load",
     "Ghw::Init",
@@ -94,8 +94,12 @@ TEST_F(GameInit, RunsItsStepsInOrder) {
             probe_Note("joystick " + std::to_string(joy_Globals.initialised) + " block " +
                        std::to_string(ffb_Globals.shared.view != nullptr));
             probe_Note("sine " + std::to_string(math_SineTable[256]));
+        } else if (c == "world_InitFixedMatrices") {
+            probe_Note(std::string("slot 152 ") + key_Bindings[152].name);
         } else if (c == "keys_LoadDefaults") {
-            probe_Note("campaigns " + std::to_string(game_CampaignsAvailable));
+            // The bindings were sorted just before.
+            probe_Note("campaigns " + std::to_string(game_CampaignsAvailable) + " slot 152 " +
+                       key_Bindings[152].name);
         } else if (c == "gamecfg_Load") {
             probe_Note("pack " + std::to_string(file_GetPackSlot(0) != nullptr) + " screensaver " +
                        std::to_string(SysMgr.blockScreenSaver));
@@ -111,9 +115,9 @@ TEST_F(GameInit, RunsItsStepsInOrder) {
     game_UseForceFeedback = 1;
     ASSERT_EQ(game_Init(), 1);
     EXPECT_EQ(placeholderCalls(), kInitCalls);
-    EXPECT_EQ(s_probe.seen,
-              (std::vector<std::string>{"heap 1", "joystick 1 block 1", "sine 4194304", "campaigns 1",
-                                        "pack 1 screensaver 1", "tables 1", "hooks 1"}));
+    EXPECT_EQ(s_probe.seen, (std::vector<std::string>{"heap 1", "joystick 1 block 1", "sine 4194304",
+                                                      "slot 152 ", "campaigns 1 slot 152 alt_move_forward",
+                                                      "pack 1 screensaver 1", "tables 1", "hooks 1"}));
     // No force-feedback stick: the setting goes off.
     EXPECT_EQ(game_UseForceFeedback, 0);
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
@@ -190,7 +194,7 @@ TEST_F(GameInit, AFailedStartUpIsFollowedByTheWholeShutdown) {
     char name[] = "kestrel";
     char* argv[] = {name, nullptr};
     game_Main(1, argv);
-    const std::vector<std::string> init(kInitCalls.begin(), kInitCalls.begin() + 7);
+    const std::vector<std::string> init(kInitCalls.begin(), kInitCalls.begin() + 6);
     EXPECT_EQ(placeholderCalls(),
               concat(concat({"score_InitSettings", "dcb_AllocArrays"}, init), kShutdownCalls));
     EXPECT_EQ(Boxes(),
