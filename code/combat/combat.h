@@ -27,7 +27,10 @@ struct ItemDef {
     // type has none.
     PlayerCommandHandler commandHandler;
     PlayerInputHook inputHook;
+    uint32_t attributes;  // ITEMDEF_*
 };
+// A vehicle whose riders may not open the emote menu.
+constexpr uint32_t ITEMDEF_NO_EMOTES = 0x8000;
 
 // Process lifetime: the definitions read from items.def, in file order.
 constexpr int32_t kItemDefMax = 1000;
@@ -53,3 +56,19 @@ int32_t player_IsScoped();
 // The mouse handler a mission installs: button and wheel events become the
 // commands of the bindings they match.
 void player_MouseHandler(uint32_t event, uint32_t buttons);
+
+// A mission's weapons and definitions: the per-mission words of every item
+// definition cleared at its end; the local player's displayed counter that
+// follows its target by at most 10 a step; every person's weapon slots
+// stepped while not paused.
+void itemdef_ClearMissionFields();
+void player_StepDisplayCounter();
+void wpnslots_StepAll();
+// Re-entering a mission keeps the player's weapons: the flag set, and the
+// weapon record copied for the next entry.
+extern int32_t player_KeepWeapons;
+void player_SaveWeaponRecord();
+// Asks to drop the current weapon in front of the object.
+void player_DropCurrentWeapon(DCB* object, int32_t flag);
+// The local player's view flag, read by the player command code.
+extern int32_t player_ViewFlag;

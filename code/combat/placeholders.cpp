@@ -14,6 +14,16 @@ int32_t itemdef_Count = 0;
 DCB* player_LocalObject = nullptr;
 int32_t player_BinocularsView = 0;
 CombatPlaceholderSetup combat_Placeholder;
+int32_t player_KeepWeapons = 0;
+int32_t player_ViewFlag = 1;
+
+void combat_ResetPlaceholder() {
+    combat_Placeholder = CombatPlaceholderSetup{};
+    player_LocalObject = nullptr;
+    player_BinocularsView = 0;
+    player_KeepWeapons = 0;
+    player_ViewFlag = 1;
+}
 
 int32_t player_IsScoped() { return combat_Placeholder.scoped; }
 
@@ -38,4 +48,12 @@ void itemdef_LoadHitParams(const char* fileName, uint32_t key) {
 
 void wpnhandler_BindByName(const char* name, ItemDef*) {
     placeholder_Record("wpnhandler_BindByName(%s)", name);
+}
+
+void itemdef_ClearMissionFields() { placeholder_Record("itemdef_ClearMissionFields"); }
+void player_StepDisplayCounter() { placeholder_Record("player_StepDisplayCounter"); }
+void wpnslots_StepAll() { placeholder_Record("wpnslots_StepAll"); }
+void player_SaveWeaponRecord() { placeholder_Record("player_SaveWeaponRecord"); }
+void player_DropCurrentWeapon(DCB* object, int32_t flag) {
+    placeholder_Record("player_DropCurrentWeapon(%i,%i)", dcb_GetIndex(object), flag);
 }

@@ -8,3 +8,5 @@ struct CombatPlaceholderSetup {
     int32_t scoped = 0;  // the local player's weapon is not scoped
 };
 extern CombatPlaceholderSetup combat_Placeholder;
+// The setup and every combat word back to their values at program start.
+void combat_ResetPlaceholder();

@@ -7,6 +7,7 @@
 #include "runtime/state_runner.h"
 
 extern GameState fe_MainMenuState;   // "MainMenu", menu "startup": the first state of the runner
+extern GameState fe_PostMenuState;   // "Post Menu": the state after a mission
 extern int32_t fe_MenusActive;       // 1 while menus are shown: the runner caps the frame rate
 extern int32_t fe_MenuMusicPlaying;  // 1 while the menu music plays: the runner feeds its stream
 
@@ -51,3 +52,24 @@ int32_t fe_VidtestMatchDevice();
 // The video card test; 0 when start-up must stop.
 int32_t fe_VideoTest();
 void fe_OpenInBrowser(const char* page);
+
+// The in-game menu over a running mission: open with its menu file and the
+// set-up of its screen (the loadout screen's, the colour editor's), close,
+// and whether one is open (the menus then own the mouse).
+void fe_OpenInGameMenu(const char* menuFile, void (*setup)());
+void fe_CloseInGameMenu();
+int32_t fe_IsInGameMenuOpen();
+void fe_LoadoutScreenSetup();
+void fe_ColourEditorSetup();
+
+// The current player: its record's index in the player file, its ten chat
+// macros (at most 39 characters each), copied in at every mission start,
+// and the switch word it carries from one won mission to the next.
+constexpr int32_t kChatMacroCount = 10;
+constexpr int32_t kChatMacroSize = 40;
+extern int32_t fe_CurrentPlayer;
+extern char game_ChatMacros[kChatMacroCount][kChatMacroSize];
+extern uint32_t plr_CarriedSwitches;
+// The finished mission's counters into the current player's record, and
+// the player file written.
+void plrsave_AddMissionStats();

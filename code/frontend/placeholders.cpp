@@ -1,8 +1,9 @@
 // Until the front end exists, "MainMenu" is an empty screen that runs in the
 // runner's fixed ticks, cleared every pass, until Escape is pressed, the
-// window is closed or another state is asked for; the configuration holds
-// its defaults and the video test passes. The entry points record their
-// calls.
+// window is closed or another state is asked for, and "Post Menu" ends the
+// runner; the configuration holds its defaults and the video test passes.
+// The entry points record their calls; the in-game menu is open from its
+// opening to its closing.
 #include "frontend/placeholders.h"
 
 #include <cstdio>
@@ -29,6 +30,16 @@ int32_t game_RudderAxis = 0;
 int32_t game_HatAsButtons = 0;
 char fe_ExitPage[256] = "";
 FrontendPlaceholderSetup fe_Placeholder;
+int32_t fe_CurrentPlayer = 0;
+char game_ChatMacros[kChatMacroCount][kChatMacroSize];
+uint32_t plr_CarriedSwitches = 0;
+
+void fe_ResetPlaceholder() {
+    fe_Placeholder = FrontendPlaceholderSetup{};
+    fe_CurrentPlayer = 0;
+    for (char* macro : game_ChatMacros) macro[0] = '\0';
+    plr_CarriedSwitches = 0;
+}
 
 void gamecfg_Load() {
     placeholder_Record("gamecfg_Load");
@@ -50,6 +61,28 @@ int32_t fe_VideoTest() {
 }
 
 void fe_OpenInBrowser(const char* page) { placeholder_Record("fe_OpenInBrowser(%s)", page); }
+
+void fe_OpenInGameMenu(const char* menuFile, void (*setup)()) {
+    placeholder_Record("fe_OpenInGameMenu(%s,%s)", menuFile,
+                       setup == fe_LoadoutScreenSetup  ? "loadout"
+                       : setup == fe_ColourEditorSetup ? "colour editor"
+                                                       : "other");
+    fe_Placeholder.inGameMenuOpen = 1;
+}
+
+void fe_CloseInGameMenu() {
+    placeholder_Record("fe_CloseInGameMenu");
+    fe_Placeholder.inGameMenuOpen = 0;
+}
+
+int32_t fe_IsInGameMenuOpen() {
+    placeholder_Record("fe_IsInGameMenuOpen");
+    return fe_Placeholder.inGameMenuOpen;
+}
+
+void fe_LoadoutScreenSetup() { placeholder_Record("fe_LoadoutScreenSetup"); }
+void fe_ColourEditorSetup() { placeholder_Record("fe_ColourEditorSetup"); }
+void plrsave_AddMissionStats() { placeholder_Record("plrsave_AddMissionStats"); }
 
 namespace {
 
@@ -101,3 +134,19 @@ void mainmenu_Exit() {
 GameState fe_MainMenuState = {
     "MainMenu", mainmenu_Enter, mainmenu_Frame, mainmenu_Tick, mainmenu_Draw, mainmenu_Exit, "startup",
 };
+
+namespace {
+
+void postmenu_Enter() { placeholder_Record("fe_PostMenuEnter"); }
+
+// Until the screens after a mission exist, the end of a mission ends the
+// runner.
+int32_t postmenu_Frame() {
+    state_Switch(nullptr);
+    return 1;
+}
+
+}  // namespace
+
+GameState fe_PostMenuState = {"Post Menu", postmenu_Enter, postmenu_Frame, nullptr,
+                              nullptr,     nullptr,        "no menu"};

@@ -16,6 +16,13 @@ constexpr int kGameFontCount = 4;
 extern FontRecord game_Fonts[kGameFontCount];
 
 void font_InitRecord(FontRecord* record);
+// Releases the record's font, if any, and zeroes the record; 0.
+int32_t font_Free(FontRecord* record);
+// Breaks the text with NULs at the last blank before each line would pass
+// width (font units; continuation lines start at the width of two blanks),
+// starting the first line at startOffset; the number of lines, 0 when the
+// record holds no font.
+int32_t font_WordWrap(FontRecord* record, char* text, int32_t width, int32_t startOffset);
 
 // Text at a point of the 1024 by 768 virtual screen, scaled to the main
 // canvas: left aligned from x, centred on x, or right aligned ending at x;

@@ -12,6 +12,8 @@ extern Canvas canvas_Main;
 
 // 0 hides the HUD ("/NOHUD"), 3 shows it.
 void hud_SetVisibility(int32_t flags);
+// Flips the HUD between hidden and shown.
+void hud_ToggleVisibility();
 // The canvas takes its new size and resets its clip.
 void canvas_ResetClip(Canvas* canvas);
 
@@ -21,3 +23,50 @@ extern int32_t overlay_HelpShown;
 extern uint32_t overlay_TextColour;
 // 1 while the command map is open: the mouse then belongs to the map.
 extern int32_t cmap_Open;
+
+// The overlays the system commands and prompt keys open and close: the
+// escape prompt, the recent messages, the score display, the emote menu,
+// the briefing word (2: the briefing is shown), the objectives timer (255
+// full, faded by the overlay), the friendly-tag mode 0..2, the host list
+// mode, the two map-mode words, and a flag that the in-place restart
+// clears.
+extern int32_t overlay_EscapePrompt;
+extern int32_t overlay_RecentMessages;
+extern int32_t overlay_ScoreShown;
+extern int32_t overlay_EmoteMenu;
+extern int32_t overlay_Briefing;
+constexpr int32_t kOverlayBriefingShown = 2;
+extern int32_t overlay_ObjectivesTimer;
+extern int32_t overlay_FriendlyTags;
+extern int32_t overlay_HostListMode;
+extern int32_t overlay_MapMode;
+extern int32_t overlay_MapMode2;
+extern int32_t overlay_RestartClears;
+// The six HUD colours, the index of the current one and the current colour.
+constexpr int32_t kOverlayHudColours = 6;
+extern uint32_t overlay_HudColours[kOverlayHudColours];
+extern int32_t overlay_HudColourIndex;
+extern uint32_t overlay_HudColour;
+// The radar's and the map's zoom, 16.16.
+extern int32_t hud_RadarZoom;
+extern int32_t cmap_MapZoom;
+
+// Entry n of the five-word edge table, into both out-parameters; the
+// message lines take entries 2 and 1 (chat) and 4 and 3 (messages) as their
+// areas' right and left edges.
+constexpr int32_t kOverlayAreaEdges = 5;
+void overlay_GetAreaEdge(int32_t n, int32_t* a, int32_t* b);
+// The information panel's page (0 resets); the statistics page 0 or 1,
+// flipping the statistics display, and writing the statistics file.
+void overlay_SetInfoPage(int32_t step);
+void overlay_SetStatsSide(int32_t side);
+void overlay_ToggleStats();
+void overlay_WriteStatsFile();
+
+// What a mission's end releases: the HUD's images and render targets, its
+// state, the mission title's textures and the command map's two surfaces.
+void hud_ReleaseImages();
+void hud_ReleaseTargets();
+void hud_ResetState();
+void overlay_ReleaseMissionTitle();
+void cmap_ReleaseSurfaces();

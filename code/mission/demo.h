@@ -1,6 +1,13 @@
-// Demo recordings: what the state runner reads of playback.
+// Demo recordings: what the state runner reads of playback, and the header
+// of the record file that the mission start writes and reads.
 #pragma once
 
 #include <cstdint>
 
 extern int32_t demo_PlaybackActive;  // set by the mission load while a demo plays back
+
+// Writes the 68-byte demo header at the start of the open record file.
+void replay_WriteHeader();
+// Opens a record file as the playback file, reads its header back into the
+// game and reads its first record; nonzero on success.
+int32_t replay_ReadHeader(const char* fileName);

@@ -1,9 +1,11 @@
-// Missions, scripts and cinematics: what the program shell sets for them.
+// Missions, scripts and cinematics: what the program shell sets for them and
+// calls of them.
 #pragma once
 
 #include <cstdint>
 
 struct Canvas;
+class GImage;
 
 // "/LOADBAR": the loading screen shows its progress as a number.
 extern int32_t loadscreen_BarOn;
@@ -12,3 +14,47 @@ extern int32_t loadscreen_BarOn;
 // (x2, y2) of the canvas's virtual screen.
 void stdbox_Draw(Canvas* canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* title,
                  int32_t alpha);
+
+// The "Game Loop" state's enter and draw callbacks: a reset of the mission
+// code, then the mission start; the frame's world, HUD and overlays, after
+// which it counts the frame in gameloop_DrawnFrames and sets
+// gameloop_DrawnSinceStep.
+void gameloop_OnEnter();
+void game_LoopOnDraw();
+// The mission start sequence: 0 a first entry, 1 the in-place reload after a
+// restart.
+void Zeziza_Duzid(int32_t reload);
+
+// The running mission: its file name ("m01.bms"); the result word (in single
+// play 1 won, 2 lost, 0 neutral); the switch bits that mission actions set
+// and conditions test.
+constexpr int32_t kMissionNameSize = 36;
+extern char mission_Name[kMissionNameSize];
+extern int32_t mission_Result;
+extern uint32_t mission_SwitchBits;
+// The events flagged for the mission's end.
+void mission_RunEndEvents();
+// The mission dialogs: a step once per unpaused game step (with whether a
+// frame was drawn since the last one), and the queue emptied.
+void dlg_StepMission(int32_t drawnSinceStep);
+void dlg_ClearQueue();
+// Cinematic events deleted, and the cinematics' image released.
+void cine_ClearEvents();
+void cine_ReleaseImage();
+// The reload screen while a mission is torn down, unless the mission load
+// asked for none; the loading screen's image, none when there is none.
+extern int32_t loadscreen_NoReload;
+extern GImage* loadscreen_Image;
+void loadscreen_ShowReload();
+
+// Saved games: saving (slot -1 the next free one), a ".bmx" name (at most 31
+// characters) to load at the next mission (re)load, and every "*.bmx" file
+// of the game folder deleted.
+constexpr int32_t kSaveNameSize = 32;
+void save_SaveGame(int32_t slot, const char* text);
+void save_RequestLoad(const char* fileName);
+void save_DeleteAll();
+// The next screenshot file.
+void game_SaveScreenshot();
+// Flips the command map (cmap_Open).
+void cmap_Toggle();

@@ -8,3 +8,5 @@ struct RenderPlaceholderSetup {
     int32_t opticsActive = 0;  // nobody looks through optics
 };
 extern RenderPlaceholderSetup render_Placeholder;
+// The setup and every rendering word back to their values at program start.
+void render_ResetPlaceholder();

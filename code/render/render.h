@@ -1,7 +1,31 @@
-// World rendering: what the program shell uses of the optics views.
+// World rendering: what the program shell uses of the optics views, the
+// weather and the device objects a mission releases at its end.
 #pragma once
 
 #include <cstdint>
 
 // 1 while the local player looks through a scope or binoculars.
 int32_t optics_IsActive();
+// The option that lets optics work in any view (command 29 flips it).
+extern int32_t optics_AnyView;
+// The optics views' render targets, and their targets and buffer.
+void optics_ReleaseViews();
+void optics_ReleaseDeviceObjects();
+
+// The water wake's textures and buffers, and the water surface's objects.
+void wake_ReleaseTextures();
+void wake_ReleaseBuffers();
+void water_ReleaseSurface();
+void water_ReleaseSurfaceTexture();
+void water_ReleaseDeviceObjects();
+// Clears the glass and decal records and makes the scar arena anew; the
+// decal buffers.
+void scar_Reset();
+void scar_ReleaseDeviceObjects();
+// Four words of the sky objects' state.
+void sky_ResetState();
+
+// The per-step weather at the camera's position (16.16 world units), and
+// the drop records zeroed at mission end.
+void weather_Step(int32_t x, int32_t y, int32_t z);
+void weather_ClearDrops();

@@ -6,12 +6,14 @@
 #include "frontend/frontend.h"
 #include "hud/hud.h"
 #include "render/render.h"
+#include "runtime/chat.h"
+#include "runtime/gameloop.h"
 #include "runtime/input_cmd.h"
 #include "runtime/input_local.h"
 #include "runtime/key_state.h"
-#include "runtime/placeholders.h"
 #include "runtime/sys.h"
 #include "runtime/sys_mouse.h"
+#include "runtime/syscmd.h"
 #include "world/world.h"
 
 uint8_t input_KeySeen[kInputKeyCodes];

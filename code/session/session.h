@@ -1,15 +1,32 @@
-// Multiplayer sessions: the flags the program shell reads.
+// Multiplayer sessions: the flags the program shell reads and the client
+// and host operations it calls.
 #pragma once
 
 #include <cstdint>
 
+struct DCB;
+
 extern int32_t mp_IsMultiplayer;  // 1 in a multiplayer game
 extern int32_t mp_IsHost;         // 1 on the host, and in single play (its own host)
+extern int32_t mp_LocalOutput;    // 0 only on a dedicated host (no sound, no player view)
+extern int32_t mp_SessionState;   // the session state word
+extern int32_t mp_GameType;       // 2 is the cooperative game
+extern uint32_t mp_SessionRate;   // the rate word: resends wait 310000 / (1000 x rate)
 extern int32_t punt_LogOn;        // "/PUNT.TXT": punts are logged to "_PUNT.TXT"
 extern int32_t score_SaveScores;  // "/S": save-scores mode
 extern int32_t mp_MissionOver;    // set by the client when the host's results arrive
+extern int32_t client_Verbose;    // detailed messages
+extern int32_t client_RestartPending;
+extern int32_t client_MedicCooldown;  // frames until the next medic request
 // The always-running count of client_CountFrame: the chat time base.
 extern uint32_t client_FrameCount;
+// The host's countdown that the game loop lowers while nothing holds it.
+extern int32_t server_Countdown;
+
+// The host's client records (slot 0 is the host's own) and the client's
+// receive flags, one per player slot.
+constexpr int32_t kSessionClientRecords = 17;
+constexpr int32_t kClientReceiveSlots = 64;
 
 // Seconds left of the host's start delay; 0 outside multiplayer.
 int32_t client_GetStartDelayLeft();
@@ -29,3 +46,60 @@ void punt_Write(int32_t client, const char* tag, const char* detail);
 
 // Writes every punt record the host holds to "punt.log".
 void server_WritePuntLog();
+
+// The frames of a running mission: the client's three frame counts; the
+// host's hold test; the client's and the host's per-step work; the bytes
+// received from the host since the last call, taken and cleared.
+void client_CountFrame();
+int32_t server_IsHolding();
+void client_Frame();
+void server_Frame();
+void client_TakeBytesReceived(uint32_t* out);
+// The host receives, flushes the client send queues and ticks resends; at
+// a mission's end it returns every client to the waiting state.
+void server_PumpNetwork();
+void server_ResetClientsForNextMission();
+// The host's score-timer record, zeroed when a mission is left.
+struct ScoreTimer;
+extern ScoreTimer score_HostTimer;
+void score_ClearTimer(ScoreTimer* record);
+
+// Messages to the host, written into the client's message buffer. The
+// writers return the bytes written, terminators included.
+constexpr uint32_t kClientMessageBufferSize = 1024;
+extern uint8_t client_MessageBuffer[kClientMessageBufferSize];
+void client_QueueMessage(uint32_t id, uint32_t reliable, int32_t resend, uint8_t* buffer, uint32_t length);
+uint32_t net_WriteString(uint8_t* buffer, uint32_t size, const char* text);
+uint32_t net_WriteU16(uint8_t* buffer, uint32_t size, uint16_t value);
+uint32_t net_WriteTagString(uint8_t* buffer, uint32_t size, uint8_t tag, const char* text);
+uint32_t client_WriteObjectIndex(uint8_t* buffer, uint32_t size, DCB* object);
+
+// What the system commands ask of the client: an emote 1..9, a receive
+// toggle of a player slot, the load-all request, the next score overlay
+// mode; typed lines it takes ("SERVER ...", "GETPLAYERLIST") and the coded
+// commands, each nonzero when it took the line.
+void client_SendEmote(uint16_t emote);
+int32_t client_SendReceiveToggle(int32_t slot, int32_t column);
+void client_RequestLoadAll(int32_t a, int32_t b, int32_t c);
+void client_CycleOverlayMode();
+int32_t client_HandleConsoleCommand(const char* line);
+int32_t client_SendCodedCommand(const char* line);
+
+// The host's console and administration: a typed line on a dedicated host
+// (nonzero when taken), the punt and the ban of a player slot, the report of
+// the clients' check words, the game reset, the update delay (0..100), the
+// last-game and game-lock toggles (each returning the new state), the
+// player box and the status screen's second display.
+constexpr uint32_t kServerConsoleSize = 256;
+extern char server_ConsoleBuffer[kServerConsoleSize];
+int32_t server_HandleConsoleCommand(char* console, const char* line);
+void server_KickClient(int32_t slot);
+void server_BanClientAddress(int32_t slot);
+void server_ReportCheckWords();
+void server_ResetGame();
+constexpr int32_t kServerUpdateDelayMax = 100;
+void server_SetUpdateDelay(int32_t value);
+int32_t server_ToggleLastGame();
+int32_t server_ToggleLocked();
+void server_TogglePlayerBox();
+void server_ToggleStatusDetail();

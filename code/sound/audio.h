@@ -23,3 +23,19 @@ void audio_DSoundTimerFill();
 void audio_RestoreOutput();
 void audio_SuspendOutput();
 void music_Update();
+
+// A mission's sounds: the emitter voices stopped and their table cleared;
+// dialog and every sound stopped, the emitters cleared and both sound-set
+// banks freed (the in-place restart), and the same followed by the dialog
+// manager's shutdown step (leaving the mission).
+void sound_ClearEmitters();
+void sound_StopAndUnload();
+void sound_StopAndUnloadOnExit();
+// Per drawn frame: the audible emitters onto the voice channels. Per step:
+// the delayed sounds counted down and those due played.
+void sound_UpdateEmitters(uint32_t frame);
+void sound_TickDelayed();
+// Plays an entry without position when the program has local output.
+void sound_Play2D(uint32_t entry);
+// Stops every channel and forgets the emitter voices (pausing).
+void sound_StopAllClearVoices();

@@ -48,3 +48,10 @@ void music_Update() { ++sound_PlaceholderCalls.musicUpdate; }
 void audio_StopAll() { placeholder_Record("audio_StopAll"); }
 void music_Close() { placeholder_Record("music_Close"); }
 void sound_ResetEmitterVolume() { placeholder_Record("sound_ResetEmitterVolume"); }
+void sound_ClearEmitters() { placeholder_Record("sound_ClearEmitters"); }
+void sound_StopAndUnload() { placeholder_Record("sound_StopAndUnload"); }
+void sound_StopAndUnloadOnExit() { placeholder_Record("sound_StopAndUnloadOnExit"); }
+void sound_UpdateEmitters(uint32_t frame) { placeholder_Record("sound_UpdateEmitters(%u)", frame); }
+void sound_TickDelayed() { placeholder_Record("sound_TickDelayed"); }
+void sound_Play2D(uint32_t entry) { placeholder_Record("sound_Play2D(%u)", entry); }
+void sound_StopAllClearVoices() { placeholder_Record("sound_StopAllClearVoices"); }

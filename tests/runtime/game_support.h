@@ -24,6 +24,7 @@
 #include "runtime/errlog.h"
 #include "runtime/ffb.h"
 #include "runtime/game.h"
+#include "runtime/gameloop.h"
 #include "runtime/input_bind.h"
 #include "runtime/joy.h"
 #include "runtime/keys.h"

@@ -24,22 +24,30 @@ KeyBinding& free_Binding(uint32_t flags, uint32_t category = 5) {
     return b;
 }
 
-std::string journal(uint32_t command, uint32_t frame, int32_t a1, int32_t a2, int32_t a3) {
-    char s[64];
-    std::snprintf(s, sizeof s, "replay_AppendCommand(%08X,%u,%i,%i,%i)", command, frame, a1, a2, a3);
-    return s;
+// The records of the recording made in the test's folder, closing it.
+std::vector<PlayerCommand> journal_Records() {
+    replay_CloseRecord();
+    const JournalFile j = journal_Read("kuvrc000.rcf");
+    EXPECT_TRUE(j.complete);
+    EXPECT_EQ(j.trailing, 0u);
+    return j.records;
 }
+
+void chat_Ignore(const char*) {}
 
 }  // namespace
 
 using Commands = InputTest;
 
 TEST_F(Commands, TheThirtyThirdCommandIsLostAndTheRestAreDispatchedInOrder) {
+    replay_OpenRecord();
     for (int32_t i = 0; i < kInputQueueSize; ++i) EXPECT_EQ(input_QueueCommand(300 + i, 0, i, 0, 0), i + 1);
     EXPECT_EQ(input_QueueCommand(400, 0, 0, 0, 0), kInputQueueSize);
     EXPECT_EQ(input_Queue.count, kInputQueueSize);
     // The lost command is not journaled either.
-    EXPECT_EQ(calls("replay_AppendCommand").size(), static_cast<size_t>(kInputQueueSize));
+    const std::vector<PlayerCommand> journaled = journal_Records();
+    ASSERT_EQ(journaled.size(), static_cast<size_t>(kInputQueueSize));
+    EXPECT_EQ(journaled.back(), (PlayerCommand{331, 0, 31, 0, 0}));
     const std::vector<Dispatched> seen = frame();
     ASSERT_EQ(seen.size(), static_cast<size_t>(kInputQueueSize));
     for (int32_t i = 0; i < kInputQueueSize; ++i) EXPECT_EQ(seen[i], (Dispatched{300 + i, i, 0, 0, 0}));
@@ -71,19 +79,23 @@ TEST_F(Commands, ACommandQueuedDuringDispatchIsHandledInTheSameFrame) {
 }
 
 TEST_F(Commands, InjectedCommandsComeAfterTheLiveOnesWithTheirTag) {
+    replay_OpenRecord();
     input_QueueCommand2(149, 77, 1, 2, 3);
     input_QueueCommand(301, 0, 0, 0, 0);
     for (int32_t i = 1; i < kInputQueueSize; ++i) input_QueueCommand2(149, 0, 0, 0, 0);
     input_QueueCommand2(150, 0, 0, 0, 0);  // the 33rd is dropped
     EXPECT_EQ(input_InjectQueue.count, kInputQueueSize);
-    EXPECT_TRUE(calls("replay_AppendCommand") == std::vector<std::string>{journal(301, 0, 0, 0, 0)});
     const std::vector<Dispatched> seen = frame();
     ASSERT_EQ(seen.size(), 1u + 31u);  // the live one and 31 of the 32: the queue holds 32
     EXPECT_EQ(seen[0], (Dispatched{301, 0, 0, 0, 0}));
     EXPECT_EQ(seen[1], (Dispatched{149, 1, 2, kInputInjectedArg3, 0}));
     EXPECT_EQ(input_InjectQueue.count, 0);
-    // Moved over through the first queue, they are journaled there, for this frame.
-    EXPECT_EQ(calls("replay_AppendCommand")[1], journal(149, 1, 1, 2, kInputInjectedArg3));
+    // Only the live one was journaled before the frame; moved over through
+    // the first queue, the injected ones are journaled there, for this frame.
+    const std::vector<PlayerCommand> journaled = journal_Records();
+    ASSERT_EQ(journaled.size(), 32u);
+    EXPECT_EQ(journaled[0], (PlayerCommand{301, 0, 0, 0, 0}));
+    EXPECT_EQ(journaled[1], (PlayerCommand{149, 1, 1, 2, kInputInjectedArg3}));
 }
 
 TEST_F(Commands, EveryCommandWordButOneAnd127IsJournaled) {
@@ -96,13 +108,14 @@ TEST_F(Commands, EveryCommandWordButOneAnd127IsJournaled) {
     };
     gameloop_FrameCount = 41;
     for (const auto& c : cases) {
-        placeholder_ResetLog();
+        std::filesystem::remove("kuvrc000.rcf");
+        replay_OpenRecord();
         input_QueueCommand(c.command, 0, -5, 6, 7);
         input_Queue.count = 0;
-        const std::vector<std::string> expected =
-            c.journaled ? std::vector<std::string>{journal(c.command, 41, -5, 6, 7)}
-                        : std::vector<std::string>{};
-        EXPECT_EQ(calls("replay_AppendCommand"), expected) << c.command;
+        const std::vector<PlayerCommand> expected =
+            c.journaled ? std::vector<PlayerCommand>{{c.command, 41, -5, 6, 7}}
+                        : std::vector<PlayerCommand>{};
+        EXPECT_EQ(journal_Records(), expected) << c.command;
     }
 }
 
@@ -185,17 +198,18 @@ TEST_F(Commands, CodesOutsideTheTableAreIgnored) {
 }
 
 TEST_F(Commands, TheHandlersAreOfferedTheCommandInTurn) {
-    // Nobody takes it: the system commands get it last.
+    // Nobody takes it: the system commands get it last (9 flips the help screen).
     dispatch_Tail().takes = 0;
     cmd_Dispatch(9, 1, 2, 3, 1);
-    EXPECT_EQ(calls("cmd_"),
-              (std::vector<std::string>{"cmd_OfferToHandlers(9,1,2,3,1)", "cmd_SystemCommand(9,1,2,3,1)"}));
+    EXPECT_EQ(calls("cmd_"), (std::vector<std::string>{"cmd_OfferToHandlers(9,1,2,3,1)"}));
     EXPECT_EQ(dispatch_Tail().seen, (std::vector<Dispatched>{{9, 1, 2, 3, 1}}));
+    EXPECT_EQ(overlay_HelpShown, 1);
     // The player's class takes it.
     placeholder_ResetLog();
     dispatch_Tail() = DispatchTail{};
     cmd_Dispatch(9, 0, 0, 0, 0);
     EXPECT_EQ(calls("cmd_"), (std::vector<std::string>{"cmd_OfferToHandlers(9,0,0,0,0)"}));
+    EXPECT_EQ(overlay_HelpShown, 1);
     // A handler of the world takes it first.
     placeholder_ResetLog();
     dispatch_Tail() = DispatchTail{};
@@ -203,13 +217,14 @@ TEST_F(Commands, TheHandlersAreOfferedTheCommandInTurn) {
     cmd_Dispatch(9, 0, 0, 0, 0);
     EXPECT_TRUE(dispatch_Tail().seen.empty());
     EXPECT_EQ(calls("cmd_"), (std::vector<std::string>{"cmd_OfferToHandlers(9,0,0,0,0)"}));
+    EXPECT_EQ(overlay_HelpShown, 1);
     // Without a local player the system commands follow the world's handlers.
     placeholder_ResetLog();
     world_Placeholder.offerResult = 0;
     player_LocalObject = nullptr;
     cmd_Dispatch(9, 0, 0, 0, 0);
-    EXPECT_EQ(calls("cmd_"),
-              (std::vector<std::string>{"cmd_OfferToHandlers(9,0,0,0,0)", "cmd_SystemCommand(9,0,0,0,0)"}));
+    EXPECT_EQ(calls("cmd_"), (std::vector<std::string>{"cmd_OfferToHandlers(9,0,0,0,0)"}));
+    EXPECT_EQ(overlay_HelpShown, 0);
 }
 
 TEST_F(Commands, TheFrameStartsWithTheCameraAndControlWordsCleared) {
@@ -224,21 +239,14 @@ TEST_F(Commands, TheFrameStartsWithTheCameraAndControlWordsCleared) {
 }
 
 TEST_F(Commands, DemoPlaybackSkipsTheMouseAndJoystickAndPlaysAfterTheLiveQueue) {
-    static std::vector<std::string> order;
-    order.clear();
-    placeholder_Log.observer = [](const char* call) {
-        if (std::strncmp(call, "replay_PlaybackStep", 19) == 0) order.push_back(call);
-    };
-    dispatch_Tail().onCommand = [](const Dispatched& d) {
-        order.push_back("dispatch " + std::to_string(d.command));
-    };
+    write_File("played.rcf", journal_Bytes({{302, 1, 0, 0, 0}}));
+    ASSERT_EQ(replay_OpenPlayback("played.rcf"), 1);
     demo_PlaybackActive = 1;
     game_UseJoystick = 1;
     JoyState.buttons[0] = 1;        // a poll would clear it: no stick is selected
     inject::MouseMotion(330, 240);  // would turn the player
     input_QueueCommand(301, 0, 0, 0, 0);
-    frame();
-    EXPECT_EQ(order, (std::vector<std::string>{"dispatch 301", "replay_PlaybackStep(1)"}));
+    EXPECT_EQ(frame(), (std::vector<Dispatched>{{301, 0, 0, 0, 0}, {302, 0, 0, 0, 0}}));
     EXPECT_EQ(JoyState.buttons[0], 1u);
     JoyState = JoyStateBlock{};
 }
@@ -246,7 +254,7 @@ TEST_F(Commands, DemoPlaybackSkipsTheMouseAndJoystickAndPlaysAfterTheLiveQueue) 
 TEST_F(Commands, ScrollLockQueuesTheForwardCommandEveryFrameEvenWhileChatting) {
     key_SetLockState(VK_SCROLL, 1);
     EXPECT_EQ(frame(), (std::vector<Dispatched>{{152, 0, 0, 1, 0}}));
-    runtime_Placeholder.chatMode = 1;
+    chat_SetText("", nullptr, chat_Ignore, 10);
     EXPECT_EQ(frame(), (std::vector<Dispatched>{{152, 0, 0, 1, 0}}));
     key_SetScrollLockOff();
     EXPECT_TRUE(frame().empty());
@@ -343,6 +351,9 @@ TEST_F(Commands, TheMissionSetUpClearsWhatCameBeforeAndPreparesTheRest) {
     gameloop_FrameCount = 17;
     client_FrameCount = 900;
     sys_SetMouseHandlerList(nullptr);
+    msg_AddMessageLine("from the last mission", 0);
+    chat_CheckRepeat("sent in the last mission");
+    input_PromptLetters = PromptLetters{};
     placeholder_ResetLog();
     input_InitForMission();
     EXPECT_EQ(key_GetNext(), 0u);
@@ -354,8 +365,12 @@ TEST_F(Commands, TheMissionSetUpClearsWhatCameBeforeAndPreparesTheRest) {
     EXPECT_EQ(chat_LastSendTime, 900u);
     ASSERT_EQ(MouseState.handlerCount, 1u);
     EXPECT_EQ(MouseState.handlers[0], &player_MouseHandler);
-    EXPECT_EQ(calls(""),
-              (std::vector<std::string>{"msg_ClearAll", "chat_ClearRecentLines", "input_SetPromptLetters"}));
+    EXPECT_TRUE(calls("").empty());
+    for (const auto& channel : msg_Channels) EXPECT_STREQ(channel[0].text, "");
+    EXPECT_STREQ(chat_RecentLines[kChatRecentLines - 1].text, "");
+    // Without a text table the letters are the defaults.
+    EXPECT_EQ(input_PromptLetters.yes, uint32_t{'Y'});
+    EXPECT_EQ(input_PromptLetters.save, uint32_t{'S'});
     int rect[4];
     ASSERT_TRUE(inject::WindowMouseRect(rect));
     EXPECT_EQ(std::vector<int>(rect, rect + 4), (std::vector<int>{0, 0, 639, 479}));

@@ -20,6 +20,7 @@
 #include "platform/sdl_inject.h"
 #include "runtime/ffb.h"
 #include "runtime/game.h"
+#include "runtime/gameloop.h"
 #include "runtime/input_cmd.h"
 #include "runtime/joy.h"
 #include "runtime/placeholders.h"
@@ -70,7 +71,8 @@ void mission_Enter() {
     s_run.entered = true;
     s_run.definition = ItemDef{};
     s_run.definition.commandHandler = run_Tail;
-    s_run.player = DCB{0, &s_run.definition};
+    s_run.player = DCB{};
+    s_run.player.def = &s_run.definition;
     player_LocalObject = &s_run.player;
     game_UseJoystick = 1;  // as the player's options ask
     gameloop_FrameCount = 0;

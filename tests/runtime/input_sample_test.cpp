@@ -41,6 +41,10 @@ void player_Dead();
 DCB* s_player = nullptr;
 void player_Dead() { s_player->flags = DCB_DEAD; }
 
+// The text the chat line was closed with.
+std::string s_entered;
+void chat_Entered(const char* text) { s_entered = text != nullptr ? text : "<none>"; }
+
 }  // namespace
 
 class Sampling : public InputTest {
@@ -81,14 +85,14 @@ TEST_F(Sampling, KeyPressesGiveTheFirstUsableBindingsCommand) {
          [] { inject::Press(sc::RightBracket); },
          {{211, 0, 3, 0, 1}}},
         {"Enter: attack_1", [] {}, [] { inject::Press(sc::Return); }, {{149, 0, 3, 0, 0}}},
-        {"a prompt takes the key",
-         [] { runtime_Placeholder.promptTakes = 1; },
+        {"the escape prompt takes the key",
+         [] { overlay_EscapePrompt = 1; },
          [] { inject::Press(sc::Num1); },
          {}},
     };
     for (const SampleCase& c : cases) {
         player.flags = 0;
-        runtime_Placeholder = RuntimePlaceholderSetup{};
+        overlay_EscapePrompt = 0;
         c.before();
         frame();
         c.script();
@@ -110,25 +114,28 @@ TEST_F(Sampling, ReleasingShiftGivesUseItemWithoutHoldOrReverse) {
 }
 
 TEST_F(Sampling, TheReleaseRoadDoesNotLookAtTheChatLine) {
-    runtime_Placeholder.chatMode = 1;
+    chat_SetText("", "x", chat_Entered, 10);
     inject::Key(sc::LShift, true);
     EXPECT_EQ(frame(), Seen{});
-    EXPECT_EQ(calls("chat_EditKey"), (std::vector<std::string>{"chat_EditKey(20000,02000010)"}));
+    // The press went to the line, which Shift alone leaves as it was.
+    EXPECT_EQ(chat_GetMode(), 1);
+    EXPECT_STREQ(chat_GetText(), "x");
     inject::Key(sc::LShift, false);
     EXPECT_EQ(frame(), (Seen{{176, 0, 0, 0, 0}}));
 }
 
 TEST_F(Sampling, WhileChattingKeyPressesAndHeldKeysGoNowhereElse) {
-    runtime_Placeholder.chatMode = 1;
+    chat_SetText("", nullptr, chat_Entered, 10);
     inject::Key(sc::W, true);
     inject::Text("w");
-    inject::Press(sc::Return);
     EXPECT_EQ(frame(), Seen{});
-    EXPECT_EQ(calls("chat_EditKey"),
-              (std::vector<std::string>{"chat_EditKey(77,00007757)", "chat_EditKey(D,00000D0D)"}));
+    EXPECT_STREQ(chat_GetText(), "w");
     EXPECT_EQ(frame(), Seen{});  // W is held, but held keys wait for the line to close
-    runtime_Placeholder.chatMode = 0;
+    // Enter closes the line with its text, and in the same frame W is held.
+    inject::Press(sc::Return);
     EXPECT_EQ(frame().size(), 1u);
+    EXPECT_EQ(s_entered, "w");
+    EXPECT_EQ(chat_GetMode(), 0);
 }
 
 TEST_F(Sampling, TheWheelGivesScopeZeroWithCtrlAndTheWeaponCycleWithout) {

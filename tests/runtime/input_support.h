@@ -2,27 +2,42 @@
 // bindings sorted as start-up leaves them, a living local player whose
 // class handler records every command that reaches it (the dispatch tail),
 // every neighbour answering as a single-player mission does, and the
-// mission's input set up. frame() runs one game frame as the Game Loop
-// does: the mouse share, the message pump, then the input step.
+// mission's input set up, in a folder of the test's own. frame() runs one
+// game frame as the Game Loop does: the mouse share, the message pump, then
+// the input step.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "combat/combat.h"
 #include "combat/placeholders.h"
 #include "frontend/frontend.h"
+#include "frontend/placeholders.h"
 #include "hud/hud.h"
+#include "hud/placeholders.h"
 #include "mission/demo.h"
+#include "mission/placeholders.h"
 #include "render/placeholders.h"
+#include "runtime/chat.h"
+#include "runtime/chat_send.h"
+#include "runtime/file.h"
+#include "runtime/gameloop.h"
 #include "runtime/input_bind.h"
 #include "runtime/input_cmd.h"
 #include "runtime/input_sample.h"
 #include "runtime/key_help.h"
+#include "runtime/msgline.h"
 #include "runtime/placeholders.h"
+#include "runtime/replay.h"
+#include "runtime/runtime_support.h"
 #include "runtime/shell_support.h"
+#include "runtime/syscmd.h"
+#include "scratch_support.h"
 #include "session/placeholders.h"
 #include "session/session.h"
 #include "world/placeholders.h"
@@ -60,28 +75,26 @@ inline int32_t dispatch_Record(int32_t command, int32_t arg1, int32_t arg2, int3
 }
 
 // Every neighbour word the player commands read, as a single-player
-// mission starts.
+// mission starts, and the mission runtime's own modules as at program
+// start.
 inline void inputNeighbours_Reset() {
     input_ResetCommands();
     input_ResetSampling();
     help_Reset();
-    world_Placeholder = WorldPlaceholderSetup{};
-    combat_Placeholder = CombatPlaceholderSetup{};
-    render_Placeholder = RenderPlaceholderSetup{};
-    session_Placeholder = SessionPlaceholderSetup{};
-    runtime_Placeholder = RuntimePlaceholderSetup{};
-    player_LocalObject = nullptr;
-    player_BinocularsView = 0;
-    mp_IsMultiplayer = 0;
-    mp_MissionOver = 0;
-    client_FrameCount = 0;
-    game_Paused = 0;
-    game_Held = 0;
-    gameloop_FrameCount = 0;
-    chat_LastSendTime = 0;
-    demo_PlaybackActive = 0;
-    cmap_Open = 0;
-    overlay_HelpShown = 0;
+    world_ResetPlaceholder();
+    combat_ResetPlaceholder();
+    render_ResetPlaceholder();
+    session_ResetPlaceholder();
+    hud_ResetPlaceholder();
+    mission_ResetPlaceholder();
+    fe_ResetPlaceholder();
+    gfx_GamePlaceholder = GfxGamePlaceholderSetup{};
+    gameloop_Reset();
+    chat_Reset();
+    msg_ClearAll();
+    chat_ClearRecentLines();
+    replay_Reset();
+    input_PromptLetters = PromptLetters{'Y', 'N', 'R', 'A', 'S'};
     game_MouseOn = 1;
     game_MouseFlip = 0;
     game_MouseScale = 128;
@@ -94,15 +107,72 @@ inline void inputNeighbours_Reset() {
     dispatch_Tail() = DispatchTail{};
 }
 
+// A record file as it was written: its header and its records.
+struct JournalFile {
+    bool complete = false;  // the header was there whole
+    DemoHeader header{};
+    std::vector<PlayerCommand> records;
+    size_t trailing = 0;  // bytes after the last whole record
+};
+
+inline JournalFile journal_Read(const char* name) {
+    JournalFile j;
+    const std::string bytes = readWholeFile(name);
+    if (bytes.size() < kDemoHeaderSize) return j;
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    j.complete = replay_UnpackHeader(p, &j.header);
+    size_t at = kDemoHeaderSize;
+    for (; at + kPlayerCommandRecordSize <= bytes.size(); at += kPlayerCommandRecordSize) {
+        PlayerCommand c;
+        input_UnpackCommand(p + at, &c);
+        j.records.push_back(c);
+    }
+    j.trailing = bytes.size() - at;
+    return j;
+}
+
+inline void write_File(const char* name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+// A record file made by hand: the header, then the records.
+inline std::string journal_Bytes(const std::vector<PlayerCommand>& records, const DemoHeader& header = {}) {
+    uint8_t head[kDemoHeaderSize];
+    replay_PackHeader(&header, head);
+    std::string bytes(reinterpret_cast<const char*>(head), sizeof head);
+    for (const PlayerCommand& c : records) {
+        uint8_t r[kPlayerCommandRecordSize];
+        input_PackCommand(&c, r);
+        bytes.append(reinterpret_cast<const char*>(r), sizeof r);
+    }
+    return bytes;
+}
+
+inline bool operator==(const PlayerCommand& a, const PlayerCommand& b) {
+    return a.command == b.command && a.frame == b.frame && a.arg1 == b.arg1 && a.arg2 == b.arg2 &&
+           a.arg3 == b.arg3;
+}
+
+inline std::ostream& operator<<(std::ostream& os, const PlayerCommand& c) {
+    return os << "{" << c.command << ", " << c.frame << ", " << c.arg1 << ", " << c.arg2 << ", " << c.arg3
+              << "}";
+}
+
 class InputTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        // Record files and saved games are made in a folder of the test's own.
+        home = std::filesystem::current_path();
+        folder = scratch_Folder("input");
+        std::filesystem::current_path(folder);
+        file_ResetHandles();
         inputNeighbours_Reset();
         key_SortBindings();
         definition = ItemDef{};
         definition.commandHandler = dispatch_Record;
-        player = DCB{0, &definition};
+        player = DCB{};
+        player.def = &definition;
         player_LocalObject = &player;
         sys_AppActive = 1;
         input_InitForMission();
@@ -111,6 +181,9 @@ protected:
     void TearDown() override {
         inputNeighbours_Reset();
         placeholder_ResetLog();
+        file_ResetHandles();
+        std::filesystem::current_path(home);
+        std::filesystem::remove_all(folder);
         ShellTest::TearDown();
     }
     // One game frame; what reached the dispatch tail in it.
@@ -132,4 +205,5 @@ protected:
     }
     ItemDef definition{};
     DCB player{};
+    std::filesystem::path home, folder;
 };

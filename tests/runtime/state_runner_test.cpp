@@ -6,6 +6,7 @@
 #include "frontend/frontend.h"
 #include "frontend/menulib/placeholders.h"
 #include "mission/demo.h"
+#include "runtime/gameloop.h"
 #include "runtime/key_state.h"
 #include "runtime/placeholders.h"
 #include "runtime/state_runner.h"
