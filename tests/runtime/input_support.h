@@ -21,6 +21,7 @@
 #include "hud/hud.h"
 #include "hud/placeholders.h"
 #include "mission/demo.h"
+#include "mission/mission.h"
 #include "mission/placeholders.h"
 #include "render/placeholders.h"
 #include "runtime/chat.h"
