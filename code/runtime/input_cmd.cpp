@@ -193,6 +193,9 @@ void input_ProcessFrame(uint32_t frame) {
 
 void cmd_Dispatch(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse) {
     if (command < 0 || command >= kKeyBindingSlots) return;
+    // A played record, and whatever it sets off, is held to the codes a
+    // shared record file may run.
+    if (replay_Dispatching && replay_IsRefused(static_cast<uint32_t>(command))) return;
     KeyBinding& b = key_Bindings[command];
     const bool dead = input_LocalPlayerDead();
     if ((b.flags & KEYB_LIVING) && dead) return;

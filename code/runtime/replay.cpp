@@ -157,12 +157,10 @@ void replay_PlaybackStep(uint32_t frame) {
            static_cast<int32_t>(frame) >= static_cast<int32_t>(replay_NextRecord.frame)) {
         const PlayerCommand c = replay_NextRecord;
         replay_AppendCommand(&c);
-        const uint32_t code = c.command & kCodeMask;
-        if (!replay_IsRefused(code)) {
-            ++replay_Dispatching;
-            cmd_Dispatch(static_cast<int32_t>(code), c.arg1, c.arg2, c.arg3, c.command >> 31);
-            --replay_Dispatching;
-        }
+        // The dispatcher refuses what a played record may not run.
+        ++replay_Dispatching;
+        cmd_Dispatch(static_cast<int32_t>(c.command & kCodeMask), c.arg1, c.arg2, c.arg3, c.command >> 31);
+        --replay_Dispatching;
         record_Read();
     }
 }

@@ -66,7 +66,8 @@ void replay_ClosePlayback();
 void replay_AppendCommand(const PlayerCommand* command);
 // The played records due by frame, each journaled again while recording.
 void replay_PlaybackStep(uint32_t frame);
-// The codes a played record may not run.
+// The codes a played record, and what it sets off, may not run; the
+// dispatcher refuses them while replay_Dispatching is set.
 bool replay_IsRefused(uint32_t code);
 
 // For the missions code's header writer and reader: the header at the start

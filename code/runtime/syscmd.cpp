@@ -22,7 +22,6 @@
 #include "runtime/input_local.h"
 #include "runtime/key_state.h"
 #include "runtime/msgline.h"
-#include "runtime/replay.h"
 #include "runtime/text.h"
 #include "runtime/text_expand.h"
 #include "session/session.h"
@@ -337,9 +336,6 @@ void command_HostAdministration(int32_t command, int32_t arg1) {
 }  // namespace
 
 void cmd_SystemCommand(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse) {
-    // A command that a played record set off (restart through 163) is held
-    // to what the record itself may do.
-    if (replay_Dispatching && replay_IsRefused(static_cast<uint32_t>(command))) return;
     const int32_t step = reverse ? -1 : 1;
     DCB* const local = player_LocalObject;
     switch (command) {
