@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "fuzz_support.h"
+#include "runtime/gameloop.h"
 #include "runtime/input_bind.h"
 #include "runtime/input_cmd.h"
 #include "runtime/input_sample.h"

@@ -1,0 +1,137 @@
+// Plays back any bytes as a record file: the header is checked, every whole
+// record is fed to the dispatcher at its frame, and a record can never set
+// off what a shared record file may not do: no file written or deleted, no
+// end of the program, no host administration, no debug or node-editor
+// switch. The system commands answer through their neighbours'
+// placeholders, whose calls are watched as they are made.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "combat/placeholders.h"
+#include "frontend/placeholders.h"
+#include "fuzz_support.h"
+#include "hud/placeholders.h"
+#include "mission/demo.h"
+#include "mission/placeholders.h"
+#include "render/placeholders.h"
+#include "render/render.h"
+#include "runtime/chat.h"
+#include "runtime/chat_send.h"
+#include "runtime/gameloop.h"
+#include "runtime/input_bind.h"
+#include "runtime/input_cmd.h"
+#include "runtime/key_state.h"
+#include "runtime/msgline.h"
+#include "runtime/placeholders.h"
+#include "runtime/replay.h"
+#include "session/placeholders.h"
+#include "session/session.h"
+#include "world/placeholders.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr const char* kFileName = "played.rcf";
+constexpr uint32_t kFrames = 64;
+
+// What only a refused code leads to.
+constexpr const char* kForbidden[] = {
+    "save_DeleteAll",
+    "save_SaveGame",
+    "game_SaveScreenshot",
+    "server_KickClient",
+    "server_BanClientAddress",
+    "server_ReportCheckWords",
+    "server_ResetGame",
+    "server_SetUpdateDelay",
+    "server_ToggleLastGame",
+    "server_ToggleLocked",
+    "client_SendReceiveToggle",
+    "nodeed_",
+    "model_Toggle",
+    "particle_ToggleDebug",
+    "fe_OpenInGameMenu(kuvdbgov",
+};
+
+void call_Watch(const char* call) {
+    for (const char* f : kForbidden) fuzz_Check(std::strncmp(call, f, std::strlen(f)) != 0);
+}
+
+void world_Reset() {
+    world_ResetPlaceholder();
+    combat_ResetPlaceholder();
+    render_ResetPlaceholder();
+    session_ResetPlaceholder();
+    hud_ResetPlaceholder();
+    mission_ResetPlaceholder();
+    fe_ResetPlaceholder();
+    gameloop_Reset();
+    chat_Reset();
+    msg_ClearAll();
+    chat_ClearRecentLines();
+    replay_Reset();
+    input_Queue.count = 0;
+    input_InjectQueue.count = 0;
+    key_ClearRing();
+    placeholder_ResetLog();
+}
+
+// Process lifetime: the folder the record file is written in, removed at
+// exit.
+char s_folder[] = "/tmp/kestrel_journal_XXXXXX";
+
+void folder_Remove() {
+    unlink(kFileName);
+    rmdir(s_folder);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz_Check(mkdtemp(s_folder) != nullptr && chdir(s_folder) == 0);
+    std::atexit(folder_Remove);
+    key_InitState();
+    key_SortBindings();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 0x100000) return 0;
+    world_Reset();
+    std::FILE* f = std::fopen(kFileName, "wb");
+    fuzz_Check(f != nullptr);
+    fuzz_Check(std::fwrite(data, 1, size, f) == size);
+    std::fclose(f);
+    // A host in a multiplayer game with the node editor on: every refused
+    // code would have something to do.
+    mp_IsMultiplayer = 1;
+    mp_IsHost = 1;
+    nodeed_Mode = 1;
+    placeholder_Log.observer = call_Watch;
+    const int32_t opened = replay_OpenPlayback(kFileName);
+    fuzz_Check(opened == (replay_PlaybackFile != nullptr ? 1 : 0));
+    if (opened) {
+        demo_PlaybackActive = 1;
+        for (uint32_t frame = 1; frame <= kFrames; ++frame) {
+            gameloop_FrameCount = static_cast<int32_t>(frame);
+            replay_PlaybackStep(frame);
+            input_Queue.count = 0;
+        }
+        replay_PlaybackStep(0x7FFFFFFFu);
+        // Every whole record was read: the rest of the file is shorter than one.
+        fuzz_Check(replay_PlaybackEnded == 1);
+    }
+    fuzz_Check(mission_EndStatus != kEndStatusLeaveGame);
+    fuzz_Check(session_PlaceholderCalls.writePuntLog == 0);
+    fuzz_Check(world_NodeDisplay == 0 && optics_AnyView == 0 && score_SaveScores == 0);
+    placeholder_Log.observer = nullptr;
+    replay_ClosePlayback();
+    fuzz_Check(replay_PlaybackFile == nullptr && demo_PlaybackActive == 0);
+    world_Reset();
+    return 0;
+}
