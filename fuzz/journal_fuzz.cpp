@@ -12,26 +12,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "combat/placeholders.h"
-#include "frontend/placeholders.h"
 #include "fuzz_support.h"
-#include "hud/placeholders.h"
 #include "mission/demo.h"
-#include "mission/placeholders.h"
-#include "render/placeholders.h"
 #include "render/render.h"
-#include "runtime/chat.h"
-#include "runtime/chat_send.h"
 #include "runtime/gameloop.h"
 #include "runtime/input_bind.h"
 #include "runtime/input_cmd.h"
 #include "runtime/key_state.h"
-#include "runtime/msgline.h"
 #include "runtime/placeholders.h"
 #include "runtime/replay.h"
 #include "session/placeholders.h"
 #include "session/session.h"
-#include "world/placeholders.h"
 #include "world/world.h"
 
 namespace {
@@ -63,18 +54,8 @@ void call_Watch(const char* call) {
 }
 
 void world_Reset() {
-    world_ResetPlaceholder();
-    combat_ResetPlaceholder();
-    render_ResetPlaceholder();
-    session_ResetPlaceholder();
-    hud_ResetPlaceholder();
-    mission_ResetPlaceholder();
-    fe_ResetPlaceholder();
-    gameloop_Reset();
-    chat_Reset();
-    msg_ClearAll();
-    chat_ClearRecentLines();
-    replay_Reset();
+    placeholder_ResetNeighbours();
+    gameloop_ResetAll();
     input_Queue.count = 0;
     input_InjectQueue.count = 0;
     key_ClearRing();

@@ -14,6 +14,8 @@
 #include "particles/particles.h"
 #include "platform/window/plat_window.h"
 #include "render/render.h"
+#include "runtime/chat.h"
+#include "runtime/chat_send.h"
 #include "runtime/ffb.h"
 #include "runtime/input_cmd.h"
 #include "runtime/msgline.h"
@@ -193,6 +195,14 @@ void gameloop_Reset() {
     game_Paused = 0;
     game_Held = 0;
     game_DebugOptions = 0;
+}
+
+void gameloop_ResetAll() {
+    gameloop_Reset();
+    chat_Reset();
+    msg_ClearAll();
+    chat_ClearRecentLines();
+    replay_Reset();
 }
 
 int32_t gameloop_OnFrame() {

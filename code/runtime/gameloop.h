@@ -55,8 +55,11 @@ extern int32_t game_Held;
 extern uint32_t game_DebugOptions;
 constexpr uint32_t kDebugFixedStep = 0x2;
 
-// Back to the values at program start.
+// Back to the values at program start; with everything a running mission
+// drives of the runtime as well: the chat line, the message lines, the chat
+// filter and the journal (whose files it closes).
 void gameloop_Reset();
+void gameloop_ResetAll();
 
 // The step: nonzero leaves the state (after asking for the next one).
 int32_t gameloop_OnFrame();

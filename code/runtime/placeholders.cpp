@@ -1,8 +1,16 @@
-// The placeholders' shared call log.
+// The placeholders' shared call log, and the reset of their answers.
 #include "runtime/placeholders.h"
 
 #include <cstdarg>
 #include <cstdio>
+
+#include "combat/placeholders.h"
+#include "frontend/placeholders.h"
+#include "hud/placeholders.h"
+#include "mission/placeholders.h"
+#include "render/placeholders.h"
+#include "session/placeholders.h"
+#include "world/placeholders.h"
 
 PlaceholderLog placeholder_Log;
 
@@ -21,4 +29,15 @@ void placeholder_Record(const char* format, ...) {
     if (log.count < kPlaceholderLogSize) std::snprintf(log.call[log.count], kPlaceholderCallSize, "%s", call);
     ++log.count;
     if (log.observer != nullptr) log.observer(call);
+}
+
+void placeholder_ResetNeighbours() {
+    world_ResetPlaceholder();
+    combat_ResetPlaceholder();
+    render_ResetPlaceholder();
+    session_ResetPlaceholder();
+    hud_ResetPlaceholder();
+    mission_ResetPlaceholder();
+    fe_ResetPlaceholder();
+    gfx_GamePlaceholder = GfxGamePlaceholderSetup{};
 }

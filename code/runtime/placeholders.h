@@ -19,6 +19,10 @@ extern PlaceholderLog placeholder_Log;
 void placeholder_Record(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void placeholder_ResetLog();  // also removes the observer
 
+// Every neighbour's placeholder answers and words back to their values at
+// program start, for the tests and the fuzz targets.
+void placeholder_ResetNeighbours();
+
 // The word wrap answers through a test's font when one is given, else as a
 // record without a font does (no lines).
 struct FontRecord;
