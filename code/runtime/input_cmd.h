@@ -90,5 +90,7 @@ void input_ClearQueues();
 void input_ClipCursor640();
 
 // Carries out one command: the binding's conditions, then the game's
-// handlers, then the system commands. Codes outside the table are ignored.
+// handlers, then the system commands. Codes outside the table are ignored,
+// and while a played record is carried out so are the codes a shared record
+// file may not run.
 void cmd_Dispatch(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse);
