@@ -20,16 +20,11 @@ namespace {
 constexpr float kMinGamma = 0.01f;
 constexpr float kMaxGamma = 16.0f;
 
-void module_Reset() {
-    ghw_Module = GhwModule{};
-    ghw_Module.testedAdapter = -1;
-}
-
 }  // namespace
 
 void ghw_ResetProcess() {
     ghw_Object = GhwRecord{};
-    module_Reset();
+    ghw_Module = GhwModule{};
 }
 
 int32_t sys_ReturnZero() { return 0; }

@@ -83,7 +83,7 @@ struct GhwModule {
     CapsSummary deviceCaps;  // of the device, filled at its creation
     uint32_t logHeadWritten;
     gfx8::AdapterIdentifier testedIdentifier;  // TestDisplayMode's last read
-    int32_t testedAdapter;                     // -1: none
+    int32_t testedAdapter = -1;                // none
     // The frame.
     uint32_t inScene;
     void* presentWindow;
