@@ -36,12 +36,10 @@ TEST_F(GhwDevice, ASixteenBitDesktopCreatesThroughTheSixteenBitTable) {
     EXPECT_EQ(Created()[5], gfx8::FMT_R5G6B5);
     EXPECT_EQ(Created()[8], gfx8::FMT_D16);
     EXPECT_EQ(ghw_Object.m_StencilBits, 0u);
-    const std::string log = LogText();
-    EXPECT_NE(log.find("CreateDevice:  device:0   640x480  Z  Windowed  16bpp  aa0\n"
-                       "Testing display format:   D3DFMT_R5G6B5  D3DFMT_R5G6B5  D3DFMT_D16\n"
-                       "Found valid display combination\n"),
-              std::string::npos)
-        << log;
+    EXPECT_TRUE(
+        HasLogged("CreateDevice:  device:0   640x480  Z  Windowed  16bpp  aa0\n"
+                  "Testing display format:   D3DFMT_R5G6B5  D3DFMT_R5G6B5  D3DFMT_D16\n"
+                  "Found valid display combination\n"));
 }
 
 TEST_F(GhwDevice, ATwentyFourBitDesktopCountsAsThirtyTwo) {
@@ -52,8 +50,8 @@ TEST_F(GhwDevice, ATwentyFourBitDesktopCountsAsThirtyTwo) {
     EXPECT_EQ(Created()[5], gfx8::FMT_X8R8G8B8);
     EXPECT_EQ(ghw_Object.m_StencilBits, 8u);
     EXPECT_TRUE(
-        Logged("Windowed  24bpp  aa0\nTesting display format:   D3DFMT_X8R8G8B8  D3DFMT_X8R8G8B8  "
-               "D3DFMT_D24S8\nFound"));
+        HasLogged("Windowed  24bpp  aa0\nTesting display format:   D3DFMT_X8R8G8B8  D3DFMT_X8R8G8B8  "
+                  "D3DFMT_D24S8\nFound"));
 }
 
 TEST_F(GhwDevice, AThirtyTwoBitRequestOnASixteenBitCardFallsBack) {
@@ -68,11 +66,10 @@ TEST_F(GhwDevice, AThirtyTwoBitRequestOnASixteenBitCardFallsBack) {
     const std::string row32 = "Testing display format:   D3DFMT_X8R8G8B8";
     for (size_t at = log.find(row32); at != std::string::npos; at = log.find(row32, at + 1)) ++rows;
     EXPECT_EQ(rows, 12u);
-    EXPECT_NE(log.find("Testing display format:   D3DFMT_X8R8G8B8  D3DFMT_X8R8G8B8  D3DFMT_D15S1\n"
-                       "Testing display format:   D3DFMT_R5G6B5  D3DFMT_R5G6B5  D3DFMT_D16\n"
-                       "Found valid display combination\n"),
-              std::string::npos)
-        << log;
+    EXPECT_TRUE(
+        HasLogged("Testing display format:   D3DFMT_X8R8G8B8  D3DFMT_X8R8G8B8  D3DFMT_D15S1\n"
+                  "Testing display format:   D3DFMT_R5G6B5  D3DFMT_R5G6B5  D3DFMT_D16\n"
+                  "Found valid display combination\n"));
 }
 
 TEST_F(GhwDevice, NoWorkingCombinationFails) {
@@ -81,7 +78,7 @@ TEST_F(GhwDevice, NoWorkingCombinationFails) {
     gfx8::gfx8_SetProfileRecord(p);
     EXPECT_EQ(Create(640, 480, 1, 32, 0), kGhwFailed);
     EXPECT_EQ(Ghw::GetDevice(), nullptr);
-    EXPECT_TRUE(Logged("Unable to find any valid display combinations\n"));
+    EXPECT_TRUE(HasLogged("Unable to find any valid display combinations\n"));
 }
 
 struct AACase {
@@ -117,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, GhwAntialias,
 TEST_F(GhwDevice, AWideFullScreenWithoutHardwareTransformFailsBeforeAnyFormat) {
     ASSERT_TRUE(gfx8::gfx8_SetProfile("no hardware T&L"));
     EXPECT_EQ(Create(1280, 1024, 0, 32, 0), kGhwFailed);
-    EXPECT_TRUE(Logged("CreateDevice:  device:0   1280x1024  Z  Fullscreen  32bpp  aa0\n"));
+    EXPECT_TRUE(HasLogged("CreateDevice:  device:0   1280x1024  Z  Fullscreen  32bpp  aa0\n"));
     EXPECT_FALSE(Logged("Testing display format"));
     // 1024 wide is still allowed, and the device processes vertices itself.
     ASSERT_EQ(Create(1024, 768, 0, 32, 0), kGhwOk);
@@ -132,7 +129,7 @@ TEST_F(GhwDevice, MixedVertexProcessingFirst) {
 TEST_F(GhwDevice, ADeviceTheCardRefusesTwiceIsReported) {
     // A full-screen size the card does not show.
     ASSERT_EQ(Create(1000, 700, 0, 32, 0), kGhwFailed);
-    EXPECT_TRUE(Logged("Failed to initialize...  (8876086C)\n"));
+    EXPECT_TRUE(HasLogged("Failed to initialize...  (8876086C)\n"));
     EXPECT_EQ(Ghw::GetDevice(), nullptr);
 }
 
@@ -395,7 +392,7 @@ TEST_P(GhwQuirks, EveryVendorRow) {
     EXPECT_EQ(g.m_bDxt3, 1u);
     const std::string line = std::string("Approx Tex Mem: 256.0Mb\n") + (c.logLine ? c.logLine : "") +
                              "Driver:   WHQL certified\n";
-    EXPECT_TRUE(Logged(line)) << LogText();
+    EXPECT_TRUE(HasLogged(line));
     // The summary carries them on.
     CapsSummary s{};
     Ghw::GetCaps(&s);
@@ -423,7 +420,7 @@ TEST_F(GhwDevice, AnIdentifierThatCannotBeReadLeavesEveryQuirkClear) {
     EXPECT_EQ(ghw_Object.m_pForcedPermutations, nullptr);
     EXPECT_EQ(ghw_Object.m_bWhql, 0u);
     EXPECT_FALSE(Logged("VENDOR_3DFX"));
-    EXPECT_TRUE(Logged("Driver:   non-WHQL certified\n"));
+    EXPECT_TRUE(HasLogged("Driver:   non-WHQL certified\n"));
 }
 
 struct ModeCase {
@@ -466,7 +463,7 @@ TEST_F(GhwDisplayMode, OnlyTheTableOfTheDepthAskedForIsTried) {
     EXPECT_EQ(Ghw::TestDisplayMode(0, 640, 480, 32), kGhwFailed);
     EXPECT_FALSE(Logged("D3DFMT_R5G6B5"));
     EXPECT_EQ(Ghw::TestDisplayMode(0, 640, 480, 16), kGhwModeNotListed);
-    EXPECT_TRUE(Logged("Testing display format:   D3DFMT_R5G6B5  D3DFMT_R5G6B5  D3DFMT_D16\n"));
+    EXPECT_TRUE(HasLogged("Testing display format:   D3DFMT_R5G6B5  D3DFMT_R5G6B5  D3DFMT_D16\n"));
 }
 
 TEST_F(GhwDisplayMode, TheIdentifierIsReadOncePerAdapter) {
@@ -524,13 +521,12 @@ TEST_F(GhwDevice, TheFirstLineOfAProcessComesAfterTheHeadAndEmptiesTheFile) {
         0u)
         << log;
     EXPECT_EQ(log.find("an older run"), std::string::npos);
-    const std::string tail = "OS:        OS_Other\n";
-    EXPECT_NE(log.find(tail), std::string::npos);
-    EXPECT_NE(log.find("first\n----------------------------------------------------------------\nsecond\n"),
-              std::string::npos)
-        << log;
+    EXPECT_TRUE(HasLogged("OS:        OS_Other\n"));
+    EXPECT_TRUE(
+        HasLogged("first\n----------------------------------------------------------------\nsecond\n"));
     // The next run of the program starts the file again.
     ghw_ResetProcess();
+    Ghw::SetSystem(&ghwtest::kFakeSystem);
     Ghw::Log("third\n");
     const std::string again = LogText();
     EXPECT_EQ(again.find("first"), std::string::npos);
@@ -541,7 +537,7 @@ TEST_F(GhwDevice, TheGuidLineNamesTheCurrentDevice) {
     gfx8::gfx8_SetProfileRecord(profile_Card(0x10DE, 0x0110, 700, 0, kG6));
     ASSERT_EQ(Create(640, 480, 1, 32, 0), kGhwOk);
     Ghw::Log("<Guid>");
-    EXPECT_TRUE(Logged("GUID:       D7B71E3E-4240-11CF-1F-77-20-70-BF-C2-CD-35\n"));
+    EXPECT_TRUE(HasLogged("GUID:       D7B71E3E-4240-11CF-1F-77-20-70-BF-C2-CD-35\n"));
 }
 
 TEST_F(GhwDevice, AnUnwritableLogDropsItsLines) {

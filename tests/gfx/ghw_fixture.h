@@ -133,10 +133,7 @@ protected:
         Ghw::SetSystem(&kFakeSystem);
     }
     void TearDown() override {
-        if (Ghw::GetDevice() != nullptr) Ghw::Shutdown();
-        Ghw::ReleaseD3D();
         ghw_ResetProcess();
-        Ghw::SetSystem(nullptr);
         gfx8::gfx8_SetProfile(nullptr);
         gfx8::gfx8_SetExecutor(nullptr);
         gfx8_SetLogHook(nullptr);
@@ -157,6 +154,12 @@ protected:
     }
     static std::string LogText() { return readWholeFile("ghw.txt"); }
     static bool Logged(const std::string& text) { return LogText().find(text) != std::string::npos; }
+    // The same, showing the whole log when the text is not in it.
+    static ::testing::AssertionResult HasLogged(const std::string& text) {
+        const std::string log = LogText();
+        if (log.find(text) != std::string::npos) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "not in the device log: \"" << text << "\"\n" << log;
+    }
     const std::vector<gfx8::rec::Entry>& Calls() const { return rec.Log(); }
 
     gfx8::rec::Recorder rec;

@@ -136,7 +136,7 @@ TEST_F(GhwFrame, ALostDeviceIsResetOnTheCallThatFindsItReady) {
     EXPECT_EQ(Ghw::CheckDevice(), kGhwOk);
     EXPECT_NE(ghw_Module.vb.buffer, nullptr);
     EXPECT_NE(ghw_Module.ib.buffer, nullptr);
-    EXPECT_TRUE(Logged("Resetting device....\n"));
+    EXPECT_TRUE(HasLogged("Resetting device....\n"));
     // The reset's defaults follow the reset itself.
     EXPECT_CALLS_IN_ORDER(Calls(),
                           {Op(gfx8::Method::Reset, {0}), RS(gfx8::RS_SOFTWAREVERTEXPROCESSING, 0),
@@ -232,7 +232,7 @@ TEST_F(GhwSnapshot, ModeZeroWritesNothing) {
     std::vector<uint32_t> pixels(8, 0xDEADBEEF);
     EXPECT_EQ(Ghw::TakeSnapshot(nullptr, pixels.data(), 8, 0), kGhwOk);
     EXPECT_EQ(pixels, std::vector<uint32_t>(8, 0xDEADBEEF));
-    EXPECT_TRUE(Logged("Taking Snapshot\n"));
+    EXPECT_TRUE(HasLogged("Taking Snapshot\n"));
 }
 
 TEST_F(GhwSnapshot, NoBufferOrNoRoomIsRefused) {

@@ -58,7 +58,7 @@ TEST_F(GhwGl, AClearedFrameIsWhatTheSnapshotAndThePresentShow) {
     Ghw::Shutdown();
     EXPECT_EQ(Ghw::ReleaseD3D(), kGhwOk);
     EXPECT_EQ(gfx8::gl::gl_HostMode(), gfx8::gl::HostMode::None);
-    EXPECT_TRUE(Logged("All objects have been deallocated\nDestroying device....\n"));
+    EXPECT_TRUE(HasLogged("All objects have been deallocated\nDestroying device....\n"));
 }
 
 TEST_F(GhwGl, ASixteenBitFrameSnapshotsAsWords) {

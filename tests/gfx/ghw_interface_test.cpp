@@ -81,7 +81,7 @@ TEST_F(GhwInterface, GammaOneIsTheStraightRamp) {
     }
     EXPECT_EQ(ramp.red[0], 0);
     EXPECT_EQ(ramp.red[255], 65535);
-    EXPECT_TRUE(Logged("Setting Gamma to 1.000000\n"));
+    EXPECT_TRUE(HasLogged("Setting Gamma to 1.000000\n"));
 }
 
 TEST_F(GhwInterface, AGammaOfZeroOrBelowStillRisesFromBlackToWhite) {
@@ -94,7 +94,7 @@ TEST_F(GhwInterface, AGammaOfZeroOrBelowStillRisesFromBlackToWhite) {
         EXPECT_GE(ramp.red[255], 65534) << gamma;  // the largest level times its own scale, truncated
         for (int i = 1; i < 256; ++i) ASSERT_GE(ramp.red[i], ramp.red[i - 1]) << gamma << " at " << i;
     }
-    EXPECT_TRUE(Logged("Setting Gamma to 0.000000\nSetting Gamma to -2.000000\n"));
+    EXPECT_TRUE(HasLogged("Setting Gamma to 0.000000\nSetting Gamma to -2.000000\n"));
 }
 
 TEST_F(GhwInterface, AdapterQueriesStopAtTheCount) {
@@ -132,13 +132,9 @@ TEST_F(GhwInterface, StartUpAndShutdownInTheirOrder) {
     EXPECT_EQ(Ghw::ReleaseD3D(), kGhwOk);
     EXPECT_EQ(Ghw::ReleaseD3D(), kGhwNotReady);
     EXPECT_EQ(Ghw::GetAdapterCount(), 0u);
-    EXPECT_TRUE(Logged("Error: GLib has already been initted\n"));
-    const std::string log = LogText();
-    EXPECT_NE(
-        log.find(
-            "All objects have been deallocated\nDestroying device....\nCreateDevice:  device:0   800x600"),
-        std::string::npos)
-        << log;
+    EXPECT_TRUE(HasLogged("Error: GLib has already been initted\n"));
+    EXPECT_TRUE(HasLogged(
+        "All objects have been deallocated\nDestroying device....\nCreateDevice:  device:0   800x600"));
 }
 
 }  // namespace

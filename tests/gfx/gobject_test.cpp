@@ -36,11 +36,9 @@ TEST_F(GhwObjects, TheReportListsKindsInOrder) {
         Ghw::ReportObjects();
     }
     Ghw::ReportObjects();
-    const std::string log = LogText();
-    EXPECT_NE(log.find("3 GTexture objects remaining\n1 GFont objects remaining\n"
-                       "All objects have been deallocated\n"),
-              std::string::npos)
-        << log;
+    EXPECT_TRUE(
+        HasLogged("3 GTexture objects remaining\n1 GFont objects remaining\n"
+                  "All objects have been deallocated\n"));
 }
 
 TEST_F(GhwObjects, KindNames) {
@@ -103,7 +101,7 @@ TEST_F(GhwObjects, EmptyingTheListsMakesNewDefaults) {
     EXPECT_FALSE(GMaterial::IsLive(oldRef));  // even where the address came back
     EXPECT_TRUE(GMaterial::IsLive(gobject_Ref(&fresh->header)));
     EXPECT_EQ(GObject::LiveCount(kGMaterial), 6u);
-    EXPECT_TRUE(Logged("Call to: Ghw.DestroyAllObjects\n7 GMaterial objects remaining\n"));
+    EXPECT_TRUE(HasLogged("Call to: Ghw.DestroyAllObjects\n7 GMaterial objects remaining\n"));
 }
 
 TEST_F(GhwObjects, NoDefaultMaterialOnceTheDeviceIsGone) {
@@ -111,7 +109,7 @@ TEST_F(GhwObjects, NoDefaultMaterialOnceTheDeviceIsGone) {
     Ghw::Shutdown();
     for (int32_t i = 1; i <= 6; ++i) EXPECT_EQ(Ghw::GetDefaultMaterial(i), nullptr) << i;
     EXPECT_EQ(GObject::LiveCount(kGMaterial), 0u);
-    EXPECT_TRUE(Logged("All objects have been deallocated\nDestroying device....\n"));
+    EXPECT_TRUE(HasLogged("All objects have been deallocated\nDestroying device....\n"));
 }
 
 TEST_F(GhwObjects, ShutdownReportsWhatOutlivesIt) {
@@ -120,7 +118,7 @@ TEST_F(GhwObjects, ShutdownReportsWhatOutlivesIt) {
         GObject font(kGFont), target(kGTarget);
         Ghw::Shutdown();
     }
-    EXPECT_TRUE(Logged("1 GTarget objects remaining\n1 GFont objects remaining\nDestroying device....\n"));
+    EXPECT_TRUE(HasLogged("1 GTarget objects remaining\n1 GFont objects remaining\nDestroying device....\n"));
 }
 
 TEST_F(GhwObjects, ReleasedMaterialsAreNoLongerLive) {

@@ -154,10 +154,7 @@ protected:
         Ghw::SetSystem(&kStartupSystem);
     }
     void TearDown() override {
-        if (Ghw::GetDevice() != nullptr) Ghw::Shutdown();
-        Ghw::ReleaseD3D();
         ghw_ResetProcess();
-        Ghw::SetSystem(nullptr);
         gfx8::gfx8_SetProfile(nullptr);
         gfx8::gfx8_SetExecutor(nullptr);
         boxes.reset();

@@ -78,27 +78,29 @@ int32_t ring_Release(Ring& r) {
     return kGhwOk;
 }
 
-// Room for capacity elements of that size, or none when the bytes would
-// not fit a 32-bit length.
-bool ring_Fits(uint32_t capacity, uint32_t elementBytes) {
-    return capacity != 0 && elementBytes != 0 && capacity <= UINT32_MAX / elementBytes;
+// A fresh ring of capacity elements; make(device, bytes) makes its device
+// buffer. A buffer that exists already is kept as it is, and no buffer is
+// made whose bytes would not fit a 32-bit length.
+template <class Ring, class Make>
+int32_t ring_Create(Ring& r, uint32_t capacity, uint32_t elementBytes, Make make) {
+    if (r.buffer != nullptr) return kGhwFailed;
+    r.capacity = capacity;
+    r.cursor = 0;
+    r.locked = 0;
+    r.discardNext = 1;
+    gfx8::Device* d = Ghw::GetDevice();
+    if (d == nullptr || capacity == 0 || elementBytes == 0 || capacity > UINT32_MAX / elementBytes)
+        return kGhwFailed;
+    return gfx8::Succeeded(make(d, capacity * elementBytes)) ? kGhwOk : kGhwFailed;
 }
 
 }  // namespace
 
-// A buffer that exists already is kept as it is.
 int32_t DynamicVB::Create(uint32_t fvf, uint32_t strideBytes, uint32_t vertices) {
-    if (buffer != nullptr) return kGhwFailed;
-    stride = strideBytes;
-    capacity = vertices;
-    cursor = 0;
-    locked = 0;
-    discardNext = 1;
-    gfx8::Device* d = Ghw::GetDevice();
-    if (d == nullptr || !ring_Fits(capacity, stride)) return kGhwFailed;
-    return gfx8::Succeeded(d->CreateVertexBuffer(stride * capacity, kUsage, fvf, gfx8::POOL_DEFAULT, &buffer))
-               ? kGhwOk
-               : kGhwFailed;
+    if (buffer == nullptr) stride = strideBytes;
+    return ring_Create(*this, vertices, stride, [&](gfx8::Device* d, uint32_t bytes) {
+        return d->CreateVertexBuffer(bytes, kUsage, fvf, gfx8::POOL_DEFAULT, &buffer);
+    });
 }
 
 int32_t DynamicVB::Release() { return ring_Release(*this); }
@@ -116,17 +118,9 @@ int32_t DynamicVB::Unlock() { return ring_Unlock(*this); }
 int32_t DynamicVB::UnlockUsed(uint32_t used) { return ring_UnlockUsed(*this, used); }
 
 int32_t DynamicIB::Create(uint32_t indices) {
-    if (buffer != nullptr) return kGhwFailed;
-    capacity = indices;
-    cursor = 0;
-    locked = 0;
-    discardNext = 1;
-    gfx8::Device* d = Ghw::GetDevice();
-    if (d == nullptr || !ring_Fits(capacity, kIndexBytes)) return kGhwFailed;
-    return gfx8::Succeeded(d->CreateIndexBuffer(capacity * kIndexBytes, kUsage, gfx8::FMT_INDEX16,
-                                                gfx8::POOL_DEFAULT, &buffer))
-               ? kGhwOk
-               : kGhwFailed;
+    return ring_Create(*this, indices, kIndexBytes, [&](gfx8::Device* d, uint32_t bytes) {
+        return d->CreateIndexBuffer(bytes, kUsage, gfx8::FMT_INDEX16, gfx8::POOL_DEFAULT, &buffer);
+    });
 }
 
 int32_t DynamicIB::Release() { return ring_Release(*this); }

@@ -23,6 +23,9 @@ constexpr float kMaxGamma = 16.0f;
 }  // namespace
 
 void ghw_ResetProcess() {
+    if (ghw_Object.m_pDevice != nullptr) Ghw::Shutdown();
+    Ghw::ReleaseD3D();
+    Ghw::SetSystem(nullptr);
     ghw_Object = GhwRecord{};
     ghw_Module = GhwModule{};
 }

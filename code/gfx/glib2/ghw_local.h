@@ -113,7 +113,8 @@ extern GhwModule ghw_Module;
 // The machine's sources, or a test's.
 const GhwSystem& ghw_System();
 
-// Both back to the program's start: nothing made, nothing logged.
+// The layer back to the program's start: the device shut down, the root
+// object released, the machine's own sources, nothing logged yet.
 void ghw_ResetProcess();
 
 // The layer's buffers for 2D drawing: FVF 0x2C4, 1600 vertices; 8192 indices.
