@@ -8,7 +8,14 @@
 
 struct TextTable;
 
-// The share of an item definition that start-up binds.
+// A control type's player-command handler: nonzero when it took the
+// command. Its per-frame input hook takes no arguments.
+using PlayerCommandHandler = int32_t (*)(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3,
+                                         uint32_t reverse);
+using PlayerInputHook = void (*)();
+
+// The share of an item definition that start-up binds and the player
+// commands reach.
 struct ItemDef {
     char ai_function[8];      // object class code; empty: "Null"
     ObjHandler classThink;    // bound by the class
@@ -16,6 +23,10 @@ struct ItemDef {
     ObjHandler tagHandlers[2];
     char move_function[8];   // control code; empty: "Null"
     char input_function[8];  // pilot code; empty: "Null"
+    // Control-type slots, bound by name at definition load; none when the
+    // type has none.
+    PlayerCommandHandler commandHandler;
+    PlayerInputHook inputHook;
 };
 
 // Process lifetime: the definitions read from items.def, in file order.
@@ -32,3 +43,13 @@ void itemdef_LoadNames(const TextTable* table);
 void itemdef_LoadHitParams(const char* fileName, uint32_t key);
 // Binds a weapon-state handler set by name ("Null" for none).
 void wpnhandler_BindByName(const char* name, ItemDef* definition);
+
+// The local player: its world object (none outside a mission), whether its
+// current weapon is scoped with the zoom view on, and the binoculars view
+// flag that its command 35 flips.
+extern DCB* player_LocalObject;
+extern int32_t player_BinocularsView;
+int32_t player_IsScoped();
+// The mouse handler a mission installs: button and wheel events become the
+// commands of the bindings they match.
+void player_MouseHandler(uint32_t event, uint32_t buttons);

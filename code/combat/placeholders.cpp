@@ -1,10 +1,25 @@
 // Until the definitions are read, the table stays as it is and the entry
-// points only record their calls.
-#include "runtime/placeholders.h"
+// points only record their calls. There is no local player unless a test
+// makes one; its mouse handler hands every button and wheel event to the
+// bindings, and its weapon is never scoped unless a test says so.
+#include "combat/placeholders.h"
+
 #include "combat/combat.h"
+#include "runtime/input_sample.h"
+#include "runtime/placeholders.h"
+#include "runtime/sys_mouse.h"
 
 ItemDef itemdef_Table[kItemDefMax];
 int32_t itemdef_Count = 0;
+DCB* player_LocalObject = nullptr;
+int32_t player_BinocularsView = 0;
+CombatPlaceholderSetup combat_Placeholder;
+
+int32_t player_IsScoped() { return combat_Placeholder.scoped; }
+
+void player_MouseHandler(uint32_t event, uint32_t) {
+    if (event != MOUSE_MOVE) input_MouseEventToBindings(event);
+}
 
 void charattr_Load() { placeholder_Record("charattr_Load"); }
 void powerup_FreeDefs() { placeholder_Record("powerup_FreeDefs"); }

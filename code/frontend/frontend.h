@@ -25,6 +25,17 @@ extern GameConfig gamecfg_Config;
 // joystick, and for force feedback (start-up clears it without a device).
 extern int32_t game_UseJoystick;
 extern int32_t game_UseForceFeedback;
+// The player's input options, copied in at every mission start: mouse input
+// on; the vertical mouse motion as it comes (0 negates it); the mouse scale
+// 1..511; joystick axes 1, 2 and 3 inverted; the throttle and rudder axes
+// drive commands; the first hat's four directions act as buttons.
+extern int32_t game_MouseOn;
+extern int32_t game_MouseFlip;
+extern int32_t game_MouseScale;
+extern int32_t game_JoyInvert[3];
+extern int32_t game_ThrottleAxis;
+extern int32_t game_RudderAxis;
+extern int32_t game_HatAsButtons;
 // A page the player asked to see after the program ends; empty for none.
 extern char fe_ExitPage[256];
 

@@ -1,7 +1,8 @@
 // Until the front end exists, "MainMenu" is an empty screen that runs in the
-// runner's fixed ticks, cleared every pass, until Escape is pressed or the
-// window is closed; the configuration holds its defaults and the video test
-// passes. The entry points record their calls.
+// runner's fixed ticks, cleared every pass, until Escape is pressed, the
+// window is closed or another state is asked for; the configuration holds
+// its defaults and the video test passes. The entry points record their
+// calls.
 #include "frontend/placeholders.h"
 
 #include <cstdio>
@@ -18,6 +19,14 @@ GameConfig gamecfg_Config;
 // Off until the player's options are copied in before a game.
 int32_t game_UseJoystick = 0;
 int32_t game_UseForceFeedback = 0;
+// A new player's options, made without a joystick.
+int32_t game_MouseOn = 1;
+int32_t game_MouseFlip = 0;
+int32_t game_MouseScale = 128;
+int32_t game_JoyInvert[3] = {0, 0, 0};
+int32_t game_ThrottleAxis = 0;
+int32_t game_RudderAxis = 0;
+int32_t game_HatAsButtons = 0;
 char fe_ExitPage[256] = "";
 FrontendPlaceholderSetup fe_Placeholder;
 
@@ -60,6 +69,8 @@ void mainmenu_Enter() {
 int32_t mainmenu_Frame() {
     ++s_counts.steps;
     int leave = sys_PumpMessages();
+    // Something started another state, as a screen that starts a game does.
+    if (state_Pending() != nullptr) return 1;
     for (uint32_t ev = key_GetNext(); ev != 0; ev = key_GetNext()) {
         if ((ev & 0xFF) == VK_ESCAPE) leave = 1;
     }

@@ -1,5 +1,8 @@
-// Game text fonts: what start-up uses of the font records.
+// Game text fonts: what start-up and the overlay texts use of the font
+// records.
 #pragma once
+
+#include <cstdint>
 
 struct GFont;
 
@@ -13,3 +16,13 @@ constexpr int kGameFontCount = 4;
 extern FontRecord game_Fonts[kGameFontCount];
 
 void font_InitRecord(FontRecord* record);
+
+// Text at a point of the 1024 by 768 virtual screen, scaled to the main
+// canvas: left aligned from x, centred on x, or right aligned ending at x;
+// alpha forced opaque. flags bit 1 draws depth-tested. The device's result.
+int32_t font_DrawVirtualLeft(FontRecord* record, int32_t x, int32_t y, const char* text, uint32_t colour,
+                             uint8_t flags);
+int32_t font_DrawVirtualCenter(FontRecord* record, int32_t x, int32_t y, const char* text, uint32_t colour,
+                               uint8_t flags);
+int32_t font_DrawVirtualRight(FontRecord* record, int32_t x, int32_t y, const char* text, uint32_t colour,
+                              uint8_t flags);

@@ -14,3 +14,10 @@ extern Canvas canvas_Main;
 void hud_SetVisibility(int32_t flags);
 // The canvas takes its new size and resets its clip.
 void canvas_ResetClip(Canvas* canvas);
+
+// Overlay flags and colours the shell reads: the help screen is shown
+// (command 9 flips it); the colour of overlay texts.
+extern int32_t overlay_HelpShown;
+extern uint32_t overlay_TextColour;
+// 1 while the command map is open: the mouse then belongs to the map.
+extern int32_t cmap_Open;

@@ -3,6 +3,9 @@
 #include "hud/hud.h"
 
 Canvas canvas_Main;
+int32_t overlay_HelpShown = 0;
+uint32_t overlay_TextColour = 0xFFFFFFFFu;
+int32_t cmap_Open = 0;
 
 void hud_SetVisibility(int32_t flags) { placeholder_Record("hud_SetVisibility(%i)", flags); }
 

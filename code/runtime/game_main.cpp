@@ -12,6 +12,7 @@
 #include "runtime/ffb.h"
 #include "runtime/file.h"
 #include "runtime/game.h"
+#include "runtime/input_bind.h"
 #include "runtime/joy.h"
 #include "runtime/key_state.h"
 #include "runtime/math_fixed.h"

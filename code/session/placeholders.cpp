@@ -9,7 +9,12 @@ int32_t mp_IsMultiplayer = 0;
 int32_t mp_IsHost = 1;
 int32_t punt_LogOn = 0;
 int32_t score_SaveScores = 0;
+int32_t mp_MissionOver = 0;
+uint32_t client_FrameCount = 0;
 SessionPlaceholderCalls session_PlaceholderCalls;
+SessionPlaceholderSetup session_Placeholder;
+
+int32_t client_GetStartDelayLeft() { return session_Placeholder.startDelayLeft; }
 
 void server_WritePuntLog() { ++session_PlaceholderCalls.writePuntLog; }
 

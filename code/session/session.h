@@ -7,6 +7,12 @@ extern int32_t mp_IsMultiplayer;  // 1 in a multiplayer game
 extern int32_t mp_IsHost;         // 1 on the host, and in single play (its own host)
 extern int32_t punt_LogOn;        // "/PUNT.TXT": punts are logged to "_PUNT.TXT"
 extern int32_t score_SaveScores;  // "/S": save-scores mode
+extern int32_t mp_MissionOver;    // set by the client when the host's results arrive
+// The always-running count of client_CountFrame: the chat time base.
+extern uint32_t client_FrameCount;
+
+// Seconds left of the host's start delay; 0 outside multiplayer.
+int32_t client_GetStartDelayLeft();
 
 // The host's score settings, for the whole run.
 void score_InitSettings();

@@ -5,6 +5,13 @@
 
 struct ItemDef;
 
+// The world-object record: the fields the shell reads.
+struct DCB {
+    uint32_t flags;  // DCB_DEAD ...
+    ItemDef* def;    // the object's definition, with its control-type slots
+};
+constexpr uint32_t DCB_DEAD = 0x4;
+
 // The block of the five world-object arrays, allocated once before start-up
 // and freed last.
 void dcb_AllocArrays();
@@ -20,3 +27,9 @@ void objclass_BindHandlers(const char* name, ItemDef* definition);
 // The two handlers of a four-character tag, none when the tag is unknown.
 void objclass_FindByTag(uint32_t tag, ObjHandler* first, ObjHandler* second);
 void ctrlcode_BindHandler(const char* name, ItemDef* definition);
+
+// Offers a player command in turn to the rearm screen, the squad command
+// menu and the cinematic player; 1 as soon as one of them takes it.
+int32_t cmd_OfferToHandlers(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse);
+// The current weapon's zoom level, kept in 2..max.
+int32_t player_ClampZoom();

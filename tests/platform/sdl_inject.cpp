@@ -85,6 +85,14 @@ void FocusLost() { WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); }
 void FocusGained() { WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); }
 void CloseWindow() { WindowEvent(SDL_WINDOWEVENT_CLOSE); }
 
+bool WindowMouseRect(int out[4]) {
+    SDL_Window* window = SDL_GetWindowFromID(window_Id());
+    const SDL_Rect* rect = window != nullptr ? SDL_GetWindowMouseRect(window) : nullptr;
+    if (rect == nullptr) return false;
+    out[0] = rect->x, out[1] = rect->y, out[2] = rect->w, out[3] = rect->h;
+    return true;
+}
+
 namespace {
 struct Stick {
     SDL_Joystick* handle;

@@ -16,6 +16,9 @@ void WindowEvent(int event);  // an SDL_WINDOWEVENT_* of the current window
 void FocusLost();
 void FocusGained();
 void CloseWindow();
+// The rectangle the cursor is confined to in the current window (x, y,
+// width, height); false when it is not confined.
+bool WindowMouseRect(int out[4]);
 
 // Virtual controllers that SDL lists like plugged-in ones; each holds the
 // joystick subsystem open until it is detached. Values reach readers at
@@ -35,6 +38,14 @@ void AllowBackgroundSticks(bool allow);
 // A few scancodes the tests use.
 namespace sc {
 constexpr int A = 4;
+constexpr int J = 13;
+constexpr int W = 26;
+constexpr int Num1 = 30;
+constexpr int Num9 = 38;
+constexpr int LeftBracket = 47;
+constexpr int RightBracket = 48;
+constexpr int ScrollLock = 71;
+constexpr int PageDown = 78;
 constexpr int Return = 40;
 constexpr int Escape = 41;
 constexpr int Backspace = 42;

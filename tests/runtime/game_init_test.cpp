@@ -1,6 +1,7 @@
 // The initialisation sequence and the shutdown: the order of their calls,
 // what holds at the points between, each failure and what follows it, the
 // device list, the display mode and the binding of item handlers.
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "gfx/font.h"
 #include "platform/gfx8/expect_calls.h"
 #include "runtime/file.h"
+#include "runtime/input_bind.h"
 #include "runtime/keys.h"
 #include "runtime/mem.h"
 
@@ -28,7 +30,6 @@ const std::vector<std::string> kInitCalls = {
     "server_Init",
     "client_ResetSession",
     "world_InitFixedMatrices",
-    "key_SortBindings",
     "keys_LoadDefaults",
     "gamecfg_Load",
     "fe_VidtestMatchDevice",
@@ -117,8 +118,12 @@ TEST_F(GameInit, RunsItsStepsInOrder) {
             probe_Note("joystick " + std::to_string(joy_Globals.initialised) + " block " +
                        std::to_string(ffb_Globals.shared.view != nullptr));
             probe_Note("sine " + std::to_string(math_SineTable[256]));
+        } else if (c == "world_InitFixedMatrices") {
+            probe_Note(std::string("slot 152 ") + key_Bindings[152].name);
         } else if (c == "keys_LoadDefaults") {
-            probe_Note("campaigns " + std::to_string(game_CampaignsAvailable));
+            // The bindings were sorted just before.
+            probe_Note("campaigns " + std::to_string(game_CampaignsAvailable) + " slot 152 " +
+                       key_Bindings[152].name);
         } else if (c == "gamecfg_Load") {
             probe_Note("pack " + std::to_string(file_GetPackSlot(0) != nullptr) + " screensaver " +
                        std::to_string(SysMgr.blockScreenSaver));
@@ -142,10 +147,10 @@ TEST_F(GameInit, RunsItsStepsInOrder) {
     ASSERT_EQ(game_Init(), 1);
     EXPECT_EQ(placeholderCalls(), kInitCalls);
     EXPECT_EQ(s_probe.seen,
-              (std::vector<std::string>{"heap 1", "joystick 1 block 1", "sine 4194304", "campaigns 1",
-                                        "pack 1 screensaver 1", "tables 1", "root 1 devices 1 device 0",
-                                        "root 1 devices 1 device 0", "hooks 1",
-                                        "root 1 devices 1 device 1 800x600 clear depth 1"}));
+              (std::vector<std::string>{"heap 1", "joystick 1 block 1", "sine 4194304", "slot 152 ",
+                                        "campaigns 1 slot 152 alt_move_forward", "pack 1 screensaver 1",
+                                        "tables 1", "root 1 devices 1 device 0", "root 1 devices 1 device 0",
+                                        "hooks 1", "root 1 devices 1 device 1 800x600 clear depth 1"}));
     // The game's full screen, then its alpha reference and gamma.
     using namespace gfx8::rec;
     EXPECT_CALLS_IN_ORDER(DeviceCalls(), {Op(gfx8::Method::CreateDevice,
@@ -236,7 +241,9 @@ TEST_F(GameInit, AFailedStartUpIsFollowedByTheWholeShutdown) {
     char name[] = "kestrel";
     char* argv[] = {name, nullptr};
     game_Main(1, argv);
-    const std::vector<std::string> init(kInitCalls.begin(), kInitCalls.begin() + 6);
+    // The steps before the device list.
+    const std::vector<std::string> init(
+        kInitCalls.begin(), std::find(kInitCalls.begin(), kInitCalls.end(), "fe_VidtestMatchDevice"));
     EXPECT_EQ(placeholderCalls(),
               concat(concat({"score_InitSettings", "dcb_AllocArrays"}, init), kShutdownCalls));
     EXPECT_EQ(Boxes(),

@@ -29,6 +29,7 @@
 #include "runtime/errlog.h"
 #include "runtime/ffb.h"
 #include "runtime/game.h"
+#include "runtime/input_bind.h"
 #include "runtime/joy.h"
 #include "runtime/keys.h"
 #include "runtime/placeholders.h"
@@ -121,6 +122,7 @@ inline void neighbours_Reset() {
     demo_FixedStep = 0;
     sound_ResetPlaceholderCalls();
     sysinfo_ResetWatermarks();
+    key_ResetBindings();
     placeholder_ResetLog();
 }
 
