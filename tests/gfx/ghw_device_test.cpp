@@ -411,6 +411,37 @@ INSTANTIATE_TEST_SUITE_P(Cards, GhwQuirks, ::testing::ValuesIn(kQuirks),
                              return std::string(info.param.name);
                          });
 
+TEST_F(GhwDevice, TheDeviceLayersOwnVendorProfiles) {
+    ASSERT_TRUE(gfx8::gfx8_SetProfile("nv 0x0110"));
+    ASSERT_EQ(Create(640, 480, 1, 32, 0), kGhwOk);
+    EXPECT_EQ(ghw_Object.m_bNv0110, 1u);
+    EXPECT_EQ(ghw_Object.m_bOldNvDriver, 0u);  // build 4109
+    Ghw::Shutdown();
+    Ghw::ReleaseD3D();
+    rec.ClearLog();
+    // A 16-bit card without hardware transform: a 16-bit window, vertices
+    // processed by the device itself, and every 3dfx quirk of device 5.
+    ASSERT_TRUE(gfx8::gfx8_SetProfile("3dfx dev 5"));
+    ASSERT_EQ(Create(640, 480, 1, 32, 0), kGhwOk);
+    EXPECT_EQ(Created()[2], gfx8::CREATE_SOFTWARE_VERTEXPROCESSING);
+    EXPECT_EQ(Created()[5], gfx8::FMT_R5G6B5);
+    EXPECT_EQ(ghw_Object.m_bNoCurrentOnStage1, 1u);
+    EXPECT_EQ(ghw_Object.m_b16BitTextures, 1u);
+    EXPECT_EQ(ForcedKeys(ghw_Object.m_pForcedPermutations), kT1);
+    EXPECT_EQ(ghw_Module.deviceCaps.maxStages, 2u);
+    EXPECT_EQ(ghw_Module.deviceCaps.hwTnL, 0u);
+    EXPECT_EQ(ghw_Module.deviceCaps.texOpBasic, 0u);
+    EXPECT_TRUE(HasLogged("VENDOR_3DFX\nVOODOO3\n"));
+}
+
+TEST_F(GhwDevice, AntialiasChecksThatCannotBeAnswered) {
+    EXPECT_EQ(Ghw::CheckAAModes(0, gfx8::FMT_X8R8G8B8, 1), 0u);
+    EXPECT_TRUE(HasLogged("m_pD3D not yet created in CheckAAModes\n"));
+    ASSERT_EQ(Ghw::Init(), kGhwOk);
+    EXPECT_EQ(Ghw::CheckAAModes(3, gfx8::FMT_X8R8G8B8, 1), 0u);  // no such adapter
+    EXPECT_TRUE(HasLogged("Error checking AA modes.\nError checking AA modes.\n"));
+}
+
 TEST_F(GhwDevice, AnIdentifierThatCannotBeReadLeavesEveryQuirkClear) {
     gfx8::Profile p = profile_Card(0x121A, 5);
     p.adapters[0].identifierFailure = gfx8::IDENTIFIER_FAILS_WITH_WHQL;

@@ -114,9 +114,9 @@ const char* ObjectTypeName(uint32_t kind) {
     return "<Unknown>";
 }
 
-// Every material ever handed out is checked against its serial, so a
-// pointer kept from before the materials were last destroyed is refused
-// even when a new material took its address.
+// A default is handed out only while it is still the material it was made
+// as: once every material was destroyed (at shutdown, say) there is none,
+// even where a newer material took the old one's address.
 GMaterial* GetDefaultMaterial(int32_t index) {
     if (index < 1 || index > kGhwDefaultMaterials) return nullptr;
     const GhwModule& m = ghw_Module;
