@@ -17,6 +17,11 @@ function(kestrel_test name)
   add_executable(tests_${name} ${T_SOURCES})
   target_link_libraries(tests_${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(tests_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # g++ 12 warns falsely about overlapping copies inside std::string's
+  # operator+ once it is inlined at -O2 (tests build names that way).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(tests_${name} PRIVATE -Wno-restrict)
+  endif()
   # The test discovery hands list-valued properties on item by item, so an
   # environment given as ENVIRONMENT would lose all but its first entry; the
   # tests start under `cmake -E env` with the whole of it instead.

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "frontend/frontend.h"
-#include "gfx/ghw.h"
+#include "gfx/glib2/ghw.h"
 #include "runtime/key_state.h"
 #include "runtime/placeholders.h"
 #include "runtime/sys.h"
@@ -115,10 +115,11 @@ int32_t mainmenu_Frame() {
 
 void mainmenu_Tick() { ++s_counts.ticks; }
 
-// Black, once a real device exists.
+// Black, once a real device exists; nothing while the device is lost.
 void mainmenu_Draw() {
-    if (Ghw::BeginScene() != 0) return;
+    if (Ghw::CheckDevice() != 0) return;
     Ghw::Clear(nullptr, 3);
+    if (Ghw::BeginScene() != 0) return;
     Ghw::EndScene();
     Ghw::Present();
 }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gfx/ghw.h"
+#include "gfx/glib2/ghw.h"
 
 // The product's texts and numbers.
 constexpr const char* kGameTitle = "Kestrel Unit, Demo";

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "frontend/frontend.h"
-#include "gfx/ghw.h"
+#include "gfx/glib2/ghw.h"
 #include "hud/hud.h"
 #include "runtime/game.h"
 #include "runtime/sys.h"
@@ -39,7 +39,7 @@ int game_InitDeviceList() {
         deviceList_Box(init == kGhwOldDirect3D ? "GHWINIT_ERR_D3DVERSION" : "GHWINIT_ERR");
         return 0;
     }
-    int32_t count = Ghw::GetDeviceCount();
+    int32_t count = static_cast<int32_t>(Ghw::GetAdapterCount());
     if (count > kGameMaxDevices) count = kGameMaxDevices;
     if (count <= 0) {
         deviceList_Box("NO_3DCARDS");
@@ -47,14 +47,15 @@ int game_InitDeviceList() {
     }
     for (int32_t i = 0; i < count; ++i) {
         DeviceListEntry& d = game_Shell.devices[i];
-        const char* name = Ghw::GetDeviceName(i);
+        const uint32_t adapter = static_cast<uint32_t>(i);
+        const char* name = Ghw::GetAdapterName(adapter);
         std::snprintf(d.name, sizeof d.name, "%s", name != nullptr ? name : "");
-        Ghw::GetDeviceCaps(i, &d.caps);
-        GhwGuid g{};
-        Ghw::GetDeviceGuid(i, &g);
+        Ghw::GetAdapterCaps(adapter, &d.caps);
+        gfx8::Guid g{};
+        Ghw::GetAdapterGuid(adapter, &g);
         std::snprintf(d.guidText, sizeof d.guidText, "%08X-%04X-%04X-%02X%02X%02X%02X%02X%02X%02X%02X",
-                      g.data1, g.data2, g.data3, g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4],
-                      g.data4[5], g.data4[6], g.data4[7]);
+                      g.Data1, g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4],
+                      g.Data4[5], g.Data4[6], g.Data4[7]);
     }
     game_Shell.deviceCount = count;
     return 1;
@@ -69,7 +70,8 @@ int game_SetDisplayMode(int32_t mode) {
     SysMgr.windowStyle &= ~kWsCaption;
     const int32_t antiAlias =
         game_Shell.antiAlias != 0 ? game_Shell.antiAlias : gamecfg_Config.antialias_mode;
-    if (Ghw::CreateDevice(SysMgr.hInstance, SysMgr.hWnd, hw3d_deviceno, size.width, size.height, 1, 0, depth,
+    if (Ghw::CreateDevice(SysMgr.hInstance, SysMgr.hWnd, static_cast<uint32_t>(hw3d_deviceno),
+                          static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height), 1, 0, depth,
                           antiAlias) != 0) {
         return 0;
     }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gfx/ghw.h"
+#include "gfx/glib2/ghw.h"
 #include "runtime/game.h"
 #include "runtime/sys.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // The calls of every placeholder, in order, as formatted names
-// ("Ghw::CreateDevice(0,800x600,0,32,1)"); an observer sees each as it is
+// ("itemdef_Load(items.def,6D2F9C13)"); an observer sees each as it is
 // made, so a test can look at the program's state at that point.
 constexpr int kPlaceholderLogSize = 512;
 constexpr int kPlaceholderCallSize = 64;

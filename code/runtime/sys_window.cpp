@@ -28,7 +28,10 @@ int sys_CreateWindow(void* hInstance, int) {
         0,
         SysMgr.windowClass.proc,
     };
-    SysMgr.hWnd = plat_CreateWindow(desc);
+    // With a display the graphics device draws into the window itself;
+    // headless, or where no OpenGL window can be had, it draws off screen.
+    SysMgr.hWnd = plat_IsHeadless() ? nullptr : plat_CreateWindowGL(desc);
+    if (SysMgr.hWnd == nullptr) SysMgr.hWnd = plat_CreateWindow(desc);
     if (SysMgr.hWnd == nullptr) return 0;
     plat_RaiseWindow(SysMgr.hWnd);
     return 1;

@@ -1,12 +1,16 @@
 // The initialisation sequence and the shutdown: the order of their calls,
 // what holds at the points between, each failure and what follows it, the
 // device list, the display mode and the binding of item handlers.
+#include <algorithm>
+#include <bit>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "game_support.h"
 #include "gfx/font.h"
+#include "platform/gfx8/expect_calls.h"
 #include "runtime/file.h"
 #include "runtime/input_bind.h"
 #include "runtime/keys.h"
@@ -28,11 +32,6 @@ const std::vector<std::string> kInitCalls = {
     "world_InitFixedMatrices",
     "keys_LoadDefaults",
     "gamecfg_Load",
-    "Ghw::Init",
-    "Ghw::GetDeviceCount",
-    "Ghw::GetDeviceName(0)",
-    "Ghw::GetDeviceCaps(0)",
-    "Ghw::GetDeviceGuid(0)",
     "fe_VidtestMatchDevice",
     "gamecfg_ApplyResolutionMask",
     "sound_ResetEmitterVolume",
@@ -44,20 +43,45 @@ const std::vector<std::string> kInitCalls = {
     "font_InitRecord",
     "font_InitRecord",
     "server_LoadTeamNames",
-    "Ghw::Shutdown",
-    "Ghw::CreateDevice(0,800x600,0,32,1)",
-    "Ghw::SetClearDepth",
-    "Ghw::SetAlphaRef(128)",
-    "Ghw::SetGamma",
     "canvas_ResetClip(800x600)",
     "audio_Init(2)",
 };
 
 const std::vector<std::string> kShutdownCalls = {
-    "gamecfg_Write",     "powerup_FreeDefs",    "ammo_FreeDefs",  "audio_StopAll",
-    "music_Close",       "audio_Shutdown",      "Ghw::Shutdown",  "Ghw::ReleaseD3D",
-    "netfront_Shutdown", "server_WriteBanFile", "dcb_FreeArrays", "score_FreeSettings",
+    "gamecfg_Write",  "powerup_FreeDefs",  "ammo_FreeDefs",       "audio_StopAll",  "music_Close",
+    "audio_Shutdown", "netfront_Shutdown", "server_WriteBanFile", "dcb_FreeArrays", "score_FreeSettings",
 };
+
+// The clear depth start-up sets: just short of the far plane.
+constexpr uint32_t kClearDepthBits = 0x3F7FFE00;
+
+// What the graphics layer holds at a point of start-up, in one line.
+std::string graphics_State() {
+    const GhwRecord& g = ghw_Object;
+    std::string line = "root " + std::to_string(g.m_pD3D != nullptr) + " devices " +
+                       std::to_string(game_Shell.deviceCount) + " device " +
+                       std::to_string(g.m_pDevice != nullptr);
+    if (g.m_pDevice != nullptr) {
+        line += " " + std::to_string(g.m_PresentParams.BackBufferWidth) + "x" +
+                std::to_string(g.m_PresentParams.BackBufferHeight) + " clear depth " +
+                std::to_string(std::bit_cast<uint32_t>(ghw_Module.clearDepth) == kClearDepthBits);
+    }
+    return line;
+}
+
+// A profile of the default kind with adapters of the test's own names and
+// identifiers.
+gfx8::Profile profile_WithAdapters(uint32_t count) {
+    gfx8::Profile p = gfx8::gfx8_DefaultProfile();
+    p.adapterCount = count;
+    for (uint32_t i = 0; i < count && i < gfx8::kMaxAdapters; ++i) {
+        gfx8::AdapterIdentifier& id = p.adapters[i].identifier;
+        id = p.adapters[0].identifier;
+        std::snprintf(id.Description, sizeof id.Description, "Kestrel test device %u", i);
+        id.DeviceIdentifier = {0x4B455354u + i, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
+    }
+    return p;
+}
 
 std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -103,21 +127,37 @@ TEST_F(GameInit, RunsItsStepsInOrder) {
         } else if (c == "gamecfg_Load") {
             probe_Note("pack " + std::to_string(file_GetPackSlot(0) != nullptr) + " screensaver " +
                        std::to_string(SysMgr.blockScreenSaver));
-        } else if (c == "Ghw::Init") {
-            probe_Note("tables " + std::to_string(text_ErrTable != nullptr && text_GameTable != nullptr &&
-                                                  text_KeyHelpTable != nullptr));
-        } else if (c == "Ghw::Shutdown") {
-            probe_Note("hooks " + std::to_string(SysMgr.onDestroy == game_OnWindowDestroyed &&
-                                                 SysMgr.onAfterDump == game_OnDumpSaved &&
-                                                 SysMgr.onExit != nullptr));
+        } else if (c == "fe_VidtestMatchDevice" || c == "server_LoadTeamNames" ||
+                   c == "canvas_ResetClip(800x600)") {
+            probe_Note(graphics_State());
         }
+    };
+    // The graphics layer starts after the string tables and opens its
+    // device after the hooks.
+    startup_Gfx.onRoot = [] {
+        probe_Note("tables " + std::to_string(text_ErrTable != nullptr && text_GameTable != nullptr &&
+                                              text_KeyHelpTable != nullptr));
+    };
+    startup_Gfx.onOpen = [] {
+        probe_Note("hooks " + std::to_string(SysMgr.onDestroy == game_OnWindowDestroyed &&
+                                             SysMgr.onAfterDump == game_OnDumpSaved &&
+                                             SysMgr.onExit != nullptr));
     };
     game_UseForceFeedback = 1;
     ASSERT_EQ(game_Init(), 1);
     EXPECT_EQ(placeholderCalls(), kInitCalls);
-    EXPECT_EQ(s_probe.seen, (std::vector<std::string>{"heap 1", "joystick 1 block 1", "sine 4194304",
-                                                      "slot 152 ", "campaigns 1 slot 152 alt_move_forward",
-                                                      "pack 1 screensaver 1", "tables 1", "hooks 1"}));
+    EXPECT_EQ(s_probe.seen,
+              (std::vector<std::string>{"heap 1", "joystick 1 block 1", "sine 4194304", "slot 152 ",
+                                        "campaigns 1 slot 152 alt_move_forward", "pack 1 screensaver 1",
+                                        "tables 1", "root 1 devices 1 device 0", "root 1 devices 1 device 0",
+                                        "hooks 1", "root 1 devices 1 device 1 800x600 clear depth 1"}));
+    // The game's full screen, then its alpha reference and gamma.
+    using namespace gfx8::rec;
+    EXPECT_CALLS_IN_ORDER(DeviceCalls(), {Op(gfx8::Method::CreateDevice,
+                                             {0, gfx8::DEVTYPE_HAL, gfx8::CREATE_MIXED_VERTEXPROCESSING, 800,
+                                              600, gfx8::FMT_A8R8G8B8, 0, 0, gfx8::FMT_D24S8}),
+                                          RS(gfx8::RS_ALPHAFUNC, gfx8::CMP_GREATER),
+                                          RS(gfx8::RS_ALPHAREF, 128), Op(gfx8::Method::SetGammaRamp)});
     // No force-feedback stick: the setting goes off.
     EXPECT_EQ(game_UseForceFeedback, 0);
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
@@ -160,16 +200,19 @@ TEST_F(GameInit, TheShutdownRunsItsStepsInOrder) {
             // the joystick is still open.
             probe_Note("timer " + std::to_string(sys_Timer.running) + " joystick " +
                        std::to_string(joy_Globals.initialised));
-        } else if (c == "Ghw::Shutdown") {
-            probe_Note("joystick " + std::to_string(joy_Globals.initialised) + " block " +
-                       std::to_string(ffb_Globals.shared.view != nullptr));
         } else if (c == "netfront_Shutdown") {
-            probe_Note("destroy hook " + std::to_string(SysMgr.onDestroy != nullptr));
+            probe_Note("destroy hook " + std::to_string(SysMgr.onDestroy != nullptr) + " root " +
+                       std::to_string(ghw_Object.m_pD3D != nullptr));
         } else if (c == "fe_OpenInBrowser(https://example.invalid/after)") {
             probe_Note("pack " + std::to_string(file_GetPackSlot(0) != nullptr) + " start page " +
                        std::to_string(std::filesystem::exists("lstartup.htm")));
             probe_Note(LastLogLine());
         }
+    };
+    // The device goes after the joystick and the force feedback.
+    startup_Gfx.onClose = [] {
+        probe_Note("joystick " + std::to_string(joy_Globals.initialised) + " block " +
+                   std::to_string(ffb_Globals.shared.view != nullptr));
     };
     game_Shutdown();
     std::vector<std::string> expected = kShutdownCalls;
@@ -178,10 +221,14 @@ TEST_F(GameInit, TheShutdownRunsItsStepsInOrder) {
     ASSERT_EQ(s_probe.seen.size(), 5u);
     EXPECT_EQ(s_probe.seen[0], "timer 0 joystick 1");
     EXPECT_EQ(s_probe.seen[1], "joystick 0 block 0");
-    EXPECT_EQ(s_probe.seen[2], "destroy hook 0");
+    EXPECT_EQ(s_probe.seen[2], "destroy hook 0 root 0");
     EXPECT_EQ(s_probe.seen[3], "pack 0 start page 0");
     EXPECT_EQ(s_probe.seen[4].rfind("Total Memory Used: 0Mb - ", 0), 0u) << s_probe.seen[4];
     EXPECT_EQ(plat_ShowCursor(0), -1);  // shown again (0)
+    // Every object of the layer was freed before the device went.
+    const std::string log = readWholeFile("ghw.txt");
+    EXPECT_NE(log.find("All objects have been deallocated\nDestroying device....\n"), std::string::npos)
+        << log;
 }
 
 TEST_F(GameInit, AShutdownBeforeTheConfigurationWasReadLeavesTheFileAlone) {
@@ -190,11 +237,13 @@ TEST_F(GameInit, AShutdownBeforeTheConfigurationWasReadLeavesTheFileAlone) {
 }
 
 TEST_F(GameInit, AFailedStartUpIsFollowedByTheWholeShutdown) {
-    gfx_Placeholder.initResult = -1;
+    startup_Gfx.noRoot = true;
     char name[] = "kestrel";
     char* argv[] = {name, nullptr};
     game_Main(1, argv);
-    const std::vector<std::string> init(kInitCalls.begin(), kInitCalls.begin() + 6);
+    // The steps before the device list.
+    const std::vector<std::string> init(
+        kInitCalls.begin(), std::find(kInitCalls.begin(), kInitCalls.end(), "fe_VidtestMatchDevice"));
     EXPECT_EQ(placeholderCalls(),
               concat(concat({"score_InitSettings", "dcb_AllocArrays"}, init), kShutdownCalls));
     EXPECT_EQ(Boxes(),
@@ -269,7 +318,8 @@ TEST_F(GameInit, ALowPageFileWarnsAndStartUpGoesOn) {
 
 struct DeviceListCase {
     const char* name;
-    int32_t initResult, deviceCount;
+    bool oldGraphics, noRoot;
+    uint32_t adapters;
     int result;
     const char* box;  // the text after the caption, or none
 };
@@ -280,41 +330,45 @@ class DeviceList : public GameInit, public ::testing::WithParamInterface<DeviceL
 
 TEST_P(DeviceList, ListsAtMostThreeDevicesOrSaysWhyNot) {
     const DeviceListCase& c = GetParam();
-    gfx_Placeholder.initResult = c.initResult;
-    gfx_Placeholder.deviceCount = c.deviceCount;
+    startup_Gfx.oldGraphics = c.oldGraphics;
+    startup_Gfx.noRoot = c.noRoot;
+    gfx8::gfx8_SetProfileRecord(profile_WithAdapters(c.adapters));
     EXPECT_EQ(game_Init(), c.result);
     if (c.box == nullptr) {
         EXPECT_TRUE(Boxes().empty());
     } else {
         EXPECT_EQ(Boxes(), (std::vector<std::string>{std::string("Kestrel - 3D Device|") + c.box}));
     }
-    EXPECT_EQ(game_Shell.deviceCount, c.result ? std::min(c.deviceCount, 3) : 0);
+    EXPECT_EQ(game_Shell.deviceCount, c.result ? std::min(static_cast<int32_t>(c.adapters), 3) : 0);
     game_Shutdown();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, DeviceList,
     ::testing::Values(
-        DeviceListCase{"OneDevice", 0, 1, 1, nullptr}, DeviceListCase{"FourGiveThree", 0, 4, 1, nullptr},
-        DeviceListCase{"NoDevice", 0, 0, 0, "Kestrel found no 3D device on this computer."},
-        DeviceListCase{"OldGraphics", kGhwOldDirect3D, 1, 0,
+        DeviceListCase{"OneDevice", false, false, 1, 1, nullptr},
+        DeviceListCase{"FourGiveThree", false, false, 4, 1, nullptr},
+        DeviceListCase{"NoDevice", false, false, 0, 0, "Kestrel found no 3D device on this computer."},
+        DeviceListCase{"OldGraphics", true, false, 1, 0,
                        "The graphics driver is too old for Kestrel. Kestrel needs OpenGL 3.3; please "
                        "install a newer driver for your graphics card."},
-        DeviceListCase{"OtherFailure", -1, 1, 0,
+        DeviceListCase{"OtherFailure", false, true, 1, 0,
                        "Kestrel could not start a 3D device. Check that your graphics driver supports "
                        "OpenGL 3.3 and that no other program holds the display."}),
     [](const ::testing::TestParamInfo<DeviceListCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GameInit, EachListedDeviceHasItsNameIdentifierAndCaps) {
-    gfx_Placeholder.deviceCount = 4;
+    gfx8::gfx8_SetProfileRecord(profile_WithAdapters(4));
     ASSERT_EQ(game_InitDeviceList(), 1);
     ASSERT_EQ(game_Shell.deviceCount, 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(std::string(game_Shell.devices[i].name), "Kestrel placeholder device " + std::to_string(i));
-        EXPECT_EQ(game_Shell.devices[i].caps.word[0], 1u);
+        EXPECT_EQ(std::string(game_Shell.devices[i].name), "Kestrel test device " + std::to_string(i));
+        EXPECT_EQ(game_Shell.devices[i].caps.one0, 1u);
+        EXPECT_EQ(game_Shell.devices[i].caps.hwTnL, 1u);
+        EXPECT_EQ(game_Shell.devices[i].caps.maxTextureWidth, 2048u);
     }
     EXPECT_STREQ(game_Shell.devices[1].guidText, "4B455355-0001-0002-0102030405060708");
-    EXPECT_EQ(placeholderCalls().back(), "Ghw::GetDeviceGuid(2)");
+    EXPECT_STREQ(game_Shell.devices[2].guidText, "4B455356-0001-0002-0102030405060708");
 }
 
 TEST_F(GameInit, TheVideoTestRunsWhenAskedOrWhenTheDeviceChanged) {
@@ -338,13 +392,18 @@ TEST_F(GameInit, TheVideoTestRunsWhenAskedOrWhenTheDeviceChanged) {
 }
 
 TEST_F(GameInit, AFailedDisplayModeIsReportedAndStopsStartUp) {
-    gfx_Placeholder.createResult = -1;
+    gfx8::Profile noDepth = gfx8::gfx8_DefaultProfile();
+    noDepth.depthFormats.count = 0;
+    gfx8::gfx8_SetProfileRecord(noDepth);
     EXPECT_EQ(game_Init(), 0);
     EXPECT_EQ(Boxes(),
               (std::vector<std::string>{
                   "Kestrel - 3D Device|Kestrel could not set up the 3D device at the configured screen "
                   "size. Choose another screen size or 3D device and start Kestrel again."}));
-    EXPECT_EQ(placeholderCalls().back(), "Ghw::CreateDevice(0,800x600,0,32,1)");
+    EXPECT_EQ(placeholderCalls().back(), "server_LoadTeamNames");
+    EXPECT_EQ(Ghw::GetDevice(), nullptr);
+    EXPECT_NE(readWholeFile("ghw.txt").find("CreateDevice:  device:0   800x600  Z  Fullscreen  32bpp  aa1\n"),
+              std::string::npos);
     EXPECT_EQ(sound_PlaceholderCalls.init, 0);
     game_Shutdown();
 }
@@ -355,18 +414,33 @@ TEST_F(GameInit, DisplayModesGiveTheirSizesAndTheScreenBands) {
     };
     const Case cases[] = {{3, 512, 384},   {4, 640, 480},   {5, 800, 600},    {6, 1024, 768}, {7, 1280, 1024},
                           {8, 1600, 1200}, {9, 1920, 1440}, {10, 2048, 1536}, {700, 700, 700}};
+    // Two adapters that show every size of the table, with multisampling.
+    gfx8::Profile p = gfx8::gfx8_FindProfile("multisample") != nullptr
+                          ? *gfx8::gfx8_FindProfile("multisample")
+                          : gfx8::gfx8_DefaultProfile();
+    p.adapterCount = 2;
+    p.adapters[1] = p.adapters[0];
+    for (const Case& c : cases)
+        p.modes[p.modeCount++] = {static_cast<uint32_t>(c.width), static_cast<uint32_t>(c.height)};
+    gfx8::gfx8_SetProfileRecord(p);
+    ASSERT_EQ(Ghw::Init(), kGhwOk);
     gamecfg_Config.gamma = 1.0f;
     gamecfg_Config.antialias_mode = 4;
     game_Shell.colourDepth = 32;
     hw3d_deviceno = 1;
+    using namespace gfx8::rec;
     for (const Case& c : cases) {
         placeholder_ResetLog();
+        rec.ClearLog();
         ASSERT_EQ(game_SetDisplayMode(c.mode), 1);
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
-        EXPECT_EQ(placeholderCalls(),
-                  (std::vector<std::string>{"Ghw::Shutdown", "Ghw::CreateDevice(1," + size + ",0,32,4)",
-                                            "Ghw::SetClearDepth", "Ghw::SetAlphaRef(128)", "Ghw::SetGamma",
-                                            "canvas_ResetClip(" + size + ")"}));
+        EXPECT_EQ(placeholderCalls(), (std::vector<std::string>{"canvas_ResetClip(" + size + ")"}));
+        const uint32_t w = static_cast<uint32_t>(c.width), h = static_cast<uint32_t>(c.height);
+        EXPECT_CALLS_IN_ORDER(
+            DeviceCalls(),
+            {Op(gfx8::Method::CreateDevice, {1, gfx8::DEVTYPE_HAL, kAny, w, h, gfx8::FMT_A8R8G8B8, 0, 4}),
+             RS(gfx8::RS_ALPHAREF, 128), Op(gfx8::Method::SetGammaRamp)});
+        EXPECT_EQ(graphics_State(), "root 1 devices 0 device 1 " + size + " clear depth 1");
         EXPECT_EQ(SysMgr.displayWidth, c.width);
         EXPECT_EQ(game_Shell.displayMode, c.mode);
         const int32_t bands[8] = {0, c.height, c.height, 0, 768, 768, 0, 768};
@@ -378,9 +452,11 @@ TEST_F(GameInit, DisplayModesGiveTheirSizesAndTheScreenBands) {
     // "/16" and an anti-aliasing setting of its own win.
     game_Shell.depth16 = 1;
     game_Shell.antiAlias = 2;
-    placeholder_ResetLog();
+    rec.ClearLog();
     ASSERT_EQ(game_SetDisplayMode(4), 1);
-    EXPECT_EQ(placeholderCalls()[1], "Ghw::CreateDevice(1,640x480,0,16,2)");
+    EXPECT_CALLS_IN_ORDER(
+        DeviceCalls(),
+        {Op(gfx8::Method::CreateDevice, {1, gfx8::DEVTYPE_HAL, kAny, 640, 480, gfx8::FMT_R5G6B5, 0, 2})});
 }
 
 TEST_F(GameInit, ItemHandlersAreBoundByNameAndTag) {

@@ -1,7 +1,8 @@
 // Start-up opened for one test: the platform and the window, a scratch game
 // folder, the joystick over the fake backend, a clock that does not sleep,
-// plenty of memory, every neighbour's placeholder as it starts, boxes
-// recorded, and the calls the placeholders saw.
+// plenty of memory, the graphics layer on the null executor behind a
+// recorder with a machine of the test's own, every neighbour's placeholder
+// as it starts, boxes recorded, and the calls the placeholders saw.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,9 +17,13 @@
 #include "combat/combat.h"
 #include "frontend/frontend.h"
 #include "frontend/placeholders.h"
-#include "gfx/placeholders.h"
+#include "gfx/glib2/ghw.h"
+#include "gfx/glib2/ghw_local.h"
 #include "mission/mission.h"
 #include "net/net.h"
+#include "platform/gfx8/core/profile.h"
+#include "platform/gfx8/null/null_executor.h"
+#include "platform/gfx8/rec/recorder.h"
 #include "platform/joystick/plat_joy_fake.h"
 #include "platform/window/plat_time.h"
 #include "runtime/errlog.h"
@@ -51,10 +56,55 @@ inline std::vector<std::string> placeholderCalls() {
     return v;
 }
 
+// What the graphics layer of start-up meets: a graphics system too old, no
+// root object, and what a test looks at when the root object is made and
+// when a device opens and closes.
+struct StartupGfx {
+    bool oldGraphics = false;
+    bool noRoot = false;
+    void (*onRoot)() = nullptr;
+    void (*onOpen)() = nullptr;
+    void (*onClose)() = nullptr;
+};
+inline StartupGfx startup_Gfx;
+
+class ProbeExecutor final : public gfx8::NullExecutor {
+public:
+    int32_t OpenDevice(gfx8::Device*) override {
+        if (startup_Gfx.onOpen != nullptr) startup_Gfx.onOpen();
+        return gfx8::OK;
+    }
+    void CloseDevice(gfx8::Device*) override {
+        if (startup_Gfx.onClose != nullptr) startup_Gfx.onClose();
+    }
+};
+
+// A machine without a processor to name and a clock that runs a millisecond
+// a reading, so that the log's head is written at once.
+inline bool startup_Cpuid(uint32_t, SysCpuidRegs* out) {
+    *out = SysCpuidRegs{};
+    return true;
+}
+inline uint64_t startup_ClockNs() {
+    static uint64_t ns = 0;
+    return ns += 1000000;
+}
+inline uint64_t startup_TimeStamp() {
+    static uint64_t cycles = 0;
+    return cycles += 1000000;
+}
+inline int32_t startup_HasDirectX81() { return startup_Gfx.oldGraphics ? 0 : 1; }
+inline gfx8::Root* startup_CreateRoot(uint32_t version) {
+    if (startup_Gfx.onRoot != nullptr) startup_Gfx.onRoot();
+    return startup_Gfx.noRoot ? nullptr : gfx8_Create(version);
+}
+inline constexpr GhwSystem kStartupSystem{startup_Cpuid, startup_TimeStamp,    startup_ClockNs,
+                                          sysinfo_Probe, startup_HasDirectX81, startup_CreateRoot};
+
 // Every neighbour flag and placeholder answer the pass and start-up touch.
 inline void neighbours_Reset() {
     game_ResetShell();
-    gfx_Placeholder = GfxPlaceholderSetup{};
+    startup_Gfx = StartupGfx{};
     fe_Placeholder = FrontendPlaceholderSetup{};
     fe_ExitPage[0] = '\0';
     gamecfg_Config = GameConfig{};
@@ -102,8 +152,14 @@ protected:
         SysMgr.sysHeapSize = 0x40000;
         SysMgr.tempHeapSize = 0x40000;
         boxes = std::make_unique<BoxRecorder>();
+        gfx8::gfx8_SetExecutor(&rec);
+        gfx8::gfx8_SetProfile(nullptr);
+        Ghw::SetSystem(&kStartupSystem);
     }
     void TearDown() override {
+        ghw_ResetProcess();
+        gfx8::gfx8_SetProfile(nullptr);
+        gfx8::gfx8_SetExecutor(nullptr);
         boxes.reset();
         sys_TimerStop();
         if (SysMgr.hWnd != nullptr) plat_DestroyWindow(SysMgr.hWnd);
@@ -131,6 +187,10 @@ protected:
                           end - (start == std::string::npos ? 0 : start + 1));
     }
     static constexpr SysClock kNoSleep{plat_TickCount, [](uint32_t) {}};
+    // The devices start-up makes, and what was sent to them.
+    const std::vector<gfx8::rec::Entry>& DeviceCalls() const { return rec.Log(); }
+    ProbeExecutor probe;
+    gfx8::rec::Recorder rec{&probe};
     std::unique_ptr<ScratchGameFolder> folder;
     std::unique_ptr<BoxRecorder> boxes;
     const char* previousMeminfo = nullptr;

@@ -3,11 +3,14 @@
 # waits until MainMenu runs, checks that the force-feedback block is
 # published for its owner only, closes the window with SIGTERM (which posts
 # WM_CLOSE) and checks that the program left through its states and its
-# shutdown, removed the block and exited with 0.
-# Usage: kestrel_run.sh KESTREL GAME_FOLDER
+# shutdown, removed the block, freed every graphics object before its
+# device went and exited with 0; with DRAWS_THROUGH, that its device drew
+# through that executor ("GL on the window", "GL on EGL surfaceless").
+# Usage: kestrel_run.sh KESTREL GAME_FOLDER [DRAWS_THROUGH]
 set -uo pipefail
 kestrel="$1"
 game="$2"
+draws="${3:-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp -r "$game"/. "$work"
@@ -49,6 +52,17 @@ if [ "$steps" -lt 5 ] || [ "$ticks" -lt $((4 * steps - 3)) ] || [ "$ticks" -gt $
     exit 1
 fi
 echo "kestrel left cleanly after $steps steps and $ticks ticks"
+if [ -n "$draws" ] && ! grep -q "devices draw through $draws" err.txt; then
+    echo "the device did not draw through $draws"
+    cat err.txt
+    exit 1
+fi
+# The device log ends with the shutdown's object report and the device.
+ending="$(tail -n 2 ghw.txt 2>/dev/null)"
+if [ "$ending" != "$(printf 'All objects have been deallocated\nDestroying device....')" ]; then
+    echo "the device log ends with '$ending', not every object freed and the device destroyed"
+    exit 1
+fi
 # The shutdown's last entry in the error log: the memory used, then the
 # local date and time.
 last="$(tail -n 1 _errlog.txt 2>/dev/null)"

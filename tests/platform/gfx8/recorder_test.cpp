@@ -199,3 +199,14 @@ TEST_F(Gfx8Recorder, SnapshotThroughCopyRects) {
 }
 
 }  // namespace
+
+TEST(Gfx8Executor, AChosenExecutorIsToldFromTheBuiltInOne) {
+    EXPECT_FALSE(gfx8_ExecutorChosen());
+    EXPECT_STREQ(gfx8_GetExecutor()->Name(), "null");
+    Recorder rec;
+    gfx8_SetExecutor(&rec);
+    EXPECT_TRUE(gfx8_ExecutorChosen());
+    EXPECT_EQ(gfx8_GetExecutor(), &rec);
+    gfx8_SetExecutor(nullptr);
+    EXPECT_FALSE(gfx8_ExecutorChosen());
+}

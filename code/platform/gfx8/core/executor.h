@@ -169,5 +169,8 @@ public:
 // returns to the built-in null executor.
 void gfx8_SetExecutor(Executor* executor);
 Executor* gfx8_GetExecutor();
+// True while an executor chosen with gfx8_SetExecutor is in place (not the
+// built-in null one).
+bool gfx8_ExecutorChosen();
 
 }  // namespace gfx8

@@ -2,10 +2,13 @@
 // OpenGL 3.3 core context.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/gfx8/gl/gl_context.h"
 
@@ -47,6 +50,19 @@ std::string eglFailure(const char* what) {
 void gl_ForceSoftwareRenderer() {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+}
+
+void gl_KeepDriverLoaded() {
+    void* egl = dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
+    if (!egl) return;
+    char origin[4096] = {};
+    if (dlinfo(egl, RTLD_DI_ORIGIN, origin) != 0) return;
+    const char* dirs = std::getenv("LIBGL_DRIVERS_PATH");
+    std::string dir = dirs && *dirs ? std::string(dirs).substr(0, std::string(dirs).find(':'))
+                                    : std::string(origin) + "/dri";
+    for (const char* driver : {"swrast_dri.so", "kms_swrast_dri.so"})
+        dlopen((dir + "/" + driver).c_str(), RTLD_NOW | RTLD_NODELETE);
+    dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE | RTLD_NOLOAD);
 }
 
 std::unique_ptr<EglSurfaceless> EglSurfaceless::Create(std::string* error) {

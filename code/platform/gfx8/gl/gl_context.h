@@ -82,5 +82,10 @@ private:
 // that every machine draws the same pixels (tests and benchmarks call it
 // before the first context; variables already set are kept).
 void gl_ForceSoftwareRenderer();
+// Keeps Mesa's EGL, GLX and software driver libraries loaded until the
+// process ends. Mesa unloads its driver with the last display, after which
+// a leak check at exit sees addresses of no module; with the driver kept,
+// what it holds is reachable from it. For sanitizer builds and their tests.
+void gl_KeepDriverLoaded();
 
 }  // namespace gfx8::gl

@@ -50,4 +50,6 @@ void gfx8_SetExecutor(Executor* executor) { g_exec.chosen = executor; }
 
 Executor* gfx8_GetExecutor() { return g_exec.chosen ? g_exec.chosen : &g_exec.builtin; }
 
+bool gfx8_ExecutorChosen() { return g_exec.chosen != nullptr; }
+
 }  // namespace gfx8

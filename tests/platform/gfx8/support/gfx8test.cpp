@@ -1,8 +1,5 @@
 #include "support/gfx8test.h"
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,23 +16,12 @@ namespace gfx8test {
 
 namespace {
 
-// Mesa unloads its driver when the last display goes; a leak check at exit
-// would then see addresses of no module. Keeping the driver libraries
-// loaded (from before main, as the GL test support is linked in) lets the
-// leak checker name what the driver keeps, so that only that is
-// suppressed. The software rasteriser is forced at the same time.
+// The driver stays loaded from before main (the GL test support is linked
+// in), so that only what it keeps itself is suppressed at the leak check;
+// the software rasteriser is forced at the same time.
 __attribute__((constructor)) void keepGlDriverLoaded() {
     gl::gl_ForceSoftwareRenderer();
-    void* egl = dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
-    if (!egl) return;
-    char origin[4096] = {};
-    if (dlinfo(egl, RTLD_DI_ORIGIN, origin) != 0) return;
-    const char* dirs = std::getenv("LIBGL_DRIVERS_PATH");
-    std::string dir = dirs && *dirs ? std::string(dirs).substr(0, std::string(dirs).find(':'))
-                                    : std::string(origin) + "/dri";
-    for (const char* driver : {"swrast_dri.so", "kms_swrast_dri.so"})
-        dlopen((dir + "/" + driver).c_str(), RTLD_NOW | RTLD_NODELETE);
-    dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE | RTLD_NOLOAD);
+    gl::gl_KeepDriverLoaded();
 }
 
 // The one context and executor of the test binary, made on first use and

@@ -1,0 +1,18 @@
+// What the layer calls of the objects that own device surfaces or screen
+// tiles: images, render targets and cube maps.
+#pragma once
+
+struct GImage {
+    static void DestroyAll();
+};
+
+struct GTarget {
+    // Before and after a device reset: their device surfaces go and come back.
+    static void ReleaseAllSurfaces();
+    static void RecreateAllSurfaces();
+};
+
+struct GEnvCube {
+    static void ReleaseAllSurfaces();
+    static void RecreateAllSurfaces();
+};
