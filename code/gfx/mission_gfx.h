@@ -1,25 +1,14 @@
-// The graphics layer and models as a running mission uses them: the device
-// log, the device-loss callbacks and the objects a mission's end releases,
-// the models' buffers and textures, the faces' per-step animation, the
-// texture boxes, the environment cubes and the model draws' two switches.
+// The models and the game side of the graphics layer as a running mission
+// uses them beside the device layer (gfx/ghw.h, and the images of
+// gfx/glib2/gsurfaces.h): the models' buffers and textures, the faces'
+// per-step animation, the texture boxes, the environment cubes and the
+// model draws' two switches.
 #pragma once
 
 #include <cstdint>
 
-namespace Ghw {
-// Appends a text to the device log; 0.
-int32_t Log(const char* text);
-// Called before and after a lost device is reset; none removes them.
-void SetDeviceCallbacks(void (*preReset)(), void (*postReset)());
-// Every image, material and texture object of the layer; 0.
-int32_t DestroyAllObjects();
-}  // namespace Ghw
-
-class GImage {
-public:
-    // Destroys and frees an image; -1 for none.
-    static int32_t Release(GImage* image);
-};
+#include "gfx/ghw.h"
+#include "gfx/glib2/gsurfaces.h"
 
 // The model manager: every model freed with its buffers and shaders; the
 // models' materials and textures released; their buffers released.

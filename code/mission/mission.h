@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct Canvas;
-class GImage;
+struct GImage;
 
 // "/LOADBAR": the loading screen shows its progress as a number.
 extern int32_t loadscreen_BarOn;

@@ -1,7 +1,8 @@
-// The graphics entry points that a running mission calls, as do-nothing
-// placeholders that record their calls. They belong to the graphics layer
-// (code/gfx/) and move there, or go, as that layer provides them; they are
-// kept here while the layer's core is being built in its own folder.
+// The graphics entry points beyond the device layer that a running mission
+// calls, as do-nothing placeholders that record their calls. They belong to
+// the graphics layer (code/gfx/) and move there, or go, as that layer
+// provides them; they are kept here while the layer is being built in its
+// own folder.
 #include <cstdio>
 
 #include "gfx/font.h"
@@ -21,37 +22,6 @@ int32_t font_WordWrap(FontRecord* record, char* text, int32_t width, int32_t sta
         return gfx_GamePlaceholder.wordWrap(record, text, width, startOffset);
     return 0;
 }
-
-namespace Ghw {
-
-int32_t Log(const char* text) {
-    // The log's texts end in a line feed; the record shows it as "\n".
-    char shown[kPlaceholderCallSize];
-    size_t n = 0;
-    for (const char* c = text; *c != '\0' && n + 2 < sizeof shown; ++c) {
-        if (*c == '\n') {
-            shown[n++] = '\\';
-            shown[n++] = 'n';
-        } else {
-            shown[n++] = *c;
-        }
-    }
-    shown[n] = '\0';
-    placeholder_Record("Ghw::Log(%s)", shown);
-    return 0;
-}
-
-void SetDeviceCallbacks(void (*preReset)(), void (*postReset)()) {
-    placeholder_Record("Ghw::SetDeviceCallbacks(%s,%s)", preReset ? "set" : "none",
-                       postReset ? "set" : "none");
-}
-
-int32_t DestroyAllObjects() {
-    placeholder_Record("Ghw::DestroyAllObjects");
-    return 0;
-}
-
-}  // namespace Ghw
 
 int32_t GImage::Release(GImage* image) {
     placeholder_Record("GImage::Release");

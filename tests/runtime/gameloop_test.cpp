@@ -10,6 +10,7 @@
 
 #include "frontend/frontend.h"
 #include "gfx/font.h"
+#include "gfx/glib2/ghw_local.h"
 #include "gfx/mission_gfx.h"
 #include "input_support.h"
 #include "platform/sdl_inject.h"
@@ -70,8 +71,10 @@ const Calls kTeardownReleases = {
     "terrain_ReleaseStep3",
 };
 
+// The device layer's log line, its objects and its callbacks are real: they
+// are looked at on their own.
 Calls teardown_Calls(bool releases, bool reloadScreen) {
-    Calls v = {"score_ClearTimer", "Ghw::Log(Vavova_Vavar()\\n)"};
+    Calls v = {"score_ClearTimer"};
     if (reloadScreen) v.push_back("loadscreen_ShowReload");
     for (const char* c : {"server_PumpNetwork", "powerup_FreeDefs", "ammo_FreeDefs",
                           "sound_StopAndUnloadOnExit", "music_Close", "audio_StopAll", "sound_ClearEmitters"})
@@ -103,14 +106,14 @@ Calls teardown_Calls(bool releases, bool reloadScreen) {
                           "particle_KillAllSystems",
                           "scar_Reset",
                           "itemdef_ClearMissionFields",
-                          "Ghw::DestroyAllObjects",
-                          "animmap_FreeAll",
-                          "Ghw::SetDeviceCallbacks(none,none)"})
+                          "animmap_FreeAll"})
         v.push_back(c);
     return v;
 }
 
 class GameImage {};
+
+void device_Lost() {}
 
 }  // namespace
 
@@ -318,7 +321,7 @@ TEST_F(GameLoop, TheEndStatusChoosesTheNextState) {
             } else if (name == "Zeziza_Duzid(1)") {
                 s_run.push_back("restart");
                 mission_EndStatus = kEndStatusLeaveGame;
-            } else if (name == "Ghw::Log(Vavova_Vavar()\\n)") {
+            } else if (name == "score_ClearTimer") {
                 s_run.push_back("teardown");
             } else if (name == "fe_PostMenuEnter") {
                 s_run.push_back("Post Menu");
@@ -366,7 +369,7 @@ TEST_F(GameLoop, TheInPlaceRestartReloadsWithoutLeavingTheState) {
     const auto first = std::find(got.begin(), got.end(), "sound_StopAndUnload");
     ASSERT_NE(first, got.end());
     EXPECT_EQ(Calls(first, got.end()), expected);
-    EXPECT_TRUE(with_Prefix(got, {"Ghw::Log"}).empty());  // no teardown
+    EXPECT_TRUE(with_Prefix(got, {"score_ClearTimer"}).empty());  // no teardown
 }
 
 TEST_F(GameLoop, PerSecondSamplesAreTakenEvery62Steps) {
@@ -408,8 +411,23 @@ TEST_F(GameLoop, TheTeardownReleasesEverythingInItsOrder) {
     FfbState.hitTimer = 9;
     replay_OpenRecord();
     ASSERT_NE(replay_RecordFile, nullptr);
+    Ghw::SetDeviceCallbacks(device_Lost, device_Lost);
+    // The device log has the teardown's line between the score timer and
+    // the reload screen.
+    static bool s_loggedBefore, s_loggedAfter;
+    s_loggedBefore = s_loggedAfter = false;
     placeholder_ResetLog();
+    placeholder_Log.observer = [](const char* call) {
+        const bool logged = readWholeFile("ghw.txt").find("Vavova_Vavar()\n") != std::string::npos;
+        if (std::string(call) == "score_ClearTimer") s_loggedBefore = logged;
+        if (std::string(call) == "loadscreen_ShowReload") s_loggedAfter = logged;
+    };
     Vavova_Vavar();
+    placeholder_Log.observer = nullptr;
+    EXPECT_FALSE(s_loggedBefore);
+    EXPECT_TRUE(s_loggedAfter);
+    EXPECT_EQ(ghw_Object.m_pfnPreReset, nullptr);
+    EXPECT_EQ(ghw_Object.m_pfnPostReset, nullptr);
     Calls got = all();
     got.erase(std::remove(got.begin(), got.end(), "replay_WriteHeader"), got.end());
     EXPECT_EQ(got, teardown_Calls(true, true));

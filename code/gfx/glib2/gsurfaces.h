@@ -2,8 +2,12 @@
 // tiles: images, render targets and cube maps.
 #pragma once
 
+#include <cstdint>
+
 struct GImage {
     static void DestroyAll();
+    // Destroys and frees an image; -1 for none.
+    static int32_t Release(GImage* image);
 };
 
 struct GTarget {
