@@ -15,3 +15,13 @@ struct GfxPlaceholderSetup {
     GfxFontRecorder fontRecorder = nullptr;
 };
 extern GfxPlaceholderSetup gfx_Placeholder;
+
+// The word wrap answers through a test's font when one is given, else as a
+// record without a font does (no lines).
+using GfxWordWrap = int32_t (*)(FontRecord* record, char* text, int32_t width, int32_t startOffset);
+struct GfxGamePlaceholderSetup {
+    GfxWordWrap wordWrap = nullptr;
+    int32_t segmentedDraw = 1;  // the model draws' switches
+    int32_t skinnedDraw = 1;
+};
+extern GfxGamePlaceholderSetup gfx_GamePlaceholder;

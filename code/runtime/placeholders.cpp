@@ -6,6 +6,7 @@
 
 #include "combat/placeholders.h"
 #include "frontend/placeholders.h"
+#include "gfx/placeholders.h"
 #include "hud/placeholders.h"
 #include "mission/placeholders.h"
 #include "render/placeholders.h"

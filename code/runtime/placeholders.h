@@ -22,14 +22,3 @@ void placeholder_ResetLog();  // also removes the observer
 // Every neighbour's placeholder answers and words back to their values at
 // program start, for the tests and the fuzz targets.
 void placeholder_ResetNeighbours();
-
-// The word wrap answers through a test's font when one is given, else as a
-// record without a font does (no lines).
-struct FontRecord;
-using GfxWordWrap = int32_t (*)(FontRecord* record, char* text, int32_t width, int32_t startOffset);
-struct GfxGamePlaceholderSetup {
-    GfxWordWrap wordWrap = nullptr;
-    int32_t segmentedDraw = 1;  // the model draws' switches
-    int32_t skinnedDraw = 1;
-};
-extern GfxGamePlaceholderSetup gfx_GamePlaceholder;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "gfx/font.h"
+#include "gfx/placeholders.h"
 #include "input_support.h"
 
 namespace {
