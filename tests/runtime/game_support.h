@@ -6,6 +6,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -165,6 +166,8 @@ protected:
         if (SysMgr.hWnd != nullptr) plat_DestroyWindow(SysMgr.hWnd);
         sys_FreeMouseHandlers();
         ffb_Close();
+        // A death test's child publishes under this name and never closes it.
+        shm_unlink(("/" + mapping).c_str());
         ffb_Release();
         joy_Release();
         joy_SetBackend(nullptr);
