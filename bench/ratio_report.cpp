@@ -31,8 +31,10 @@ struct Times {
     double cpu, real;
 };
 
+// Without colour, so the ratio lines that follow the table stay plain text.
 class CapturingReporter : public benchmark::ConsoleReporter {
 public:
+    CapturingReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (!r.error_occurred)
