@@ -3,6 +3,7 @@
 #pragma once
 
 inline char ascii_Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char ascii_Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 inline bool ascii_SameIgnoringCase(const char* a, const char* b) {
     for (;; ++a, ++b) {

@@ -9,6 +9,7 @@
 #include "frontend/frontend.h"
 #include "runtime/dlist.h"
 #include "runtime/joy.h"
+#include "runtime/le32.h"
 
 FfbStateBlock FfbState;
 FfbGlobals ffb_Globals;
@@ -73,13 +74,6 @@ DList<FfbDevice> record_List() { return {ffb.head, ffb.tail, ffb.count}; }
 void state_Clear() {
     FfbState = FfbStateBlock{};
     if (ffb.shared.view != nullptr) std::memset(ffb.shared.view, 0, FFB_STATE_SIZE);
-}
-
-void put_U32(uint8_t* out, uint32_t v) {
-    out[0] = static_cast<uint8_t>(v);
-    out[1] = static_cast<uint8_t>(v >> 8);
-    out[2] = static_cast<uint8_t>(v >> 16);
-    out[3] = static_cast<uint8_t>(v >> 24);
 }
 
 // The jolt events of an update, in the order they are played: a later one
@@ -339,14 +333,14 @@ void ffb_Update(int32_t frame) {
 }
 
 void ffb_WriteState(const FfbStateBlock& s, uint8_t out[FFB_STATE_SIZE]) {
-    put_U32(out + 0, 0);
-    put_U32(out + 4, s.roll);
-    put_U32(out + 8, s.pitch);
-    put_U32(out + 12, s.yaw);
-    put_U32(out + 16, static_cast<uint32_t>(s.hitStrength));
-    put_U32(out + 20, s.hitAngle);
-    put_U32(out + 24, s.speed);
-    put_U32(out + 28, s.rotorLevel);
+    le32_Write(out + 0, 0);
+    le32_Write(out + 4, s.roll);
+    le32_Write(out + 8, s.pitch);
+    le32_Write(out + 12, s.yaw);
+    le32_Write(out + 16, static_cast<uint32_t>(s.hitStrength));
+    le32_Write(out + 20, s.hitAngle);
+    le32_Write(out + 24, s.speed);
+    le32_Write(out + 28, s.rotorLevel);
     out[32] = s.hitTimer;
     out[33] = s.systemTimer;
     out[34] = s.flareTimer;

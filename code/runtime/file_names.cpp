@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/ascii.h"
 #include "runtime/file_local.h"
 
 namespace {
@@ -38,8 +39,7 @@ struct {
 
 std::string folded(const std::string& s) {
     std::string f = s;
-    for (char& c : f)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : f) c = ascii_Lower(c);
     return f;
 }
 

@@ -12,22 +12,17 @@
 #include <cstring>
 #include <new>
 
+#include "runtime/ascii.h"
 #include "runtime/file.h"
 #include "runtime/file_local.h"
 #include "runtime/keys.h"
+#include "runtime/le32.h"
 #include "runtime/mem.h"
 #include "runtime/sys.h"
 
 namespace {
 
 constexpr uint32_t kChunkBytes = 16384;  // the table is read in pieces of this size
-
-uint32_t word(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void showMissing(const char* name, const PffArchive* pack) {
     if (!pack->showErrors) return;
@@ -45,7 +40,7 @@ bool makeKey(const char* name, char key[kPffKeySize]) {
     size_t n = length;
     while (n > 0 && name[n - 1] == ' ') --n;
     std::memset(key, 0, kPffKeySize);
-    for (size_t i = 0; i < n; ++i) key[i] = upper(name[i]);
+    for (size_t i = 0; i < n; ++i) key[i] = ascii_Upper(name[i]);
     return true;
 }
 
@@ -139,7 +134,7 @@ bool readTable(PffArchive* pack) {
     pack->fileSize = static_cast<uint64_t>(st.st_size);
     uint8_t head[kPffHeaderBytes] = {};
     if (file_ReadAt(pack->handle, head, 4, 0) != 4) return false;
-    const uint32_t headerBytes = word(head) < kPffHeaderBytes ? word(head) : kPffHeaderBytes;
+    const uint32_t headerBytes = le32_Read(head) < kPffHeaderBytes ? le32_Read(head) : kPffHeaderBytes;
     std::memset(head, 0, sizeof head);
     if (file_ReadAt(pack->handle, head, headerBytes, 0) != headerBytes) return false;
     pff_DecodeHeader(head, &pack->header);
@@ -161,7 +156,7 @@ bool readTable(PffArchive* pack) {
         for (uint32_t r = 0; r < records; ++r) {
             PffEntry* e = &pack->entries[i + r];
             pff_DecodeEntry(chunk + static_cast<size_t>(r) * h.entrySize, used, e);
-            for (char& c : e->name) c = upper(c);
+            for (char& c : e->name) c = ascii_Upper(c);
             if (!pff_EntryFits(e, pack->fileSize)) e->present = 0;
         }
     }
@@ -172,17 +167,18 @@ bool readTable(PffArchive* pack) {
 }  // namespace
 
 void pff_DecodeHeader(const uint8_t bytes[kPffHeaderBytes], PffHeader* out) {
-    *out = {word(bytes), word(bytes + 4), word(bytes + 8), word(bytes + 12), word(bytes + 16)};
+    *out = {le32_Read(bytes), le32_Read(bytes + 4), le32_Read(bytes + 8), le32_Read(bytes + 12),
+            le32_Read(bytes + 16)};
 }
 
 void pff_DecodeEntry(const uint8_t* record, uint32_t available, PffEntry* out) {
     uint8_t slot[kPffRecordBytes] = {};
     const uint32_t n = available < kPffRecordBytes ? available : kPffRecordBytes;
     std::memcpy(slot, record, n);
-    out->flags = word(slot);
-    out->dataOffset = word(slot + 4);
-    out->dataSize = word(slot + 8);
-    out->present = word(slot + 12);
+    out->flags = le32_Read(slot);
+    out->dataOffset = le32_Read(slot + 4);
+    out->dataSize = le32_Read(slot + 8);
+    out->present = le32_Read(slot + 12);
     std::memcpy(out->name, slot + 16, kPffNameBytes);
     // The name ends within the record's own bytes; what follows its end is
     // cleared, so two fields hold the same bytes exactly when the names match.

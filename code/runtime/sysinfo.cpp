@@ -11,12 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-bool cpuid_Native(uint32_t leaf, SysCpuidRegs* out) {
+bool sysinfo_CpuidNative(uint32_t leaf, SysCpuidRegs* out) {
 #if defined(__x86_64__) || defined(__i386__)
     unsigned a = 0, b = 0, c = 0, d = 0;
-    __cpuid(leaf, a, b, c, d);
+    __cpuid_count(leaf, 0, a, b, c, d);
     *out = SysCpuidRegs{a, b, c, d};
     return true;
 #else
@@ -26,12 +24,14 @@ bool cpuid_Native(uint32_t leaf, SysCpuidRegs* out) {
 #endif
 }
 
+namespace {
+
 constexpr const char* kMeminfo = "/proc/meminfo";
 constexpr uint64_t kNoLow = UINT64_MAX;
 
 // Process lifetime: the probe's sources and the watermarks.
 struct SysInfoState {
-    SysCpuidFn cpuid = cpuid_Native;
+    SysCpuidFn cpuid = sysinfo_CpuidNative;
     const char* meminfo = kMeminfo;
     uint64_t highPhys = 0, lowPhys = kNoLow;
     uint64_t highPage = 0, lowPage = kNoLow;
@@ -236,7 +236,7 @@ void sysinfo_ResetWatermarks() {
 
 SysCpuidFn sysinfo_SetCpuid(SysCpuidFn fn) {
     const SysCpuidFn previous = s_info.cpuid;
-    s_info.cpuid = fn != nullptr ? fn : cpuid_Native;
+    s_info.cpuid = fn != nullptr ? fn : sysinfo_CpuidNative;
     return previous;
 }
 

@@ -27,6 +27,8 @@ struct SysCpuidRegs {
     uint32_t eax, ebx, ecx, edx;
 };
 using SysCpuidFn = bool (*)(uint32_t leaf, SysCpuidRegs* out);  // false: no such instruction
+// The processor's own CPUID (sub-leaf 0); false where there is none.
+bool sysinfo_CpuidNative(uint32_t leaf, SysCpuidRegs* out);
 
 void sysinfo_Probe(SysInfo* out);
 // Widens the four watermarks with one sample of available memory.

@@ -4,19 +4,16 @@
 #include <cstdio>
 #include <memory>
 
+#include "runtime/ascii.h"
 #include "runtime/keys.h"
 #include "runtime/pff.h"
+#include "tool_support.h"
 
 namespace {
 
 std::string upperCased(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : s) c = ascii_Upper(c);
     return s;
-}
-
-void putWord(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 }  // namespace
@@ -49,18 +46,18 @@ std::string pffwrite_Pack(const std::string& path, std::vector<PffWriteEntry> en
     for (const PffWriteEntry& e : entries) offset += e.data.size();
     if (offset > UINT32_MAX) return "the pack would pass 4 GiB";
 
-    putWord(out, kPffHeaderBytes);
-    putWord(out, 0);
-    putWord(out, static_cast<uint32_t>(entries.size()));
-    putWord(out, entrySize);
-    putWord(out, kPffHeaderBytes);
+    tool_AppendWord(&out, kPffHeaderBytes);
+    tool_AppendWord(&out, 0);
+    tool_AppendWord(&out, static_cast<uint32_t>(entries.size()));
+    tool_AppendWord(&out, entrySize);
+    tool_AppendWord(&out, kPffHeaderBytes);
     uint32_t at = static_cast<uint32_t>(kPffHeaderBytes + tableBytes);
     for (const PffWriteEntry& e : entries) {
         const size_t start = out.size();
-        putWord(out, e.scrambled ? 1 : 0);
-        putWord(out, at);
-        putWord(out, static_cast<uint32_t>(e.data.size()));
-        putWord(out, e.absent ? 0 : 1);
+        tool_AppendWord(&out, e.scrambled ? 1 : 0);
+        tool_AppendWord(&out, at);
+        tool_AppendWord(&out, static_cast<uint32_t>(e.data.size()));
+        tool_AppendWord(&out, e.absent ? 0 : 1);
         out.insert(out.end(), e.name.begin(), e.name.end());
         out.resize(start + entrySize, 0);
         at += static_cast<uint32_t>(e.data.size());

@@ -7,7 +7,6 @@
 // Entries are named after the files (without their folders); a folder
 // gives its regular files, not those of its subfolders. No input at all
 // gives a pack of no entries.
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +17,10 @@
 #include <vector>
 
 #include "pffpack/pff_write.h"
+#include "runtime/ascii.h"
+#include "runtime/le32.h"
 #include "runtime/pff.h"
+#include "tool_support.h"
 
 namespace fs = std::filesystem;
 
@@ -37,28 +39,13 @@ int fail(const std::string& what) {
     return 1;
 }
 
-bool readFile(const fs::path& path, std::vector<uint8_t>* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // Every record in file order, as the reader decodes it.
 int list(const char* packPath) {
     std::vector<uint8_t> bytes;
-    if (!readFile(packPath, &bytes)) return fail(std::string("cannot read ") + packPath);
+    if (!tool_ReadFile(packPath, &bytes)) return fail(std::string("cannot read ") + packPath);
     if (bytes.size() < 4) return fail("shorter than its header");
     uint8_t head[kPffHeaderBytes] = {};
-    uint32_t headerBytes = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    uint32_t headerBytes = le32_Read(bytes.data());
     if (headerBytes > kPffHeaderBytes) headerBytes = kPffHeaderBytes;
     if (bytes.size() < headerBytes) return fail("shorter than its header");
     std::memcpy(head, bytes.data(), headerBytes);
@@ -121,14 +108,14 @@ int main(int argc, char** argv) {
     for (const fs::path& f : files) {
         PffWriteEntry e;
         e.name = f.filename().string();
-        if (!readFile(f, &e.data)) return fail("cannot read " + f.string());
+        if (!tool_ReadFile(f.string(), &e.data)) return fail("cannot read " + f.string());
         entries.push_back(std::move(e));
     }
     auto mark = [&entries](const std::vector<std::string>& names, bool PffWriteEntry::*flag) {
         for (const std::string& n : names) {
             bool found = false;
             for (PffWriteEntry& e : entries)
-                if (sameIgnoringCase(e.name, n)) e.*flag = found = true;
+                if (ascii_SameIgnoringCase(e.name.c_str(), n.c_str())) e.*flag = found = true;
             if (!found) return n;
         }
         return std::string();

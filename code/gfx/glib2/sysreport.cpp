@@ -4,7 +4,6 @@
 #include <time.h>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
 #include <x86intrin.h>
 #endif
 
@@ -14,19 +13,6 @@
 #include "gfx/glib2/ghw_local.h"
 
 namespace {
-
-bool machine_Cpuid(uint32_t leaf, SysCpuidRegs* out) {
-#if defined(__x86_64__) || defined(__i386__)
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    __cpuid_count(leaf, 0, a, b, c, d);
-    out->eax = a, out->ebx = b, out->ecx = c, out->edx = d;
-    return true;
-#else
-    (void)leaf;
-    *out = SysCpuidRegs{};
-    return false;
-#endif
-}
 
 uint64_t machine_TimeStamp() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -44,8 +30,8 @@ uint64_t machine_ClockNs() {
 
 int32_t machine_HasDirectX81() { return 1; }
 
-constexpr GhwSystem kMachine{machine_Cpuid, machine_TimeStamp,    machine_ClockNs,
-                             sysinfo_Probe, machine_HasDirectX81, gfx8_Create};
+constexpr GhwSystem kMachine{sysinfo_CpuidNative, machine_TimeStamp,    machine_ClockNs,
+                             sysinfo_Probe,       machine_HasDirectX81, gfx8_Create};
 
 // Process lifetime: the sources in use.
 const GhwSystem* s_system = &kMachine;
