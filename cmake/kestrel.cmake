@@ -6,6 +6,10 @@
 #   kestrel_fuzz(bytebuffer SOURCES ... LIBS ...) -> libFuzzer target fuzz_bytebuffer
 
 set(KESTREL_CODE_DIR ${CMAKE_SOURCE_DIR}/code)
+# The sample game folder as the build makes it, which tests copy and nobody
+# runs in, and the user's copy of it, where scripts/run starts the program.
+set(KESTREL_MADE_GAME_DIR ${CMAKE_BINARY_DIR}/data/game)
+set(KESTREL_GAME_DIR ${CMAKE_BINARY_DIR}/game)
 
 function(kestrel_library name)
   add_library(kestrel_${name} STATIC ${ARGN})
