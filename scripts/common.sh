@@ -39,3 +39,14 @@ kestrel_build() {
     cmake -S "$KESTREL_ROOT" -B "$KESTREL_ROOT/$dir" -G Ninja "$@" >/dev/null
     cmake --build "$KESTREL_ROOT/$dir" -j "$(kestrel_jobs)"
 }
+
+# Configures (once) and builds only the named targets. $1 build dir, then
+# cmake options, then -- and the targets.
+kestrel_build_targets() {
+    local dir="$1"; shift
+    local options=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
+    shift
+    cmake -S "$KESTREL_ROOT" -B "$KESTREL_ROOT/$dir" -G Ninja "${options[@]}" >/dev/null
+    cmake --build "$KESTREL_ROOT/$dir" -j "$(kestrel_jobs)" --target "$@"
+}
