@@ -5,9 +5,14 @@
 #include <cstdio>
 #include <ctime>
 
+#include "runtime/file.h"
 #include "session/session.h"
 
 int32_t errlog_On = 0;
+
+namespace {
+constexpr const char* kErrLogName = "_errlog.txt";
+}
 
 void errlog_Enable(int32_t flag) {
     unlink("errorlog.txt");
@@ -16,8 +21,11 @@ void errlog_Enable(int32_t flag) {
 
 void errlog_Write(const char* text) {
     if (!errlog_On) return;
-    std::FILE* f = std::fopen("_errlog.txt", "a");
-    if (!f) return;
+    std::FILE* f = std::fopen(kErrLogName, "a");
+    if (!f) {
+        file_ReportUnwritable(kErrLogName);
+        return;
+    }
     for (const char* p = text ? text : ""; *p; ++p) std::fputc(*p == '\r' || *p == '\n' ? ' ' : *p, f);
     const std::time_t now = std::time(nullptr);
     std::tm t{};

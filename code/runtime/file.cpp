@@ -34,9 +34,14 @@ struct {
     PffArchive* pack = nullptr;  // the pack of the current entry
 } g_file;
 
-// Process lifetime: the load log's first use deletes last run's log.
+constexpr int kReportedMax = 8;
+
+// Process lifetime: the load log's first use deletes last run's log; the
+// logs already reported as unwritable.
 struct {
     bool firstUse = true;
+    char reported[kReportedMax][32] = {};
+    int reportedCount = 0;
 } g_fileLog;
 
 void cannotOpen(const char* name, const char* operation) {
@@ -150,7 +155,7 @@ int32_t file_ResetHandles() {
 
 void file_ResetLoadLog() {
     file_LoadLogOn = 0;
-    g_fileLog.firstUse = true;
+    g_fileLog = {};
 }
 
 void file_SetPackSlot(int32_t slot, PffArchive* pack) {
@@ -336,7 +341,10 @@ void file_LogLoad(const char* name, int32_t fromPack) {
         g_fileLog.firstUse = false;
     }
     const int fd = open(kLoadLogName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return;
+    if (fd < 0) {
+        file_ReportUnwritable(kLoadLogName);
+        return;
+    }
     char line[512];
     int n = std::snprintf(line, sizeof line, fromPack ? "PFF LOADED FILE: %s\n" : "LOADED FILE: %s\n",
                           name ? name : "");
@@ -347,4 +355,17 @@ void file_LogLoad(const char* name, int32_t fromPack) {
     }
     writeAll(fd, line, static_cast<uint32_t>(n));
     close(fd);
+}
+
+void file_ReportUnwritable(const char* name) {
+    const int why = errno;
+    if (name == nullptr) name = "";
+    for (int i = 0; i < g_fileLog.reportedCount; ++i)
+        if (std::strcmp(g_fileLog.reported[i], name) == 0) return;
+    if (g_fileLog.reportedCount < kReportedMax)
+        std::snprintf(g_fileLog.reported[g_fileLog.reportedCount++], sizeof g_fileLog.reported[0], "%s",
+                      name);
+    char folder[512];
+    if (getcwd(folder, sizeof folder) == nullptr) std::snprintf(folder, sizeof folder, "the game folder");
+    std::fprintf(stderr, "kestrel: cannot write %s in %s: %s\n", name, folder, std::strerror(why));
 }

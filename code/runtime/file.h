@@ -26,7 +26,7 @@ extern int32_t file_PackCount;
 extern int32_t file_LoadLogOn;  // "/FRISK": every load is logged to "_filelog.txt"
 
 int32_t file_ResetHandles();
-void file_ResetLoadLog();  // log off; the next logged load starts the file afresh
+void file_ResetLoadLog();  // log off; the next logged load starts the file afresh; nothing reported
 void file_SetPackSlot(int32_t slot, PffArchive* pack);  // slots 0..15; others are ignored
 PffArchive* file_GetPackSlot(int32_t slot);
 int32_t file_SetLooseFirst(int32_t flag);  // returns the previous value
@@ -62,3 +62,6 @@ int32_t file_SeekRaw(int32_t offset, int32_t origin);
 int32_t file_Close0();
 
 void file_LogLoad(const char* name, int32_t fromPack);
+// A log the program keeps in the game folder could not be written (errno
+// says why): said once a process on stderr, with the folder.
+void file_ReportUnwritable(const char* name);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game_folder.h"
+#include "runtime/file.h"
 #include "session/placeholders.h"
 
 namespace {
@@ -81,6 +82,27 @@ TEST_F(ErrorLog, EnablingDeletesTheOldLogButKeepsTheErrorLog) {
     EXPECT_TRUE(stamped(lines[1], "new")) << lines[1];
     errlog_Enable(0);  // a missing errorlog.txt is no error
     EXPECT_EQ(errlog_On, 0);
+}
+
+TEST_F(ErrorLog, ALogThatCannotBeWrittenIsSaidOnceOnStderr) {
+    std::filesystem::create_directory("_errlog.txt");
+    errlog_On = 1;
+    ::testing::internal::CaptureStderr();
+    errlog_Write("first");
+    errlog_Write("second");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "kestrel: cannot write _errlog.txt in " +
+                                                            std::filesystem::current_path().string() +
+                                                            ": Is a directory\n");
+    // Another log is another report; the error log was said already.
+    file_ResetLoadLog();
+    file_EnableLoadLog(1);
+    std::filesystem::create_directory("_filelog.txt");
+    ::testing::internal::CaptureStderr();
+    file_LogLoad("other.txt", 0);
+    file_LogLoad("again.txt", 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "kestrel: cannot write _filelog.txt in " +
+                                                            std::filesystem::current_path().string() +
+                                                            ": Is a directory\n");
 }
 
 TEST_F(ErrorLog, ClosingWritesThePuntLogOnlyWhenOn) {

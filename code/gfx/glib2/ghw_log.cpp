@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "gfx/glib2/ghw_local.h"
+#include "runtime/file.h"
 
 namespace {
 
@@ -61,7 +62,10 @@ int32_t WriteLog(const char* text) {
     if (text == nullptr) return 0;
     const bool first = ghw_Module.logHeadWritten == 0;
     std::FILE* f = std::fopen(kLogFile, first ? "w+" : "a");
-    if (f == nullptr) return 0;
+    if (f == nullptr) {
+        file_ReportUnwritable(kLogFile);
+        return 0;
+    }
     if (first) {
         ghw_Module.logHeadWritten = 1;
         head_Write(f);
