@@ -84,7 +84,8 @@ extern uint8_t sys_NoParticles;          // "/NOPARTICLES"; also set by the fron
 // Back to the values before the command-line pass.
 void game_ResetShell();
 
-// 1 to go on, 0 to end the program ("/sys" and "/?" were shown).
+// 1 to go on, 0 to end the program ("/sys" and "/?" were shown), -1 to end
+// it with a failure (it was started outside its game folder).
 int game_ParseCommandLine(int argc, char** argv);
 void game_Main(int argc, char** argv);
 // 1 on success, 0 when start-up must stop.
@@ -114,6 +115,10 @@ const char* game_FormatCriticalError(int32_t index);  // none past the count
 void game_ReadEarlyError(const char* path, int32_t line, char* buffer);
 // The early error of that line in a box with an empty caption.
 void game_ShowEarlyError(void* hWnd, int32_t line);
+// The working folder is the game folder when its early-error file can be
+// read; the box says which folder was tried and where the program runs.
+bool game_InGameFolder();
+void game_ShowNotInGameFolder();
 void game_MessageBox(const char* caption, const char* text);
 
 // Hooks of the system manager.

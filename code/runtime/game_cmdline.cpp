@@ -35,13 +35,14 @@ namespace {
 constexpr uint8_t kGameAppId[16] = {0x4B, 0x45, 0x53, 0x54, 0x52, 0x45, 0x4C, 0x2D,
                                     0x55, 0x4E, 0x49, 0x54, 0x2D, 0x44, 0x45, 0x4D};
 
-constexpr const char* kHelpText[7] = {
-    "/d             - Read resources form directory instead of pff.",
+constexpr const char* kHelpText[] = {
+    "/d             - Read resources from directory instead of pff.",
     "/r             - Record demo (single player only)",
     "/p filename    - Playback demo.",
     "/l             - Turn on error log.",
     "/s             - Turn on save scores mode.",
-    "/vt\t\t\t- record tgas of playback./sys           - Get system information.",
+    "/vt\t\t\t- record tgas of playback.",
+    "/sys           - Get system information.",
     "/?             - Show this list.",
 };
 
@@ -64,8 +65,13 @@ struct SwitchRow {
 
 void help_Show() {
     char text[1024];
-    std::snprintf(text, sizeof text, "%s\n%s\n%s\n%s\n%s\n%s\n%s", kHelpText[0], kHelpText[1], kHelpText[2],
-                  kHelpText[3], kHelpText[4], kHelpText[5], kHelpText[6]);
+    size_t used = 0;
+    text[0] = '\0';
+    for (const char* line : kHelpText) {
+        const int n = std::snprintf(text + used, sizeof text - used, "%s%s", used ? "\n" : "", line);
+        if (n < 0 || used + static_cast<size_t>(n) >= sizeof text) break;
+        used += static_cast<size_t>(n);
+    }
     sys_MessageBox(nullptr, text, "Command Line Parameters", kSysMbOk);
 }
 
@@ -154,6 +160,8 @@ const SwitchRow kSwitches[] = {
     {"/S", &score_SaveScores, 1, nullptr},
     {"/sys", nullptr, 0, sw_SystemInfo},
     {"/?", nullptr, 0, sw_Help},
+    {"-h", nullptr, 0, sw_Help},
+    {"--help", nullptr, 0, sw_Help},
     {"/NOSTAT", &game_Shell.statsOn, 0, nullptr},
     {"/2", &hw3d_deviceno, 1, nullptr},
     {"/NOPARTICLES", nullptr, 0, sw_NoParticles},
@@ -189,6 +197,21 @@ bool switches_Apply(int argc, char** argv) {
     return true;
 }
 
+// The first switch that only shows something, shown; false when there is none.
+bool info_Show(int argc, char** argv) {
+    SwitchPass pass{argc < kGameMaxArguments ? argc : kGameMaxArguments, argv, 1, nullptr};
+    for (; pass.index < pass.argc; ++pass.index) {
+        pass.arg = argv[pass.index];
+        for (const SwitchRow& row : kSwitches) {
+            if (strcasecmp(pass.arg, row.name) != 0) continue;
+            if (row.apply != sw_Help && row.apply != sw_SystemInfo) continue;
+            row.apply(&pass);
+            return true;
+        }
+    }
+    return false;
+}
+
 // A redirect of the gateway, where players log in, is for development
 // builds only, and says so in the log.
 void gateway_DevelopmentMarker() {
@@ -206,7 +229,7 @@ void gateway_DevelopmentMarker() {
 
 void box_ToErrorLog(const char* caption, const char* text) {
     char line[1024];
-    std::snprintf(line, sizeof line, "%s: %s", caption, text);
+    std::snprintf(line, sizeof line, "%s%s%s", caption, caption[0] != '\0' ? ": " : "", text);
     errlog_Write(line);
 }
 
@@ -278,6 +301,13 @@ int game_ParseCommandLine(int argc, char** argv) {
     demo_FixedStep = 2;
     game_Shell.betaMp = 1;
 
+    // Outside its game folder the program answers only the help and the
+    // system information, and writes nothing there.
+    if (!game_InGameFolder()) {
+        if (info_Show(argc, argv)) return 0;
+        game_ShowNotInGameFolder();
+        return -1;
+    }
     if (!switches_Apply(argc, argv)) return 0;
     gateway_DevelopmentMarker();
 

@@ -1,6 +1,8 @@
 // Errors of the shell: early errors from "earlyerr.txt" before any string
 // table exists, fatal-error boxes, message boxes and the critical errors
 // that the mission loader lists.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -55,6 +57,25 @@ void game_ShowEarlyError(void* hWnd, int32_t line) {
     char text[kEarlyErrLineSize];
     game_ReadEarlyError(kEarlyErrFile, line, text);
     sys_MessageBox(hWnd, text, "", kSysMbOk);
+}
+
+bool game_InGameFolder() {
+    std::FILE* f = std::fopen(kEarlyErrFile, "r");
+    if (f == nullptr) return false;
+    std::fclose(f);
+    return true;
+}
+
+void game_ShowNotInGameFolder() {
+    char folder[512];
+    if (getcwd(folder, sizeof folder) == nullptr) std::snprintf(folder, sizeof folder, "the working folder");
+    char text[kEarlyErrLineSize];
+    std::snprintf(
+        text, sizeof text,
+        "Error: Unable to open EARLYERR.TXT in %s\n"
+        "kestrel runs in its game folder (build/game/): start it there, or start it with scripts/run.",
+        folder);
+    sys_MessageBox(nullptr, text, "", kSysMbOk);
 }
 
 void game_FatalError(const char* text) { fatal_Box(text); }

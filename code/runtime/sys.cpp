@@ -31,7 +31,7 @@ int sys_PostMainThreadCall(PlatCallFn fn, void* arg) { return plat_PostCall(fn, 
 namespace {
 
 int32_t box_ToStderr(void*, const char* text, const char* caption, uint32_t) {
-    std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+    plat_PrintBox(caption, text);
     return kSysIdOk;
 }
 

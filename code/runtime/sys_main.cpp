@@ -42,7 +42,8 @@ int sys_Main(int argc, char** argv, SysGameMain gameMain) {
     // and may show a box.
     PlatformScope platform;
 
-    if (game_ParseCommandLine(argc, argv) == 0) return 0;
+    const int pass = game_ParseCommandLine(argc, argv);
+    if (pass <= 0) return pass < 0 ? 255 : 0;
     if (!sys_CreateWindow(nullptr, 1)) return 0;
 
     sys_ResetTimer();

@@ -319,6 +319,27 @@ TEST_F(PlatWindowTest, HeadlessBoxesAnswerAtOnceWithTheFirstButton) {
     EXPECT_EQ(s_boxes, "Caption|text one;Ask|two;Sure|three;");
 }
 
+TEST(PlatBox, StderrShowsTheCaptionAndEachLineOfTheText) {
+    struct Case {
+        const char* caption;
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"", "no caption", "no caption\n"},
+        {"Caption", "one line", "Caption: one line\n"},
+        {"Caption", "first\nsecond", "Caption:\nfirst\nsecond\n"},
+        {"Warning", "first\r\nsecond\rthird", "Warning:\nfirst\nsecond\nthird\n"},
+        {"Caption", "ends with its line end\n", "Caption:\nends with its line end\n"},
+        {"", "", "\n"},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        plat_PrintBox(c.caption, c.text);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.shown) << c.caption << "|" << c.text;
+    }
+}
+
 TEST_F(PlatWindowTest, ClientSizeAndDesktop) {
     int w = 0, h = 0;
     plat_GetClientSize(window, &w, &h);

@@ -125,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"SystemBeforeHelpShowsTheSystemOnly", {"/sys", "/?"}, 0, {}, {"System Information"}},
         CommandLineCase{
             "HelpBeforeSystemShowsTheHelpOnly", {"/?", "/SYS"}, 0, {}, {"Command Line Parameters"}},
+        CommandLineCase{"DashHIsTheHelp", {"-h"}, 0, {}, {"Command Line Parameters"}},
+        CommandLineCase{"DoubleDashHelpIsTheHelp", {"--Help", "/sys"}, 0, {}, {"Command Line Parameters"}},
         CommandLineCase{"UnknownArgumentsAreIgnored", {"/nonsense", "file.rcf", "/l"}, 1, {{"L", "1"}}, {}},
         CommandLineCase{"TheThirtiethArgumentCounts", manyThen(28, "/D"), 1, {{"D", "1"}}, {}},
         CommandLineCase{"TheThirtyFirstArgumentIsIgnored", manyThen(29, "/D"), 1, {}, {}},
@@ -158,17 +160,18 @@ INSTANTIATE_TEST_SUITE_P(
                         {}}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 
-TEST_F(CommandLine, TheHelpBoxHasTheSevenLines) {
+TEST_F(CommandLine, TheHelpBoxHasALineForEachSwitch) {
     EXPECT_EQ(parse({"/?"}), 0);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                           "Command Line Parameters|"
-                           "/d             - Read resources form directory instead of pff.\n"
-                           "/r             - Record demo (single player only)\n"
-                           "/p filename    - Playback demo.\n"
-                           "/l             - Turn on error log.\n"
-                           "/s             - Turn on save scores mode.\n"
-                           "/vt\t\t\t- record tgas of playback./sys           - Get system information.\n"
-                           "/?             - Show this list."}));
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{"Command Line Parameters|"
+                                        "/d             - Read resources from directory instead of pff.\n"
+                                        "/r             - Record demo (single player only)\n"
+                                        "/p filename    - Playback demo.\n"
+                                        "/l             - Turn on error log.\n"
+                                        "/s             - Turn on save scores mode.\n"
+                                        "/vt\t\t\t- record tgas of playback.\n"
+                                        "/sys           - Get system information.\n"
+                                        "/?             - Show this list."}));
 }
 
 TEST_F(CommandLine, TheSystemBoxBeginsWithTheKernel) {

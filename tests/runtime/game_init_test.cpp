@@ -284,7 +284,7 @@ TEST_F(GameInitNoPack, NoResourcePackShowsLineThreeAndEndsWithoutTheShutdown) {
             sys_SetMessageBoxHook(nullptr);  // to stderr, where the parent sees it
             game_Init();
         },
-        ::testing::ExitedWithCode(255), ": " + earlyLine(3));
+        ::testing::ExitedWithCode(255), "^" + earlyLine(3) + "\n");
     EXPECT_TRUE(std::filesystem::exists("_audovr.txt"));
 }
 

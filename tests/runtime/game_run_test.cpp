@@ -48,9 +48,10 @@ TEST_F(KestrelRun, HelpPrintsItsBoxAndEndsBeforeAnyWindow) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(
         r.err.rfind(
-            "Command Line Parameters: /d             - Read resources form directory instead of pff.\n", 0),
+            "Command Line Parameters:\n/d             - Read resources from directory instead of pff.\n", 0),
         0u)
         << r.err;
+    EXPECT_NE(r.err.find("\n/sys           - Get system information.\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("\n/?             - Show this list.\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("MainMenu"), std::string::npos) << r.out;
 }
@@ -59,7 +60,7 @@ TEST_F(KestrelRun, SysPrintsTheSystemAndEndsBeforeAnyWindow) {
     const SpawnResult r = run({"/sys"});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err.rfind("System Information: OS: Linux ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("System Information:\nOS: Linux ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("\nNum CPU's: "), std::string::npos);
     EXPECT_NE(r.err.find("\n  Available: "), std::string::npos);
     EXPECT_EQ(r.out.find("MainMenu"), std::string::npos) << r.out;
@@ -70,11 +71,11 @@ TEST_F(KestrelRun, NoResourcePackShowsLineThreeAndEndsWithoutTheShutdown) {
     const SpawnResult r = run({"/L"});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 255);
-    EXPECT_NE(r.err.find(": " + earlyLine(3) + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind(earlyLine(3) + "\n", 0), 0u) << r.err;
     // The fatal exit's heap statistics, and no shutdown in the log.
     EXPECT_TRUE(std::filesystem::exists(folder / "_audovr.txt"));
     const std::string log = file("_errlog.txt");
-    EXPECT_EQ(log.rfind(": " + earlyLine(3) + " - ", 0), 0u) << log;
+    EXPECT_EQ(log.rfind(earlyLine(3) + " - ", 0), 0u) << log;
     EXPECT_EQ(log.find("Total Memory Used"), std::string::npos) << log;
 }
 
@@ -85,7 +86,7 @@ TEST_F(KestrelRun, NoMainHeapShowsLineTwoAndShutsDown) {
         run({"/L"}, {"ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=32:detect_leaks=0"});
     EXPECT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find(": " + earlyLine(2) + "\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(earlyLine(2) + "\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("MainMenu"), std::string::npos) << r.out;
     const std::string log = file("_errlog.txt");
     const size_t last = log.rfind("\n", log.size() - 2);
@@ -93,4 +94,52 @@ TEST_F(KestrelRun, NoMainHeapShowsLineTwoAndShutsDown) {
 #else
     GTEST_SKIP() << "only the sanitizer build can refuse the main heap";
 #endif
+}
+
+namespace {
+
+// What a folder holds besides the run's captured output.
+std::vector<std::string> filesLeftIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name != "spawn.out" && name != "spawn.err") names.push_back(name);
+    }
+    return names;
+}
+
+class KestrelOutsideItsFolder : public KestrelRun {
+protected:
+    void SetUp() override {
+        KestrelRun::SetUp();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+};
+
+}  // namespace
+
+TEST_F(KestrelOutsideItsFolder, SaysWhereItLookedAndWritesNothing) {
+    const SpawnResult r = run({"/L", "/PUNT.TXT", "/FRISK"});
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_EQ(r.err, "Error: Unable to open EARLYERR.TXT in " + std::filesystem::canonical(folder).string() +
+                         "\nkestrel runs in its game folder (build/game/): start it there, or start it with "
+                         "scripts/run.\n");
+    EXPECT_EQ(filesLeftIn(folder), std::vector<std::string>{});
+}
+
+TEST_F(KestrelOutsideItsFolder, StillShowsTheHelpAndTheSystemAndWritesNothing) {
+    for (const char* info : {"--help", "-h", "/?", "/sys"}) {
+        const SpawnResult r = run({"/L", "/PUNT.TXT", info});
+        EXPECT_TRUE(r.exited) << info;
+        EXPECT_EQ(r.exitCode, 0) << info;
+        EXPECT_EQ(
+            r.err.rfind(std::string(info) == "/sys" ? "System Information:\n" : "Command Line Parameters:\n",
+                        0),
+            0u)
+            << r.err;
+        EXPECT_EQ(r.err.find("EARLYERR"), std::string::npos) << r.err;
+        EXPECT_EQ(filesLeftIn(folder), std::vector<std::string>{}) << info;
+    }
 }

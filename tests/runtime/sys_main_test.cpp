@@ -3,6 +3,8 @@
 // entry of its own, in a real window under Xvfb.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "platform/sdl_inject.h"
@@ -11,6 +13,7 @@
 #include "runtime/sys.h"
 #include "runtime/sys_main.h"
 #include "runtime/sys_timer.h"
+#include "scratch_support.h"
 
 namespace {
 
@@ -55,12 +58,20 @@ void test_GameMain(int, char**) {
     state_Run(&s_testState);
 }
 
+// The entry runs only in a game folder: one with its early-error texts.
 int run_Shell(void (*leaveBy)()) {
     s_run = ShellRun{};
     s_run.leaveBy = leaveBy;
+    const std::filesystem::path home = std::filesystem::current_path();
+    const std::filesystem::path folder = scratch_Folder("shell");
+    std::ofstream(folder / "earlyerr.txt") << "early error 0\n";
+    std::filesystem::current_path(folder);
     char name[] = "kestrel";
     char* argv[] = {name, nullptr};
-    return sys_Main(1, argv, test_GameMain);
+    const int result = sys_Main(1, argv, test_GameMain);
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(folder);
+    return result;
 }
 
 }  // namespace

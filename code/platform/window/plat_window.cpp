@@ -37,6 +37,8 @@ struct PlatState {
     bool altAlone;          // Alt went down and no other key since
     int cursorCounter;
     PlatBoxSink boxSink;
+    bool headlessFallback;  // no display could be opened: off screen, said at the first window
+    bool headlessSaid;
     struct sigaction oldInt, oldTerm;
 };
 PlatState plat;
@@ -295,9 +297,31 @@ void queue_Fill() {
     }
 }
 
+bool env_Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
 bool env_Headless() {
     const char* value = std::getenv("KESTREL_HEADLESS");
     return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+}
+
+bool video_Try(const char* driver) {
+    if (driver != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+// The driver the user names is the one used. Otherwise only the displays the
+// environment names are tried, so no probe of an absent one prints its own
+// complaints, and without any the window is made off screen.
+bool video_Open() {
+    if (env_Set("SDL_VIDEODRIVER")) return video_Try(nullptr);
+    if (env_Set("DISPLAY") && video_Try("x11")) return true;
+    if (env_Set("WAYLAND_DISPLAY") && env_Set("XDG_RUNTIME_DIR") && video_Try("wayland")) return true;
+    if (!video_Try("offscreen")) return false;
+    plat.headlessFallback = !env_Headless();
+    return true;
 }
 
 }  // namespace
@@ -309,8 +333,10 @@ int plat_Init() {
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    plat.headlessFallback = false;
+    if (SDL_Init(SDL_INIT_EVENTS) != 0 || !video_Open()) {
         std::fprintf(stderr, "kestrel: cannot open the display: %s\n", SDL_GetError());
+        SDL_Quit();
         return -1;
     }
     const uint32_t first = SDL_RegisterEvents(2);
@@ -366,6 +392,10 @@ PlatWindow* window_Create(const PlatWindowDesc& desc, uint32_t flags) {
     }
     plat.window = PlatWindow{sdl, SDL_GetWindowID(sdl), desc.proc, true, false};
     SDL_StartTextInput();
+    if (plat.headlessFallback && !plat.headlessSaid) {
+        plat.headlessSaid = true;
+        std::fputs("no display: running headless; Ctrl-C ends it\n", stderr);
+    }
     return &plat.window;
 }
 
@@ -546,6 +576,21 @@ int plat_IsHeadless() {
 
 void plat_SetHeadlessBoxSink(PlatBoxSink sink) { plat.boxSink = sink; }
 
+void plat_PrintBox(const char* caption, const char* text) {
+    if (caption == nullptr) caption = "";
+    if (text == nullptr) text = "";
+    const bool lines = std::strpbrk(text, "\r\n") != nullptr;
+    if (caption[0] != '\0') std::fprintf(stderr, "%s:%s", caption, lines ? "\n" : " ");
+    // One line of stderr for each line of the text, whatever its line ends.
+    char last = '\n';
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == '\r' && p[1] == '\n') continue;
+        last = *p == '\r' ? '\n' : *p;
+        std::fputc(last, stderr);
+    }
+    if (last != '\n' || text[0] == '\0') std::fputc('\n', stderr);
+}
+
 int plat_MessageBox(PlatWindow* window, const char* text, const char* caption, uint32_t type) {
     if (text == nullptr) text = "";
     if (caption == nullptr) caption = "";
@@ -577,7 +622,7 @@ int plat_MessageBox(PlatWindow* window, const char* text, const char* caption, u
         int pressed = 0;
         if (SDL_ShowMessageBox(&data, &pressed) == 0 && pressed > 0) return pressed;
     }
-    std::fprintf(stderr, "%s: %s\n", caption, text);
+    plat_PrintBox(caption, text);
     if (plat.boxSink != nullptr) plat.boxSink(caption, text);
     return buttons[0].buttonid;
 }

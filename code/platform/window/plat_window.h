@@ -98,6 +98,9 @@ int plat_MessageBox(PlatWindow* window, const char* text, const char* caption, u
 int plat_IsHeadless();
 using PlatBoxSink = void (*)(const char* caption, const char* text);
 void plat_SetHeadlessBoxSink(PlatBoxSink sink);
+// A box as stderr shows it: "caption: text", or the caption on a line of its
+// own when the text has several lines; a box without a caption is its text.
+void plat_PrintBox(const char* caption, const char* text);
 
 // The cursor's display counter: shown while it is 0 or more. Returns the new
 // counter.
