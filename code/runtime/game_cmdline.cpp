@@ -183,33 +183,20 @@ const SwitchRow kSwitches[] = {
     {"/DUMP", nullptr, 0, sw_CodeDump},
 };
 
-// False when a switch ends the program.
-bool switches_Apply(int argc, char** argv) {
+// False when a switch ends the program. Outside the game folder only the
+// switches that show something and end the program act.
+bool switches_Apply(int argc, char** argv, bool onlyShowing) {
     SwitchPass pass{argc < kGameMaxArguments ? argc : kGameMaxArguments, argv, 1, nullptr};
     for (; pass.index < pass.argc; ++pass.index) {
         pass.arg = argv[pass.index];
         for (const SwitchRow& row : kSwitches) {
             if (strcasecmp(pass.arg, row.name) != 0) continue;
+            if (onlyShowing && row.apply != sw_Help && row.apply != sw_SystemInfo) continue;
             if (row.flag != nullptr) *row.flag = row.value;
             if (row.apply != nullptr && !row.apply(&pass)) return false;
         }
     }
     return true;
-}
-
-// The first switch that only shows something, shown; false when there is none.
-bool info_Show(int argc, char** argv) {
-    SwitchPass pass{argc < kGameMaxArguments ? argc : kGameMaxArguments, argv, 1, nullptr};
-    for (; pass.index < pass.argc; ++pass.index) {
-        pass.arg = argv[pass.index];
-        for (const SwitchRow& row : kSwitches) {
-            if (strcasecmp(pass.arg, row.name) != 0) continue;
-            if (row.apply != sw_Help && row.apply != sw_SystemInfo) continue;
-            row.apply(&pass);
-            return true;
-        }
-    }
-    return false;
 }
 
 // A redirect of the gateway, where players log in, is for development
@@ -304,11 +291,11 @@ int game_ParseCommandLine(int argc, char** argv) {
     // Outside its game folder the program answers only the help and the
     // system information, and writes nothing there.
     if (!game_InGameFolder()) {
-        if (info_Show(argc, argv)) return 0;
+        if (!switches_Apply(argc, argv, true)) return 0;
         game_ShowNotInGameFolder();
         return -1;
     }
-    if (!switches_Apply(argc, argv)) return 0;
+    if (!switches_Apply(argc, argv, false)) return 0;
     gateway_DevelopmentMarker();
 
     SysMgr.sysHeapSize = kSysSysHeapSize;
