@@ -50,7 +50,7 @@ int32_t file_RawLoadBlockEx(const char* name, void* buffer, int32_t offset, int3
 
 // The current file.
 int32_t file_OpenEx(const char* name);     // -1, or another value when the file is current
-int32_t file_OpenLoose(const char* name);  // a loose file only; its handle or -1
+int32_t file_OpenLoose(const char* name);  // a loose file only; its handle, or -1 with errno set
 uint32_t file_Read(void* buffer, uint32_t count);
 int32_t file_Seek(int32_t offset, int32_t origin);  // 0 start, 1 current, 2 end
 int32_t file_Close();                               // a pack entry closes nothing and gives 0

@@ -5,8 +5,9 @@
 
 struct PffArchive;
 
-// Loose files by the name rules of file.h. Regular files only; -1 when the
-// name is refused or nothing fits it.
+// Loose files by the name rules of file.h. Regular files only; -1 with
+// errno ENOENT when the name is refused or nothing fits it, else with the
+// errno of the file that is there (EISDIR for one that is not a regular file).
 int file_OpenLooseRead(const char* name);
 int file_CreateLooseFile(const char* name);
 // Drops the cached folder listings (the working folder may have changed).

@@ -171,21 +171,26 @@ int openRegular(const char* path, int flags) {
 
 bool missing(int error) { return error == ENOENT || error == ENOTDIR; }
 
+int nothingFits() {
+    errno = ENOENT;
+    return -1;
+}
+
 int openByName(const char* name, int flags, bool allowNew) {
     std::string path;
-    if (!normalise(name, &path)) return -1;
+    if (!normalise(name, &path)) return nothingFits();
     if (!allowNew) {
         const int fd = openRegular(path.c_str(), flags);
         if (fd >= 0 || !missing(errno)) return fd;
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string found;
-        if (!resolve(path, allowNew, &found)) return -1;
+        if (!resolve(path, allowNew, &found)) return nothingFits();
         const int fd = openRegular(found.c_str(), flags);
         if (fd >= 0 || !missing(errno)) return fd;
         g_names.folders.clear();  // a listing was out of date
     }
-    return -1;
+    return nothingFits();
 }
 
 }  // namespace

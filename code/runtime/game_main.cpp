@@ -80,18 +80,52 @@ void media_Read() {
                   "kurvq");
 }
 
+// One line on stderr and in the error log.
+void report_Line(const char* text) {
+    std::fprintf(stderr, "%s\n", text);
+    errlog_Write(text);
+}
+
+// A pack that is there but cannot serve: said like an early error, and the
+// program stops as it does without one. Headless the box itself goes to
+// stderr and the log; with a display they get the text beside the box.
+[[noreturn]] void pack_Refuse(const PffOpenReport* report, const char* path) {
+    char reason[kPffReportTextSize];
+    pff_DescribeReport(report, path, reason, sizeof reason);
+    char text[kPffReportTextSize + 64];
+    std::snprintf(text, sizeof text, "%s. Kestrel cannot start without its resource pack.", reason);
+    if (!plat_IsHeadless()) report_Line(text);
+    sys_MessageBox(SysMgr.hWnd, text, "", kSysMbOk);
+    sys_FatalExit();
+}
+
 // demores.pff in the game folder, else on the media; without it the game
-// cannot run.
+// cannot run. Of two packs that fail, the game folder's is the one spoken
+// of unless it is missing. A pack cut short still serves what it holds,
+// and says once what it lost.
 void pack_Mount() {
-    s_pack = pff_Open(kPackName);
+    PffOpenReport report;
+    const char* path = kPackName;
+    s_pack = pff_Open(kPackName, &report);
+    char mediaPack[kGameMediaPathSize + 16];
     if (s_pack == nullptr) {
-        char path[kGameMediaPathSize + 16];
-        std::snprintf(path, sizeof path, "%s\\%s", game_Shell.mediaPath, kPackName);
-        s_pack = pff_Open(path);
+        std::snprintf(mediaPack, sizeof mediaPack, "%s\\%s", game_Shell.mediaPath, kPackName);
+        PffOpenReport media;
+        s_pack = pff_Open(mediaPack, &media);
+        if (s_pack != nullptr || report.status == PffOpenStatus::Missing) {
+            report = media;
+            path = mediaPack;
+        }
     }
     if (s_pack == nullptr) {
+        if (report.status != PffOpenStatus::Missing) pack_Refuse(&report, path);
         game_ShowEarlyError(SysMgr.hWnd, kEarlyErrNoPack);
         sys_FatalExit();
+    }
+    if (report.lostEntries > 0) {
+        char text[kPffReportTextSize];
+        pff_DescribeReport(&report, path, text, sizeof text);
+        report_Line(text);
     }
     file_SetPackSlot(0, s_pack);
 }

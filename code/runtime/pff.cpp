@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,41 +130,70 @@ bool readWhole(PffArchive* pack, const PffEntry* e, void* buffer) {
     return true;
 }
 
-bool readTable(PffArchive* pack) {
+// Count bytes at the offset, or why not: the errno of a failed read
+// (Unreadable), else the given damage, for a file that ended too soon.
+PffOpenStatus readOrWhy(int fd, void* buffer, uint32_t count, int64_t offset, PffOpenStatus ended,
+                        PffOpenReport* report) {
+    errno = 0;
+    if (file_ReadAt(fd, buffer, count, offset) == count) return PffOpenStatus::Opened;
+    if (errno == 0) return ended;
+    report->error = errno;
+    return PffOpenStatus::Unreadable;
+}
+
+PffOpenStatus readTable(PffArchive* pack, PffOpenReport* report) {
     struct stat st;
-    if (fstat(pack->handle, &st) != 0 || st.st_size < 4) return false;
-    pack->fileSize = static_cast<uint64_t>(st.st_size);
+    if (fstat(pack->handle, &st) != 0) {
+        report->error = errno;
+        return PffOpenStatus::Unreadable;
+    }
+    pack->fileSize = report->fileSize = static_cast<uint64_t>(st.st_size);
+    if (pack->fileSize < 4) return PffOpenStatus::ShortHeader;
     uint8_t head[kPffHeaderBytes] = {};
-    if (file_ReadAt(pack->handle, head, 4, 0) != 4) return false;
+    PffOpenStatus status = readOrWhy(pack->handle, head, 4, 0, PffOpenStatus::ShortHeader, report);
+    if (status != PffOpenStatus::Opened) return status;
     const uint32_t headerBytes = le32_Read(head) < kPffHeaderBytes ? le32_Read(head) : kPffHeaderBytes;
+    if (pack->fileSize < headerBytes) return PffOpenStatus::ShortHeader;
     std::memset(head, 0, sizeof head);
-    if (file_ReadAt(pack->handle, head, headerBytes, 0) != headerBytes) return false;
+    status = readOrWhy(pack->handle, head, headerBytes, 0, PffOpenStatus::ShortHeader, report);
+    if (status != PffOpenStatus::Opened) return status;
     pff_DecodeHeader(head, &pack->header);
     const PffHeader& h = pack->header;
-    if (!pff_TableFits(&h, pack->fileSize)) return false;
+    report->entryCount = h.entryCount;
+    if (h.entryCount > 0 && h.entrySize == 0) return PffOpenStatus::NoEntrySize;
+    if (!pff_TableFits(&h, pack->fileSize)) return PffOpenStatus::TablePastEnd;
     const uint64_t tableBytes = static_cast<uint64_t>(h.entryCount) * sizeof(PffEntry);
-    if (tableBytes > mem_TempHeap.size) return false;
+    if (tableBytes > mem_TempHeap.size) return PffOpenStatus::NoMemory;
     pack->entries = static_cast<PffEntry*>(mem_TempAlloc(static_cast<uint32_t>(tableBytes), "PFF ENTRIES"));
-    if (!pack->entries) return false;
+    if (!pack->entries) return PffOpenStatus::NoMemory;
 
     static uint8_t chunk[kChunkBytes];
     const uint32_t used = h.entrySize < kPffRecordBytes ? h.entrySize : kPffRecordBytes;
     const uint32_t perChunk = h.entrySize == 0 || h.entrySize > kChunkBytes ? 1 : kChunkBytes / h.entrySize;
+    uint32_t lost = 0;
     for (uint32_t i = 0; i < h.entryCount; i += perChunk) {
         const uint32_t records = h.entryCount - i < perChunk ? h.entryCount - i : perChunk;
         const int64_t at = static_cast<int64_t>(h.tableOffset) + static_cast<int64_t>(i) * h.entrySize;
         const uint32_t bytes = records == 1 ? used : records * h.entrySize;
-        if (file_ReadAt(pack->handle, chunk, bytes, at) != bytes) return false;
+        // A file that shrank since its size was taken.
+        status = readOrWhy(pack->handle, chunk, bytes, at, PffOpenStatus::TablePastEnd, report);
+        if (status != PffOpenStatus::Opened) return status;
         for (uint32_t r = 0; r < records; ++r) {
             PffEntry* e = &pack->entries[i + r];
             pff_DecodeEntry(chunk + static_cast<size_t>(r) * h.entrySize, used, e);
             for (char& c : e->name) c = ascii_Upper(c);
-            if (!pff_EntryFits(e, pack->fileSize)) e->present = 0;
+            if (!pff_EntryFits(e, pack->fileSize)) {
+                e->present = 0;
+                ++lost;
+            }
         }
     }
+    report->lostEntries = lost;
     std::qsort(pack->entries, h.entryCount, sizeof(PffEntry), pff_CompareEntries);
-    return true;
+    return PffOpenStatus::Opened;
 }
+
+const char* entries(uint32_t n) { return n == 1 ? "entry" : "entries"; }
 
 }  // namespace
 
@@ -216,26 +247,82 @@ int pff_CompareKey(const void* key, const void* entry) {
     return std::strcmp(static_cast<const char*>(key), static_cast<const PffEntry*>(entry)->name);
 }
 
-PffArchive* pff_Open(const char* path) {
-    if (!path || std::strlen(path) >= kPffPathSize) return nullptr;
-    if (!file_ExistsOnDisk(path)) return nullptr;
-    void* block = mem_TempAlloc(sizeof(PffArchive), "PFF STRUCT");
-    if (!block) return nullptr;
-    PffArchive* pack = new (block) PffArchive{};
-    std::strcpy(pack->path, path);
-    pack->handle = file_OpenLoose(path);
-    file_DetachCurrent();
-    if (pack->handle < 0) {
-        mem_TempFree(pack);
+PffArchive* pff_Open(const char* path, PffOpenReport* report) {
+    PffOpenReport own;
+    PffOpenReport& r = report ? *report : own;
+    r = PffOpenReport{};
+    if (!path) {
+        r.status = PffOpenStatus::Missing;
         return nullptr;
     }
-    if (!readTable(pack)) {
+    if (std::strlen(path) >= kPffPathSize) {
+        r.status = PffOpenStatus::Unreadable;
+        r.error = ENAMETOOLONG;
+        return nullptr;
+    }
+    const int handle = file_OpenLoose(path);
+    if (handle < 0) {
+        r.error = errno;
+        r.status = r.error == ENOENT ? PffOpenStatus::Missing : PffOpenStatus::Unreadable;
+        return nullptr;
+    }
+    file_DetachCurrent();
+    void* block = mem_TempAlloc(sizeof(PffArchive), "PFF STRUCT");
+    if (!block) {
+        close(handle);
+        r.status = PffOpenStatus::NoMemory;
+        return nullptr;
+    }
+    PffArchive* pack = new (block) PffArchive{};
+    std::strcpy(pack->path, path);
+    pack->handle = handle;
+    r.status = readTable(pack, &r);
+    if (r.status != PffOpenStatus::Opened) {
         close(pack->handle);
         if (pack->entries) mem_TempFree(pack->entries);
         mem_TempFree(pack);
         return nullptr;
     }
     return pack;
+}
+
+void pff_DescribeReport(const PffOpenReport* r, const char* path, char* text, uint32_t size) {
+    if (size == 0) return;
+    const char* name = path ? path : "";
+    const uint64_t bytes = r->fileSize;
+    const uint32_t count = r->entryCount, lost = r->lostEntries;
+    text[0] = '\0';
+    switch (r->status) {
+        case PffOpenStatus::Opened:
+            if (lost > 0)
+                std::snprintf(text, size,
+                              "%s is damaged: %" PRIu32 " of %" PRIu32 " %s past its end (%" PRIu64 " bytes)",
+                              name, lost, count, lost == 1 ? "entries lies" : "entries lie", bytes);
+            break;
+        case PffOpenStatus::Missing:
+            std::snprintf(text, size, "%s is missing", name);
+            break;
+        case PffOpenStatus::Unreadable:
+            std::snprintf(text, size, "%s cannot be read: %s", name, std::strerror(r->error));
+            break;
+        case PffOpenStatus::ShortHeader:
+            std::snprintf(text, size, "%s is damaged: it is shorter than its header (%" PRIu64 " bytes)",
+                          name, bytes);
+            break;
+        case PffOpenStatus::NoEntrySize:
+            std::snprintf(text, size, "%s is damaged: its table gives %" PRIu32 " %s of 0 bytes", name, count,
+                          entries(count));
+            break;
+        case PffOpenStatus::TablePastEnd:
+            std::snprintf(text, size,
+                          "%s is damaged: its table of %" PRIu32 " %s lies past its end (%" PRIu64 " bytes)",
+                          name, count, entries(count), bytes);
+            break;
+        case PffOpenStatus::NoMemory:
+            std::snprintf(text, size, "%s cannot be held: no memory for its table of %" PRIu32 " %s", name,
+                          count, entries(count));
+            break;
+    }
 }
 
 void pff_Close(PffArchive* pack) {

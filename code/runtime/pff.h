@@ -10,7 +10,10 @@
 //     to the end of the record
 // Packs are outside input: the header and the whole table are checked
 // against the file's size before anything is allocated or read, and an
-// entry whose data lie past the end of the file is never found.
+// entry whose data lie past the end of the file is never found. A pack that
+// fails the checks is damaged; one whose table is whole but some of whose
+// entries lie past its end (a pack cut short) still opens, and its report
+// counts the entries lost.
 #pragma once
 
 #include <cstdint>
@@ -50,9 +53,36 @@ struct PffArchive {
     uint64_t fileSize;
 };
 
-// None when the file is missing, cannot be opened, is longer than its path
-// field, fails the checks, or TEMPMEM cannot hold its table.
-PffArchive* pff_Open(const char* path);
+// Why pff_Open gave none, or that it opened.
+enum class PffOpenStatus : int32_t {
+    Opened,
+    Missing,       // no file by that name, or a name the loose-file rules refuse
+    Unreadable,    // there, but it cannot be read: the report's error says why
+    ShortHeader,   // damaged: shorter than its header
+    NoEntrySize,   // damaged: entries of 0 bytes
+    TablePastEnd,  // damaged: its table lies past its end
+    NoMemory,      // TEMPMEM cannot hold the pack or its table
+};
+
+// What pff_Open found; the sizes and counts are 0 until it got that far.
+struct PffOpenReport {
+    PffOpenStatus status;
+    int32_t error;         // the errno of Missing and Unreadable (EISDIR for a folder)
+    uint64_t fileSize;     // bytes
+    uint32_t entryCount;   // of the header
+    uint32_t lostEntries;  // of an opened pack: entries whose data lie past its end
+};
+
+constexpr uint32_t kPffReportTextSize = 256;  // holds any report of a path that fits its field
+
+// None when the file is missing, cannot be read, has a path longer than its
+// field (Unreadable, ENAMETOOLONG), fails the checks, or TEMPMEM cannot hold
+// its table; the report, when given, says which, or what an opened pack lost.
+PffArchive* pff_Open(const char* path, PffOpenReport* report = nullptr);
+// The report as one plain line naming the pack, such as "demores.pff cannot
+// be read: Permission denied" or "demores.pff is damaged: 37 of 52 entries
+// lie past its end (5000 bytes)"; empty for a pack that opened whole.
+void pff_DescribeReport(const PffOpenReport* report, const char* path, char* text, uint32_t size);
 void pff_Close(PffArchive* pack);  // also leaves every slot of the file manager it is in
 // Lookups ignore case and trailing blanks of the name. pff_Exists leaves
 // the current entry as it is.

@@ -1,6 +1,8 @@
 // The initialisation sequence and the shutdown: the order of their calls,
 // what holds at the points between, each failure and what follows it, the
 // device list, the display mode and the binding of item handlers.
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "runtime/file.h"
 #include "runtime/input_bind.h"
 #include "runtime/keys.h"
+#include "runtime/le32.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -288,14 +291,99 @@ TEST_F(GameInitNoPack, NoResourcePackShowsLineThreeAndEndsWithoutTheShutdown) {
     EXPECT_TRUE(std::filesystem::exists("_audovr.txt"));
 }
 
+// The entry count of a pack's header.
+uint32_t packEntries(const std::string& bytes) {
+    return le32_Read(reinterpret_cast<const uint8_t*>(bytes.data()) + 8);
+}
+
+TEST_F(GameInit, APackCutShortIsMountedAndSaysOnceWhatItLost) {
+    const std::string whole = readWholeFile("demores.pff");
+    ASSERT_GT(whole.size(), 20u);
+    const size_t cut = whole.size() - 1;  // the last entry's last byte
+    std::filesystem::resize_file("demores.pff", cut);
+    errlog_Enable(1);  // as "/L" leaves it
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(game_Init(), 1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(file_GetPackSlot(0), nullptr);
+    EXPECT_NE(text_ErrTable, nullptr);  // what it still holds serves
+    const std::string line = "demores.pff is damaged: 1 of " + std::to_string(packEntries(whole)) +
+                             " entries lies past its end (" + std::to_string(cut) + " bytes)";
+    EXPECT_NE(err.find(line + "\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find(line), err.rfind(line)) << err;
+    const std::string errors = readWholeFile("_errlog.txt");
+    EXPECT_EQ(errors.rfind(line + " - ", 0), 0u) << errors;
+    EXPECT_EQ(errors.find(line), errors.rfind(line)) << errors;
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    game_Shutdown();
+}
+
+TEST_F(GameInit, AWholePackSaysNothing) {
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(game_Init(), 1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("demores.pff"), std::string::npos) << err;
+    game_Shutdown();
+}
+
+// A pack that is there but cannot serve is named with its reason, and
+// start-up ends as it does without one.
+TEST_F(GameInitNoPack, APackThatCannotServeIsNamedAndNotCalledMissing) {
+    const std::string sample = readWholeFile(std::string(KESTREL_GAME_DIR) + "/demores.pff");
+    const std::string ending = ". Kestrel cannot start without its resource pack.\n";
+    const struct {
+        const char* what;
+        const char* path;  // where the pack lies
+        bool folder;       // a folder of that name, else a file of these bytes
+        std::string bytes;
+        std::string box;  // after the caption
+    } cases[] = {
+        {"empty", "demores.pff", false, "",
+         "demores.pff is damaged: it is shorter than its header (0 bytes)"},
+        {"100 bytes", "demores.pff", false, sample.substr(0, 100),
+         "demores.pff is damaged: its table of " + std::to_string(packEntries(sample)) +
+             " entries lies past its end (100 bytes)"},
+        {"a folder", "demores.pff", true, "", "demores.pff cannot be read: Is a directory"},
+        {"empty on the media", "E:/kurvq/demores.pff", false, "",
+         "E:\\kurvq\\demores.pff is damaged: it is shorter than its header (0 bytes)"},
+    };
+    std::ofstream("assets.cd") << "E:";
+    for (const auto& c : cases) {
+        std::filesystem::remove_all("demores.pff");
+        std::filesystem::remove_all("E:");
+        const std::filesystem::path path(c.path);
+        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+        if (c.folder) {
+            std::filesystem::create_directory(path);
+        } else {
+            std::ofstream(path, std::ios::binary) << c.bytes;
+        }
+        EXPECT_EXIT(
+            {
+                sys_SetMessageBoxHook(nullptr);  // to stderr, where the parent sees it
+                game_Init();
+            },
+            ::testing::ExitedWithCode(255), ::testing::HasSubstr(": " + c.box + ending))
+            << c.what;
+    }
+    EXPECT_TRUE(std::filesystem::exists("_audovr.txt"));
+}
+
 TEST_F(GameInit, ThePackIsFoundOnTheMedia) {
     std::filesystem::create_directories("E:/kurvq");
     std::filesystem::rename("demores.pff", "E:/kurvq/demores.pff");
     std::ofstream("assets.cd") << "E:";
-    ASSERT_EQ(game_Init(), 1);
-    EXPECT_NE(file_GetPackSlot(0), nullptr);
-    EXPECT_NE(text_GameTable, nullptr);
-    game_Shutdown();
+    // Missing from the game folder, then damaged there: the media's serves.
+    for (const bool damagedHere : {false, true}) {
+        if (damagedHere) std::ofstream("demores.pff").flush();
+        ASSERT_EQ(game_Init(), 1) << damagedHere;
+        EXPECT_NE(file_GetPackSlot(0), nullptr);
+        EXPECT_NE(text_GameTable, nullptr);
+        game_Shutdown();
+        text_ReleaseTables();
+        mem_Shutdown();
+        neighbours_Reset();
+    }
 }
 
 TEST_F(GameInit, TheReadFromFoldersSwitchPutsLooseFilesFirst) {

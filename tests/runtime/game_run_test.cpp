@@ -79,6 +79,21 @@ TEST_F(KestrelRun, NoResourcePackShowsLineThreeAndEndsWithoutTheShutdown) {
     EXPECT_EQ(log.find("Total Memory Used"), std::string::npos) << log;
 }
 
+TEST_F(KestrelRun, AnEmptyPackIsDamagedNotMissing) {
+    std::filesystem::resize_file(folder / "demores.pff", 0);
+    const SpawnResult r = run({"/L"});
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 255);
+    const std::string said =
+        "demores.pff is damaged: it is shorter than its header (0 bytes). Kestrel cannot start without its "
+        "resource pack.";
+    EXPECT_NE(r.err.find(": " + said + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(earlyLine(3)), std::string::npos) << r.err;
+    const std::string log = file("_errlog.txt");
+    EXPECT_EQ(log.rfind(": " + said + " - ", 0), 0u) << log;
+    EXPECT_EQ(log.find("Total Memory Used"), std::string::npos) << log;
+}
+
 TEST_F(KestrelRun, NoMainHeapShowsLineTwoAndShutsDown) {
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's allocator refuses the 60 MiB main heap.

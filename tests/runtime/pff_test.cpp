@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -244,6 +247,14 @@ TEST_F(PackFile, OpenFailuresLeaveNothingBehind) {
     EXPECT_EQ(pff_Open("folder.pff"), nullptr);
     EXPECT_EQ(pff_Open(path128.c_str()), nullptr);
     EXPECT_EQ(pff_Open(nullptr), nullptr);
+    PffOpenReport report;
+    EXPECT_EQ(pff_Open(path128.c_str(), &report), nullptr);
+    EXPECT_EQ(report.status, PffOpenStatus::Unreadable);  // it is there, but its name cannot be kept
+    EXPECT_EQ(report.error, ENAMETOOLONG);
+    EXPECT_EQ(pff_Open(nullptr, &report), nullptr);
+    EXPECT_EQ(report.status, PffOpenStatus::Missing);
+    EXPECT_EQ(pff_Open("/etc/passwd", &report), nullptr);  // outside the game folder
+    EXPECT_EQ(report.status, PffOpenStatus::Missing);
     PffArchive* kept = open(path127.c_str());
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(std::string(kept->path), path127);
@@ -253,27 +264,38 @@ TEST_F(PackFile, OpenFailuresLeaveNothingBehind) {
 
     mem_ReleaseHeap(&mem_TempHeap);  // TEMPMEM without storage holds no pack
     EXPECT_EQ(pff_Open("plain.pff"), nullptr);
+    EXPECT_EQ(pff_Open("plain.pff", &report), nullptr);
+    EXPECT_EQ(report.status, PffOpenStatus::NoMemory);
+    EXPECT_EQ(pff_Open("missing.pff", &report), nullptr);
+    EXPECT_EQ(report.status, PffOpenStatus::Missing);
     EXPECT_EQ(mem_InitTemp(), 0);
 }
 
 TEST_F(PackFile, HostilePacksGiveNone) {
+    using S = PffOpenStatus;
     const struct {
         const char* what;
         RawPack pack;
+        PffOpenStatus status;
     } cases[] = {
-        {"empty file", RawPack()},
-        {"shorter than the header size word", RawPack().text("abc")},
-        {"shorter than the header", RawPack().header(1, 36).cut(12)},
-        {"table past the end", RawPack().header(1000, 36).record(0, 0, 0, 1, "A")},
-        {"table larger than TEMPMEM", RawPack().header(40000, 1).cut(20 + 40000)},
-        {"entry size 0", RawPack().header(5, 0)},
-        {"table offset near 4 GiB", RawPack().header(1, 36, 0xFFFFFFF0u).record(0, 0, 0, 1, "A")},
-        {"count times size far past 32 bits", RawPack().header(0xFFFFFFFFu, 0xFFFFFFFFu)},
+        {"empty file", RawPack(), S::ShortHeader},
+        {"shorter than the header size word", RawPack().text("abc"), S::ShortHeader},
+        {"shorter than the header", RawPack().header(1, 36).cut(12), S::ShortHeader},
+        {"table past the end", RawPack().header(1000, 36).record(0, 0, 0, 1, "A"), S::TablePastEnd},
+        {"table larger than TEMPMEM", RawPack().header(40000, 1).cut(20 + 40000), S::NoMemory},
+        {"entry size 0", RawPack().header(5, 0), S::NoEntrySize},
+        {"table offset near 4 GiB", RawPack().header(1, 36, 0xFFFFFFF0u).record(0, 0, 0, 1, "A"),
+         S::TablePastEnd},
+        {"count times size far past 32 bits", RawPack().header(0xFFFFFFFFu, 0xFFFFFFFFu), S::TablePastEnd},
     };
     const std::string fresh = walkText(&mem_TempHeap);
     for (const auto& c : cases) {
         write("hostile.pff", c.pack.bytes);
         EXPECT_EQ(pff_Open("hostile.pff"), nullptr) << c.what;
+        PffOpenReport report;
+        EXPECT_EQ(pff_Open("hostile.pff", &report), nullptr) << c.what;
+        EXPECT_EQ(report.status, c.status) << c.what;
+        EXPECT_EQ(report.fileSize, c.pack.bytes.size()) << c.what;
         EXPECT_EQ(walkText(&mem_TempHeap), fresh) << c.what;
     }
 }
@@ -340,6 +362,156 @@ TEST_F(PackFile, EntriesWithDataPastTheEndAreMissing) {
     for (uint32_t i = 0; i < 4; ++i)
         EXPECT_EQ(pack->entries[i].present, std::strcmp(pack->entries[i].name, "GOOD") == 0 ? 1u : 0u);
 }
+
+// What a case leaves in the game folder under the name the pack is opened by.
+enum class Leaves { Bytes, PlainPack, Folder, LockedPack, Nothing };
+
+struct OpenCase {
+    const char* name;
+    Leaves leaves;
+    RawPack bytes = {};                // of Bytes
+    size_t cut = 0;                    // of PlainPack: plain.pff cut to this size, 0 for the whole
+    const char* disk = "demores.pff";  // the name on disk
+    PffOpenStatus status;
+    int error = 0;
+    uint32_t lost = 0;
+    const char* text;  // the report of "demores.pff"
+};
+
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
+
+class PackOpen : public GameFolderTest, public ::testing::WithParamInterface<OpenCase> {};
+
+// plain.pff: its table ends at 164, its entries at 191, 210, 245 and 281.
+TEST_P(PackOpen, SaysWhyItGaveNoneOrWhatItLost) {
+    const OpenCase& c = GetParam();
+    if (c.leaves == Leaves::LockedPack && geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000";
+    const std::filesystem::path plain = std::filesystem::path(KESTREL_TEST_PACKS) / "plain.pff";
+    switch (c.leaves) {
+        case Leaves::Bytes:
+            write(c.disk, c.bytes.bytes);
+            break;
+        case Leaves::PlainPack:
+        case Leaves::LockedPack:
+            std::filesystem::copy_file(plain, c.disk);
+            if (c.cut) std::filesystem::resize_file(c.disk, c.cut);
+            if (c.leaves == Leaves::LockedPack) {
+                ASSERT_EQ(chmod(c.disk, 0), 0);
+            }
+            break;
+        case Leaves::Folder:
+            std::filesystem::create_directory(c.disk);
+            break;
+        case Leaves::Nothing:
+            break;
+    }
+    const std::string fresh = walkText(&mem_TempHeap);
+    PffOpenReport report;
+    std::memset(&report, 0xA5, sizeof report);  // every field is set by the open
+    PffArchive* pack = pff_Open("demores.pff", &report);
+    if (pack) opened.push_back(pack);
+    EXPECT_EQ(pack != nullptr, c.status == PffOpenStatus::Opened);
+    EXPECT_EQ(report.status, c.status);
+    EXPECT_EQ(report.error, c.error);
+    EXPECT_EQ(report.lostEntries, c.lost);
+    char text[kPffReportTextSize];
+    pff_DescribeReport(&report, "demores.pff", text, sizeof text);
+    EXPECT_STREQ(text, c.text);
+    if (pack == nullptr) {
+        EXPECT_EQ(walkText(&mem_TempHeap), fresh);
+        return;
+    }
+    // The lost entries are exactly those never found.
+    uint32_t missing = 0;
+    for (uint32_t i = 0; i < pack->header.entryCount; ++i)
+        missing += pff_Exists(pack->entries[i].name, pack) == 0;
+    EXPECT_EQ(missing, c.lost);
+    EXPECT_EQ(report.entryCount, pack->header.entryCount);
+    EXPECT_EQ(report.fileSize, pack->fileSize);
+}
+
+const OpenCase kOpenCases[] = {
+    {.name = "EmptyFile",
+     .leaves = Leaves::Bytes,
+     .status = PffOpenStatus::ShortHeader,
+     .text = "demores.pff is damaged: it is shorter than its header (0 bytes)"},
+    {.name = "ShorterThanItsHeader",
+     .leaves = Leaves::PlainPack,
+     .cut = 12,
+     .status = PffOpenStatus::ShortHeader,
+     .text = "demores.pff is damaged: it is shorter than its header (12 bytes)"},
+    {.name = "HeaderOnly",
+     .leaves = Leaves::PlainPack,
+     .cut = 20,
+     .status = PffOpenStatus::TablePastEnd,
+     .text = "demores.pff is damaged: its table of 4 entries lies past its end (20 bytes)"},
+    {.name = "HundredBytes",
+     .leaves = Leaves::PlainPack,
+     .cut = 100,
+     .status = PffOpenStatus::TablePastEnd,
+     .text = "demores.pff is damaged: its table of 4 entries lies past its end (100 bytes)"},
+    {.name = "TablePastTheEnd",
+     .leaves = Leaves::Bytes,
+     .bytes = RawPack().header(1, 36).record(0, 0, 0, 1, "A").cut(55),
+     .status = PffOpenStatus::TablePastEnd,
+     .text = "demores.pff is damaged: its table of 1 entry lies past its end (55 bytes)"},
+    {.name = "EntriesOfNoSize",
+     .leaves = Leaves::Bytes,
+     .bytes = RawPack().header(5, 0),
+     .status = PffOpenStatus::NoEntrySize,
+     .text = "demores.pff is damaged: its table gives 5 entries of 0 bytes"},
+    {.name = "EveryEntryPastTheEnd",
+     .leaves = Leaves::PlainPack,
+     .cut = 164,
+     .status = PffOpenStatus::Opened,
+     .lost = 4,
+     .text = "demores.pff is damaged: 4 of 4 entries lie past its end (164 bytes)"},
+    {.name = "SomeEntriesPastTheEnd",
+     .leaves = Leaves::PlainPack,
+     .cut = 230,
+     .status = PffOpenStatus::Opened,
+     .lost = 2,
+     .text = "demores.pff is damaged: 2 of 4 entries lie past its end (230 bytes)"},
+    {.name = "OneEntryPastTheEnd",
+     .leaves = Leaves::PlainPack,
+     .cut = 280,
+     .status = PffOpenStatus::Opened,
+     .lost = 1,
+     .text = "demores.pff is damaged: 1 of 4 entries lies past its end (280 bytes)"},
+    {.name = "EveryEntryFine", .leaves = Leaves::PlainPack, .status = PffOpenStatus::Opened, .text = ""},
+    {.name = "Unreadable",
+     .leaves = Leaves::LockedPack,
+     .status = PffOpenStatus::Unreadable,
+     .error = EACCES,
+     .text = "demores.pff cannot be read: Permission denied"},
+    {.name = "UnreadableUnderAnotherCase",
+     .leaves = Leaves::LockedPack,
+     .disk = "DemoRes.PFF",
+     .status = PffOpenStatus::Unreadable,
+     .error = EACCES,
+     .text = "demores.pff cannot be read: Permission denied"},
+    {.name = "AFolder",
+     .leaves = Leaves::Folder,
+     .status = PffOpenStatus::Unreadable,
+     .error = EISDIR,
+     .text = "demores.pff cannot be read: Is a directory"},
+    {.name = "AFolderUnderAnotherCase",
+     .leaves = Leaves::Folder,
+     .disk = "DEMORES.PFF",
+     .status = PffOpenStatus::Unreadable,
+     .error = EISDIR,
+     .text = "demores.pff cannot be read: Is a directory"},
+    {.name = "Missing",
+     .leaves = Leaves::Nothing,
+     .status = PffOpenStatus::Missing,
+     .error = ENOENT,
+     .text = "demores.pff is missing"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Packs, PackOpen, ::testing::ValuesIn(kOpenCases),
+                         [](const ::testing::TestParamInfo<OpenCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(PackFile, TheMainHeapHoldsLoadedEntries) {
     copyPack("plain.pff");
