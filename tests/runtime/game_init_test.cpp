@@ -363,7 +363,7 @@ TEST_F(GameInitNoPack, APackThatCannotServeIsNamedAndNotCalledMissing) {
                 sys_SetMessageBoxHook(nullptr);  // to stderr, where the parent sees it
                 game_Init();
             },
-            ::testing::ExitedWithCode(255), ::testing::HasSubstr(": " + c.box + ending))
+            ::testing::ExitedWithCode(255), ::testing::StartsWith(c.box + ending))
             << c.what;
     }
     EXPECT_TRUE(std::filesystem::exists("_audovr.txt"));

@@ -87,10 +87,10 @@ TEST_F(KestrelRun, AnEmptyPackIsDamagedNotMissing) {
     const std::string said =
         "demores.pff is damaged: it is shorter than its header (0 bytes). Kestrel cannot start without its "
         "resource pack.";
-    EXPECT_NE(r.err.find(": " + said + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind(said + "\n", 0), 0u) << r.err;
     EXPECT_EQ(r.err.find(earlyLine(3)), std::string::npos) << r.err;
     const std::string log = file("_errlog.txt");
-    EXPECT_EQ(log.rfind(": " + said + " - ", 0), 0u) << log;
+    EXPECT_EQ(log.rfind(said + " - ", 0), 0u) << log;
     EXPECT_EQ(log.find("Total Memory Used"), std::string::npos) << log;
 }
 
