@@ -11,18 +11,24 @@
 
 namespace {
 
-// Through a pointer the compiler cannot see is null, so the store reaches
-// the processor. Unchecked by the sanitizers, which would stop it first.
+// A volatile store through a pointer that comes out of an empty asm: the
+// compiler can neither prove it null (and drop or trap the store) nor skip
+// a volatile access, so the store reaches the processor at every
+// optimisation level. Unchecked by the sanitizers, which would stop it first.
 __attribute__((noinline, no_sanitize("address", "undefined"))) void crash_WriteNull() {
-    int* volatile target = nullptr;
-    *target = 1;
+    int* target = nullptr;
+    asm volatile("" : "+r"(target));
+    *static_cast<volatile int*>(target) = 1;
 }
 
-// Deeper until the stack runs out; the limit is never reached.
+// Deeper until the stack runs out; the limit is never reached. Each frame's
+// buffer escapes into an asm before the call, so the frames cannot be
+// folded into a loop.
 volatile int s_depthLimit = 1 << 30;
 __attribute__((noinline, no_sanitize("address"))) int crash_Recurse(int depth) {
     volatile char frame[512];
     frame[0] = static_cast<char>(depth);
+    asm volatile("" : : "r"(frame) : "memory");
     if (depth >= s_depthLimit) return frame[0];
     return crash_Recurse(depth + 1) + frame[0];
 }
