@@ -1,6 +1,10 @@
 // A program that faults on purpose, for the crash-dump tests: it sets up the
-// crash dump as the program entry does and then faults as its argument says.
-//   crash_child null | nostack | twice | thread | overflow | abort
+// crash dump as the program entry does and then faults as its argument says;
+// "wait" says "ready" and its process id and waits for a signal another
+// process sends.
+//   crash_child null | nostack | twice | thread | overflow | abort | wait
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +69,15 @@ int main(int argc, char** argv) {
     sys_EnableDump(1);
     sys_SetAfterDumpHook(after_Dump);
     const char* mode = argc > 1 ? argv[1] : "";
+    if (std::strcmp(mode, "wait") == 0) {
+        // Past stdio: a signal that comes while stdio still counts this
+        // line as buffered would have the dump hook print it again.
+        char ready[32];
+        const int n = std::snprintf(ready, sizeof ready, "ready %ld\n", static_cast<long>(getpid()));
+        if (write(1, ready, static_cast<size_t>(n)) != n) return 4;
+        alarm(20);  // a test that never sends does not wait for ever
+        for (;;) pause();
+    }
     if (std::strcmp(mode, "null") == 0) crash_WriteNull();
     if (std::strcmp(mode, "nostack") == 0) {
         sys_StackTraceOn = 0;

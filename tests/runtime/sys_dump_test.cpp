@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fault/plat_fault.h"
@@ -356,6 +357,19 @@ TEST_F(DumpText, OtherFaultsHaveNoAccessLine) {
         << text;
 }
 
+TEST_F(DumpText, ASentSignalNamesItsSenderInPlaceOfTheFaultAndItsAccess) {
+    info.sent = 1;
+    info.senderPid = 4321;
+    info.signal = 11;
+    info.signalName = "SIGSEGV";
+    const std::string text = dump();
+    EXPECT_NE(text.find(" \n\nThis program was sent signal SIGSEGV by process 4321 at " +
+                        hex16(info.address) + "h\n\nEAX: 0000000000000001h\t"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Attempting to"), std::string::npos) << text;
+}
+
 TEST_F(DumpText, CodeBytesPrintAsEightLinesOfSixteen) {
     const std::string text = dump();
     std::string before, at;
@@ -458,6 +472,24 @@ protected:
         o.stackLimit = stackLimit;
         return spawn_Run(KESTREL_CRASH_CHILD, {mode}, o);
     }
+    // Runs the child waiting and sends it sig from this process once it says
+    // it is ready, with its process id.
+    SpawnResult sendTo(int sig) {
+        // Not the line of the child before.
+        const std::string out = (folder / "spawn.out").string();
+        std::filesystem::remove(out);
+        SpawnResult r;
+        std::thread run([&] { r = crash("wait"); });
+        long pid = 0;
+        for (int i = 0; i < 1000 && pid == 0; ++i) {
+            if (std::sscanf(readWholeFile(out).c_str(), "ready %ld\n", &pid) != 1) pid = 0;
+            if (pid == 0) usleep(10000);
+        }
+        if (pid > 0) kill(static_cast<pid_t>(pid), sig);
+        run.join();
+        r.out = r.out.substr(r.out.find('\n') + 1);
+        return r;
+    }
     std::string file(const char* name) { return readWholeFile((folder / name).string()); }
     std::filesystem::path folder;
 };
@@ -519,4 +551,26 @@ TEST_F(CrashChild, NoStackTraceLeavesTheSymbolSectionOut) {
     EXPECT_NE(text.find("\nStack:\n"), std::string::npos);
     EXPECT_EQ(text.find("EIP = $"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 3), " \n\n");
+}
+
+// kill from this test: the dump names the test's process, and no fault
+// kind or access is made up from the signal.
+TEST_F(CrashChild, ASignalSentByAnotherProcessIsDumpedWithItsSender) {
+    const struct {
+        int signal;
+        const char* name;
+    } cases[] = {{SIGSEGV, "SIGSEGV"}, {SIGABRT, "SIGABRT"}, {SIGFPE, "SIGFPE"}};
+    for (const auto& c : cases) {
+        const SpawnResult r = sendTo(c.signal);
+        EXPECT_EQ(r.signal, c.signal) << c.name << r.err;
+        EXPECT_EQ(r.out, "after dump\n") << c.name << r.err;
+        const std::string text = file("SYSDUMP.TXT");
+        EXPECT_NE(text.find(" \n\nThis program was sent signal " + std::string(c.name) + " by process " +
+                            std::to_string(getpid()) + " at "),
+                  std::string::npos)
+            << text.substr(0, 300);
+        EXPECT_EQ(text.find("exception"), std::string::npos) << c.name;
+        EXPECT_EQ(text.find("Attempting to"), std::string::npos) << c.name;
+        EXPECT_NE(text.find("\n\nEAX: "), std::string::npos) << c.name;
+    }
 }

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+constexpr const char* kSignalNames[] = {"SIGSEGV", "SIGBUS", "SIGILL", "SIGFPE", "SIGABRT"};
 constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 // The handler's own work (the dump with its symbol lookup) runs on this.
 constexpr size_t kAltStackSize = 256 * 1024;
@@ -43,7 +44,8 @@ thread_local sigjmp_buf* t_guard = nullptr;
 uint32_t fault_Code(int sig, const siginfo_t* si, uintptr_t sp) {
     switch (sig) {
         case SIGSEGV: {
-            const uintptr_t a = reinterpret_cast<uintptr_t>(si->si_addr);
+            // A sent signal's record holds the sender where a fault's has the address.
+            const uintptr_t a = si->si_code > 0 ? reinterpret_cast<uintptr_t>(si->si_addr) : 0;
             const bool nearSp = a != 0 && (a > sp ? a - sp : sp - a) <= kOverflowReach;
             return nearSp ? kFaultStackOverflow : kFaultAccessViolation;
         }
@@ -162,6 +164,20 @@ uintptr_t fault_StackTopOf(uintptr_t sp) {
     return top;
 }
 
+const char* signal_Name(int sig) {
+    for (int i = 0; i < kSignalCount; ++i) {
+        if (kSignals[i] == sig) return kSignalNames[i];
+    }
+    return "a signal";
+}
+
+// A signal with a code of 0 or below came from kill, sigqueue or tgkill;
+// the program's own abort sends itself SIGABRT that way.
+bool signal_WasSent(int sig, const siginfo_t* si, pid_t self) {
+    if (si->si_code > 0) return false;
+    return !(sig == SIGABRT && si->si_pid == self);
+}
+
 void fault_OnSignal(int sig, siginfo_t* si, void* context) {
     if (t_guard != nullptr) {
         sigjmp_buf* guard = t_guard;
@@ -169,12 +185,18 @@ void fault_OnSignal(int sig, siginfo_t* si, void* context) {
         siglongjmp(*guard, 1);
     }
     const int savedErrno = errno;
+    const pid_t self = getpid();
     PlatFaultInfo info{};
     fault_Registers(static_cast<const ucontext_t*>(context), &info.regs, &info.isWrite);
     info.code = fault_Code(sig, si, info.regs.sp);
     info.signal = sig;
+    info.signalName = signal_Name(sig);
     info.address = info.regs.ip;
-    if (info.code == kFaultAccessViolation) {
+    if (signal_WasSent(sig, si, self)) {
+        info.sent = 1;
+        info.senderPid = static_cast<int32_t>(si->si_pid);
+        info.isWrite = 0;
+    } else if (info.code == kFaultAccessViolation) {
         info.accessAddress = reinterpret_cast<uintptr_t>(si->si_addr);
     } else {
         info.isWrite = 0;

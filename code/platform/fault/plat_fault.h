@@ -1,9 +1,9 @@
 // Faults of the process: handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and
 // SIGABRT that run on an alternate stack (so a stack overflow still reaches
 // them) and hand the game a fault record in its own terms: the exception
-// code, the address, the registers and the faulting thread's stack. Memory
-// that may not be mapped is read without faulting. After the handler the
-// signal's default action ends the process.
+// code, the address (or who sent the signal), the registers and the
+// faulting thread's stack. Memory that may not be mapped is read without
+// faulting. After the handler the signal's default action ends the process.
 #pragma once
 
 #include <cstddef>
@@ -35,8 +35,14 @@ struct PlatFaultRegisters {
 };
 
 struct PlatFaultInfo {
-    uint32_t code;  // kFault*
-    int signal;     // the signal number, for the record
+    uint32_t code;           // kFault*
+    int signal;              // the signal number, for the record
+    const char* signalName;  // "SIGSEGV", ...
+    // 1 when a process sent the signal (kill, sigqueue, tgkill) instead of
+    // the processor raising it; the program's own abort counts as a fault.
+    // A sent signal has no access address.
+    int sent;
+    int32_t senderPid;
     // Access violations: 1 when the access was a write, and its address.
     int isWrite;
     uintptr_t accessAddress;
