@@ -1,8 +1,9 @@
 // A program that faults on purpose, for the crash-dump tests: it sets up the
 // crash dump as the program entry does and then faults as its argument says;
 // "wait" says "ready" and its process id and waits for a signal another
-// process sends.
-//   crash_child null | nostack | twice | thread | overflow | abort | wait
+// process sends. With a block name it first publishes the force-feedback
+// block under that name.
+//   crash_child null | nostack | twice | thread | overflow | abort | wait [BLOCK]
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "runtime/ffb.h"
 #include "runtime/sys.h"
 #include "runtime/sys_dump.h"
 
@@ -69,6 +71,14 @@ int main(int argc, char** argv) {
     sys_EnableDump(1);
     sys_SetAfterDumpHook(after_Dump);
     const char* mode = argc > 1 ? argv[1] : "";
+    if (argc > 2) {
+        ffb_SetMappingName(argv[2]);
+        ffb_Init();
+        if (ffb_Globals.shared.view == nullptr) {
+            std::fprintf(stderr, "crash_child: no block '%s'\n", argv[2]);
+            return 3;
+        }
+    }
     if (std::strcmp(mode, "wait") == 0) {
         // Past stdio: a signal that comes while stdio still counts this
         // line as buffered would have the dump hook print it again.

@@ -9,6 +9,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -38,6 +39,16 @@ struct FaultState {
 FaultState s_fault{nullptr, 0, {}, {}, 0, -1, -1, 1, 0, {}, 0};
 
 alignas(16) uint8_t s_altStack[kAltStackSize];
+
+// Process lifetime: the files removed on a fault. A slot is armed while its
+// owner holds a process id; the path is written before and read after, so
+// the handler never sees a half-written one.
+struct RemoveSlot {
+    std::atomic<pid_t> owner;
+    char path[PLATFAULT_PATH_SIZE];
+};
+RemoveSlot s_remove[PLATFAULT_REMOVE_MAX];
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the handler reads the owners");
 
 thread_local sigjmp_buf* t_guard = nullptr;
 
@@ -178,6 +189,16 @@ bool signal_WasSent(int sig, const siginfo_t* si, pid_t self) {
     return !(sig == SIGABRT && si->si_pid == self);
 }
 
+// Unlink is async-signal-safe; a slot is disarmed once removed, so a later
+// fault cannot remove a block another copy made under the same name since.
+void fault_RemoveFiles(pid_t self) {
+    for (RemoveSlot& slot : s_remove) {
+        if (slot.owner.load(std::memory_order_acquire) != self) continue;
+        unlink(slot.path);
+        slot.owner.store(0, std::memory_order_release);
+    }
+}
+
 void fault_OnSignal(int sig, siginfo_t* si, void* context) {
     if (t_guard != nullptr) {
         sigjmp_buf* guard = t_guard;
@@ -186,6 +207,7 @@ void fault_OnSignal(int sig, siginfo_t* si, void* context) {
     }
     const int savedErrno = errno;
     const pid_t self = getpid();
+    fault_RemoveFiles(self);
     PlatFaultInfo info{};
     fault_Registers(static_cast<const ucontext_t*>(context), &info.regs, &info.isWrite);
     info.code = fault_Code(sig, si, info.regs.sp);
@@ -294,6 +316,32 @@ void plat_RemoveFaultHandlers() {
     for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &s_fault.old[i], nullptr);
     s_fault.installed = 0;
     s_fault.handler = nullptr;
+}
+
+int plat_RemoveOnFault(const char* path) {
+    if (path == nullptr || std::strlen(path) >= PLATFAULT_PATH_SIZE) return -1;
+    const pid_t self = getpid();
+    RemoveSlot* free = nullptr;
+    for (RemoveSlot& slot : s_remove) {
+        const pid_t owner = slot.owner.load(std::memory_order_relaxed);
+        if (owner == self && std::strcmp(slot.path, path) == 0) return 0;
+        // A slot armed by the parent of a forked child is free in the child.
+        if (owner != self && free == nullptr) free = &slot;
+    }
+    if (free == nullptr) return -1;
+    free->owner.store(0, std::memory_order_relaxed);
+    std::memcpy(free->path, path, std::strlen(path) + 1);
+    free->owner.store(self, std::memory_order_release);
+    return 0;
+}
+
+void plat_KeepOnFault(const char* path) {
+    if (path == nullptr) return;
+    const pid_t self = getpid();
+    for (RemoveSlot& slot : s_remove) {
+        if (slot.owner.load(std::memory_order_relaxed) == self && std::strcmp(slot.path, path) == 0)
+            slot.owner.store(0, std::memory_order_release);
+    }
 }
 
 int plat_ReadMemory(uintptr_t address, void* out, size_t size, size_t* copied) {

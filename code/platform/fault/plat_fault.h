@@ -62,6 +62,19 @@ int plat_InstallFaultHandlers(PlatFaultHandler handler);
 // Restores the handlers that were there before.
 void plat_RemoveFaultHandlers();
 
+// Files the handler removes first, before the game's handler, so that a
+// name published for other programs (a shared-memory block) does not
+// outlive a crash even when the dump hangs. Each is armed for the process
+// that gave it, so a forked child that faults leaves its parent's files
+// alone, and is removed at most once. Main thread only.
+constexpr int PLATFAULT_REMOVE_MAX = 4;
+constexpr int PLATFAULT_PATH_SIZE = 320;
+// 0, or -1 when the path does not fit or all PLATFAULT_REMOVE_MAX are taken.
+// A path already armed for this process is not added twice.
+int plat_RemoveOnFault(const char* path);
+// Takes the path off the list; one not on it is no error.
+void plat_KeepOnFault(const char* path);
+
 // Copies size bytes from any address without faulting: 0 when all of them
 // could be read, -1 when some could not (out then holds what was read
 // before the first unreadable byte, which is the count in *copied).
