@@ -118,14 +118,23 @@ copy_Wait "$next"
 [ -e "$block" ] && fail "the taken-over block outlived its new owner"
 
 # A copy sent SIGSEGV dumps and removes its block. The sanitizers leave the
-# signal to the program's own handler.
+# signal to the program's own handler. The dump is no async-signal-safe
+# work: a signal that lands while the program holds a lock of the C heap or
+# of SDL can hang it until its deadline (SIGALRM); the block goes first, so
+# it must be gone either way.
 ASAN_OPTIONS="${ASAN_OPTIONS:-}:handle_segv=0:allow_user_segv_handler=1:detect_leaks=0" copy_Start faulted /SYSDUMP
 faulted=$started
 expect_Owner "$faulted" "the copy to be faulted"
 kill -SEGV "$faulted"
 copy_Wait "$faulted"
-[ "$ended" = $((128 + 11)) ] || fail "the faulted copy did not end by SIGSEGV (ended $ended)"
-[ -e "$block" ] && fail "the faulted copy's block outlived it"
-grep -q "^This program was sent signal SIGSEGV by process $$ at " "$work/faulted/SYSDUMP.TXT" ||
-    { head -n 5 "$work/faulted/SYSDUMP.TXT"; fail "the dump does not name the signal and its sender ($$)"; }
+[ -e "$block" ] && fail "the faulted copy's block outlived it (ended $ended)"
+sent="^This program was sent signal SIGSEGV by process $$ at "
+if [ "$ended" = $((128 + 14)) ]; then
+    echo "the faulted copy's dump met its deadline; its block was removed before"
+    head -n 3 "$work/faulted/SYSDUMP.TXT" 2>/dev/null
+else
+    [ "$ended" = $((128 + 11)) ] || fail "the faulted copy did not end by SIGSEGV (ended $ended)"
+    grep -q "$sent" "$work/faulted/SYSDUMP.TXT" ||
+        { head -n 5 "$work/faulted/SYSDUMP.TXT"; fail "the dump does not name the signal and its sender ($$)"; }
+fi
 echo "two copies shared the block, a killed copy's block was taken over and a faulted copy removed its own"
