@@ -8,6 +8,7 @@
 
 #include "frontend/frontend.h"
 #include "runtime/dlist.h"
+#include "runtime/errlog.h"
 #include "runtime/joy.h"
 #include "runtime/le32.h"
 
@@ -114,6 +115,13 @@ void jolt_Play(const FfbJolt& j) {
     const int32_t y = static_cast<int32_t>((c * k) >> 22);
     ffb_PlayHit(x, y, j.duration, j.shake);
 }
+
+// Process lifetime, never reset: an exit handler cannot be taken back.
+struct {
+    int32_t removesName;
+} s_exit;
+
+void exit_RemoveName() { plat_ShmRemoveName(&ffb.shared); }
 
 }  // namespace
 
@@ -282,11 +290,30 @@ void ffb_Pause(int32_t inactive) {
     }
 }
 
+const char* ffb_MappingName() {
+    if (ffb.mappingName[0] != '\0') return ffb.mappingName;
+    const char* chosen = std::getenv(FFB_MAPPING_NAME_VARIABLE);
+    return chosen != nullptr && chosen[0] != '\0' ? chosen : FFB_MAPPING_NAME;
+}
+
 void ffb_Init() {
     ffb_StopAll();
     ffb_Close();
-    plat_ShmCreate(&ffb.shared, ffb.mappingName[0] != '\0' ? ffb.mappingName : FFB_MAPPING_NAME,
-                   FFB_STATE_SIZE);
+    const char* name = ffb_MappingName();
+    if (plat_ShmCreate(&ffb.shared, name, FFB_STATE_SIZE) == PLATSHM_HELD && !ffb.heldReported) {
+        ffb.heldReported = 1;
+        char line[PLATSHM_NAME_SIZE + 128];
+        std::snprintf(line, sizeof line,
+                      "Force feedback: the block \"%s\" is held by another running copy; this copy publishes "
+                      "nothing",
+                      name);
+        std::fprintf(stderr, "%s\n", line);
+        errlog_Write(line);
+    }
+    if (ffb.shared.view != nullptr && !s_exit.removesName) {
+        s_exit.removesName = 1;
+        std::atexit(exit_RemoveName);
+    }
     state_Clear();
     ffb.lastFrame = 0;
     ffb.lastRumbleFrame = 0;

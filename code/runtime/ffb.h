@@ -3,8 +3,10 @@
 // for its cockpit events, a rumble that follows its state), driven once a
 // game frame by the 44-byte state block that the helicopter fills. Every
 // update also publishes the block as the shared-memory block "Kestrel Unit
-// Demo", with or without a device, for other programs to read. Main thread
-// only.
+// Demo", with or without a device, for other programs to read. The first
+// running copy of the program owns that name; a later copy publishes
+// nothing, says so once in the error log and on stderr, and leaves the
+// first's block alone. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +64,9 @@ constexpr uint8_t FFB_EVENT = 255;
 extern FfbStateBlock FfbState;
 
 constexpr const char* FFB_MAPPING_NAME = "Kestrel Unit Demo";
+// For tests of the whole program: the name it publishes under instead, so
+// that a test's copies never meet a copy someone else is running.
+constexpr const char* FFB_MAPPING_NAME_VARIABLE = "KESTREL_TEST_FFB_NAME";
 constexpr int32_t FFB_RUMBLE_FRAMES = 15;  // the rumble changes at most this often
 
 // Process lifetime: the device list, the current device's copies, the last
@@ -79,6 +84,7 @@ struct FfbGlobals {
     int32_t lastFrame;        // game frame of the last update
     int32_t lastRumbleFrame;  // game frame of the last rumble change
     char mappingName[64];     // empty: FFB_MAPPING_NAME; tests choose another
+    int32_t heldReported;     // 1 once the log said another copy owns the block
 };
 extern FfbGlobals ffb_Globals;
 // Closes the block, frees every record and goes back to the values at
@@ -88,11 +94,16 @@ void ffb_ResetGlobals();
 // The name ffb_Init publishes under next; none goes back to FFB_MAPPING_NAME.
 // Tests give each run a name of its own.
 void ffb_SetMappingName(const char* name);
+// The name ffb_Init publishes under: the one set, else the environment's
+// FFB_MAPPING_NAME_VARIABLE, else FFB_MAPPING_NAME.
+const char* ffb_MappingName();
 
 // 0 when the selected joystick has force feedback and its effects were set
 // up, -1 when there is none.
 int32_t ffb_Probe();
 void ffb_Release();
+// Publishes the block, zeroed, when no other running copy owns it. Its name
+// goes at exit too, so a fatal exit does not leave it behind.
 void ffb_Init();
 void ffb_ClearState();
 void ffb_Close();

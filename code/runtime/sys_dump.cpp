@@ -132,13 +132,20 @@ void sys_DumpException(const void* faultInfo, const char* fileName) {
     std::fprintf(f, "Context dump of %s (%s) on %u/%u/%u \n\n", text_Or(SysMgr.titleText),
                  text_Or(SysMgr.versionText), static_cast<unsigned>(utc.tm_mon + 1),
                  static_cast<unsigned>(utc.tm_mday), static_cast<unsigned>(utc.tm_year + 1900));
-    std::fprintf(f, "This program has caused %s exception at %016lxh\n", name,
-                 static_cast<unsigned long>(info->address));
-    if (info->code == kFaultAccessViolation) {
-        std::fprintf(f, "Attempting to %s from %016lxh\n\n", info->isWrite ? "write" : "read",
-                     static_cast<unsigned long>(info->accessAddress));
+    if (info->sent) {
+        // Not a fault of the program's own: no kind and no access to name.
+        std::fprintf(f, "This program was sent signal %s by process %ld at %016lxh\n\n",
+                     text_Or(info->signalName), static_cast<long>(info->senderPid),
+                     static_cast<unsigned long>(info->address));
     } else {
-        std::fputs("\n", f);
+        std::fprintf(f, "This program has caused %s exception at %016lxh\n", name,
+                     static_cast<unsigned long>(info->address));
+        if (info->code == kFaultAccessViolation) {
+            std::fprintf(f, "Attempting to %s from %016lxh\n\n", info->isWrite ? "write" : "read",
+                         static_cast<unsigned long>(info->accessAddress));
+        } else {
+            std::fputs("\n", f);
+        }
     }
     std::fprintf(f, "EAX: %016lxh\tEBX:%016lxh\n", r.ax, r.bx);
     std::fprintf(f, "ECX: %016lxh\tEDX:%016lxh\n", r.cx, r.dx);

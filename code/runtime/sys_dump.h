@@ -1,5 +1,6 @@
 // The crash dump: when the program faults, a plain-text context dump (by
-// default "SYSDUMP.TXT"): the fault's kind and address, the registers, the
+// default "SYSDUMP.TXT"): the fault's kind and address (for a signal a
+// process sent, the signal and the sender's process id), the registers, the
 // code bytes around the faulting instruction, the raw stack of the faulting
 // thread and, when the program's symbol map lies beside it, every stack word
 // resolved to the nearest function symbol.

@@ -1,28 +1,40 @@
 // A program that faults on purpose, for the crash-dump tests: it sets up the
-// crash dump as the program entry does and then faults as its argument says.
-//   crash_child null | nostack | twice | thread | overflow | abort
+// crash dump as the program entry does and then faults as its argument says;
+// "wait" says "ready" and its process id and waits for a signal another
+// process sends. With a block name it first publishes the force-feedback
+// block under that name.
+//   crash_child null | nostack | twice | thread | overflow | abort | wait [BLOCK]
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "runtime/ffb.h"
 #include "runtime/sys.h"
 #include "runtime/sys_dump.h"
 
 namespace {
 
-// Through a pointer the compiler cannot see is null, so the store reaches
-// the processor. Unchecked by the sanitizers, which would stop it first.
+// A volatile store through a pointer that comes out of an empty asm: the
+// compiler can neither prove it null (and drop or trap the store) nor skip
+// a volatile access, so the store reaches the processor at every
+// optimisation level. Unchecked by the sanitizers, which would stop it first.
 __attribute__((noinline, no_sanitize("address", "undefined"))) void crash_WriteNull() {
-    int* volatile target = nullptr;
-    *target = 1;
+    int* target = nullptr;
+    asm volatile("" : "+r"(target));
+    *static_cast<volatile int*>(target) = 1;
 }
 
-// Deeper until the stack runs out; the limit is never reached.
+// Deeper until the stack runs out; the limit is never reached. Each frame's
+// buffer escapes into an asm before the call, so the frames cannot be
+// folded into a loop.
 volatile int s_depthLimit = 1 << 30;
 __attribute__((noinline, no_sanitize("address"))) int crash_Recurse(int depth) {
     volatile char frame[512];
     frame[0] = static_cast<char>(depth);
+    asm volatile("" : : "r"(frame) : "memory");
     if (depth >= s_depthLimit) return frame[0];
     return crash_Recurse(depth + 1) + frame[0];
 }
@@ -59,6 +71,23 @@ int main(int argc, char** argv) {
     sys_EnableDump(1);
     sys_SetAfterDumpHook(after_Dump);
     const char* mode = argc > 1 ? argv[1] : "";
+    if (argc > 2) {
+        ffb_SetMappingName(argv[2]);
+        ffb_Init();
+        if (ffb_Globals.shared.view == nullptr) {
+            std::fprintf(stderr, "crash_child: no block '%s'\n", argv[2]);
+            return 3;
+        }
+    }
+    if (std::strcmp(mode, "wait") == 0) {
+        // Past stdio: a signal that comes while stdio still counts this
+        // line as buffered would have the dump hook print it again.
+        char ready[32];
+        const int n = std::snprintf(ready, sizeof ready, "ready %ld\n", static_cast<long>(getpid()));
+        if (write(1, ready, static_cast<size_t>(n)) != n) return 4;
+        alarm(20);  // a test that never sends does not wait for ever
+        for (;;) pause();
+    }
     if (std::strcmp(mode, "null") == 0) crash_WriteNull();
     if (std::strcmp(mode, "nostack") == 0) {
         sys_StackTraceOn = 0;

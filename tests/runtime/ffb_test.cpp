@@ -572,3 +572,71 @@ TEST_F(Ffb, WithoutTheBlockTheStateIsStillKept) {
     ffb_ClearState();
     EXPECT_EQ(FfbState.gearTimer, 0);
 }
+
+TEST_F(Ffb, ACopyThatFindsTheBlockOwnedPublishesNothingSaysSoOnceAndLeavesItAlone) {
+    PlatShm first{};
+    ASSERT_EQ(plat_ShmCreate(&first, mappingName.c_str(), FFB_STATE_SIZE), 0);
+    first.view[24] = 77;  // the first copy's speed
+    ::testing::internal::CaptureStderr();
+    ffb_Init();
+    Start();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ffb_Globals.shared.view, nullptr);
+    EXPECT_EQ(err, "Force feedback: the block \"" + mappingName +
+                       "\" is held by another running copy; this copy publishes nothing\n");
+    // The state is kept and played, and the first copy's block not touched.
+    FfbState.speed = 5;
+    FfbState.gearTimer = FFB_EVENT;
+    ffb_Update(1);
+    EXPECT_EQ(SetsOf(Cur().hitPush).size(), 1u);
+    ffb_ClearState();
+    ffb_Close();
+    EXPECT_EQ(ReadPublished(SystemName())["speed"], 77u);
+    plat_ShmClose(&first);
+    // Once the first copy is gone, the next start publishes.
+    ffb_Init();
+    FfbState.speed = 6;
+    ffb_Update(2);
+    EXPECT_EQ(ReadPublished(SystemName())["speed"], 6u);
+}
+
+TEST_F(Ffb, TheNameIsTheOneSetThenTheEnvironmentsThenTheProgramsOwn) {
+    const char* before = std::getenv(FFB_MAPPING_NAME_VARIABLE);
+    const std::string saved = before != nullptr ? before : "";
+    const struct {
+        const char* set;
+        const char* environment;  // none: not in the environment
+        const char* name;
+    } cases[] = {
+        {"Set", "From the environment", "Set"},
+        {nullptr, "From the environment", "From the environment"},
+        {nullptr, "", "Kestrel Unit Demo"},
+        {nullptr, nullptr, "Kestrel Unit Demo"},
+    };
+    for (const auto& c : cases) {
+        ffb_SetMappingName(c.set);
+        if (c.environment != nullptr)
+            setenv(FFB_MAPPING_NAME_VARIABLE, c.environment, 1);
+        else
+            unsetenv(FFB_MAPPING_NAME_VARIABLE);
+        EXPECT_STREQ(ffb_MappingName(), c.name)
+            << (c.set ? c.set : "-") << " " << (c.environment ? c.environment : "-");
+    }
+    if (before != nullptr)
+        setenv(FFB_MAPPING_NAME_VARIABLE, saved.c_str(), 1);
+    else
+        unsetenv(FFB_MAPPING_NAME_VARIABLE);
+}
+
+TEST_F(Ffb, AnExitWithoutTheShutdownStillRemovesTheBlock) {
+    EXPECT_EXIT(
+        {
+            ffb_Init();
+            std::exit(ffb_Globals.shared.view != nullptr ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "");
+    const int fd = shm_open(SystemName().c_str(), O_RDONLY, 0);
+    EXPECT_LT(fd, 0);
+    if (fd >= 0) close(fd);
+    shm_unlink(SystemName().c_str());
+}

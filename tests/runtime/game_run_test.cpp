@@ -27,6 +27,8 @@ protected:
         env.push_back("KESTREL_HEADLESS=1");
         env.push_back("SDL_VIDEODRIVER=offscreen");
         env.push_back("SDL_AUDIODRIVER=dummy");
+        // Another copy running on the machine keeps the real block name.
+        env.push_back("KESTREL_TEST_FFB_NAME=Kestrel Unit Demo run " + std::to_string(getpid()));
         o.env = env;
         return spawn_Run(KESTREL_PROGRAM, args, o);
     }

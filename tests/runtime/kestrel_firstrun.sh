@@ -10,6 +10,8 @@ game="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 status=0
+# A block name of its own, so other copies on the machine do not matter.
+export KESTREL_TEST_FFB_NAME="Kestrel Unit Demo first run $$"
 
 # A display number no X server answers on.
 absent=":$$"

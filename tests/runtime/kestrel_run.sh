@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts kestrel with the error log on in a copy of the sample game folder,
 # waits until MainMenu runs, checks that the force-feedback block is
-# published for its owner only, closes the window with SIGTERM (which posts
+# published for its owner only and locked by the program (under a name of
+# this run's own, so that another copy running on the machine, a player's
+# or another test's, is never met), closes the window with SIGTERM (which posts
 # WM_CLOSE) and checks that the program left through its states and its
 # shutdown, removed the block, freed every graphics object before its
 # device went and exited with 0; with DRAWS_THROUGH, that its device drew
@@ -11,8 +13,11 @@ set -uo pipefail
 kestrel="$1"
 game="$2"
 draws="${3:-}"
+source "$(dirname "$0")/block_owner.sh"
+export KESTREL_TEST_FFB_NAME="Kestrel Unit Demo run $$"
+block="/dev/shm/$KESTREL_TEST_FFB_NAME"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; rm -f "$block"' EXIT
 cp -r "$game"/. "$work"
 cd "$work"
 "$kestrel" /L >out.txt 2>err.txt &
@@ -22,10 +27,15 @@ for _ in $(seq 1 200); do
     sleep 0.05
 done
 grep -q "MainMenu: running" out.txt || { echo "kestrel did not reach MainMenu"; cat out.txt err.txt; kill -KILL $pid; exit 1; }
-block="/dev/shm/Kestrel Unit Demo"
 published="$(stat -c '%s %a' "$block" 2>/dev/null)"
 if [ "$published" != "44 600" ]; then
     echo "the force-feedback block is '${published:-missing}', not 44 bytes for its owner only"
+    kill -KILL $pid
+    exit 1
+fi
+owner="$(block_Owner "$block")"
+if [ "$owner" != "$pid" ]; then
+    echo "the force-feedback block is locked by '${owner:-nobody}', not by kestrel ($pid)"
     kill -KILL $pid
     exit 1
 fi

@@ -1,6 +1,7 @@
 // The crash dump: the symbol map's reader and lookup, the dump's text from
 // a fault record made here, and real faults in a child program that leave
 // their dump and end by the signal's default action.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fault/plat_fault.h"
@@ -356,6 +358,19 @@ TEST_F(DumpText, OtherFaultsHaveNoAccessLine) {
         << text;
 }
 
+TEST_F(DumpText, ASentSignalNamesItsSenderInPlaceOfTheFaultAndItsAccess) {
+    info.sent = 1;
+    info.senderPid = 4321;
+    info.signal = 11;
+    info.signalName = "SIGSEGV";
+    const std::string text = dump();
+    EXPECT_NE(text.find(" \n\nThis program was sent signal SIGSEGV by process 4321 at " +
+                        hex16(info.address) + "h\n\nEAX: 0000000000000001h\t"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Attempting to"), std::string::npos) << text;
+}
+
 TEST_F(DumpText, CodeBytesPrintAsEightLinesOfSixteen) {
     const std::string text = dump();
     std::string before, at;
@@ -449,17 +464,49 @@ TEST_F(DumpText, AFileThatCannotBeMadeIsReportedInABox) {
 // signal's own default action.
 class CrashChild : public ::testing::Test {
 protected:
-    void SetUp() override { folder = scratch_Folder("crash"); }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    SpawnResult crash(const char* mode, rlim_t stackLimit = 0) {
+    void SetUp() override {
+        folder = scratch_Folder("crash");
+        block = "Kestrel crash test " + std::to_string(getpid());
+    }
+    void TearDown() override {
+        shm_unlink(("/" + block).c_str());
+        std::filesystem::remove_all(folder);
+    }
+    SpawnResult crash(const char* mode, rlim_t stackLimit = 0, bool publish = false) {
         SpawnOptions o;
         o.folder = folder.string();
         o.env = {kChildSanitizerOptions};
         o.stackLimit = stackLimit;
-        return spawn_Run(KESTREL_CRASH_CHILD, {mode}, o);
+        std::vector<std::string> args{mode};
+        if (publish) args.push_back(block);
+        return spawn_Run(KESTREL_CRASH_CHILD, args, o);
+    }
+    // Runs the child waiting with its block published and sends it sig from
+    // this process once it says it is ready, with its process id.
+    SpawnResult sendTo(int sig) {
+        // Not the line of the child before.
+        const std::string out = (folder / "spawn.out").string();
+        std::filesystem::remove(out);
+        SpawnResult r;
+        std::thread run([&] { r = crash("wait", 0, true); });
+        long pid = 0;
+        for (int i = 0; i < 1000 && pid == 0; ++i) {
+            if (std::sscanf(readWholeFile(out).c_str(), "ready %ld\n", &pid) != 1) pid = 0;
+            if (pid == 0) usleep(10000);
+        }
+        if (pid > 0) kill(static_cast<pid_t>(pid), sig);
+        run.join();
+        r.out = r.out.substr(r.out.find('\n') + 1);
+        return r;
+    }
+    bool published() const {
+        const int fd = shm_open(("/" + block).c_str(), O_RDONLY, 0);
+        if (fd >= 0) close(fd);
+        return fd >= 0;
     }
     std::string file(const char* name) { return readWholeFile((folder / name).string()); }
     std::filesystem::path folder;
+    std::string block;
 };
 
 TEST_F(CrashChild, AWriteThroughANullPointerLeavesADumpWithItsSymbol) {
@@ -519,4 +566,35 @@ TEST_F(CrashChild, NoStackTraceLeavesTheSymbolSectionOut) {
     EXPECT_NE(text.find("\nStack:\n"), std::string::npos);
     EXPECT_EQ(text.find("EIP = $"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 3), " \n\n");
+}
+
+TEST_F(CrashChild, AFaultRemovesTheForceFeedbackBlockItPublished) {
+    const SpawnResult r = crash("null", 0, true);
+    EXPECT_EQ(r.signal, SIGSEGV) << r.err;
+    EXPECT_EQ(r.out, "after dump\n");
+    EXPECT_NE(file("SYSDUMP.TXT").find("Attempting to write from 0000000000000000h\n\n"), std::string::npos);
+    EXPECT_FALSE(published());
+}
+
+// kill from this test: the dump names the test's process, and no fault
+// kind or access is made up from the signal; the block goes all the same.
+TEST_F(CrashChild, ASignalSentByAnotherProcessIsDumpedWithItsSender) {
+    const struct {
+        int signal;
+        const char* name;
+    } cases[] = {{SIGSEGV, "SIGSEGV"}, {SIGABRT, "SIGABRT"}, {SIGFPE, "SIGFPE"}};
+    for (const auto& c : cases) {
+        const SpawnResult r = sendTo(c.signal);
+        EXPECT_EQ(r.signal, c.signal) << c.name << r.err;
+        EXPECT_EQ(r.out, "after dump\n") << c.name << r.err;
+        const std::string text = file("SYSDUMP.TXT");
+        EXPECT_NE(text.find(" \n\nThis program was sent signal " + std::string(c.name) + " by process " +
+                            std::to_string(getpid()) + " at "),
+                  std::string::npos)
+            << text.substr(0, 300);
+        EXPECT_EQ(text.find("exception"), std::string::npos) << c.name;
+        EXPECT_EQ(text.find("Attempting to"), std::string::npos) << c.name;
+        EXPECT_NE(text.find("\n\nEAX: "), std::string::npos) << c.name;
+        EXPECT_FALSE(published()) << c.name;
+    }
 }

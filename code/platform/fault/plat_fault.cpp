@@ -9,12 +9,14 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 namespace {
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+constexpr const char* kSignalNames[] = {"SIGSEGV", "SIGBUS", "SIGILL", "SIGFPE", "SIGABRT"};
 constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 // The handler's own work (the dump with its symbol lookup) runs on this.
 constexpr size_t kAltStackSize = 256 * 1024;
@@ -38,12 +40,23 @@ FaultState s_fault{nullptr, 0, {}, {}, 0, -1, -1, 1, 0, {}, 0};
 
 alignas(16) uint8_t s_altStack[kAltStackSize];
 
+// Process lifetime: the files removed on a fault. A slot is armed while its
+// owner holds a process id; the path is written before and read after, so
+// the handler never sees a half-written one.
+struct RemoveSlot {
+    std::atomic<pid_t> owner;
+    char path[PLATFAULT_PATH_SIZE];
+};
+RemoveSlot s_remove[PLATFAULT_REMOVE_MAX];
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the handler reads the owners");
+
 thread_local sigjmp_buf* t_guard = nullptr;
 
 uint32_t fault_Code(int sig, const siginfo_t* si, uintptr_t sp) {
     switch (sig) {
         case SIGSEGV: {
-            const uintptr_t a = reinterpret_cast<uintptr_t>(si->si_addr);
+            // A sent signal's record holds the sender where a fault's has the address.
+            const uintptr_t a = si->si_code > 0 ? reinterpret_cast<uintptr_t>(si->si_addr) : 0;
             const bool nearSp = a != 0 && (a > sp ? a - sp : sp - a) <= kOverflowReach;
             return nearSp ? kFaultStackOverflow : kFaultAccessViolation;
         }
@@ -162,6 +175,30 @@ uintptr_t fault_StackTopOf(uintptr_t sp) {
     return top;
 }
 
+const char* signal_Name(int sig) {
+    for (int i = 0; i < kSignalCount; ++i) {
+        if (kSignals[i] == sig) return kSignalNames[i];
+    }
+    return "a signal";
+}
+
+// A signal with a code of 0 or below came from kill, sigqueue or tgkill;
+// the program's own abort sends itself SIGABRT that way.
+bool signal_WasSent(int sig, const siginfo_t* si, pid_t self) {
+    if (si->si_code > 0) return false;
+    return !(sig == SIGABRT && si->si_pid == self);
+}
+
+// Unlink is async-signal-safe; a slot is disarmed once removed, so a later
+// fault cannot remove a block another copy made under the same name since.
+void fault_RemoveFiles(pid_t self) {
+    for (RemoveSlot& slot : s_remove) {
+        if (slot.owner.load(std::memory_order_acquire) != self) continue;
+        unlink(slot.path);
+        slot.owner.store(0, std::memory_order_release);
+    }
+}
+
 void fault_OnSignal(int sig, siginfo_t* si, void* context) {
     if (t_guard != nullptr) {
         sigjmp_buf* guard = t_guard;
@@ -169,12 +206,19 @@ void fault_OnSignal(int sig, siginfo_t* si, void* context) {
         siglongjmp(*guard, 1);
     }
     const int savedErrno = errno;
+    const pid_t self = getpid();
+    fault_RemoveFiles(self);
     PlatFaultInfo info{};
     fault_Registers(static_cast<const ucontext_t*>(context), &info.regs, &info.isWrite);
     info.code = fault_Code(sig, si, info.regs.sp);
     info.signal = sig;
+    info.signalName = signal_Name(sig);
     info.address = info.regs.ip;
-    if (info.code == kFaultAccessViolation) {
+    if (signal_WasSent(sig, si, self)) {
+        info.sent = 1;
+        info.senderPid = static_cast<int32_t>(si->si_pid);
+        info.isWrite = 0;
+    } else if (info.code == kFaultAccessViolation) {
         info.accessAddress = reinterpret_cast<uintptr_t>(si->si_addr);
     } else {
         info.isWrite = 0;
@@ -272,6 +316,32 @@ void plat_RemoveFaultHandlers() {
     for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &s_fault.old[i], nullptr);
     s_fault.installed = 0;
     s_fault.handler = nullptr;
+}
+
+int plat_RemoveOnFault(const char* path) {
+    if (path == nullptr || std::strlen(path) >= PLATFAULT_PATH_SIZE) return -1;
+    const pid_t self = getpid();
+    RemoveSlot* free = nullptr;
+    for (RemoveSlot& slot : s_remove) {
+        const pid_t owner = slot.owner.load(std::memory_order_relaxed);
+        if (owner == self && std::strcmp(slot.path, path) == 0) return 0;
+        // A slot armed by the parent of a forked child is free in the child.
+        if (owner != self && free == nullptr) free = &slot;
+    }
+    if (free == nullptr) return -1;
+    free->owner.store(0, std::memory_order_relaxed);
+    std::memcpy(free->path, path, std::strlen(path) + 1);
+    free->owner.store(self, std::memory_order_release);
+    return 0;
+}
+
+void plat_KeepOnFault(const char* path) {
+    if (path == nullptr) return;
+    const pid_t self = getpid();
+    for (RemoveSlot& slot : s_remove) {
+        if (slot.owner.load(std::memory_order_relaxed) == self && std::strcmp(slot.path, path) == 0)
+            slot.owner.store(0, std::memory_order_release);
+    }
 }
 
 int plat_ReadMemory(uintptr_t address, void* out, size_t size, size_t* copied) {

@@ -1,9 +1,9 @@
 // Faults of the process: handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and
 // SIGABRT that run on an alternate stack (so a stack overflow still reaches
 // them) and hand the game a fault record in its own terms: the exception
-// code, the address, the registers and the faulting thread's stack. Memory
-// that may not be mapped is read without faulting. After the handler the
-// signal's default action ends the process.
+// code, the address (or who sent the signal), the registers and the
+// faulting thread's stack. Memory that may not be mapped is read without
+// faulting. After the handler the signal's default action ends the process.
 #pragma once
 
 #include <cstddef>
@@ -35,8 +35,14 @@ struct PlatFaultRegisters {
 };
 
 struct PlatFaultInfo {
-    uint32_t code;  // kFault*
-    int signal;     // the signal number, for the record
+    uint32_t code;           // kFault*
+    int signal;              // the signal number, for the record
+    const char* signalName;  // "SIGSEGV", ...
+    // 1 when a process sent the signal (kill, sigqueue, tgkill) instead of
+    // the processor raising it; the program's own abort counts as a fault.
+    // A sent signal has no access address.
+    int sent;
+    int32_t senderPid;
     // Access violations: 1 when the access was a write, and its address.
     int isWrite;
     uintptr_t accessAddress;
@@ -55,6 +61,19 @@ using PlatFaultHandler = void (*)(const PlatFaultInfo* info);
 int plat_InstallFaultHandlers(PlatFaultHandler handler);
 // Restores the handlers that were there before.
 void plat_RemoveFaultHandlers();
+
+// Files the handler removes first, before the game's handler, so that a
+// name published for other programs (a shared-memory block) does not
+// outlive a crash even when the dump hangs. Each is armed for the process
+// that gave it, so a forked child that faults leaves its parent's files
+// alone, and is removed at most once. Main thread only.
+constexpr int PLATFAULT_REMOVE_MAX = 4;
+constexpr int PLATFAULT_PATH_SIZE = 320;
+// 0, or -1 when the path does not fit or all PLATFAULT_REMOVE_MAX are taken.
+// A path already armed for this process is not added twice.
+int plat_RemoveOnFault(const char* path);
+// Takes the path off the list; one not on it is no error.
+void plat_KeepOnFault(const char* path);
 
 // Copies size bytes from any address without faulting: 0 when all of them
 // could be read, -1 when some could not (out then holds what was read
