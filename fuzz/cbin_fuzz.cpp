@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fuzz_support.h"
+#include "runtime/ascii.h"
 #include "runtime/labelcfg.h"
 
 namespace {
@@ -44,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         checkCompiledStrings(c);
         for (int32_t i = 0; i < c.labelCount; ++i) {
             const ConfigLabel& label = c.labels[i];
-            // Wanted names are cut at 127 characters, so longer labels are never found.
-            fuzz_Check(config_SelectLabel(label.name, &c) == (std::strlen(label.name) <= 127 ? 1 : 0));
+            // Every label is found by its name, as the first label of that name.
+            fuzz_Check(config_SelectLabel(label.name, &c) == 1 &&
+                       ascii_SameIgnoringCase(c.currentLabel->name, label.name) && c.currentLabel <= &label);
             for (int32_t j = 0; j < label.elementCount; ++j) {
                 const char* key = label.elements[j].key;
                 char buffer[300];

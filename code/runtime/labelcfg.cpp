@@ -16,7 +16,6 @@ LabelConfig config_Global;
 namespace {
 
 constexpr char kCompiledMagic[4] = {'C', 'B', 'I', 'N'};
-constexpr int32_t kLabelNameMax = 127;  // of a wanted label name
 
 // A SYSMEM block of the file, a line feed and a zero.
 char* takeText(uint32_t size, const char* name, LabelConfig* config) {
@@ -154,13 +153,11 @@ int32_t config_SelectLabel(const char* label, LabelConfig* config) {
     if (!config) return 0;
     config->currentLabel = nullptr;
     if (!config->parsed || !label) return 0;
-    char wanted[kLabelNameMax + 1];
-    size_t n = 0;
-    for (; n < kLabelNameMax && label[n]; ++n) wanted[n] = ascii_Lower(label[n]);
-    wanted[n] = 0;
+    // The whole name: a label line holds up to 254 characters, and a cut
+    // name would find the label named by its first part.
     for (int32_t i = 0; i < config->labelCount; ++i) {
         ConfigLabel* l = &config->labels[i];
-        if (!ascii_SameIgnoringCase(l->name, wanted)) continue;
+        if (!ascii_SameIgnoringCase(l->name, label)) continue;
         l->currentElement = l->elements;
         l->nextElement = nullptr;
         config->currentLabel = l;

@@ -97,7 +97,7 @@ int32_t config_LoadMemory(const void* bytes, uint32_t size, const char* name, La
 // Releases every block and zeroes the configuration; 0 for none, else 1.
 int32_t config_Free(LabelConfig* config);
 
-// The first label of that name, ignoring case: it becomes current and its
+// The first label of that name, whole and ignoring case: it becomes current and its
 // lookup position goes back to its first element. 0, and no current label,
 // when there is none.
 int32_t config_SelectLabel(const char* label, LabelConfig* config);

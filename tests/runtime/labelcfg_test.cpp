@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game_folder.h"
@@ -50,6 +51,21 @@ TEST_F(LabelFile, LabelsAreSelectedIgnoringCase) {
     EXPECT_EQ(config_SelectLabel("character2", &config), 0);
     EXPECT_EQ(config.currentLabel, nullptr);
     EXPECT_EQ(item("name", 1), "<fail 0>");
+}
+
+// A label line may carry a name of up to 254 characters; a name is never cut
+// for the lookup, so a long one does not find the label of its first part.
+TEST_F(LabelFile, LongLabelNamesAreSelectedWhole) {
+    const std::string twin(127, 'X'), longer = twin + "LONG", longest(254, 'Y');
+    ASSERT_TRUE(
+        loadText("[" + longer + "]\r\nk = 1\r\n[" + twin + "]\r\nk = 2\r\n[" + longest + "]\r\nk = 3\r\n"));
+    ASSERT_EQ(config.labelCount, 3);
+    const std::pair<std::string, const char*> cases[] = {{longer, "1|1"}, {twin, "2|2"}, {longest, "3|3"}};
+    for (const auto& [name, value] : cases) {
+        ASSERT_EQ(config_SelectLabel(name.c_str(), &config), 1) << name.size();
+        EXPECT_EQ(item("k", 1), value) << name.size();
+    }
+    EXPECT_EQ(config_SelectLabel((twin + "LONGER").c_str(), &config), 0);
 }
 
 TEST_F(LabelFile, ABracketLineWithoutANameEndsTheLabelBeforeIt) {
