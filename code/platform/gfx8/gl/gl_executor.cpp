@@ -132,6 +132,8 @@ ProgramCacheStats GlExecutor::CacheStats() const {
 
 void GlExecutor::ResetCacheStats() { gl_->programs.ResetStats(); }
 
+PresentStats GlExecutor::Presents() const { return gl_->presentCounts; }
+
 void GlExecutor::Finish() { glFinish(); }
 
 bool GlExecutor::ReadFront(Device* device, std::vector<uint32_t>* argb, uint32_t* width, uint32_t* height) {
