@@ -131,6 +131,7 @@ public:
     uint8_t gammaLevels[3][256] = {};
     bool gammaIdentity = false;
     GLint windowAlphaBits = -1;  // of the window's framebuffer; -1 not asked yet
+    int swapInterval = 2;        // in effect on the window (gl_context.h); 2 not set yet
     PresentStats presentCounts{};
     float maxAnisotropy = 1.0f;
     Device* device = nullptr;      // the device whose state the cache follows
