@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx8/core/core.h"
-#include "platform/gfx8/gl/gl_context.h"
-#include "platform/gfx8/gl/gl_executor.h"
+#include "bench_device.h"
 #include "platform/gfx8/gl/gl_reference.h"
 #include "ratio_report.h"
 
@@ -58,10 +56,9 @@ std::vector<std::vector<uint32_t>> Texels() {
 // Process lifetime: both contexts, the layer's device and the plain-GL
 // renderer, made once for all runs.
 struct Bench {
-    std::unique_ptr<gl::EglSurfaceless> layerContext, rawContext;
-    std::unique_ptr<gl::GlExecutor> exec;
-    Root* root = nullptr;
-    Device* dev = nullptr;
+    BenchDevice layer;
+    std::unique_ptr<gl::EglSurfaceless> rawContext;
+    Device* dev = nullptr;  // the layer's
     VertexBuffer* vb = nullptr;
     Texture* textures[kTextures] = {};
     std::unique_ptr<gl::GlReferenceQuads> raw;
@@ -73,7 +70,7 @@ struct Bench {
     bool measured = false;
 
     bool Open() {
-        if (exec) return true;
+        if (layer.exec) return true;
         // The rasteriser frees and takes back blocks at the top of the heap
         // every frame; with the allocator's trimming that costs page faults
         // on whichever path the heap's layout happens to put them, and the
@@ -84,24 +81,14 @@ struct Bench {
         rawContext = gl::EglSurfaceless::Create(&error);
         if (!rawContext) return false;
         raw = gl::GlReferenceQuads::Create(kWidth, kHeight, Texels(), kSide);
-        layerContext = gl::EglSurfaceless::Create(&error);
-        if (!layerContext) return false;
-        exec = std::make_unique<gl::GlExecutor>(layerContext.get());
-        gfx8_SetExecutor(exec.get());
-        root = gfx8_Create(SDK_VERSION);
-        static int window;
         PresentParameters pp{};
         pp.BackBufferWidth = kWidth;
         pp.BackBufferHeight = kHeight;
         pp.BackBufferFormat = FMT_X8R8G8B8;
         pp.SwapEffect = SWAPEFFECT_COPY;
-        pp.hDeviceWindow = &window;
         pp.Windowed = 1;
-        if (!root ||
-            root->CreateDevice(0, DEVTYPE_HAL, &window, CREATE_MIXED_VERTEXPROCESSING, &pp, &dev) != OK) {
-            error = "no device";
-            return false;
-        }
+        if (!bench_OpenDevice(&layer, pp, &error)) return false;
+        dev = layer.dev;
         dev->CreateVertexBuffer(kBufferVertices * sizeof(TLVertex), USAGE_WRITEONLY | USAGE_DYNAMIC, 0x2C4,
                                 POOL_DEFAULT, &vb);
         const auto texels = Texels();
@@ -125,15 +112,15 @@ struct Bench {
         dev->SetTextureStageState(0, TSS_ALPHAARG2, TA_DIFFUSE);
         // The first frame builds the program; the pictures must agree.
         LayerFrame();
-        afterFirstFrame = exec->CacheStats();
-        std::vector<uint32_t> layer, plain;
+        afterFirstFrame = layer.exec->CacheStats();
+        std::vector<uint32_t> shown, plain;
         uint32_t w = 0, h = 0;
-        exec->ReadFront(dev, &layer, &w, &h);
+        layer.exec->ReadFront(dev, &shown, &w, &h);
         rawContext->MakeCurrent();
         raw->DrawFrame(quads.data(), kQuads, kClear);
         raw->ReadFront(&plain);
-        layerContext->MakeCurrent();
-        samePicture = layer == plain;
+        layer.context->MakeCurrent();
+        samePicture = shown == plain;
         return true;
     }
 
@@ -166,7 +153,7 @@ struct Bench {
         }
         dev->EndScene();
         dev->Present(nullptr, nullptr, nullptr, nullptr);
-        exec->Finish();
+        layer.exec->Finish();
     }
 };
 
@@ -181,7 +168,7 @@ void BM_Gfx8Frame(benchmark::State& state) {
         state.SkipWithError(b.error.c_str());
         return;
     }
-    b.layerContext->MakeCurrent();
+    b.layer.context->MakeCurrent();
     for (auto _ : state) b.LayerFrame();
     b.measured = true;
     state.SetItemsProcessed(state.iterations() * kQuads);
@@ -196,7 +183,7 @@ void BM_RawGlFrame(benchmark::State& state) {
     }
     b.rawContext->MakeCurrent();
     for (auto _ : state) b.raw->DrawFrame(b.quads.data(), kQuads, kClear);
-    b.layerContext->MakeCurrent();
+    b.layer.context->MakeCurrent();
     state.SetItemsProcessed(state.iterations() * kQuads);
 }
 BENCHMARK(BM_RawGlFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -207,8 +194,8 @@ const BenchRatio kFps("gfx8 frames per second / plain GL frames per second", "BM
 
 void PrintCache() {
     Bench& b = bench();
-    if (!b.exec || !b.measured) return;
-    const gl::ProgramCacheStats s = b.exec->CacheStats();
+    if (!b.layer.exec || !b.measured) return;
+    const gl::ProgramCacheStats s = b.layer.exec->CacheStats();
     const uint64_t lookups = s.lookups - b.afterFirstFrame.lookups, hits = s.hits - b.afterFirstFrame.hits;
     const double rate = lookups ? 100.0 * static_cast<double>(hits) / static_cast<double>(lookups) : 0.0;
     std::printf(
@@ -217,7 +204,7 @@ void PrintCache() {
         rate, static_cast<unsigned long long>(lookups), static_cast<unsigned long long>(s.programs),
         rate == 100.0 ? "met" : "MISSED");
     std::printf("the layer and plain GL draw the same picture: %s\n", b.samePicture ? "yes" : "NO");
-    std::printf("renderer: %s\n", b.exec->Renderer());
+    std::printf("renderer: %s\n", b.layer.exec->Renderer());
 }
 const int kReport = (bench_AddReport(PrintCache), 0);
 

@@ -1,4 +1,6 @@
 // The fixed-point operations against their float and libm equivalents.
+// Every input of a measured call changes each iteration, so no part of the
+// work can be lifted out of the loop.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +15,19 @@ namespace {
 struct Setup {
     Setup() { math_InitSineTable(); }
 } setup;
+
+// The next pose: every angle steps by its own irrational fraction of a
+// turn.
+void pose_Step(FixPose* p) {
+    p->yaw += 0x9E3779B9u;
+    p->pitch += 0x6A09E667u;
+    p->roll += 0xBB67AE85u;
+}
+
+float angle_Step(float a, float step) {
+    a += step;
+    return a > 6.2831853f ? a - 6.2831853f : a;
+}
 
 void SinCosFixed(benchmark::State& state) {
     BinAngle a = 0x12345;
@@ -32,8 +47,7 @@ void SinCosLibm(benchmark::State& state) {
         float s = sinf(a), c = cosf(a);
         benchmark::DoNotOptimize(s);
         benchmark::DoNotOptimize(c);
-        a += 0.61803398f;
-        if (a > 6.2831853f) a -= 6.2831853f;
+        a = angle_Step(a, 0.61803398f);
     }
 }
 BENCHMARK(SinCosLibm);
@@ -44,7 +58,7 @@ void FixMatrixFromAngles(benchmark::State& state) {
     for (auto _ : state) {
         math_FixMatrixFromAngles(&m, &p);
         benchmark::DoNotOptimize(m);
-        p.yaw += 0x9E3779B9u;
+        pose_Step(&p);
     }
 }
 BENCHMARK(FixMatrixFromAngles);
@@ -55,7 +69,7 @@ void RenderMatrixFromAngles(benchmark::State& state) {
     for (auto _ : state) {
         math_RenderMatrixFromAngles(&r, &p);
         benchmark::DoNotOptimize(r);
-        p.yaw += 0x9E3779B9u;
+        pose_Step(&p);
     }
 }
 BENCHMARK(RenderMatrixFromAngles);
@@ -69,8 +83,9 @@ void FloatMatrixFromAngles(benchmark::State& state) {
                          {sy * cp, sy * sp * sr + cy * cr, sy * sp * cr - cy * sr},
                          {-sp, cp * sr, cp * cr}};
         benchmark::DoNotOptimize(m);
-        yaw += 0.61803398f;
-        if (yaw > 6.2831853f) yaw -= 6.2831853f;
+        yaw = angle_Step(yaw, 0.61803398f);
+        pitch = angle_Step(pitch, 0.41421356f);
+        roll = angle_Step(roll, 0.73205081f);
     }
 }
 BENCHMARK(FloatMatrixFromAngles);
@@ -83,6 +98,7 @@ void FixMultiply(benchmark::State& state) {
     math_FixMatrixFromAngles(&b, &pb);
     for (auto _ : state) {
         benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(b);
         math_FixMultiply(&a, &b, &out);
         benchmark::DoNotOptimize(out);
     }
@@ -95,6 +111,7 @@ void FloatMultiply3x3(benchmark::State& state) {
     float out[3][3];
     for (auto _ : state) {
         benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(b);
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
         benchmark::DoNotOptimize(out);
@@ -108,6 +125,7 @@ void RenderMultiply(benchmark::State& state) {
     math_MatRotateY(&b, 0.7f);
     for (auto _ : state) {
         benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(b);
         benchmark::DoNotOptimize(math_MatMultiply(&a, &b));
     }
 }

@@ -1,5 +1,6 @@
 // The main of every benchmark program: runs the registered benchmarks and
-// prints the registered ratios of their per-iteration times.
+// prints the registered ratios of their per-iteration times, each time the
+// median of repeated runs so that one disturbed run does not move a ratio.
 #include "ratio_report.h"
 
 #include <benchmark/benchmark.h>
@@ -31,17 +32,38 @@ struct Times {
     double cpu, real;
 };
 
+// The runs of each benchmark are repeated, in a shuffled order so that a
+// slow spell of the machine falls on the cases of a ratio alike, and only
+// their statistics are shown. Flags given on the command line win.
+constexpr const char* kDefaultFlags[] = {"--benchmark_repetitions=7",
+                                         "--benchmark_enable_random_interleaving=true",
+                                         "--benchmark_display_aggregates_only=true"};
+
 // Without colour, so the ratio lines that follow the table stay plain text.
+// Keeps the median of each benchmark's repetitions, or its one run when it
+// ran once.
 class CapturingReporter : public benchmark::ConsoleReporter {
 public:
     CapturingReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                times[r.benchmark_name()] = {r.GetAdjustedCPUTime(), r.GetAdjustedRealTime()};
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            const Times t{r.GetAdjustedCPUTime(), r.GetAdjustedRealTime()};
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians[r.run_name.str()] = t;
+            else if (r.run_type == Run::RT_Iteration)
+                single[r.run_name.str()] = t;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, Times> times;
+    const Times* Find(const std::string& name) const {
+        if (auto m = medians.find(name); m != medians.end()) return &m->second;
+        if (auto s = single.find(name); s != single.end()) return &s->second;
+        return nullptr;
+    }
+
+private:
+    std::map<std::string, Times> medians, single;
 };
 
 }  // namespace
@@ -54,15 +76,19 @@ void bench_AddRatio(const char* label, const char* numerator, const char* denomi
 void bench_AddReport(void (*print)()) { reports().push_back(print); }
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    for (const char* flag : kDefaultFlags) args.insert(args.begin() + 1, const_cast<char*>(flag));
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     CapturingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     int status = 0;
     for (const Ratio& r : ratios()) {
-        auto n = reporter.times.find(r.numerator), d = reporter.times.find(r.denominator);
-        if (n == reporter.times.end() || d == reporter.times.end()) continue;
+        const Times *n = reporter.Find(r.numerator), *d = reporter.Find(r.denominator);
+        if (!n || !d) continue;
         const bool real = r.flags & BENCH_REAL_TIME;
-        const double num = real ? n->second.real : n->second.cpu, den = real ? d->second.real : d->second.cpu;
+        const double num = real ? n->real : n->cpu, den = real ? d->real : d->cpu;
         if (den <= 0) continue;
         const double value = num / den;
         if (r.limit > 0) {

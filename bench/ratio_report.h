@@ -1,5 +1,7 @@
 // Benchmark programs print their results as ratios between two measured
-// cases, so a change shows up the same on any machine.
+// cases, so a change shows up the same on any machine. Every benchmark runs
+// repeatedly (7 times unless --benchmark_repetitions says otherwise), and a
+// ratio is that of the two cases' medians.
 #pragma once
 
 // How a ratio is taken: from the runs' wall-clock times (for work that other

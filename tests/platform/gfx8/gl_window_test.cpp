@@ -1,13 +1,16 @@
 // The windowed context provider: a device on the window layer's window
 // shows, after Present, the pixels the headless device puts into its front
-// texture. In CI the window lives on SDL's offscreen driver; run under Xvfb
-// with SDL_VIDEODRIVER=x11 the window's front buffer is read through the X
-// server, a screenshot of what a screen would show.
+// texture, by each of Present's ways (through the ramp, copied under the
+// identity ramp, filled for a frame of one colour). In CI the window lives
+// on SDL's offscreen driver; run under Xvfb with SDL_VIDEODRIVER=x11 the
+// window's front buffer is read through the X server, a screenshot of what
+// a screen would show.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,8 +26,24 @@ namespace {
 
 constexpr uint32_t kSide = 32;
 
-// A frame of flat quads, a filtered texture and a gamma ramp of its own.
-void DrawReference(Device* dev) {
+enum class Way { Mapped, Copied, Filled };
+
+struct WindowCase {
+    const char* name;
+    Way way;
+};
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+const WindowCase kWays[] = {
+    {"ThroughTheRamp", Way::Mapped}, {"Copied", Way::Copied}, {"Filled", Way::Filled}};
+
+uint64_t Count(const gl::PresentStats& s, Way way) {
+    return way == Way::Mapped ? s.mapped : way == Way::Copied ? s.copied : s.filled;
+}
+
+// A frame of flat quads and a filtered texture, with a gamma ramp of its
+// own unless the copy is tested; or only the clear.
+void DrawReference(Device* dev, Way way) {
     Texture* t = nullptr;
     ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &t), OK);
     LockedRect lr{};
@@ -38,12 +57,16 @@ void DrawReference(Device* dev) {
     GammaRamp ramp{};
     for (int i = 0; i < 256; ++i) {
         ramp.red[i] = static_cast<uint16_t>(i * 257);
-        ramp.green[i] = static_cast<uint16_t>(65535 - i * 200);
-        ramp.blue[i] = static_cast<uint16_t>(i * i);
+        ramp.green[i] = static_cast<uint16_t>(way == Way::Copied ? i * 257 : 65535 - i * 200);
+        ramp.blue[i] = static_cast<uint16_t>(way == Way::Copied ? i * 257 : i * i);
     }
     dev->SetGammaRamp(0, &ramp);
     dev->SetRenderState(RS_LIGHTING, 0);
     dev->Clear(0, nullptr, CLEAR_TARGET, 0xFF204060, 1, 0);
+    if (way == Way::Filled) {
+        t->Release();
+        return;
+    }
     dev->SetVertexShader(gfx8test::kTLFvf);
     dev->BeginScene();
     auto quad = [&](float x0, float y0, float x1, float y1, uint32_t c) {
@@ -71,12 +94,15 @@ PlatResult WindowProc(PlatWindow* w, uint32_t m, PlatWParam wp, PlatLParam lp) {
     return plat_DefWindowProc(w, m, wp, lp);
 }
 
-TEST(GlWindow, ShowsWhatTheHeadlessDeviceShows) {
+class GlWindow : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(GlWindow, ShowsWhatTheHeadlessDeviceShows) {
+    const Way way = GetParam().way;
     Image headless;
     {
         gfx8test::Scene s(kSide, kSide);
         ASSERT_TRUE(s.Ok());
-        DrawReference(s.dev);
+        DrawReference(s.dev, way);
         ASSERT_EQ(s.dev->Present(nullptr, nullptr, nullptr, nullptr), OK);
         ASSERT_TRUE(gfx8test::Gl()->ReadFront(s.dev, &headless.argb, &headless.width, &headless.height));
     }
@@ -108,11 +134,12 @@ TEST(GlWindow, ShowsWhatTheHeadlessDeviceShows) {
         // the frame a few times.
         PlatMsg msg;
         for (int i = 0; i < 5; ++i) {
-            DrawReference(dev);
+            DrawReference(dev, way);
             EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), OK);
             while (plat_PeekMessage(&msg, 0, 0, 1)) {
             }
         }
+        EXPECT_EQ(Count(exec.Presents(), way), 5u);
         // Through the X server where there is one, else the window's buffer.
         const bool screen = context->ReadScreen(&shown.argb, &shown.width, &shown.height);
         if (!screen) {
@@ -139,9 +166,16 @@ TEST(GlWindow, ShowsWhatTheHeadlessDeviceShows) {
         gfx8test::WriteArtifacts(shown, &headless, "GlWindow_shown");
         gfx8test::WriteArtifacts(headless, nullptr, "GlWindow_headless");
     }
-    // The picture itself: the red quad through a ramp that keeps red and
-    // turns green 0 into full green.
-    EXPECT_PIXEL(shown, 5, 20, 0xFFFFFF00, 0);
+    // The picture itself: the red quad, through a ramp that keeps red and
+    // turns green 0 into full green unless it is the identity; where only
+    // the clear was made, its colour through that ramp.
+    const uint32_t shows = way == Way::Mapped ? 0xFFFFFF00 : way == Way::Copied ? 0xFFFF0000 : 0xFF20CD24;
+    EXPECT_PIXEL(shown, 5, 20, shows, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, GlWindow, testing::ValuesIn(kWays),
+                         [](const testing::TestParamInfo<WindowCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 }  // namespace

@@ -30,8 +30,13 @@ public:
     // copies into a front texture instead.
     virtual bool HasWindow() const = 0;
     virtual void Swap() {}
-    // 0: no wait for the display, 1: one refresh.
-    virtual void SetSwapInterval(int interval) { (void)interval; }
+    // Asks for 0 (no wait for the display) or 1 (swaps with the display's
+    // refresh); returns what is in effect: -1 (adaptive: a late frame swaps
+    // at once), 1 or 0 (no vertical sync, or refused).
+    virtual int SetSwapInterval(int interval) {
+        (void)interval;
+        return 0;
+    }
     virtual bool DrawableSize(uint32_t* width, uint32_t* height) {
         (void)width, (void)height;
         return false;
@@ -65,7 +70,7 @@ public:
     void ReleaseCurrent() override;
     bool HasWindow() const override { return true; }
     void Swap() override;
-    void SetSwapInterval(int interval) override;
+    int SetSwapInterval(int interval) override;
     bool DrawableSize(uint32_t* width, uint32_t* height) override;
     // What the display shows of the window, 0xAARRGGBB top row first, read
     // from the X server; false on other video drivers or when it cannot be

@@ -528,7 +528,10 @@ void GlBackend::draw(Device* dev, const DeviceState& s, const DrawCall& call) {
             break;
         }
     }
-    if (drawnTarget) drawnTarget->newer |= drawnBit;
+    if (drawnTarget) {
+        drawnTarget->newer |= drawnBit;
+        drawnTarget->filled = false;
+    }
 }
 
 void GlBackend::clear(Device* dev, const DeviceState& s, uint32_t count, const ClearRect* rects,
@@ -567,7 +570,15 @@ void GlBackend::clear(Device* dev, const DeviceState& s, uint32_t count, const C
         glClear(mask);
     }
     glDisable(GL_SCISSOR_TEST);
-    if (target && drawnTarget) drawnTarget->newer |= drawnBit;
+    if (target && drawnTarget) {
+        drawnTarget->newer |= drawnBit;
+        const SurfaceDesc& d = CoreAccess::Desc(target);
+        drawnTarget->filled = drawnTarget->levels == 1 && drawnTarget->target == GL_TEXTURE_2D &&
+                              count == 1 && rects[0].x1 == 0 && rects[0].y1 == 0 &&
+                              static_cast<uint32_t>(rects[0].x2) == d.Width &&
+                              static_cast<uint32_t>(rects[0].y2) == d.Height;
+        drawnTarget->fillColor = color;
+    }
 }
 
 }  // namespace gfx8::gl

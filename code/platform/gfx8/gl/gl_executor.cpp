@@ -59,10 +59,28 @@ GlExecutor::GlExecutor(GlContext* context) : gl_(std::make_unique<GlBackend>(con
 
 GlExecutor::~GlExecutor() = default;
 
+namespace {
+
+// Swaps wait for the display's refresh unless the device asked for them
+// at once; the window's vertical sync is noted when it changes.
+void swap_FollowInterval(GlBackend& gl, Device* device) {
+    if (!gl.context->HasWindow()) return;
+    const PresentParameters& pp = CoreAccess::Core(device)->pp;
+    const int asked = pp.FullScreen_PresentationInterval == PRESENT_INTERVAL_IMMEDIATE ? 0 : 1;
+    const int got = gl.context->SetSwapInterval(asked);
+    if (got == gl.swapInterval) return;
+    gl.swapInterval = got;
+    gfx8_Note("swaps %s", got < 0     ? "with the display's refresh, at once when late"
+                          : got > 0   ? "with the display's refresh"
+                          : asked > 0 ? "at once (the window has no vertical sync)"
+                                      : "at once");
+}
+
+}  // namespace
+
 int32_t GlExecutor::OpenDevice(Device* device) {
     if (!gl_->presentProgram) return ERR_NOTAVAILABLE;
-    const PresentParameters& pp = CoreAccess::Core(device)->pp;
-    gl_->context->SetSwapInterval(pp.FullScreen_PresentationInterval == PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    swap_FollowInterval(*gl_, device);
     gl_->device = nullptr;  // the next call sends every state
     return OK;
 }
@@ -73,6 +91,7 @@ void GlExecutor::CloseDevice(Device* device) {
 }
 
 int32_t GlExecutor::ResetDevice(Device* device) {
+    swap_FollowInterval(*gl_, device);
     gl_->device = nullptr;
     gl_->dropPresentTarget(device);
     return OK;
@@ -131,6 +150,8 @@ ProgramCacheStats GlExecutor::CacheStats() const {
 }
 
 void GlExecutor::ResetCacheStats() { gl_->programs.ResetStats(); }
+
+PresentStats GlExecutor::Presents() const { return gl_->presentCounts; }
 
 void GlExecutor::Finish() { glFinish(); }
 

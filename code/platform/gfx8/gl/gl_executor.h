@@ -2,7 +2,7 @@
 // 3.3 core context. Resources are mirrored into GL objects from the core's
 // shadows when first used; fixed-function state becomes generated programs
 // cached by state key (ff_*.h); Present shows the back buffer through the
-// gamma ramp.
+// gamma ramp, by the cheapest way that gives the same pixels.
 //
 // Use: make a context provider, then the executor on it, and hand it to
 // the core before the root object makes devices:
@@ -28,6 +28,13 @@ struct ProgramCacheStats {
     uint64_t lookups;   // draws that looked a program up
     uint64_t hits;      // of those, found without building one
     uint64_t programs;  // programs built
+};
+
+// How Present carried the back buffer (gl_present.cpp): filled with the one
+// colour a clear left in it, copied as it is (the ramp shows every level
+// as itself), or mapped through the gamma ramp.
+struct PresentStats {
+    uint64_t filled, copied, mapped;
 };
 
 class GlExecutor final : public Executor {
@@ -57,6 +64,7 @@ public:
     const char* Renderer() const;
     ProgramCacheStats CacheStats() const;
     void ResetCacheStats();
+    PresentStats Presents() const;
     // Waits until GL has carried out everything sent.
     void Finish();
     // Headless: the last frame presented by a device, 0xAARRGGBB top row

@@ -45,9 +45,7 @@ public:
     void Swap() override {
         if (Alive()) inner_->Swap();
     }
-    void SetSwapInterval(int interval) override {
-        if (Alive()) inner_->SetSwapInterval(interval);
-    }
+    int SetSwapInterval(int interval) override { return Alive() ? inner_->SetSwapInterval(interval) : 0; }
     bool DrawableSize(uint32_t* width, uint32_t* height) override {
         return Alive() && inner_->DrawableSize(width, height);
     }

@@ -11,6 +11,7 @@
 #include "platform/gfx8/gl/ff_program.h"
 #include "platform/gfx8/gl/gl_api.h"
 #include "platform/gfx8/gl/gl_context.h"
+#include "platform/gfx8/gl/gl_executor.h"
 #include "platform/gfx8/gl/gl_format.h"
 #include "platform/gfx8/gl/gl_shader.h"
 
@@ -30,6 +31,11 @@ struct GlObject {
     // Render targets: bit face * levels + level is set while GL holds newer
     // pixels than the shadow.
     uint64_t newer = 0;
+    // Single-level images: the whole image holds this one colour
+    // (0xAARRGGBB) from a clear, untouched since; Present then fills
+    // instead of reading it.
+    bool filled = false;
+    uint32_t fillColor = 0;
 };
 
 // Units 0 to 3 are the stages, 4 and 5 the present pass (gl_shader.h), 7
@@ -93,7 +99,12 @@ struct FboEntry {
 struct PresentTarget {
     Device* device = nullptr;
     GLuint front = 0, fbo = 0;  // headless: the front texture and its framebuffer
+    GLenum internal = 0;        // its storage: the back buffer's where a copy serves
     uint32_t width = 0, height = 0;
+    // The last frame was one colour (0xFFRRGGBB): kept here, not drawn,
+    // as nothing shows the texture but a read.
+    bool filled = false;
+    uint32_t fillColor = 0;
 };
 
 class GlBackend {
@@ -115,6 +126,13 @@ public:
     GLint presentFlip = -1;
     uint16_t gammaSent[3][256] = {};
     bool gammaValid = false;
+    // The ramp as the present pass applies it: the 8-bit level each level
+    // shows as, and whether every level shows as itself.
+    uint8_t gammaLevels[3][256] = {};
+    bool gammaIdentity = false;
+    GLint windowAlphaBits = -1;  // of the window's framebuffer; -1 not asked yet
+    int swapInterval = 2;        // in effect on the window (gl_context.h); 2 not set yet
+    PresentStats presentCounts{};
     float maxAnisotropy = 1.0f;
     Device* device = nullptr;      // the device whose state the cache follows
     std::vector<uint8_t> scratch;  // conversions on upload and read-back
@@ -170,7 +188,8 @@ public:
 
     // Present (gl_present.cpp).
     int32_t present(Device* d);
-    PresentTarget* presentTarget(Device* d);
+    void sendGammaRamp(const GammaRamp& ramp);
+    PresentTarget* presentTarget(Device* d, uint32_t w, uint32_t h, GLenum internal);
     void dropPresentTarget(Device* d);
     bool readFront(Device* d, std::vector<uint32_t>* argb, uint32_t* w, uint32_t* h);
     bool readWindow(std::vector<uint32_t>* argb, uint32_t* w, uint32_t* h, bool front);

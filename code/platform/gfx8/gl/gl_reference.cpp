@@ -43,9 +43,9 @@ constexpr uint32_t kRingVertices = 1600;
 
 struct GlReferenceQuads::Objects {
     uint32_t width = 0, height = 0;
-    GLuint quadProgram = 0, copyProgram = 0;
-    GLuint vao = 0, emptyVao = 0, vbo = 0;
-    GLuint target = 0, targetFbo = 0, front = 0, frontFbo = 0, gamma = 0;
+    GLuint quadProgram = 0;
+    GLuint vao = 0, vbo = 0;
+    GLuint target = 0, targetFbo = 0, front = 0, frontFbo = 0;
     std::vector<GLuint> textures;
     uint32_t head = 0;
 };
@@ -58,16 +58,11 @@ std::unique_ptr<GlReferenceQuads> GlReferenceQuads::Create(uint32_t width, uint3
     Objects& o = *r->gl_;
     o.width = width, o.height = height;
     o.quadProgram = gl_BuildProgram(kQuadVertex, kQuadFragment, "reference quad");
-    GLint flip = -1;
-    o.copyProgram = gl_BuildPresentProgram(&flip);
     glUseProgram(o.quadProgram);
     glUniform2f(glGetUniformLocation(o.quadProgram, "uSize"), static_cast<float>(width),
                 static_cast<float>(height));
     glUniform1i(glGetUniformLocation(o.quadProgram, "uTexture"), 0);
-    glUseProgram(o.copyProgram);
-    glUniform1i(flip, 0);
     glGenVertexArrays(1, &o.vao);
-    glGenVertexArrays(1, &o.emptyVao);
     glGenBuffers(1, &o.vbo);
     glBindVertexArray(o.vao);
     glBindBuffer(GL_ARRAY_BUFFER, o.vbo);
@@ -93,7 +88,7 @@ std::unique_ptr<GlReferenceQuads> GlReferenceQuads::Create(uint32_t width, uint3
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *tex, 0);
     };
     makeTarget(GL_RGB8, &o.target, &o.targetFbo);
-    makeTarget(GL_RGBA8, &o.front, &o.frontFbo);
+    makeTarget(GL_RGB8, &o.front, &o.frontFbo);
     for (const std::vector<uint32_t>& texels : textures) {
         GLuint t = 0;
         glGenTextures(1, &t);
@@ -105,29 +100,18 @@ std::unique_ptr<GlReferenceQuads> GlReferenceQuads::Create(uint32_t width, uint3
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         o.textures.push_back(t);
     }
-    uint16_t ramp[256][3];
-    for (int i = 0; i < 256; ++i) ramp[i][0] = ramp[i][1] = ramp[i][2] = static_cast<uint16_t>(i * 257);
-    glGenTextures(1, &o.gamma);
-    glBindTexture(GL_TEXTURE_2D, o.gamma);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, ramp);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     return r;
 }
 
 GlReferenceQuads::~GlReferenceQuads() {
     Objects& o = *gl_;
     glDeleteProgram(o.quadProgram);
-    glDeleteProgram(o.copyProgram);
     glDeleteVertexArrays(1, &o.vao);
-    glDeleteVertexArrays(1, &o.emptyVao);
     glDeleteBuffers(1, &o.vbo);
     glDeleteFramebuffers(1, &o.targetFbo);
     glDeleteFramebuffers(1, &o.frontFbo);
     glDeleteTextures(1, &o.target);
     glDeleteTextures(1, &o.front);
-    glDeleteTextures(1, &o.gamma);
     glDeleteTextures(static_cast<GLsizei>(o.textures.size()), o.textures.data());
 }
 
@@ -167,15 +151,9 @@ void GlReferenceQuads::DrawFrame(const ReferenceQuad* quads, uint32_t count, uin
         o.head += 4;
     }
     glDisable(GL_BLEND);
-    glBindFramebuffer(GL_FRAMEBUFFER, o.frontFbo);
-    glUseProgram(o.copyProgram);
-    glBindVertexArray(o.emptyVao);
-    glActiveTexture(GL_TEXTURE0 + kGammaUnit);
-    glBindTexture(GL_TEXTURE_2D, o.gamma);
-    glActiveTexture(GL_TEXTURE0 + kPresentUnit);
-    glBindTexture(GL_TEXTURE_2D, o.target);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, o.targetFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, o.frontFbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glFinish();
 }
 

@@ -1,8 +1,8 @@
 // The picture of the device-layer benchmark drawn with plain GL calls, as
 // a careful GL program would draw it: the yardstick of what the layer
 // costs over GL itself. Small textured quads, one draw each, a texture
-// change every 8 and a blend change every 4, then the frame copied through
-// a gamma table into a front texture, as Present does.
+// change every 8 and a blend change every 4, then the frame copied into a
+// front texture, as Present does with the identity gamma ramp.
 #pragma once
 
 #include <cstdint>

@@ -221,6 +221,7 @@ void GlBackend::upload(const UploadRange& u) {
     const uint8_t* texels = transferRect(*this, u.surface, *o->format, r);
     glTexSubImage2D(target, static_cast<GLint>(u.level), r.left, r.top, r.right - r.left, r.bottom - r.top,
                     o->format->format, o->format->type, texels);
+    o->filled = false;
     const uint64_t bit = levelBit(o, u.face, u.level);
     if (r.left == 0 && r.top == 0 && static_cast<uint32_t>(r.right) == d.Width &&
         static_cast<uint32_t>(r.bottom) == d.Height)

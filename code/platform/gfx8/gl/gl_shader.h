@@ -1,6 +1,5 @@
 // Building GL programs from GLSL text, with their logs in the device log on
-// failure; and the present pass that Present and the plain-GL yardstick
-// share.
+// failure; and Present's pass through the gamma ramp.
 #pragma once
 
 #include "platform/gfx8/gl/gl_api.h"

@@ -57,7 +57,14 @@ void Sdl2Window::ReleaseCurrent() { SDL_GL_MakeCurrent(static_cast<SDL_Window*>(
 
 void Sdl2Window::Swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 
-void Sdl2Window::SetSwapInterval(int interval) { SDL_GL_SetSwapInterval(interval); }
+int Sdl2Window::SetSwapInterval(int interval) {
+    if (interval != 0) {
+        if (SDL_GL_SetSwapInterval(-1) == 0) return -1;
+        if (SDL_GL_SetSwapInterval(1) == 0) return 1;
+    }
+    SDL_GL_SetSwapInterval(0);
+    return 0;
+}
 
 bool Sdl2Window::DrawableSize(uint32_t* width, uint32_t* height) {
     int w = 0, h = 0;

@@ -79,7 +79,7 @@ void MakeGlCurrent() {
     if (g_gl->context) g_gl->context->MakeCurrent();
 }
 
-Scene::Scene(uint32_t width, uint32_t height, Format backBuffer, Format depth) {
+Scene::Scene(uint32_t width, uint32_t height, Format backBuffer, Format depth, bool fullScreen) {
     gl::GlExecutor* gl = Gl();
     if (!gl) return;
     MakeGlCurrent();
@@ -87,6 +87,8 @@ Scene::Scene(uint32_t width, uint32_t height, Format backBuffer, Format depth) {
     // A windowed back buffer takes the desktop's format.
     Profile profile = gfx8_DefaultProfile();
     if (backBuffer == FMT_R5G6B5) profile.desktopBpp = 16;
+    if (fullScreen && profile.modeCount < kMaxProfileModes)
+        profile.modes[profile.modeCount++] = {width, height};
     gfx8_SetProfileRecord(profile);
     root = gfx8_Create(SDK_VERSION);
     if (!root) {
@@ -98,9 +100,9 @@ Scene::Scene(uint32_t width, uint32_t height, Format backBuffer, Format depth) {
     pp.BackBufferHeight = height;
     pp.BackBufferFormat = backBuffer;
     pp.BackBufferCount = 1;
-    pp.SwapEffect = SWAPEFFECT_COPY;
+    pp.SwapEffect = fullScreen ? SWAPEFFECT_DISCARD : SWAPEFFECT_COPY;
     pp.hDeviceWindow = &window;
-    pp.Windowed = 1;
+    pp.Windowed = !fullScreen;
     pp.EnableAutoDepthStencil = depth != FMT_UNKNOWN;
     pp.AutoDepthStencilFormat = depth;
     const int32_t r = root->CreateDevice(0, DEVTYPE_HAL, &window, CREATE_MIXED_VERTEXPROCESSING, &pp, &dev);

@@ -50,10 +50,12 @@ inline constexpr uint32_t kTLFvf = 0x2C4;
 
 class Scene {
 public:
-    // A device with a windowed back buffer of this size and format and an
-    // automatic depth buffer (FMT_UNKNOWN: none) on the GL executor.
+    // A device with a back buffer of this size and format and an automatic
+    // depth buffer (FMT_UNKNOWN: none) on the GL executor; windowed, or full
+    // screen (in a display mode of that size), as the game asks for formats
+    // with alpha.
     explicit Scene(uint32_t width, uint32_t height, gfx8::Format backBuffer = gfx8::FMT_X8R8G8B8,
-                   gfx8::Format depth = gfx8::FMT_D24S8);
+                   gfx8::Format depth = gfx8::FMT_D24S8, bool fullScreen = false);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
