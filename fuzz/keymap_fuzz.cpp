@@ -13,15 +13,15 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "runtime/gameloop.h"
-#include "runtime/input_bind.h"
-#include "runtime/input_cmd.h"
-#include "runtime/input_sample.h"
+#include "runtime/game/gameloop.h"
+#include "runtime/game/input_bind.h"
+#include "runtime/game/input_cmd.h"
+#include "runtime/game/input_sample.h"
+#include "runtime/game/key_help.h"
+#include "runtime/game/key_names.h"
+#include "runtime/game/placeholders.h"
 #include "runtime/joy.h"
-#include "runtime/key_help.h"
-#include "runtime/key_names.h"
 #include "runtime/key_state.h"
-#include "runtime/placeholders.h"
 #include "runtime/sys_mouse.h"
 #include "runtime/text.h"
 

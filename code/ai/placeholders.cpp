@@ -1,5 +1,5 @@
 // Until the AI exists its entry points only record their calls.
-#include "runtime/placeholders.h"
+#include "runtime/game/placeholders.h"
 #include "ai/ai.h"
 
 void ainode_FreeAll() { placeholder_Record("ainode_FreeAll"); }

@@ -5,8 +5,8 @@
 #include "combat/placeholders.h"
 
 #include "combat/combat.h"
-#include "runtime/input_sample.h"
-#include "runtime/placeholders.h"
+#include "runtime/game/input_sample.h"
+#include "runtime/game/placeholders.h"
 #include "runtime/sys_mouse.h"
 
 ItemDef itemdef_Table[kItemDefMax];

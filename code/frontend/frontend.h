@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/state_runner.h"
+#include "runtime/game/state_runner.h"
 
 extern GameState fe_MainMenuState;   // "MainMenu", menu "startup": the first state of the runner
 extern GameState fe_PostMenuState;   // "Post Menu": the state after a mission

@@ -10,8 +10,8 @@
 
 #include "frontend/frontend.h"
 #include "gfx/glib2/ghw.h"
+#include "runtime/game/placeholders.h"
 #include "runtime/key_state.h"
-#include "runtime/placeholders.h"
 #include "runtime/sys.h"
 
 int32_t fe_MenusActive = 0;

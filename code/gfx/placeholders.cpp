@@ -4,7 +4,7 @@
 #include "gfx/mission_gfx.h"
 
 #include "gfx/font.h"
-#include "runtime/placeholders.h"
+#include "runtime/game/placeholders.h"
 
 GfxPlaceholderSetup gfx_Placeholder;
 FontRecord game_Fonts[kGameFontCount];

@@ -3,7 +3,7 @@
 #include "hud/placeholders.h"
 
 #include "hud/hud.h"
-#include "runtime/placeholders.h"
+#include "runtime/game/placeholders.h"
 
 namespace {
 

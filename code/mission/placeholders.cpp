@@ -16,9 +16,9 @@
 #include "mission/demo.h"
 #include "mission/mission.h"
 #include "runtime/ascii.h"
-#include "runtime/gameloop.h"
-#include "runtime/placeholders.h"
-#include "runtime/replay.h"
+#include "runtime/game/gameloop.h"
+#include "runtime/game/placeholders.h"
+#include "runtime/game/replay.h"
 
 int32_t demo_PlaybackActive = 0;
 int32_t loadscreen_BarOn = 0;

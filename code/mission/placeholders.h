@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/replay.h"
+#include "runtime/game/replay.h"
 
 // The header the writer writes (its mission name is mission_Name), and the
 // one the reader read last.

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "net/net.h"
-#include "runtime/placeholders.h"
+#include "runtime/game/placeholders.h"
 
 NetFront net_Front;
 char net_GatewayHost[kNetGatewayHostSize] = "";

@@ -1,6 +1,6 @@
 // Until the particle effects exist their entry points only record their
 // calls.
-#include "runtime/placeholders.h"
+#include "runtime/game/placeholders.h"
 #include "particles/particles.h"
 
 void particle_KillAllSystems() { placeholder_Record("particle_KillAllSystems"); }

@@ -3,7 +3,7 @@
 #include "render/placeholders.h"
 
 #include "render/render.h"
-#include "runtime/placeholders.h"
+#include "runtime/game/placeholders.h"
 
 RenderPlaceholderSetup render_Placeholder;
 int32_t optics_AnyView = 0;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "runtime/core_hooks.h"
 #include "runtime/file.h"
-#include "session/session.h"
 
 int32_t errlog_On = 0;
 
@@ -36,5 +36,5 @@ void errlog_Write(const char* text) {
 }
 
 void errlog_Close() {
-    if (errlog_On) server_WritePuntLog();
+    if (errlog_On) core_CallHook(core_Hooks.errlogClosed);
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/frontend.h"
+#include "runtime/core_hooks.h"
 #include "runtime/dlist.h"
 #include "runtime/errlog.h"
 #include "runtime/joy.h"
@@ -332,7 +332,7 @@ void ffb_Update(int32_t frame) {
     if (elapsed == 0) return;
     ffb.lastFrame = frame;
 
-    if (game_UseForceFeedback != 0) {
+    if (core_AskHook(core_Hooks.ffbEnabled) != 0) {
         for (const FfbJolt& j : kJolts) {
             if (FfbState.*j.timer == FFB_EVENT) jolt_Play(j);
         }
@@ -349,7 +349,7 @@ void ffb_Update(int32_t frame) {
     if (FfbState.gearMotion) rumble += 2000;
     if (FfbState.rotorLevel) rumble += (static_cast<int64_t>(FfbState.rotorLevel) * 2000) >> 16;
 
-    if (game_UseForceFeedback == 0) return;
+    if (core_AskHook(core_Hooks.ffbEnabled) == 0) return;
     if (frame < ffb.lastRumbleFrame) ffb.lastRumbleFrame = frame;
     if (static_cast<int64_t>(frame) - ffb.lastRumbleFrame < FFB_RUMBLE_FRAMES) return;
     ffb.lastRumbleFrame = frame;

@@ -1,8 +1,8 @@
 #include "runtime/sys_timer.h"
 
+#include "runtime/core_hooks.h"
 #include "runtime/sys.h"
 #include "runtime/sys_clock.h"
-#include "sound/audio.h"
 
 SysTimerBlock sys_Timer;
 std::atomic<uint32_t> sys_TimerTicks{0};
@@ -20,7 +20,7 @@ void sys_ResetTimer() {
 void sys_TimerCallback(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
     if (SysMgr.active.load() == 0) return;
     sys_TimerTicks.fetch_add(sys_Timer.increment, std::memory_order_relaxed);
-    audio_DSoundTimerFill();
+    core_CallHook(core_Hooks.timerFill.load());
 }
 
 static void timer_Fire(void* user) {

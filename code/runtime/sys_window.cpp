@@ -1,11 +1,11 @@
 #include <cstdio>
 
+#include "runtime/core_hooks.h"
 #include "runtime/ffb.h"
 #include "runtime/key_state.h"
 #include "runtime/sys.h"
 #include "runtime/sys_mouse.h"
 #include "runtime/sys_timer.h"
-#include "sound/audio.h"
 
 // The client size the window is made with; the display mode changes it later.
 constexpr int kClientWidth = 640;
@@ -51,9 +51,9 @@ PlatResult sys_WindowProc(PlatWindow* hWnd, uint32_t message, PlatWParam wParam,
     switch (message) {
         case WM_DESTROY:
             // The timer is stopped and joined first: a fill must never run
-            // on buffers that the audio shutdown has released.
+            // on buffers that the sound shutdown (the hook) has released.
             sys_TimerStop();
-            audio_Shutdown();
+            core_CallHook(core_Hooks.windowDestroyed);
             if (SysMgr.onDestroy != nullptr) SysMgr.onDestroy();
             SysMgr.windowDestroyed = 1;
             sys_FreeMouseHandlers();
@@ -81,11 +81,11 @@ PlatResult sys_WindowProc(PlatWindow* hWnd, uint32_t message, PlatWParam wParam,
             if (wParam != 0) {
                 plat_SendMessage(hWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
                 sys_AppActive = 1;
-                audio_RestoreOutput();
+                if (core_Hooks.appActivated != nullptr) core_Hooks.appActivated(1);
             } else {
                 if (sys_MinimizeOnDeactivate == 1) plat_SendMessage(hWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
                 sys_AppActive = 0;
-                audio_SuspendOutput();
+                if (core_Hooks.appActivated != nullptr) core_Hooks.appActivated(0);
             }
             return 0;
         case WM_NCLBUTTONDOWN:

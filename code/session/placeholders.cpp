@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/game/placeholders.h"
 #include "runtime/le32.h"
-#include "runtime/placeholders.h"
 #include "session/session.h"
 #include "world/world.h"
 

@@ -1,7 +1,7 @@
 // Do-nothing sound and music until the mixer exists; they only count calls.
 #include "sound/placeholders.h"
 
-#include "runtime/placeholders.h"
+#include "runtime/game/placeholders.h"
 #include "sound/audio.h"
 
 std::atomic<int32_t> audio_On{0};

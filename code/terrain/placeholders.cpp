@@ -1,6 +1,6 @@
 // Until the terrain exists its switch lives here and its entry points only
 // record their calls.
-#include "runtime/placeholders.h"
+#include "runtime/game/placeholders.h"
 #include "terrain/terrain.h"
 
 int32_t terrain_ShadowMapOn = 0;

@@ -4,7 +4,7 @@
 // target only sets its mode; the camera restore sets what it restores.
 #include "world/placeholders.h"
 
-#include "runtime/placeholders.h"
+#include "runtime/game/placeholders.h"
 #include "world/world.h"
 
 WorldPlaceholderSetup world_Placeholder;

@@ -9,6 +9,7 @@
 
 #include "game_folder.h"
 #include "runtime/file.h"
+#include "runtime/game/game.h"
 #include "session/placeholders.h"
 
 namespace {
@@ -37,6 +38,10 @@ std::vector<std::string> linesOf(const std::string& log) {
 
 class ErrorLog : public GameFolderTest {
 protected:
+    void SetUp() override {
+        GameFolderTest::SetUp();
+        game_InstallCoreHooks();
+    }
     void TearDown() override {
         errlog_On = 0;
         GameFolderTest::TearDown();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "frontend/frontend.h"
+#include "runtime/game/game.h"
 #include "runtime/joy_support.h"
 
 extern char** environ;
@@ -71,6 +72,7 @@ protected:
         mappingName = "Kestrel Unit Demo test " + std::to_string(getpid());
         ffb_SetMappingName(mappingName.c_str());
         game_UseForceFeedback = 1;
+        game_InstallCoreHooks();
     }
     void TearDown() override {
         ffb_ResetGlobals();

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <string>
 
-#include "runtime/game.h"
+#include "runtime/game/game.h"
+#include "runtime/game/text_expand.h"
 #include "runtime/sys.h"
 #include "runtime/sys_mouse.h"
-#include "runtime/text_expand.h"
 #include "runtime_support.h"
 #include "startup_support.h"
 

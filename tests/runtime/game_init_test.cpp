@@ -14,7 +14,7 @@
 #include "gfx/font.h"
 #include "platform/gfx8/expect_calls.h"
 #include "runtime/file.h"
-#include "runtime/input_bind.h"
+#include "runtime/game/input_bind.h"
 #include "runtime/keys.h"
 #include "runtime/le32.h"
 #include "runtime/mem.h"

@@ -15,8 +15,8 @@
 #include "input_support.h"
 #include "platform/sdl_inject.h"
 #include "runtime/ffb.h"
-#include "runtime/gameloop.h"
-#include "runtime/state_runner.h"
+#include "runtime/game/gameloop.h"
+#include "runtime/game/state_runner.h"
 #include "runtime/sys_clock.h"
 
 namespace {

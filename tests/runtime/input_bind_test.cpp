@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "runtime/input_bind.h"
+#include "runtime/game/input_bind.h"
 
 namespace {
 

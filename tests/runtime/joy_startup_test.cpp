@@ -10,11 +10,11 @@
 
 #include "platform/sdl_inject.h"
 #include "runtime/ffb.h"
-#include "runtime/game.h"
+#include "runtime/game/game.h"
+#include "runtime/game/placeholders.h"
+#include "runtime/game/sys_main.h"
 #include "runtime/joy.h"
-#include "runtime/placeholders.h"
 #include "runtime/sys.h"
-#include "runtime/sys_main.h"
 #include "startup_support.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include "gfx/placeholders.h"
 #include "hud/hud.h"
 #include "mkstrtab/strtab_write.h"
-#include "runtime/game.h"
-#include "runtime/input_bind.h"
-#include "runtime/key_help.h"
-#include "runtime/key_names.h"
-#include "runtime/placeholders.h"
+#include "runtime/game/game.h"
+#include "runtime/game/input_bind.h"
+#include "runtime/game/key_help.h"
+#include "runtime/game/key_names.h"
+#include "runtime/game/placeholders.h"
 #include "runtime/text.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "runtime/game/game.h"
 #include "runtime/key_state.h"
 #include "runtime/runtime_support.h"
 #include "runtime/sys.h"
@@ -31,6 +32,7 @@ protected:
     void SetUp() override {
         hooked().clear();
         sys_ResetManager();
+        game_InstallCoreHooks();
         ASSERT_EQ(plat_Init(), 0);
         heaps = std::make_unique<GlobalHeaps>();
         ASSERT_TRUE(heaps->ok);

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "runtime/file.h"
-#include "runtime/game.h"
+#include "runtime/game/game.h"
 #include "runtime/mem.h"
 #include "scratch_support.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/sdl_inject.h"
+#include "runtime/game/state_runner.h"
+#include "runtime/game/sys_main.h"
 #include "runtime/key_state.h"
-#include "runtime/state_runner.h"
 #include "runtime/sys.h"
-#include "runtime/sys_main.h"
 #include "runtime/sys_timer.h"
 #include "scratch_support.h"
 

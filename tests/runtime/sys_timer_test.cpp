@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/plat_time.h"
+#include "runtime/game/game.h"
 #include "runtime/sys.h"
 #include "runtime/sys_timer.h"
 #include "sound/audio.h"
@@ -24,6 +25,7 @@ protected:
     void SetUp() override {
         sys_ResetManager();
         sys_ResetTimer();
+        game_InstallCoreHooks();
         sound_ResetPlaceholderCalls();
         SysMgr.timerPeriodMs = 1;
         sys_Timer.increment = 1;

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "runtime/game.h"
+#include "runtime/game/game.h"
 #include "runtime/sysinfo.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the live list (so the registry counts it and the default materials are
 // real objects) and applying it sends nothing, and the 2D entry points
 // draw nothing.
-#include "runtime/placeholders.h"
+#include "runtime/game/placeholders.h"
 #include "gfx/glib2/ghw.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gsurfaces.h"
