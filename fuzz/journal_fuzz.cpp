@@ -12,16 +12,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fakes/fake_log.h"
+#include "fakes/session_fake.h"
 #include "fuzz_support.h"
 #include "mission/demo.h"
 #include "render/render.h"
 #include "runtime/game/gameloop.h"
 #include "runtime/game/input_bind.h"
 #include "runtime/game/input_cmd.h"
-#include "runtime/game/placeholders.h"
 #include "runtime/game/replay.h"
 #include "runtime/key_state.h"
-#include "session/placeholders.h"
 #include "session/session.h"
 #include "world/world.h"
 
@@ -54,12 +54,12 @@ void call_Watch(const char* call) {
 }
 
 void world_Reset() {
-    placeholder_ResetNeighbours();
+    fake_ResetNeighbours();
     gameloop_ResetAll();
     input_Queue.count = 0;
     input_InjectQueue.count = 0;
     key_ClearRing();
-    placeholder_ResetLog();
+    fake_ResetLog();
 }
 
 // Process lifetime: the folder the record file is written in, removed at
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mp_IsMultiplayer = 1;
     mp_IsHost = 1;
     nodeed_Mode = 1;
-    placeholder_Log.observer = call_Watch;
+    fake_Log.observer = call_Watch;
     const int32_t opened = replay_OpenPlayback(kFileName);
     fuzz_Check(opened == (replay_PlaybackFile != nullptr ? 1 : 0));
     if (opened) {
@@ -108,9 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_Check(replay_PlaybackEnded == 1);
     }
     fuzz_Check(mission_EndStatus != kEndStatusLeaveGame);
-    fuzz_Check(session_PlaceholderCalls.writePuntLog == 0);
+    fuzz_Check(session_FakeCalls.writePuntLog == 0);
     fuzz_Check(world_NodeDisplay == 0 && optics_AnyView == 0 && score_SaveScores == 0);
-    placeholder_Log.observer = nullptr;
+    fake_Log.observer = nullptr;
     replay_ClosePlayback();
     fuzz_Check(replay_PlaybackFile == nullptr && demo_PlaybackActive == 0);
     world_Reset();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fakes/fake_log.h"
 #include "fuzz_support.h"
 #include "runtime/game/gameloop.h"
 #include "runtime/game/input_bind.h"
@@ -19,7 +20,6 @@
 #include "runtime/game/input_sample.h"
 #include "runtime/game/key_help.h"
 #include "runtime/game/key_names.h"
-#include "runtime/game/placeholders.h"
 #include "runtime/joy.h"
 #include "runtime/key_state.h"
 #include "runtime/sys_mouse.h"
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input_ResetCommands();
     input_ResetSampling();
     help_Reset();
-    placeholder_ResetLog();
+    fake_ResetLog();
     fuzz_Check(fuzz_HeapUse(&mem_MainHeap) == before);
     return 0;
 }

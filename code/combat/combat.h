@@ -72,3 +72,6 @@ void player_SaveWeaponRecord();
 void player_DropCurrentWeapon(DCB* object, int32_t flag);
 // The local player's view flag, read by the player command code.
 extern int32_t player_ViewFlag;
+
+// Every combat word back to its value at program start.
+void combat_Reset();

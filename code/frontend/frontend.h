@@ -73,3 +73,6 @@ extern uint32_t plr_CarriedSwitches;
 // The finished mission's counters into the current player's record, and
 // the player file written.
 void plrsave_AddMissionStats();
+
+// Every front-end word back to its value at program start.
+void fe_Reset();

@@ -33,3 +33,6 @@ int32_t font_DrawVirtualCenter(FontRecord* record, int32_t x, int32_t y, const c
                                uint8_t flags);
 int32_t font_DrawVirtualRight(FontRecord* record, int32_t x, int32_t y, const char* text, uint32_t colour,
                               uint8_t flags);
+
+// The game's font records back to their values at program start.
+void font_Reset();

@@ -70,3 +70,6 @@ void hud_ReleaseTargets();
 void hud_ResetState();
 void overlay_ReleaseMissionTitle();
 void cmap_ReleaseSurfaces();
+
+// Every HUD word back to its value at program start.
+void hud_Reset();

@@ -11,3 +11,13 @@ void replay_WriteHeader();
 // Opens a record file as the playback file, reads its header back into the
 // game and reads its first record; nonzero on success.
 int32_t replay_ReadHeader(const char* fileName);
+
+struct DemoHeader;
+// The header given, with the current mission's name, written at the start of
+// the open record file; a record file opened as the playback file, its
+// header read into the one given and its mission made the current one, and
+// playback started (nonzero on success).
+void demo_WriteHeaderOf(DemoHeader header);
+int32_t demo_ReadHeaderInto(const char* fileName, DemoHeader* header);
+// Every demo and mission word back to its value at program start.
+void mission_Reset();

@@ -54,6 +54,9 @@ constexpr int32_t kSaveNameSize = 32;
 void save_SaveGame(int32_t slot, const char* text);
 void save_RequestLoad(const char* fileName);
 void save_DeleteAll();
+// The restart's deletion of the saved games, and nothing else: regular
+// "*.bmx" files of the game folder, the extension matched ignoring case.
+void save_DeleteGameFiles();
 // The next screenshot file.
 void game_SaveScreenshot();
 // Flips the command map (cmap_Open).

@@ -20,3 +20,6 @@ extern int32_t net_BadPacketReport;  // "/BADPACKETS"
 
 void netfront_Init(NetFront* front, const uint8_t appId[16]);
 void netfront_Shutdown(NetFront* front);
+
+// Every network word back to its value at program start.
+void net_Reset();

@@ -29,3 +29,6 @@ void sky_ResetState();
 // the drop records zeroed at mission end.
 void weather_Step(int32_t x, int32_t y, int32_t z);
 void weather_ClearDrops();
+
+// Every rendering word back to its value at program start.
+void render_Reset();

@@ -60,7 +60,9 @@ void client_TakeBytesReceived(uint32_t* out);
 void server_PumpNetwork();
 void server_ResetClientsForNextMission();
 // The host's score-timer record, zeroed when a mission is left.
-struct ScoreTimer;
+struct ScoreTimer {
+    int32_t words[4];
+};
 extern ScoreTimer score_HostTimer;
 void score_ClearTimer(ScoreTimer* record);
 
@@ -103,3 +105,6 @@ int32_t server_ToggleLastGame();
 int32_t server_ToggleLocked();
 void server_TogglePlayerBox();
 void server_ToggleStatusDetail();
+
+// Every session word back to its value at program start.
+void session_Reset();

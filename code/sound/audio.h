@@ -39,3 +39,6 @@ void sound_TickDelayed();
 void sound_Play2D(uint32_t entry);
 // Stops every channel and forgets the emitter voices (pausing).
 void sound_StopAllClearVoices();
+
+// Every sound word back to its value at program start.
+void sound_Reset();

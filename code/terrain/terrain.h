@@ -14,3 +14,6 @@ void terrain_ReleaseStep1();
 void terrain_ReleaseStep2();
 void terrain_ReleaseStep3();
 void terrain_Unload();
+
+// Every terrain word back to its value at program start.
+void terrain_Reset();

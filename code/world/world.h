@@ -102,3 +102,6 @@ void nodeed_MoveDownUnit();
 void nodeed_MoveUpUnit();
 void nodeed_PreviousNode();
 void nodeed_NextNode();
+
+// Every world word back to its value at program start.
+void world_Reset();

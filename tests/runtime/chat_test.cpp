@@ -173,7 +173,7 @@ TEST_F(ChatLine, KeysFromTheWindowReachTheLineAndTheMessageGoesOut) {
     EXPECT_EQ(frame(), (std::vector<Dispatched>{{176, 0, 0, 0, 0}}));
     EXPECT_EQ(chat_GetMode(), 0);
     EXPECT_STREQ(chat_LastLine, "Hi");
-    const SessionPlaceholderMessage& m = session_PlaceholderCalls.last;
+    const SessionFakeMessage& m = session_FakeCalls.last;
     EXPECT_EQ(m.id, 11u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.bytes), m.length),
               std::string("\x01Kite: Hi\0", 10));

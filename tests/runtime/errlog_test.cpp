@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "fakes/session_fake.h"
 #include "game_folder.h"
 #include "runtime/file.h"
 #include "runtime/game/game.h"
-#include "session/placeholders.h"
 
 namespace {
 
@@ -111,13 +111,13 @@ TEST_F(ErrorLog, ALogThatCannotBeWrittenIsSaidOnceOnStderr) {
 }
 
 TEST_F(ErrorLog, ClosingWritesThePuntLogOnlyWhenOn) {
-    session_PlaceholderCalls = {};
+    session_FakeCalls = {};
     errlog_On = 0;
     errlog_Close();
-    EXPECT_EQ(session_PlaceholderCalls.writePuntLog, 0);
+    EXPECT_EQ(session_FakeCalls.writePuntLog, 0);
     errlog_On = 1;
     errlog_Close();
-    EXPECT_EQ(session_PlaceholderCalls.writePuntLog, 1);
+    EXPECT_EQ(session_FakeCalls.writePuntLog, 1);
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ TEST_F(CommandLine, ThePassFixesTheHeapsTextsAndDumpFile) {
     EXPECT_EQ(game_Shell.antiAlias, 0);
     EXPECT_EQ(game_Shell.physMemMB, 8192u);
     EXPECT_EQ(net_Front.pump, sys_PumpMessages);
-    EXPECT_EQ(placeholderCalls(), (std::vector<std::string>{"netfront_Init", "pool_InitObjectList"}));
+    EXPECT_EQ(fakeCalls(), (std::vector<std::string>{"netfront_Init", "pool_InitObjectList"}));
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -206,12 +206,12 @@ TEST_F(CommandLine, ThePuntLogStartsAfresh) {
     ASSERT_EQ(parse({"/PUNT.TXT"}), 1);
     EXPECT_EQ(punt_LogOn, 1);
     EXPECT_FALSE(std::filesystem::exists("_PUNT.TXT"));
-    EXPECT_EQ(placeholderCalls()[1], "punt_Write(-1,START)");
+    EXPECT_EQ(fakeCalls()[1], "punt_Write(-1,START)");
 }
 
 TEST_F(CommandLine, NoHudHidesTheHudAndDumpWritesTheCodeListing) {
     ASSERT_EQ(parse({"/NOHUD", "/DUMP"}), 1);
-    EXPECT_EQ(placeholderCalls()[1], "hud_SetVisibility(0)");
+    EXPECT_EQ(fakeCalls()[1], "hud_SetVisibility(0)");
     const std::string listing = readWholeFile("kurvq1227.cod");
     EXPECT_EQ(listing.rfind("game_Main $", 0), 0u) << listing.substr(0, 80);
     EXPECT_NE(listing.find("\nmath_SineTable $"), std::string::npos);

@@ -112,7 +112,7 @@ protected:
 }  // namespace
 
 TEST_F(GameInit, RunsItsStepsInOrder) {
-    placeholder_Log.observer = [](const char* call) {
+    fake_Log.observer = [](const char* call) {
         const std::string c = call;
         if (c == "server_Init") {
             // Steps 1 to 7: heaps, keyboard, joystick and force feedback.
@@ -148,7 +148,7 @@ TEST_F(GameInit, RunsItsStepsInOrder) {
     };
     game_UseForceFeedback = 1;
     ASSERT_EQ(game_Init(), 1);
-    EXPECT_EQ(placeholderCalls(), kInitCalls);
+    EXPECT_EQ(fakeCalls(), kInitCalls);
     EXPECT_EQ(s_probe.seen,
               (std::vector<std::string>{"heap 1", "joystick 1 block 1", "sine 4194304", "slot 152 ",
                                         "campaigns 1 slot 152 alt_move_forward", "pack 1 screensaver 1",
@@ -195,8 +195,8 @@ TEST_F(GameInit, TheShutdownRunsItsStepsInOrder) {
     sys_TimerStart();
     std::ofstream("lstartup.htm") << "<html></html>";
     std::snprintf(fe_ExitPage, sizeof fe_ExitPage, "%s", "https://example.invalid/after");
-    placeholder_ResetLog();
-    placeholder_Log.observer = [](const char* call) {
+    fake_ResetLog();
+    fake_Log.observer = [](const char* call) {
         const std::string c = call;
         if (c == "audio_Shutdown") {
             // The timer stopped first, so no fill runs on released buffers;
@@ -220,7 +220,7 @@ TEST_F(GameInit, TheShutdownRunsItsStepsInOrder) {
     game_Shutdown();
     std::vector<std::string> expected = kShutdownCalls;
     expected.insert(expected.end() - 2, "fe_OpenInBrowser(https://example.invalid/after)");
-    EXPECT_EQ(placeholderCalls(), expected);
+    EXPECT_EQ(fakeCalls(), expected);
     ASSERT_EQ(s_probe.seen.size(), 5u);
     EXPECT_EQ(s_probe.seen[0], "timer 0 joystick 1");
     EXPECT_EQ(s_probe.seen[1], "joystick 0 block 0");
@@ -236,7 +236,7 @@ TEST_F(GameInit, TheShutdownRunsItsStepsInOrder) {
 
 TEST_F(GameInit, AShutdownBeforeTheConfigurationWasReadLeavesTheFileAlone) {
     game_Shutdown();
-    EXPECT_EQ(placeholderCalls(), std::vector<std::string>(kShutdownCalls.begin() + 1, kShutdownCalls.end()));
+    EXPECT_EQ(fakeCalls(), std::vector<std::string>(kShutdownCalls.begin() + 1, kShutdownCalls.end()));
 }
 
 TEST_F(GameInit, AFailedStartUpIsFollowedByTheWholeShutdown) {
@@ -247,8 +247,7 @@ TEST_F(GameInit, AFailedStartUpIsFollowedByTheWholeShutdown) {
     // The steps before the device list.
     const std::vector<std::string> init(
         kInitCalls.begin(), std::find(kInitCalls.begin(), kInitCalls.end(), "fe_VidtestMatchDevice"));
-    EXPECT_EQ(placeholderCalls(),
-              concat(concat({"score_InitSettings", "dcb_AllocArrays"}, init), kShutdownCalls));
+    EXPECT_EQ(fakeCalls(), concat(concat({"score_InitSettings", "dcb_AllocArrays"}, init), kShutdownCalls));
     EXPECT_EQ(Boxes(),
               (std::vector<std::string>{
                   "Kestrel - 3D Device|Kestrel could not start a 3D device. Check that your graphics "
@@ -256,7 +255,7 @@ TEST_F(GameInit, AFailedStartUpIsFollowedByTheWholeShutdown) {
 }
 
 TEST_F(GameInit, TheGameMainRunsMainMenuBetweenStartUpAndShutdown) {
-    placeholder_Log.observer = [](const char* call) {
+    fake_Log.observer = [](const char* call) {
         // MainMenu leaves at its first step.
         if (std::string(call) == "charattr_Load") SysMgr.windowDestroyed = 1;
     };
@@ -267,7 +266,7 @@ TEST_F(GameInit, TheGameMainRunsMainMenuBetweenStartUpAndShutdown) {
     game_Main(3, argv);
     std::vector<std::string> expected = concat({"score_InitSettings", "dcb_AllocArrays"}, kInitCalls);
     expected.push_back("charattr_Load");
-    EXPECT_EQ(placeholderCalls(), concat(expected, kShutdownCalls));
+    EXPECT_EQ(fakeCalls(), concat(expected, kShutdownCalls));
     EXPECT_STREQ(SysMgr.dumpFileName, "SYSDUMP.TXT");
     // Names keep their case; the game's comparisons see upper case.
     EXPECT_STREQ(game_Shell.commandLine, "/opt/Kestrel/kestrel /p \"Demo File.rcf\"");
@@ -462,7 +461,7 @@ TEST_F(GameInit, EachListedDeviceHasItsNameIdentifierAndCaps) {
 TEST_F(GameInit, TheVideoTestRunsWhenAskedOrWhenTheDeviceChanged) {
     game_Shell.videoTest = 1;
     ASSERT_EQ(game_Init(), 1);
-    std::vector<std::string> calls = placeholderCalls();
+    std::vector<std::string> calls = fakeCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "fe_VideoTest"), calls.end());
     // Asked for, the device comparison is not needed.
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "fe_VidtestMatchDevice"), calls.end());
@@ -471,10 +470,10 @@ TEST_F(GameInit, TheVideoTestRunsWhenAskedOrWhenTheDeviceChanged) {
     mem_Shutdown();
 
     neighbours_Reset();
-    fe_Placeholder.vidtestMismatch = 1;
-    fe_Placeholder.videoTestResult = 0;
+    fe_Fake.vidtestMismatch = 1;
+    fe_Fake.videoTestResult = 0;
     EXPECT_EQ(game_Init(), 0);
-    calls = placeholderCalls();
+    calls = fakeCalls();
     EXPECT_EQ(calls.back(), "fe_VideoTest");
     game_Shutdown();
 }
@@ -488,11 +487,11 @@ TEST_F(GameInit, AFailedDisplayModeIsReportedAndStopsStartUp) {
               (std::vector<std::string>{
                   "Kestrel - 3D Device|Kestrel could not set up the 3D device at the configured screen "
                   "size. Choose another screen size or 3D device and start Kestrel again."}));
-    EXPECT_EQ(placeholderCalls().back(), "server_LoadTeamNames");
+    EXPECT_EQ(fakeCalls().back(), "server_LoadTeamNames");
     EXPECT_EQ(Ghw::GetDevice(), nullptr);
     EXPECT_NE(readWholeFile("ghw.txt").find("CreateDevice:  device:0   800x600  Z  Fullscreen  32bpp  aa1\n"),
               std::string::npos);
-    EXPECT_EQ(sound_PlaceholderCalls.init, 0);
+    EXPECT_EQ(sound_FakeCalls.init, 0);
     game_Shutdown();
 }
 
@@ -518,11 +517,11 @@ TEST_F(GameInit, DisplayModesGiveTheirSizesAndTheScreenBands) {
     hw3d_deviceno = 1;
     using namespace gfx8::rec;
     for (const Case& c : cases) {
-        placeholder_ResetLog();
+        fake_ResetLog();
         rec.ClearLog();
         ASSERT_EQ(game_SetDisplayMode(c.mode), 1);
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
-        EXPECT_EQ(placeholderCalls(), (std::vector<std::string>{"canvas_ResetClip(" + size + ")"}));
+        EXPECT_EQ(fakeCalls(), (std::vector<std::string>{"canvas_ResetClip(" + size + ")"}));
         const uint32_t w = static_cast<uint32_t>(c.width), h = static_cast<uint32_t>(c.height);
         EXPECT_CALLS_IN_ORDER(
             DeviceCalls(),
@@ -557,7 +556,7 @@ TEST_F(GameInit, ItemHandlersAreBoundByNameAndTag) {
     itemdef_Table[1].tagHandlers[0] = itemdef_Table[1].tagHandlers[1] = stale;
     itemdef_Count = 2;
     game_BindItemHandlers();
-    EXPECT_EQ(placeholderCalls(),
+    EXPECT_EQ(fakeCalls(),
               (std::vector<std::string>{"objclass_BindHandlers(troop)", "objclass_FindByTag(62667374)",
                                         "ctrlcode_BindHandler(12345678)", "wpnhandler_BindByName(pilot)",
                                         "objclass_BindHandlers(Null)", "ctrlcode_BindHandler(Null)",

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "combat/combat.h"
+#include "fakes/fake_log.h"
+#include "fakes/frontend_fake.h"
+#include "fakes/sound_fake.h"
 #include "frontend/frontend.h"
-#include "frontend/placeholders.h"
 #include "gfx/glib2/ghw.h"
 #include "gfx/glib2/ghw_local.h"
 #include "mission/mission.h"
@@ -32,7 +34,6 @@
 #include "runtime/game/game.h"
 #include "runtime/game/gameloop.h"
 #include "runtime/game/input_bind.h"
-#include "runtime/game/placeholders.h"
 #include "runtime/game/state_runner.h"
 #include "runtime/joy.h"
 #include "runtime/keys.h"
@@ -46,14 +47,12 @@
 #include "runtime_support.h"
 #include "session/session.h"
 #include "sound/audio.h"
-#include "sound/placeholders.h"
 #include "startup_support.h"
 #include "terrain/terrain.h"
 
-inline std::vector<std::string> placeholderCalls() {
+inline std::vector<std::string> fakeCalls() {
     std::vector<std::string> v;
-    for (int i = 0; i < placeholder_Log.count && i < kPlaceholderLogSize; ++i)
-        v.emplace_back(placeholder_Log.call[i]);
+    for (int i = 0; i < fake_Log.count && i < kFakeLogSize; ++i) v.emplace_back(fake_Log.call[i]);
     return v;
 }
 
@@ -106,7 +105,7 @@ inline constexpr GhwSystem kStartupSystem{startup_Cpuid, startup_TimeStamp,    s
 inline void neighbours_Reset() {
     game_ResetShell();
     startup_Gfx = StartupGfx{};
-    fe_Placeholder = FrontendPlaceholderSetup{};
+    fe_Fake = FrontendFakeSetup{};
     fe_ExitPage[0] = '\0';
     gamecfg_Config = GameConfig{};
     itemdef_Count = 0;
@@ -122,10 +121,10 @@ inline void neighbours_Reset() {
     loadscreen_BarOn = 0;
     mission_EndStatus = 0;
     demo_FixedStep = 0;
-    sound_ResetPlaceholderCalls();
+    sound_ResetFakeCalls();
     sysinfo_ResetWatermarks();
     key_ResetBindings();
-    placeholder_ResetLog();
+    fake_ResetLog();
 }
 
 class StartupTest : public ::testing::Test {

@@ -129,7 +129,7 @@ protected:
         InputTest::TearDown();
     }
     int32_t step() {
-        placeholder_ResetLog();
+        fake_ResetLog();
         return gameloop_OnFrame();
     }
     static Calls all() { return calls(""); }
@@ -182,7 +182,7 @@ TEST_F(GameLoop, TheHostCountdownWaitsWhileHeldAndNeverGoesBelowZero) {
     } cases[] = {{0, 0, 3, 2}, {1, 0, 3, 3}, {0, 1, 3, 3}, {0, 0, 0, 0}, {0, 0, -4, -4}};
     for (const auto& c : cases) {
         game_Held = c.held;
-        session_Placeholder.holding = c.holding;
+        session_Fake.holding = c.holding;
         server_Countdown = c.countdown;
         step();
         EXPECT_EQ(server_Countdown, c.after) << c.held << c.holding << c.countdown;
@@ -191,7 +191,7 @@ TEST_F(GameLoop, TheHostCountdownWaitsWhileHeldAndNeverGoesBelowZero) {
     mp_IsMultiplayer = 1;
     mp_IsHost = 0;
     game_Held = 0;
-    session_Placeholder.holding = 0;
+    session_Fake.holding = 0;
     server_Countdown = 3;
     step();
     EXPECT_EQ(server_Countdown, 3);
@@ -199,7 +199,7 @@ TEST_F(GameLoop, TheHostCountdownWaitsWhileHeldAndNeverGoesBelowZero) {
 }
 
 TEST_F(GameLoop, AnOpenInGameMenuOwnsTheMouseAndTheInput) {
-    fe_Placeholder.inGameMenuOpen = 1;
+    fe_Fake.inGameMenuOpen = 1;
     gameloop_MouseStepX = gameloop_MouseRestX = 7;
     input_QueueCommand(301, 0, 0, 0, 0);
     pass_Place(true, false, 2);
@@ -312,8 +312,8 @@ TEST_F(GameLoop, TheEndStatusChoosesTheNextState) {
         s_status = c.status;
         s_entries = s_steps = 0;
         mission_EndStatus = 0;
-        placeholder_ResetLog();
-        placeholder_Log.observer = [](const char* call) {
+        fake_ResetLog();
+        fake_Log.observer = [](const char* call) {
             const std::string name = call;
             if (name == "gameloop_OnEnter") {
                 s_run.push_back("enter");
@@ -333,7 +333,7 @@ TEST_F(GameLoop, TheEndStatusChoosesTheNextState) {
         const SysClock* clock = sys_SetClock(&kSteppingClock);
         state_Run(&gameloop_State);
         sys_SetClock(clock);
-        placeholder_Log.observer = nullptr;
+        fake_Log.observer = nullptr;
         EXPECT_EQ(s_run, c.run) << c.what;
         state_ResetRunner();
     }
@@ -343,7 +343,7 @@ TEST_F(GameLoop, StatusEightKeepsThePlayersWeaponsForTheNextEntry) {
     for (int32_t status : {8, 2}) {
         mission_EndStatus = status;
         player_KeepWeapons = 7;
-        placeholder_ResetLog();
+        fake_ResetLog();
         Vavova_Vavar();
         EXPECT_EQ(player_KeepWeapons, status == 8 ? 1 : 0);
         EXPECT_EQ(with_Prefix(all(), {"player_SaveWeaponRecord"}).size(), status == 8 ? 1u : 0u);
@@ -377,7 +377,7 @@ TEST_F(GameLoop, PerSecondSamplesAreTakenEvery62Steps) {
     int takes = 0;
     for (int32_t n = 1; n <= 124; ++n) {
         gameloop_DrawnFrames += 2;  // as two drawn frames between steps would
-        session_Placeholder.bytesReceived = 100;
+        session_Fake.bytesReceived = 100;
         step();
         takes += static_cast<int>(with_Prefix(all(), {"client_TakeBytesReceived"}).size());
         if (n == 61 || n == 62 || n == 123 || n == 124) samples.push_back(gameloop_FramesPerSample);
@@ -399,7 +399,7 @@ TEST_F(GameLoop, TheFadeLowersByEightAStepDownToZero) {
 }
 
 TEST_F(GameLoop, TheTickStepsTheWorld) {
-    placeholder_ResetLog();
+    fake_ResetLog();
     gameloop_OnTick();
     EXPECT_EQ(all(), (Calls{"world_Tick"}));
 }
@@ -416,14 +416,14 @@ TEST_F(GameLoop, TheTeardownReleasesEverythingInItsOrder) {
     // the reload screen.
     static bool s_loggedBefore, s_loggedAfter;
     s_loggedBefore = s_loggedAfter = false;
-    placeholder_ResetLog();
-    placeholder_Log.observer = [](const char* call) {
+    fake_ResetLog();
+    fake_Log.observer = [](const char* call) {
         const bool logged = readWholeFile("ghw.txt").find("Vavova_Vavar()\n") != std::string::npos;
         if (std::string(call) == "score_ClearTimer") s_loggedBefore = logged;
         if (std::string(call) == "loadscreen_ShowReload") s_loggedAfter = logged;
     };
     Vavova_Vavar();
-    placeholder_Log.observer = nullptr;
+    fake_Log.observer = nullptr;
     EXPECT_FALSE(s_loggedBefore);
     EXPECT_TRUE(s_loggedAfter);
     EXPECT_EQ(ghw_Object.m_pfnPreReset, nullptr);
@@ -444,7 +444,7 @@ TEST_F(GameLoop, ADedicatedHostHasNoDeviceObjectsToRelease) {
     mp_IsHost = 1;
     mp_LocalOutput = 0;
     state_Next = &fe_PostMenuState;
-    placeholder_ResetLog();
+    fake_ResetLog();
     Vavova_Vavar();
     Calls expected = teardown_Calls(false, true);
     expected.erase(std::remove(expected.begin(), expected.end(), "GImage::Release"), expected.end());
@@ -473,7 +473,7 @@ TEST_F(GameLoop, TheReloadScreenShowsOnlyOnTheWayToPostMenu) {
         mp_IsMultiplayer = c.multiplayer;
         mp_SessionState = c.sessionState;
         loadscreen_NoReload = c.noReload;
-        placeholder_ResetLog();
+        fake_ResetLog();
         Vavova_Vavar();
         EXPECT_EQ(with_Prefix(all(), {"loadscreen_ShowReload"}).size(), c.shown ? 1u : 0u) << c.what;
     }
@@ -514,7 +514,7 @@ TEST_F(GameLoop, TheViewCycleHoldsTheFlagForNineCallsAndDropsItForOne) {
     }
     EXPECT_EQ(flags, "11111111011111111101");
     // Through optics the optics counter steps 0..8 instead, and the flag stays.
-    render_Placeholder.opticsActive = 1;
+    render_Fake.opticsActive = 1;
     const int32_t flag = player_ViewFlag;
     std::vector<int32_t> cycle;
     for (int i = 0; i < 10; ++i) {

@@ -163,7 +163,7 @@ TEST_F(Commands, TheDispatcherRefusesByTheBindingsFlagsAndTheGamesState) {
         free_Binding(c.flags, c.category);
         player.flags = c.dead ? DCB_DEAD : 0;
         game_Paused = c.paused;
-        session_Placeholder.startDelayLeft = c.delay ? 5 : 0;
+        session_Fake.startDelayLeft = c.delay ? 5 : 0;
         mp_MissionOver = c.over;
         mp_IsMultiplayer = c.multiplayer;
         dispatch_Tail().seen.clear();
@@ -175,7 +175,7 @@ TEST_F(Commands, TheDispatcherRefusesByTheBindingsFlagsAndTheGamesState) {
 }
 
 TEST_F(Commands, TheRearmScreenAndCommand252LoseTheStartDelayFlagForGood) {
-    session_Placeholder.startDelayLeft = 3;
+    session_Fake.startDelayLeft = 3;
     KeyBinding& rearm = free_Binding(0x401, 8);
     cmd_Dispatch(kFreeSlot, 0, 0, 0, 0);
     EXPECT_EQ(rearm.flags, 0x1u);
@@ -205,22 +205,22 @@ TEST_F(Commands, TheHandlersAreOfferedTheCommandInTurn) {
     EXPECT_EQ(dispatch_Tail().seen, (std::vector<Dispatched>{{9, 1, 2, 3, 1}}));
     EXPECT_EQ(overlay_HelpShown, 1);
     // The player's class takes it.
-    placeholder_ResetLog();
+    fake_ResetLog();
     dispatch_Tail() = DispatchTail{};
     cmd_Dispatch(9, 0, 0, 0, 0);
     EXPECT_EQ(calls("cmd_"), (std::vector<std::string>{"cmd_OfferToHandlers(9,0,0,0,0)"}));
     EXPECT_EQ(overlay_HelpShown, 1);
     // A handler of the world takes it first.
-    placeholder_ResetLog();
+    fake_ResetLog();
     dispatch_Tail() = DispatchTail{};
-    world_Placeholder.offerResult = 1;
+    world_Fake.offerResult = 1;
     cmd_Dispatch(9, 0, 0, 0, 0);
     EXPECT_TRUE(dispatch_Tail().seen.empty());
     EXPECT_EQ(calls("cmd_"), (std::vector<std::string>{"cmd_OfferToHandlers(9,0,0,0,0)"}));
     EXPECT_EQ(overlay_HelpShown, 1);
     // Without a local player the system commands follow the world's handlers.
-    placeholder_ResetLog();
-    world_Placeholder.offerResult = 0;
+    fake_ResetLog();
+    world_Fake.offerResult = 0;
     player_LocalObject = nullptr;
     cmd_Dispatch(9, 0, 0, 0, 0);
     EXPECT_EQ(calls("cmd_"), (std::vector<std::string>{"cmd_OfferToHandlers(9,0,0,0,0)"}));
@@ -354,7 +354,7 @@ TEST_F(Commands, TheMissionSetUpClearsWhatCameBeforeAndPreparesTheRest) {
     msg_AddMessageLine("from the last mission", 0);
     chat_CheckRepeat("sent in the last mission");
     input_PromptLetters = PromptLetters{};
-    placeholder_ResetLog();
+    fake_ResetLog();
     input_InitForMission();
     EXPECT_EQ(key_GetNext(), 0u);
     EXPECT_EQ(key_Keyboard.keyDown['Q'], 0);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "combat/combat.h"
+#include "fakes/fake_log.h"
 #include "frontend/frontend.h"
 #include "input_support.h"
 #include "platform/sdl_inject.h"
@@ -22,7 +23,6 @@
 #include "runtime/game/game.h"
 #include "runtime/game/gameloop.h"
 #include "runtime/game/input_cmd.h"
-#include "runtime/game/placeholders.h"
 #include "runtime/game/state_runner.h"
 #include "runtime/game/sys_main.h"
 #include "runtime/joy.h"
@@ -148,8 +148,8 @@ TEST(InputRun, AKeyAMouseButtonAndAJoystickButtonEachReachTheDispatcherAsTheFire
     const std::string mapping = "Kestrel Unit Demo input " + std::to_string(getpid());
     ffb_SetMappingName(mapping.c_str());
     joy_SetBackend(nullptr);
-    placeholder_ResetLog();
-    placeholder_Log.observer = run_StartAtTheRunner;
+    fake_ResetLog();
+    fake_Log.observer = run_StartAtTheRunner;
     char name[] = "kestrel";
     char* argv[] = {name, nullptr};
     {
@@ -165,7 +165,7 @@ TEST(InputRun, AKeyAMouseButtonAndAJoystickButtonEachReachTheDispatcherAsTheFire
                                                    {Stage::JoyButton, {149, 0, 0, 0, 0}}}));
     inject::DetachStick(s_run.stick);
     inject::AllowBackgroundSticks(false);
-    placeholder_ResetLog();
+    fake_ResetLog();
     ffb_SetMappingName(nullptr);
     inputNeighbours_Reset();
 }

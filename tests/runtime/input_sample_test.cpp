@@ -265,9 +265,9 @@ TEST_F(Sampling, NoMotionIsTakenWhileTheMouseBelongsElsewhere) {
 
 TEST_F(Sampling, ThroughOpticsTheScaleIsDividedByTheZoom) {
     game_MouseScale = 64;
-    render_Placeholder.opticsActive = 1;
-    combat_Placeholder.scoped = 1;
-    world_Placeholder.zoom = 4;
+    render_Fake.opticsActive = 1;
+    combat_Fake.scoped = 1;
+    world_Fake.zoom = 4;
     frame();
     inject::MouseMotion(330, 240);
     EXPECT_EQ(frame(), (Seen{{164, 0, 0, 0, 0}, {166, 5, 0, 0, 0}}));

@@ -15,15 +15,18 @@
 #include <vector>
 
 #include "combat/combat.h"
-#include "combat/placeholders.h"
+#include "fakes/combat_fake.h"
+#include "fakes/fake_log.h"
+#include "fakes/frontend_fake.h"
+#include "fakes/hud_fake.h"
+#include "fakes/mission_fake.h"
+#include "fakes/render_fake.h"
+#include "fakes/session_fake.h"
+#include "fakes/world_fake.h"
 #include "frontend/frontend.h"
-#include "frontend/placeholders.h"
 #include "hud/hud.h"
-#include "hud/placeholders.h"
 #include "mission/demo.h"
 #include "mission/mission.h"
-#include "mission/placeholders.h"
-#include "render/placeholders.h"
 #include "runtime/file.h"
 #include "runtime/game/chat.h"
 #include "runtime/game/chat_send.h"
@@ -33,15 +36,12 @@
 #include "runtime/game/input_sample.h"
 #include "runtime/game/key_help.h"
 #include "runtime/game/msgline.h"
-#include "runtime/game/placeholders.h"
 #include "runtime/game/replay.h"
 #include "runtime/game/syscmd.h"
 #include "runtime/runtime_support.h"
 #include "runtime/shell_support.h"
 #include "scratch_support.h"
-#include "session/placeholders.h"
 #include "session/session.h"
-#include "world/placeholders.h"
 #include "world/world.h"
 
 struct Dispatched {
@@ -82,7 +82,7 @@ inline void inputNeighbours_Reset() {
     input_ResetCommands();
     input_ResetSampling();
     help_Reset();
-    placeholder_ResetNeighbours();
+    fake_ResetNeighbours();
     gameloop_ResetAll();
     input_PromptLetters = PromptLetters{'Y', 'N', 'R', 'A', 'S'};
     game_MouseOn = 1;
@@ -166,11 +166,11 @@ protected:
         player_LocalObject = &player;
         sys_AppActive = 1;
         input_InitForMission();
-        placeholder_ResetLog();
+        fake_ResetLog();
     }
     void TearDown() override {
         inputNeighbours_Reset();
-        placeholder_ResetLog();
+        fake_ResetLog();
         file_ResetHandles();
         std::filesystem::current_path(home);
         std::filesystem::remove_all(folder);
@@ -187,8 +187,8 @@ protected:
     }
     static std::vector<std::string> calls(const char* prefix) {
         std::vector<std::string> v;
-        for (int i = 0; i < placeholder_Log.count && i < kPlaceholderLogSize; ++i) {
-            const std::string c = placeholder_Log.call[i];
+        for (int i = 0; i < fake_Log.count && i < kFakeLogSize; ++i) {
+            const std::string c = fake_Log.call[i];
             if (c.rfind(prefix, 0) == 0) v.push_back(c);
         }
         return v;

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "fakes/fake_log.h"
 #include "platform/sdl_inject.h"
 #include "runtime/ffb.h"
 #include "runtime/game/game.h"
-#include "runtime/game/placeholders.h"
 #include "runtime/game/sys_main.h"
 #include "runtime/joy.h"
 #include "runtime/sys.h"
@@ -65,8 +65,8 @@ TEST(JoyStartup, TheGameMainSelectsAControllerThatSdlSeesAndThePollReadsIt) {
     const std::string mapping = "Kestrel Unit Demo startup " + std::to_string(getpid());
     ffb_SetMappingName(mapping.c_str());
     joy_SetBackend(nullptr);
-    placeholder_ResetLog();
-    placeholder_Log.observer = startup_PostCheckAtTheRunner;
+    fake_ResetLog();
+    fake_Log.observer = startup_PostCheckAtTheRunner;
     char name[] = "kestrel";
     char* argv[] = {name, nullptr};
     {
@@ -93,6 +93,6 @@ TEST(JoyStartup, TheGameMainSelectsAControllerThatSdlSeesAndThePollReadsIt) {
     EXPECT_EQ(joy_Globals.deviceHead, nullptr);
     EXPECT_EQ(ffb_Globals.shared.view, nullptr);
     inject::DetachStick(s_seen.stick);
-    placeholder_ResetLog();
+    fake_ResetLog();
     ffb_SetMappingName(nullptr);
 }

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "fakes/fake_log.h"
+#include "fakes/gfx_fake.h"
 #include "game_folder.h"
 #include "gfx/font.h"
-#include "gfx/placeholders.h"
 #include "hud/hud.h"
 #include "mkstrtab/strtab_write.h"
 #include "runtime/game/game.h"
 #include "runtime/game/input_bind.h"
 #include "runtime/game/key_help.h"
 #include "runtime/game/key_names.h"
-#include "runtime/game/placeholders.h"
 #include "runtime/text.h"
 
 namespace {
@@ -29,14 +29,14 @@ protected:
         key_ResetBindings();
         key_SortBindings();
         help_Reset();
-        placeholder_ResetLog();
+        fake_ResetLog();
     }
     void TearDown() override {
         text_ReleaseTables();
         key_ResetBindings();
         help_Reset();
-        placeholder_ResetLog();
-        gfx_Placeholder = GfxPlaceholderSetup{};
+        fake_ResetLog();
+        gfx_Fake = GfxFakeSetup{};
         overlay_HelpShown = 0;
         GameFolderTest::TearDown();
     }
@@ -366,18 +366,18 @@ void font_Recorder(const char* align, const FontRecord* record, int32_t x, int32
 
 TEST_F(KeyTexts, TheHelpScreenIsDrawnThroughTheFontWhileItsFlagIsSet) {
     s_drawn.clear();
-    gfx_Placeholder.fontRecorder = font_Recorder;
+    gfx_Fake.fontRecorder = font_Recorder;
     const int32_t bands[8] = {0, 600, 600, 0, 768, 768, 0, 768};
     std::memcpy(game_ScreenBands, bands, sizeof bands);
     overlay_TextColour = 0xFF30C040;
     help_Build();
     help_Draw();
     EXPECT_TRUE(s_drawn.empty());
-    EXPECT_EQ(placeholder_Log.count, 0);
+    EXPECT_EQ(fake_Log.count, 0);
     overlay_HelpShown = 1;
     help_Draw();
-    ASSERT_EQ(placeholder_Log.count, 1);
-    EXPECT_STREQ(placeholder_Log.call[0], "stdbox_Draw(16,16,1008,752,255,!Help - !Movement)");
+    ASSERT_EQ(fake_Log.count, 1);
+    EXPECT_STREQ(fake_Log.call[0], "stdbox_Draw(16,16,1008,752,255,!Help - !Movement)");
     const FontRecord* font = &game_Fonts[0];
     ASSERT_EQ(s_drawn.size(), 1u + 2u * kHelpRowsPerPage + 2u);
     EXPECT_EQ(s_drawn[0], (Drawn{"center", font, 512, 40, "!Help - !Movement", 0xFF30C040, 0}));

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "fakes/gfx_fake.h"
 #include "gfx/font.h"
-#include "gfx/placeholders.h"
 #include "input_support.h"
 
 namespace {
@@ -56,15 +56,15 @@ protected:
     void SetUp() override {
         InputTest::SetUp();
         s_widths.clear();
-        gfx_GamePlaceholder.wordWrap = fake_Wrap;
+        gfx_GameFake.wordWrap = fake_Wrap;
         // The message area is 300 units wide, the chat area 200.
-        hud_Placeholder.areaEdges[1] = 100;
-        hud_Placeholder.areaEdges[2] = 296;
-        hud_Placeholder.areaEdges[3] = 20;
-        hud_Placeholder.areaEdges[4] = 316;
+        hud_Fake.areaEdges[1] = 100;
+        hud_Fake.areaEdges[2] = 296;
+        hud_Fake.areaEdges[3] = 20;
+        hud_Fake.areaEdges[4] = 316;
     }
     static std::string lastSent() {
-        const SessionPlaceholderMessage& m = session_PlaceholderCalls.last;
+        const SessionFakeMessage& m = session_FakeCalls.last;
         return std::string(reinterpret_cast<const char*>(m.bytes), m.length);
     }
 };
@@ -122,7 +122,7 @@ TEST_F(MessageLines, AWrappedMessageIndentsItsFurtherLinesAndEveryLineIsShown) {
 }
 
 TEST_F(MessageLines, AContinuedPieceIsCutToFitItsIndent) {
-    hud_Placeholder.areaEdges[2] = 200;  // 104 units wide: "a", then a word too long for any line
+    hud_Fake.areaEdges[2] = 200;  // 104 units wide: "a", then a word too long for any line
     const std::string second(118, 'b');
     msg_AddChatLine(("a " + second).c_str(), 0);
     EXPECT_STREQ(channel(MSG_CHAT_DISPLAY)[1].text, "a");
@@ -130,7 +130,7 @@ TEST_F(MessageLines, AContinuedPieceIsCutToFitItsIndent) {
 }
 
 TEST_F(MessageLines, WithoutAFontAMessageIsOneLine) {
-    gfx_GamePlaceholder.wordWrap = nullptr;  // the font record holds no font
+    gfx_GameFake.wordWrap = nullptr;  // the font record holds no font
     msg_AddMessageLine("old", 0);
     msg_AddMessageLine("a message that would wrap", 5);
     EXPECT_EQ(texts(MSG_MESSAGE_DISPLAY, 3),
@@ -154,22 +154,22 @@ TEST_F(MessageLines, TheSameChatTextGoesOutOnceIn1281Frames) {
     std::snprintf(player.name, sizeof player.name, "Kite");
     client_FrameCount = 5000;
     chat_SendAll("hello");
-    EXPECT_EQ(session_PlaceholderCalls.messages, 1);
+    EXPECT_EQ(session_FakeCalls.messages, 1);
     EXPECT_EQ(lastSent(), std::string("\x01Kite: hello\0", 13));
     EXPECT_EQ(chat_LastSendTime, 5000u);
     client_FrameCount = 5000 + 1280;
     chat_SendAll("hello");
-    EXPECT_EQ(session_PlaceholderCalls.messages, 1);
+    EXPECT_EQ(session_FakeCalls.messages, 1);
     // Shown here only, in the HUD colour of chat to all.
     EXPECT_STREQ(channel(MSG_CHAT_LOG)[0].text, "hello");
     EXPECT_EQ(channel(MSG_CHAT_LOG)[0].colour, overlay_HudColours[3]);
     EXPECT_EQ(chat_LastSendTime, 5000u);
     client_FrameCount = 5000 + 1281;
     chat_SendAll("hello");
-    EXPECT_EQ(session_PlaceholderCalls.messages, 2);
+    EXPECT_EQ(session_FakeCalls.messages, 2);
     // Case counts.
     chat_SendAll("Hello");
-    EXPECT_EQ(session_PlaceholderCalls.messages, 3);
+    EXPECT_EQ(session_FakeCalls.messages, 3);
 }
 
 TEST_F(MessageLines, TheSeventeenthTextPushesOutTheOldest) {
@@ -195,7 +195,7 @@ TEST_F(MessageLines, ALongChatLineGoesOutWholeAndIsComparedByItsFirst59Character
     EXPECT_EQ(std::string(text), sixty);  // the caller's text stays as it was
     EXPECT_EQ(lastSent(), std::string("\x01") + ": " + sixty + std::string(1, '\0'));
     chat_SendAll((std::string(59, 'w') + "?").c_str());
-    EXPECT_EQ(session_PlaceholderCalls.messages, 1);
+    EXPECT_EQ(session_FakeCalls.messages, 1);
     const std::string longest(99, 'q');
     chat_SendAll(longest.c_str());
     EXPECT_EQ(lastSent(), std::string("\x01") + ": " + longest + std::string(1, '\0'));
@@ -217,25 +217,25 @@ TEST_F(MessageLines, EachSenderTagsItsChannel) {
         {"blue from a dedicated host", chat_SendBlue, 0, 5, 3},
     };
     for (const auto& c : cases) {
-        session_ResetPlaceholder();
+        session_ResetFake();
         chat_ClearRecentLines();
         msg_ClearAll();
         mp_LocalOutput = c.localOutput;
         mp_SessionRate = 4;
         c.send("go");
-        EXPECT_EQ(session_PlaceholderCalls.messages, c.tag != 0 ? 1 : 0) << c.what;
+        EXPECT_EQ(session_FakeCalls.messages, c.tag != 0 ? 1 : 0) << c.what;
         if (c.tag != 0) {
-            EXPECT_EQ(session_PlaceholderCalls.last.id, 11u);
-            EXPECT_EQ(session_PlaceholderCalls.last.resend, 77) << c.what;  // 310000 / (1000 x 4)
-            EXPECT_EQ(session_PlaceholderCalls.last.bytes[0], c.tag) << c.what;
+            EXPECT_EQ(session_FakeCalls.last.id, 11u);
+            EXPECT_EQ(session_FakeCalls.last.resend, 77) << c.what;  // 310000 / (1000 x 4)
+            EXPECT_EQ(session_FakeCalls.last.bytes[0], c.tag) << c.what;
         }
         // The same text again is shown here in the sender's colour.
         c.send("go");
         EXPECT_EQ(channel(MSG_CHAT_LOG)[0].colour, overlay_HudColours[c.colour]) << c.what;
     }
     // Nothing for no text: Escape on the chat line gives none.
-    session_ResetPlaceholder();
+    session_ResetFake();
     chat_SendAll(nullptr);
     chat_SendTeam("");
-    EXPECT_EQ(session_PlaceholderCalls.messages, 0);
+    EXPECT_EQ(session_FakeCalls.messages, 0);
 }

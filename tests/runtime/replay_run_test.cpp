@@ -117,12 +117,12 @@ protected:
         player_LocalObject = &player;
         GameState mission = gameloop_State;
         mission.onEnter = enter;
-        placeholder_ResetLog();
-        placeholder_Log.observer = run_Observe;
+        fake_ResetLog();
+        fake_Log.observer = run_Observe;
         const SysClock* clock = sys_SetClock(&kSteppingClock);
         state_Run(&mission);
         sys_SetClock(clock);
-        placeholder_Log.observer = nullptr;
+        fake_Log.observer = nullptr;
         return s_run.dispatched;
     }
 };

@@ -37,9 +37,9 @@ protected:
 
 TEST_F(Journal, ARecordingHoldsItsHeaderAndTheQueuedCommandsButNotThePromptOrTheFixedStep) {
     std::snprintf(mission_Name, sizeof mission_Name, "m01.bms");
-    mission_Placeholder.header = header_Named("Kite", "");
-    mission_Placeholder.header.playerWords[1] = 0x01020304;
-    mission_Placeholder.header.missionWords[0] = 0xA1B2C3D4;
+    mission_Fake.header = header_Named("Kite", "");
+    mission_Fake.header.playerWords[1] = 0x01020304;
+    mission_Fake.header.missionWords[0] = 0xA1B2C3D4;
     replay_OpenRecord();
     gameloop_FrameCount = 4;
     input_QueueCommand(1, 0, 0, 0, 0);
@@ -179,7 +179,7 @@ TEST_F(Journal, APlaybackNeedsAWholeHeaderWithTerminatedBareNames) {
             << c.what;
         EXPECT_EQ(replay_PlaybackFile != nullptr, c.plays) << c.what;
         if (c.plays) {
-            EXPECT_STREQ(mission_Name, mission_Placeholder.readHeader.missionName) << c.what;
+            EXPECT_STREQ(mission_Name, mission_Fake.readHeader.missionName) << c.what;
         }
         std::filesystem::remove("case.rcf");
     }
@@ -241,12 +241,12 @@ TEST_F(Journal, APlayedRecordCannotRunARefusedCommand) {
     for (uint32_t code : refused) records.push_back({code, 1, 3, 1, 0});
     records.push_back({0x80000000u | 13, 1, 0, 0, 0});
     play(journal_Bytes(records));
-    placeholder_ResetLog();
+    fake_ResetLog();
     EXPECT_EQ(frame(), Seen{});
     EXPECT_EQ(mission_EndStatus, 0);
     EXPECT_TRUE(std::filesystem::exists("0m011.bmx"));
     EXPECT_EQ(input_Queue.count, 0);  // the repeated line queued nothing either
-    EXPECT_EQ(session_PlaceholderCalls.writePuntLog, 0);
+    EXPECT_EQ(session_FakeCalls.writePuntLog, 0);
     EXPECT_EQ(world_NodeDisplay, 0);
     EXPECT_EQ(optics_AnyView, 0);
     EXPECT_TRUE(calls("").empty());
@@ -258,7 +258,7 @@ TEST_F(Journal, APlayedRecordCannotReachARefusedCommandThroughAnother) {
     player.flags = DCB_DEAD;
     dispatch_Tail().takes = 0;
     play(journal_Bytes({{163, 1, 0, 0, 0}, {9, 1, 0, 0, 0}}));
-    placeholder_ResetLog();
+    fake_ResetLog();
     frame();
     EXPECT_TRUE(std::filesystem::exists("0m011.bmx"));
     EXPECT_EQ(client_RestartPending, 0);

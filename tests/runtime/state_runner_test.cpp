@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "fakes/fake_log.h"
+#include "fakes/menulib_fake.h"
+#include "fakes/sound_fake.h"
 #include "frontend/frontend.h"
-#include "frontend/menulib/placeholders.h"
 #include "mission/demo.h"
 #include "runtime/game/gameloop.h"
-#include "runtime/game/placeholders.h"
 #include "runtime/game/state_runner.h"
 #include "runtime/key_state.h"
 #include "runtime/sys_clock.h"
 #include "session/session.h"
-#include "sound/placeholders.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ protected:
         s_script = Script{};
         sys_SetClock(&kFakeClock);
         NeighboursReset();
-        mnu_ResetPlaceholderCalls();
+        mnu_ResetFakeCalls();
         s_plannedAtFirstStep = 0;
     }
     void TearDown() override {
@@ -114,7 +114,7 @@ protected:
         mp_IsHost = 1;
         demo_PlaybackActive = 0;
         game_DebugOptions = 0;
-        sound_ResetPlaceholderCalls();
+        sound_ResetFakeCalls();
     }
     // Runs the scripted state; a last pass of 16 ms makes the step that leaves.
     void Run(std::vector<uint32_t> passMs) {
@@ -226,7 +226,7 @@ TEST_F(StateRunner, APendingSwitchSkipsTheDrawAndTheMusic) {
     // Passes drew before the request, none from the request's pass on.
     EXPECT_GE(s_drawsAtSwitch, 1u);
     EXPECT_EQ(s_script.draws, s_drawsAtSwitch);
-    EXPECT_EQ(sound_PlaceholderCalls.musicUpdate, static_cast<int>(s_drawsAtSwitch));
+    EXPECT_EQ(sound_FakeCalls.musicUpdate, static_cast<int>(s_drawsAtSwitch));
     EXPECT_EQ(s_script.exits, 1u);
     EXPECT_EQ(s_script.steps, 9u);
     EXPECT_EQ(state_Current, nullptr);  // "Second" has no step: it ended at once
@@ -372,7 +372,7 @@ TEST_F(StateRunner, ScreensPushAndPopThroughTheMenuLibrary) {
     state_BackScreenArg = 7;
     state_BackScreen("options");
     EXPECT_EQ(state_HistoryIndex, 1);
-    const MenuPlaceholderCalls& calls = mnu_PlaceholderCalls;
+    const MenuFakeCalls& calls = mnu_FakeCalls;
     ASSERT_EQ(calls.count, 6);
     const std::string ops = {calls.call[0].op, calls.call[1].op, calls.call[2].op,
                              calls.call[3].op, calls.call[4].op, calls.call[5].op};

@@ -1,12 +1,12 @@
 // The timer thread against the main thread; also run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include "fakes/sound_fake.h"
 #include "platform/window/plat_time.h"
 #include "runtime/game/game.h"
 #include "runtime/sys.h"
 #include "runtime/sys_timer.h"
 #include "sound/audio.h"
-#include "sound/placeholders.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ protected:
         sys_ResetManager();
         sys_ResetTimer();
         game_InstallCoreHooks();
-        sound_ResetPlaceholderCalls();
+        sound_ResetFakeCalls();
         SysMgr.timerPeriodMs = 1;
         sys_Timer.increment = 1;
         SysMgr.active.store(1);
@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override {
         sys_TimerStop();
-        sound_ResetPlaceholderCalls();
+        sound_ResetFakeCalls();
     }
 };
 
@@ -44,19 +44,19 @@ TEST_F(SysTimerThread, TicksAndFillsOnlyWhileTheWindowHasTheFocus) {
     ASSERT_EQ(sys_TimerStart(), 0);
     EXPECT_EQ(sys_Timer.running, 1);
     ASSERT_TRUE(wait_For([] { return sys_TimerTicks.load() >= 3; }));
-    EXPECT_GE(sound_PlaceholderCalls.fills.load(), 1u);
+    EXPECT_GE(sound_FakeCalls.fills.load(), 1u);
 
     SysMgr.active.store(0);
     plat_Sleep(3);  // a callback already past its test may still finish
     const uint32_t ticks = sys_TimerTicks.load();
-    const uint32_t fills = sound_PlaceholderCalls.fills.load();
+    const uint32_t fills = sound_FakeCalls.fills.load();
     plat_Sleep(20);
     EXPECT_EQ(sys_TimerTicks.load(), ticks);
-    EXPECT_EQ(sound_PlaceholderCalls.fills.load(), fills);
+    EXPECT_EQ(sound_FakeCalls.fills.load(), fills);
 
     SysMgr.active.store(1);
     ASSERT_TRUE(wait_For([ticks] { return sys_TimerTicks.load() >= ticks + 2; }));
-    EXPECT_GT(sound_PlaceholderCalls.fills.load(), fills);
+    EXPECT_GT(sound_FakeCalls.fills.load(), fills);
 }
 
 TEST_F(SysTimerThread, NothingRunsOnceTheTimerIsStopped) {
@@ -65,11 +65,11 @@ TEST_F(SysTimerThread, NothingRunsOnceTheTimerIsStopped) {
     sys_TimerStop();
     EXPECT_EQ(sys_Timer.running, 0);
     const uint32_t ticks = sys_TimerTicks.load();
-    const uint32_t fills = sound_PlaceholderCalls.fills.load();
+    const uint32_t fills = sound_FakeCalls.fills.load();
     audio_Shutdown();  // what WM_DESTROY does next
     plat_Sleep(10);
     EXPECT_EQ(sys_TimerTicks.load(), ticks);
-    EXPECT_EQ(sound_PlaceholderCalls.fills.load(), fills);
+    EXPECT_EQ(sound_FakeCalls.fills.load(), fills);
 }
 
 TEST_F(SysTimerThread, StartAndStopRepeatedly) {

@@ -7,13 +7,13 @@
 #include <string>
 #include <thread>
 
+#include "fakes/sound_fake.h"
 #include "platform/joystick/plat_joy_fake.h"
 #include "platform/sdl_inject.h"
 #include "runtime/ffb.h"
 #include "runtime/joy.h"
 #include "runtime/shell_support.h"
 #include "sound/audio.h"
-#include "sound/placeholders.h"
 
 using SysWindow = ShellTest;
 
@@ -59,25 +59,25 @@ TEST_F(SysWindow, AWordInAUserMessageIsNeverRun) {
 }
 
 TEST_F(SysWindow, AFocusLossStopsTheTicks) {
-    sound_ResetPlaceholderCalls();
+    sound_ResetFakeCalls();
     audio_Init();
     sys_TimerCallback(0, 0, 0, 0, 0);
     EXPECT_EQ(sys_TimerTicks.load(), 1u);
-    EXPECT_EQ(sound_PlaceholderCalls.fills.load(), 1u);
+    EXPECT_EQ(sound_FakeCalls.fills.load(), 1u);
     inject::FocusLost();
     sys_PumpMessages();
     EXPECT_EQ(SysMgr.active.load(), 0);
     sys_TimerCallback(0, 0, 0, 0, 0);
     sys_TimerCallback(0, 0, 0, 0, 0);
     EXPECT_EQ(sys_TimerTicks.load(), 1u);
-    EXPECT_EQ(sound_PlaceholderCalls.fills.load(), 1u);
+    EXPECT_EQ(sound_FakeCalls.fills.load(), 1u);
     inject::FocusGained();
     sys_PumpMessages();
     EXPECT_EQ(SysMgr.active.load(), 1);
     sys_TimerCallback(0, 0, 0, 0, 0);
     EXPECT_EQ(sys_TimerTicks.load(), 2u);
-    EXPECT_EQ(sound_PlaceholderCalls.fills.load(), 2u);
-    sound_ResetPlaceholderCalls();
+    EXPECT_EQ(sound_FakeCalls.fills.load(), 2u);
+    sound_ResetFakeCalls();
 }
 
 namespace {
@@ -88,29 +88,29 @@ void handler_Nothing(uint32_t, uint32_t) {}
 }  // namespace
 
 TEST_F(SysWindow, DestroyStopsTheTimerBeforeReleasingAudio) {
-    sound_ResetPlaceholderCalls();
+    sound_ResetFakeCalls();
     audio_Init();
-    sound_PlaceholderCalls.onShutdown = timer_Running;
-    sound_PlaceholderCalls.shutdownProbe = -1;
+    sound_FakeCalls.onShutdown = timer_Running;
+    sound_FakeCalls.shutdownProbe = -1;
     SysMgr.timerPeriodMs = 1;
     ASSERT_EQ(sys_TimerStart(), 0);
     sys_SetMouseHandlerList(handler_Nothing);
     s_destroyHooks = 0;
     sys_SetDestroyHook(destroy_Count);
     plat_DestroyWindow(SysMgr.hWnd);
-    EXPECT_EQ(sound_PlaceholderCalls.shutdown, 1);
-    EXPECT_EQ(sound_PlaceholderCalls.shutdownProbe, 0);  // the timer had stopped
+    EXPECT_EQ(sound_FakeCalls.shutdown, 1);
+    EXPECT_EQ(sound_FakeCalls.shutdownProbe, 0);  // the timer had stopped
     EXPECT_EQ(sys_Timer.running, 0);
     EXPECT_EQ(s_destroyHooks, 1);
     EXPECT_EQ(SysMgr.windowDestroyed, 1);
     EXPECT_EQ(SysMgr.hWnd, nullptr);
     EXPECT_EQ(MouseState.handlers, nullptr);
     EXPECT_EQ(MouseState.handlerCount, 0u);
-    const uint32_t fills = sound_PlaceholderCalls.fills.load();
+    const uint32_t fills = sound_FakeCalls.fills.load();
     plat_Sleep(5);
-    EXPECT_EQ(sound_PlaceholderCalls.fills.load(), fills);
+    EXPECT_EQ(sound_FakeCalls.fills.load(), fills);
     EXPECT_EQ(sys_PumpMessages(), 1);  // WM_QUIT was posted
-    sound_ResetPlaceholderCalls();
+    sound_ResetFakeCalls();
 }
 
 TEST_F(SysWindow, ActivationDrivesForceFeedbackPause) {
@@ -155,15 +155,15 @@ TEST_F(SysWindow, ActivationDrivesForceFeedbackPause) {
 }
 
 TEST_F(SysWindow, DeactivationMinimisesUntilTheWindowWasClosed) {
-    sound_ResetPlaceholderCalls();
+    sound_ResetFakeCalls();
     sys_WindowProc(SysMgr.hWnd, WM_ACTIVATEAPP, 0, 0);
     EXPECT_TRUE(Hooked(WM_SYSCOMMAND, SC_MINIMIZE));
     EXPECT_EQ(sys_AppActive, 0);
-    EXPECT_EQ(sound_PlaceholderCalls.suspendOutput, 1);
+    EXPECT_EQ(sound_FakeCalls.suspendOutput, 1);
     sys_WindowProc(SysMgr.hWnd, WM_ACTIVATEAPP, 1, 0);
     EXPECT_TRUE(Hooked(WM_SYSCOMMAND, SC_RESTORE));
     EXPECT_EQ(sys_AppActive, 1);
-    EXPECT_EQ(sound_PlaceholderCalls.restoreOutput, 1);
+    EXPECT_EQ(sound_FakeCalls.restoreOutput, 1);
     // After WM_CLOSE no deactivation minimises again.
     sys_WindowProc(SysMgr.hWnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(SysMgr.hWnd, nullptr);
@@ -173,7 +173,7 @@ TEST_F(SysWindow, DeactivationMinimisesUntilTheWindowWasClosed) {
     sys_WindowProc(SysMgr.hWnd, WM_ACTIVATEAPP, 0, 0);
     EXPECT_FALSE(Hooked(WM_SYSCOMMAND, SC_MINIMIZE));
     EXPECT_EQ(sys_AppActive, 0);
-    sound_ResetPlaceholderCalls();
+    sound_ResetFakeCalls();
 }
 
 TEST_F(SysWindow, AltAloneOpensNoMenuAndAltF4Closes) {

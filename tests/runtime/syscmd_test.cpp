@@ -57,7 +57,7 @@ protected:
     }
     static std::string lastMessage() { return msg_Channels[MSG_MESSAGE_LOG][0].text; }
     static std::string lastSent() {
-        const SessionPlaceholderMessage& m = session_PlaceholderCalls.last;
+        const SessionFakeMessage& m = session_FakeCalls.last;
         return std::string(reinterpret_cast<const char*>(m.bytes), m.length);
     }
 };
@@ -117,15 +117,15 @@ TEST_F(SystemCommands, ATypedLineQueuesItsBindingsCommandWithUpToThreeNumbers) {
 
 TEST_F(SystemCommands, StatSendsTheRestOfTheLineToTheHost) {
     for (const char* line : {"stat hello", "STAT hello", "sTaT hello"}) {
-        session_PlaceholderCalls = SessionPlaceholderCalls{};
+        session_FakeCalls = SessionFakeCalls{};
         EXPECT_EQ(typed(line), Seen{});
-        EXPECT_EQ(session_PlaceholderCalls.last.id, 30u);
-        EXPECT_EQ(session_PlaceholderCalls.last.resend, -1);
+        EXPECT_EQ(session_FakeCalls.last.id, 30u);
+        EXPECT_EQ(session_FakeCalls.last.resend, -1);
         EXPECT_EQ(lastSent(), std::string(" hello\0", 7)) << line;
     }
-    session_PlaceholderCalls = SessionPlaceholderCalls{};
+    session_FakeCalls = SessionFakeCalls{};
     typed("sta");
-    EXPECT_EQ(session_PlaceholderCalls.messages, 0);
+    EXPECT_EQ(session_FakeCalls.messages, 0);
 }
 
 TEST_F(SystemCommands, TheSessionsHandlersTakeLinesBeforeTheBindings) {
@@ -152,9 +152,9 @@ TEST_F(SystemCommands, TheSessionsHandlersTakeLinesBeforeTheBindings) {
     };
     for (const auto& c : cases) {
         mp_LocalOutput = c.localOutput;
-        session_Placeholder.consoleTakes = c.consoleTakes;
-        session_Placeholder.codedTakes = c.codedTakes;
-        placeholder_ResetLog();
+        session_Fake.consoleTakes = c.consoleTakes;
+        session_Fake.codedTakes = c.codedTakes;
+        fake_ResetLog();
         cmd_ExecuteLine("move_forward");
         std::vector<std::string> got = calls("client_");
         for (const std::string& s : calls("server_")) got.push_back(s);
@@ -163,8 +163,8 @@ TEST_F(SystemCommands, TheSessionsHandlersTakeLinesBeforeTheBindings) {
     }
     // A line without a word goes no further than the consoles.
     mp_LocalOutput = 1;
-    session_Placeholder = SessionPlaceholderSetup{};
-    placeholder_ResetLog();
+    session_Fake = SessionFakeSetup{};
+    fake_ResetLog();
     cmd_ExecuteLine(" , ");
     EXPECT_EQ(calls("client_"), (std::vector<std::string>{"client_HandleConsoleCommand( , )"}));
 }
@@ -199,7 +199,7 @@ TEST_F(SystemCommands, EscapeUnpausesThenOpensThePromptWhoseLettersAnswerIt) {
     EXPECT_EQ(press(kScanN), Seen{});
     EXPECT_EQ(overlay_EscapePrompt, 0);
     press(sc::Escape);
-    placeholder_ResetLog();
+    fake_ResetLog();
     EXPECT_EQ(press(kScanY), (Seen{{3, 0, 0, 0, 0}}));
     EXPECT_EQ(mission_EndStatus, kEndStatusLeaveMission);
     EXPECT_EQ(calls("sound_Play2D"), (std::vector<std::string>{"sound_Play2D(0)"}));
@@ -211,11 +211,11 @@ TEST_F(SystemCommands, ADigitInTheEscapePromptAsksForThatSavedGame) {
     inject::Press(kScanNum0);  // 0 is no save slot: it goes to the bindings
     frame();
     EXPECT_EQ(overlay_EscapePrompt, 1);
-    EXPECT_STREQ(mission_Placeholder.requestedSave, "");
+    EXPECT_STREQ(mission_Fake.requestedSave, "");
     inject::Press(kScanNum3);
     EXPECT_EQ(frame(), Seen{});
     EXPECT_EQ(overlay_EscapePrompt, 0);
-    EXPECT_STREQ(mission_Placeholder.requestedSave, "0m013.bmx");
+    EXPECT_STREQ(mission_Fake.requestedSave, "0m013.bmx");
 }
 
 TEST_F(SystemCommands, TheSavedGameNameIsABareNameThatFits) {
@@ -333,15 +333,15 @@ TEST_F(SystemCommands, OnlyTheFirstPromptThatIsUpDecides) {
         {"nothing up", [] {}, kVkPageDown, 0, {}},
     };
     for (const auto& c : cases) {
-        hud_ResetPlaceholder();
-        session_ResetPlaceholder();
-        mission_ResetPlaceholder();
+        hud_ResetFake();
+        session_ResetFake();
+        mission_ResetFake();
         game_Held = 0;
         player.flags = 0;
         input_Queue.count = 0;
         c.set();
         if (mp_IsMultiplayer && !mp_MissionOver && !overlay_HostListMode) player.flags = DCB_DEAD;
-        placeholder_ResetLog();
+        fake_ResetLog();
         EXPECT_EQ(input_PromptKey(c.key), c.taken) << c.what;
         std::vector<std::string> got = calls("save_");
         for (const char* prefix : {"client_SendEmote", "overlay_", "server_"})
@@ -349,7 +349,7 @@ TEST_F(SystemCommands, OnlyTheFirstPromptThatIsUpDecides) {
         EXPECT_EQ(got, c.calls) << c.what;
     }
     // The restart letter at the mission's end released the hold and queued 13.
-    hud_ResetPlaceholder();
+    hud_ResetFake();
     mp_IsMultiplayer = 0;
     mp_MissionOver = 1;
     game_Held = 1;
@@ -367,10 +367,10 @@ TEST_F(SystemCommands, ADeadPlayersLetterPicksASpawnPointOfItsSide) {
     mp_IsMultiplayer = 1;
     player.flags = DCB_DEAD;
     player.team = 2;
-    world_Placeholder.spawnPointCount = 3;
-    world_PlaceholderSpawnPoints[0].team = 1;
-    world_PlaceholderSpawnPoints[1].team = 2;
-    world_PlaceholderSpawnPoints[2].team = 2;
+    world_Fake.spawnPointCount = 3;
+    world_FakeSpawnPoints[0].team = 1;
+    world_FakeSpawnPoints[1].team = 2;
+    world_FakeSpawnPoints[2].team = 2;
     const struct {
         uint32_t key;
         int32_t taken, arg1;
@@ -540,7 +540,7 @@ TEST_F(SystemCommands, EscapeClosesTheFirstOpenThing) {
         {"the map", [] { overlay_MapMode = 1; }, &overlay_MapMode},
     };
     for (const auto& c : cases) {
-        hud_ResetPlaceholder();
+        hud_ResetFake();
         c.set();
         run(21);
         EXPECT_EQ(*c.closed, 0) << c.what;
@@ -548,20 +548,20 @@ TEST_F(SystemCommands, EscapeClosesTheFirstOpenThing) {
             << c.what;
     }
     // The command map closes through its toggle, unless the start delay runs.
-    hud_ResetPlaceholder();
+    hud_ResetFake();
     cmap_Open = 1;
-    placeholder_ResetLog();
+    fake_ResetLog();
     run(21);
     EXPECT_EQ(calls("cmap_Toggle").size(), 1u);
     EXPECT_EQ(overlay_EscapePrompt, 0);
-    session_Placeholder.startDelayLeft = 4;
-    placeholder_ResetLog();
+    session_Fake.startDelayLeft = 4;
+    fake_ResetLog();
     run(21);
     EXPECT_TRUE(calls("cmap_Toggle").empty());
     EXPECT_EQ(overlay_EscapePrompt, 1);
     // Nothing happens once the mission is over.
-    hud_ResetPlaceholder();
-    session_Placeholder.startDelayLeft = 0;
+    hud_ResetFake();
+    session_Fake.startDelayLeft = 0;
     mp_MissionOver = 1;
     run(21);
     EXPECT_EQ(overlay_EscapePrompt, 0);
@@ -572,26 +572,25 @@ TEST_F(SystemCommands, RestartDeletesOnlyTheSavedGamesAndAsksForItsSpawnPoint) {
         write_File(name, "x");
     std::filesystem::create_directory("folder.bmx");
     write_File("folder.bmx/inside.bmx", "x");
-    world_Placeholder.spawnPointCount = 2;
+    world_Fake.spawnPointCount = 2;
     game_Held = 1;
     run(13, 2);
     for (const char* gone : {"0m011.bmx", "1M012.BMX"}) EXPECT_FALSE(std::filesystem::exists(gone)) << gone;
     for (const char* kept : {"notes.bmx.txt", "kuv.cfg", "x.bmxx", "folder.bmx/inside.bmx"})
         EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
     EXPECT_EQ(client_RestartPending, 1);
-    const SessionPlaceholderMessage& m = session_PlaceholderCalls.last;
+    const SessionFakeMessage& m = session_FakeCalls.last;
     EXPECT_EQ(m.id, 12u);
     EXPECT_EQ(m.resend, -1);
     ASSERT_EQ(m.length, 2u);
-    EXPECT_EQ(m.bytes[0] | m.bytes[1] << 8, kWorldPlaceholderSpawnIndex + 1);
+    EXPECT_EQ(m.bytes[0] | m.bytes[1] << 8, kWorldFakeSpawnIndex + 1);
     // The hold flag queued 83 first.
     ASSERT_EQ(input_Queue.count, 1);
     EXPECT_EQ(input_Queue.slot[0].command, 83u);
     // Spawn choices that name no spawn point send 0.
     for (int32_t arg1 : {0, -1, 3, INT_MIN, INT_MAX}) {
         run(13, arg1);
-        EXPECT_EQ(session_PlaceholderCalls.last.bytes[0] | session_PlaceholderCalls.last.bytes[1] << 8, 0)
-            << arg1;
+        EXPECT_EQ(session_FakeCalls.last.bytes[0] | session_FakeCalls.last.bytes[1] << 8, 0) << arg1;
     }
 }
 
@@ -618,7 +617,7 @@ TEST_F(SystemCommands, TheHostsAdministrationActsOnlyOnAHostWithinItsRanges) {
         for (int32_t multiplayer : {0, 1}) {
             mp_IsMultiplayer = multiplayer;
             mp_IsHost = 1;
-            placeholder_ResetLog();
+            fake_ResetLog();
             run(c.command, c.arg1);
             const std::vector<std::string> expected =
                 multiplayer && c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{};
@@ -629,14 +628,14 @@ TEST_F(SystemCommands, TheHostsAdministrationActsOnlyOnAHostWithinItsRanges) {
     // Nor on a client.
     mp_IsMultiplayer = 1;
     mp_IsHost = 0;
-    placeholder_ResetLog();
+    fake_ResetLog();
     run(44, 3);
     run(58);
     EXPECT_TRUE(calls("server_").empty());
-    EXPECT_EQ(session_PlaceholderCalls.writePuntLog, 0);
+    EXPECT_EQ(session_FakeCalls.writePuntLog, 0);
     // The toggles say how they stand.
     mp_IsHost = 1;
-    session_Placeholder.locked = 0;
+    session_Fake.locked = 0;
     run(119);
     EXPECT_EQ(lastMessage(), "Game locked: no new players can join");
     run(119);
@@ -747,8 +746,8 @@ TEST_F(SystemCommands, FlagsAndTheirMessages) {
         {"command 46", 46, [] {}, &mission_EndStatus, 5, nullptr},
     };
     for (const auto& c : cases) {
-        hud_ResetPlaceholder();
-        session_ResetPlaceholder();
+        hud_ResetFake();
+        session_ResetFake();
         msg_ClearAll();
         mission_EndStatus = 0;
         game_DebugOptions = 0;
@@ -796,18 +795,18 @@ TEST_F(SystemCommands, TheMedicRequestGoesOutOnlyForTheDeadEveryCoolDown) {
     player_LocalObject = &dcb_People[7];
     dcb_People[7] = player;
     run(216);
-    const SessionPlaceholderMessage& m = session_PlaceholderCalls.last;
+    const SessionFakeMessage& m = session_FakeCalls.last;
     EXPECT_EQ(m.id, 46u);
     EXPECT_EQ(m.resend, 155);  // 310000 / (1000 x 2)
     ASSERT_EQ(m.length, 4u);
     EXPECT_EQ(m.bytes[0], 7);
     EXPECT_EQ(client_MedicCooldown, 620);
     run(216);
-    EXPECT_EQ(session_PlaceholderCalls.messages, 1);
+    EXPECT_EQ(session_FakeCalls.messages, 1);
     client_MedicCooldown = 0;
     dcb_People[7].flags = 0;
     run(216);
-    EXPECT_EQ(session_PlaceholderCalls.messages, 1);
+    EXPECT_EQ(session_FakeCalls.messages, 1);
     dcb_People[7] = DCB{};
 }
 
@@ -821,22 +820,22 @@ TEST_F(SystemCommands, TheToggleItemCommandRestartsForTheDeadAndAtTheEnd) {
 
 TEST_F(SystemCommands, TheInGameMenusOpenAndClose) {
     run(217);  // the player may not take a loadout now
-    EXPECT_EQ(fe_Placeholder.inGameMenuOpen, 0);
+    EXPECT_EQ(fe_Fake.inGameMenuOpen, 0);
     player.flags = DCB_LOADOUT;
-    placeholder_ResetLog();
+    fake_ResetLog();
     run(217);
     EXPECT_EQ(calls("fe_Open"), (std::vector<std::string>{"fe_OpenInGameMenu(kuvovrly.mnu,loadout)"}));
     run(493);
-    EXPECT_EQ(fe_Placeholder.inGameMenuOpen, 0);
-    placeholder_ResetLog();
+    EXPECT_EQ(fe_Fake.inGameMenuOpen, 0);
+    fake_ResetLog();
     run(494);
     EXPECT_EQ(calls("fe_Open"), (std::vector<std::string>{"fe_OpenInGameMenu(kuvdbgov.mnu,colour editor)"}));
     // While the start delay runs anyone may.
-    fe_Placeholder.inGameMenuOpen = 0;
+    fe_Fake.inGameMenuOpen = 0;
     player.flags = 0;
-    session_Placeholder.startDelayLeft = 2;
+    session_Fake.startDelayLeft = 2;
     run(217);
-    EXPECT_EQ(fe_Placeholder.inGameMenuOpen, 1);
+    EXPECT_EQ(fe_Fake.inGameMenuOpen, 1);
 }
 
 TEST_F(SystemCommands, TheRemainingCommandsReachTheirNeighbours) {
@@ -864,7 +863,7 @@ TEST_F(SystemCommands, TheRemainingCommandsReachTheirNeighbours) {
         {767, 0, 0, {}},
     };
     for (const auto& c : cases) {
-        placeholder_ResetLog();
+        fake_ResetLog();
         run(c.command, c.arg1, 0, 0, c.reverse);
         std::vector<std::string> got;
         for (const std::string& s : calls("")) {
@@ -877,7 +876,7 @@ TEST_F(SystemCommands, TheRemainingCommandsReachTheirNeighbours) {
     EXPECT_STREQ(chat_GetPrompt(), "Command: ");
     // The node editor's operations, with the editor on.
     run(380);
-    placeholder_ResetLog();
+    fake_ResetLog();
     for (int32_t c = 381; c <= 388; ++c) run(c);
     EXPECT_EQ(calls("nodeed_"),
               (std::vector<std::string>{"nodeed_MoveDown1", "nodeed_MoveUp1", "nodeed_MoveDown15",

@@ -3,7 +3,6 @@
 // the live list (so the registry counts it and the default materials are
 // real objects) and applying it sends nothing, and the 2D entry points
 // draw nothing.
-#include "runtime/game/placeholders.h"
 #include "gfx/glib2/ghw.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gsurfaces.h"
@@ -126,8 +125,3 @@ int32_t DrawIndexedPrimitive2D(uint32_t, const TLVertex*, uint32_t, const uint16
 int32_t DrawQuad(const GhwRectF*, const GhwRectF*) { return 0; }
 
 }  // namespace Ghw
-
-int32_t GImage::Release(GImage* image) {
-    placeholder_Record("GImage::Release");
-    return image == nullptr ? -1 : 0;
-}

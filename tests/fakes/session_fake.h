@@ -1,5 +1,5 @@
-// What the session placeholders were asked to do, for the runtime's tests.
-// Goes away with the placeholders.
+// What the session fake was asked to do, and how it answers, for the
+// program's tests.
 #pragma once
 
 #include <cstdint>
@@ -7,23 +7,23 @@
 #include "session/session.h"
 
 // The last message queued to the host, as it was queued.
-struct SessionPlaceholderMessage {
+struct SessionFakeMessage {
     uint32_t id, reliable;
     int32_t resend;
     uint32_t length;
     uint8_t bytes[kClientMessageBufferSize];
 };
 
-struct SessionPlaceholderCalls {
+struct SessionFakeCalls {
     int writePuntLog;
     int messages;  // messages queued
-    SessionPlaceholderMessage last;
+    SessionFakeMessage last;
 };
-extern SessionPlaceholderCalls session_PlaceholderCalls;
+extern SessionFakeCalls session_FakeCalls;
 
 // How they answer: no start delay runs, nothing holds the host, no typed
 // line is taken.
-struct SessionPlaceholderSetup {
+struct SessionFakeSetup {
     int32_t startDelayLeft = 0;
     int32_t holding = 0;
     int32_t consoleTakes = 0;  // the client's and the host's console handlers
@@ -32,7 +32,7 @@ struct SessionPlaceholderSetup {
     int32_t lastGame = 0;  // the host's toggles as they stand
     int32_t locked = 0;
 };
-extern SessionPlaceholderSetup session_Placeholder;
+extern SessionFakeSetup session_Fake;
 // The setup, the calls and every session word back to their values at
 // program start.
-void session_ResetPlaceholder();
+void session_ResetFake();

@@ -1,11 +1,10 @@
-// What the sound placeholders were asked to do, for the shell's tests. Goes
-// away with the placeholders.
+// What the sound fake was asked to do, for the program's tests.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-struct SoundPlaceholderCalls {
+struct SoundFakeCalls {
     int init, shutdown, restoreOutput, suspendOutput, musicUpdate;
     std::atomic<uint32_t> fills;
     // When set, called at the start of audio_Shutdown; its result is kept in
@@ -13,5 +12,5 @@ struct SoundPlaceholderCalls {
     int (*onShutdown)();
     int shutdownProbe;
 };
-extern SoundPlaceholderCalls sound_PlaceholderCalls;
-void sound_ResetPlaceholderCalls();
+extern SoundFakeCalls sound_FakeCalls;
+void sound_ResetFakeCalls();

@@ -1,5 +1,4 @@
-// How the graphics placeholders answer, for the tests of their callers.
-// Goes away with the placeholders.
+// How the graphics fakes answer, for the program's tests.
 #pragma once
 
 #include <cstdint>
@@ -11,17 +10,19 @@ using GfxFontRecorder = void (*)(const char* align, const FontRecord* record, in
                                  const char* text, uint32_t colour, uint8_t flags);
 
 // Texts are drawn nowhere, and handed to the recorder when there is one.
-struct GfxPlaceholderSetup {
+struct GfxFakeSetup {
     GfxFontRecorder fontRecorder = nullptr;
 };
-extern GfxPlaceholderSetup gfx_Placeholder;
+extern GfxFakeSetup gfx_Fake;
 
 // The word wrap answers through a test's font when one is given, else as a
 // record without a font does (no lines).
 using GfxWordWrap = int32_t (*)(FontRecord* record, char* text, int32_t width, int32_t startOffset);
-struct GfxGamePlaceholderSetup {
+struct GfxGameFakeSetup {
     GfxWordWrap wordWrap = nullptr;
     int32_t segmentedDraw = 1;  // the model draws' switches
     int32_t skinnedDraw = 1;
 };
-extern GfxGamePlaceholderSetup gfx_GamePlaceholder;
+extern GfxGameFakeSetup gfx_GameFake;
+// The setups and the font records back to their values at program start.
+void gfx_ResetFake();

@@ -1,5 +1,4 @@
-// How the HUD placeholders answer, for the runtime's tests. Goes away with
-// the placeholders.
+// How the HUD fake answers, for the program's tests.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +6,9 @@
 #include "hud/hud.h"
 
 // The edge table the overlay answers from; nothing has set it.
-struct HudPlaceholderSetup {
+struct HudFakeSetup {
     int32_t areaEdges[kOverlayAreaEdges] = {};
 };
-extern HudPlaceholderSetup hud_Placeholder;
+extern HudFakeSetup hud_Fake;
 // The setup and every HUD word back to their values at program start.
-void hud_ResetPlaceholder();
+void hud_ResetFake();

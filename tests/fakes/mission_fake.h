@@ -1,5 +1,4 @@
-// How the mission placeholders answer, for the runtime's tests. Goes away
-// with the placeholders.
+// How the missions' fake answers, and what it kept, for the program's tests.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +7,11 @@
 
 // The header the writer writes (its mission name is mission_Name), and the
 // one the reader read last.
-struct MissionPlaceholderSetup {
+struct MissionFakeSetup {
     DemoHeader header{};
     DemoHeader readHeader{};
     char requestedSave[32] = "";  // the last name given to save_RequestLoad
 };
-extern MissionPlaceholderSetup mission_Placeholder;
+extern MissionFakeSetup mission_Fake;
 // The setup and every mission word back to their values at program start.
-void mission_ResetPlaceholder();
+void mission_ResetFake();

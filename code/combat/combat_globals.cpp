@@ -1,0 +1,21 @@
+// The combat words that the program reads and sets.
+#include "combat/combat.h"
+
+// Process lifetime: the item definitions, read at start-up.
+ItemDef itemdef_Table[kItemDefMax];
+int32_t itemdef_Count = 0;
+
+// Mission lifetime: the local player.
+DCB* player_LocalObject = nullptr;
+int32_t player_BinocularsView = 0;
+int32_t player_KeepWeapons = 0;
+int32_t player_ViewFlag = 1;
+
+void combat_Reset() {
+    for (ItemDef& d : itemdef_Table) d = ItemDef{};
+    itemdef_Count = 0;
+    player_LocalObject = nullptr;
+    player_BinocularsView = 0;
+    player_KeepWeapons = 0;
+    player_ViewFlag = 1;
+}

@@ -1,0 +1,25 @@
+// The mission's words that the program reads and sets.
+#include "mission/demo.h"
+#include "mission/mission.h"
+
+// Process lifetime: the command line's switch.
+int32_t loadscreen_BarOn = 0;
+
+// Mission lifetime: the mission, its result, its switches, its load screen
+// and whether it plays back a demo.
+int32_t demo_PlaybackActive = 0;
+char mission_Name[kMissionNameSize] = "";
+int32_t mission_Result = 0;
+uint32_t mission_SwitchBits = 0;
+int32_t loadscreen_NoReload = 0;
+GImage* loadscreen_Image = nullptr;
+
+void mission_Reset() {
+    loadscreen_BarOn = 0;
+    demo_PlaybackActive = 0;
+    mission_Name[0] = '\0';
+    mission_Result = 0;
+    mission_SwitchBits = 0;
+    loadscreen_NoReload = 0;
+    loadscreen_Image = nullptr;
+}

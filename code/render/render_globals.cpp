@@ -1,0 +1,7 @@
+// The world renderer's words that the program reads.
+#include "render/render.h"
+
+// Mission lifetime: whether any optics view is open.
+int32_t optics_AnyView = 0;
+
+void render_Reset() { optics_AnyView = 0; }

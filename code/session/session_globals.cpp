@@ -1,0 +1,47 @@
+// The session's words that the program reads and sets: single play with
+// local output.
+#include <cstring>
+
+#include "session/session.h"
+
+// Process lifetime: the command line's switches.
+int32_t punt_LogOn = 0;
+int32_t score_SaveScores = 0;
+
+// Connection lifetime: the kind of session, its state, the client's and the
+// host's counters and buffers.
+int32_t mp_IsMultiplayer = 0;
+int32_t mp_IsHost = 1;
+int32_t mp_LocalOutput = 1;
+int32_t mp_SessionState = 0;
+int32_t mp_GameType = 0;
+uint32_t mp_SessionRate = 0;
+int32_t mp_MissionOver = 0;
+int32_t client_Verbose = 0;
+int32_t client_RestartPending = 0;
+int32_t client_MedicCooldown = 0;
+uint32_t client_FrameCount = 0;
+int32_t server_Countdown = 0;
+ScoreTimer score_HostTimer;
+uint8_t client_MessageBuffer[kClientMessageBufferSize];
+char server_ConsoleBuffer[kServerConsoleSize];
+
+void session_Reset() {
+    punt_LogOn = 0;
+    score_SaveScores = 0;
+    mp_IsMultiplayer = 0;
+    mp_IsHost = 1;
+    mp_LocalOutput = 1;
+    mp_SessionState = 0;
+    mp_GameType = 0;
+    mp_SessionRate = 0;
+    mp_MissionOver = 0;
+    client_Verbose = 0;
+    client_RestartPending = 0;
+    client_MedicCooldown = 0;
+    client_FrameCount = 0;
+    server_Countdown = 0;
+    score_HostTimer = ScoreTimer{};
+    std::memset(client_MessageBuffer, 0, sizeof client_MessageBuffer);
+    std::memset(server_ConsoleBuffer, 0, sizeof server_ConsoleBuffer);
+}

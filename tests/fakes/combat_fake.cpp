@@ -1,0 +1,48 @@
+// The combat entry points as the program's tests watch them: until the
+// definitions are read the table stays as it is, and the calls are recorded. There is no local player unless
+// a test makes one; its mouse handler hands every button and wheel event to the bindings, and its weapon is
+// never scoped unless a test says so.
+#include "fakes/combat_fake.h"
+
+#include "combat/combat.h"
+#include "fakes/fake_log.h"
+#include "runtime/game/input_sample.h"
+#include "runtime/sys_mouse.h"
+
+CombatFakeSetup combat_Fake;
+
+void combat_ResetFake() {
+    combat_Fake = CombatFakeSetup{};
+    combat_Reset();
+}
+
+int32_t player_IsScoped() { return combat_Fake.scoped; }
+
+void player_MouseHandler(uint32_t event, uint32_t) {
+    if (event != MOUSE_MOVE) input_MouseEventToBindings(event);
+}
+
+void charattr_Load() { fake_Record("charattr_Load"); }
+void powerup_FreeDefs() { fake_Record("powerup_FreeDefs"); }
+void ammo_FreeDefs() { fake_Record("ammo_FreeDefs"); }
+
+int32_t itemdef_Load(const char* fileName, uint32_t key) {
+    fake_Record("itemdef_Load(%s,%08X)", fileName, key);
+    return 1;
+}
+
+void itemdef_LoadNames(const TextTable*) { fake_Record("itemdef_LoadNames"); }
+
+void itemdef_LoadHitParams(const char* fileName, uint32_t key) {
+    fake_Record("itemdef_LoadHitParams(%s,%08X)", fileName, key);
+}
+
+void wpnhandler_BindByName(const char* name, ItemDef*) { fake_Record("wpnhandler_BindByName(%s)", name); }
+
+void itemdef_ClearMissionFields() { fake_Record("itemdef_ClearMissionFields"); }
+void player_StepDisplayCounter() { fake_Record("player_StepDisplayCounter"); }
+void wpnslots_StepAll() { fake_Record("wpnslots_StepAll"); }
+void player_SaveWeaponRecord() { fake_Record("player_SaveWeaponRecord"); }
+void player_DropCurrentWeapon(DCB* object, int32_t flag) {
+    fake_Record("player_DropCurrentWeapon(%i,%i)", dcb_GetIndex(object), flag);
+}

@@ -1,0 +1,10 @@
+// The particle effects' entry points as the program's tests watch them:
+// each records its call.
+#include "fakes/fake_log.h"
+#include "particles/particles.h"
+
+void particle_KillAllSystems() { fake_Record("particle_KillAllSystems"); }
+void particle_Update(uint32_t frame) { fake_Record("particle_Update(%u)", frame); }
+void particle_ReleaseRenderer() { fake_Record("particle_ReleaseRenderer"); }
+void particle_ReleaseDeviceObjects() { fake_Record("particle_ReleaseDeviceObjects"); }
+void particle_ToggleDebug() { fake_Record("particle_ToggleDebug"); }

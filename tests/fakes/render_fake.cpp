@@ -1,0 +1,27 @@
+// The world renderer's entry points as the program's tests watch them: each
+// records its call; nobody looks through optics unless a test says so.
+#include "fakes/render_fake.h"
+
+#include "fakes/fake_log.h"
+#include "render/render.h"
+
+RenderFakeSetup render_Fake;
+
+void render_ResetFake() {
+    render_Fake = RenderFakeSetup{};
+    render_Reset();
+}
+
+int32_t optics_IsActive() { return render_Fake.opticsActive; }
+void optics_ReleaseViews() { fake_Record("optics_ReleaseViews"); }
+void optics_ReleaseDeviceObjects() { fake_Record("optics_ReleaseDeviceObjects"); }
+void wake_ReleaseTextures() { fake_Record("wake_ReleaseTextures"); }
+void wake_ReleaseBuffers() { fake_Record("wake_ReleaseBuffers"); }
+void water_ReleaseSurface() { fake_Record("water_ReleaseSurface"); }
+void water_ReleaseSurfaceTexture() { fake_Record("water_ReleaseSurfaceTexture"); }
+void water_ReleaseDeviceObjects() { fake_Record("water_ReleaseDeviceObjects"); }
+void scar_Reset() { fake_Record("scar_Reset"); }
+void scar_ReleaseDeviceObjects() { fake_Record("scar_ReleaseDeviceObjects"); }
+void sky_ResetState() { fake_Record("sky_ResetState"); }
+void weather_Step(int32_t x, int32_t y, int32_t z) { fake_Record("weather_Step(%i,%i,%i)", x, y, z); }
+void weather_ClearDrops() { fake_Record("weather_ClearDrops"); }

@@ -1,0 +1,57 @@
+// Sound and music as the program's tests watch them: they count and record
+// their calls, and a fill runs only while the output is on, never twice at
+// once.
+#include "fakes/sound_fake.h"
+
+#include "fakes/fake_log.h"
+#include "sound/audio.h"
+
+SoundFakeCalls sound_FakeCalls;
+
+// Taken by the timer thread around a fill, so a fill never runs twice at once.
+static std::atomic<int32_t> s_fillBusy{0};
+
+void sound_ResetFakeCalls() {
+    SoundFakeCalls& c = sound_FakeCalls;
+    c.init = c.shutdown = c.restoreOutput = c.suspendOutput = c.musicUpdate = 0;
+    c.fills.store(0, std::memory_order_relaxed);
+    c.onShutdown = nullptr;
+    c.shutdownProbe = 0;
+    audio_On.store(0, std::memory_order_relaxed);
+}
+
+void audio_Init() {
+    fake_Record("audio_Init(%i)", audio_OutputMode);
+    ++sound_FakeCalls.init;
+    audio_On.store(1, std::memory_order_release);
+}
+
+void audio_Shutdown() {
+    fake_Record("audio_Shutdown");
+    SoundFakeCalls& c = sound_FakeCalls;
+    if (c.onShutdown != nullptr) c.shutdownProbe = c.onShutdown();
+    ++c.shutdown;
+    audio_On.store(0, std::memory_order_release);
+}
+
+void audio_DSoundTimerFill() {
+    if (audio_On.load(std::memory_order_acquire) == 0) return;
+    if (s_fillBusy.exchange(1, std::memory_order_acquire) != 0) return;
+    sound_FakeCalls.fills.fetch_add(1, std::memory_order_relaxed);
+    s_fillBusy.store(0, std::memory_order_release);
+}
+
+void audio_RestoreOutput() { ++sound_FakeCalls.restoreOutput; }
+void audio_SuspendOutput() { ++sound_FakeCalls.suspendOutput; }
+void music_Update() { ++sound_FakeCalls.musicUpdate; }
+
+void audio_StopAll() { fake_Record("audio_StopAll"); }
+void music_Close() { fake_Record("music_Close"); }
+void sound_ResetEmitterVolume() { fake_Record("sound_ResetEmitterVolume"); }
+void sound_ClearEmitters() { fake_Record("sound_ClearEmitters"); }
+void sound_StopAndUnload() { fake_Record("sound_StopAndUnload"); }
+void sound_StopAndUnloadOnExit() { fake_Record("sound_StopAndUnloadOnExit"); }
+void sound_UpdateEmitters(uint32_t frame) { fake_Record("sound_UpdateEmitters(%u)", frame); }
+void sound_TickDelayed() { fake_Record("sound_TickDelayed"); }
+void sound_Play2D(uint32_t entry) { fake_Record("sound_Play2D(%u)", entry); }
+void sound_StopAllClearVoices() { fake_Record("sound_StopAllClearVoices"); }

@@ -1,0 +1,94 @@
+// The world's entry points as the program's tests watch them: each records
+// its call. A tag lookup knows every tag and answers with two handlers that
+// do nothing; no handler takes a player command unless a test says so. The
+// camera's target only sets its mode; the camera restore sets what it
+// restores.
+#include "fakes/world_fake.h"
+
+#include "fakes/fake_log.h"
+#include "world/world.h"
+
+WorldFakeSetup world_Fake;
+DCB world_FakeSpawnPoints[kWorldFakeSpawnPoints];
+
+void world_ResetFake() {
+    world_Fake = WorldFakeSetup{};
+    for (DCB& d : world_FakeSpawnPoints) d = DCB{};
+    world_Reset();
+}
+
+void dcb_AllocArrays() { fake_Record("dcb_AllocArrays"); }
+void dcb_FreeArrays() { fake_Record("dcb_FreeArrays"); }
+void pool_InitObjectList() { fake_Record("pool_InitObjectList"); }
+void world_InitFixedMatrices() { fake_Record("world_InitFixedMatrices"); }
+
+int32_t dcb_GetIndex(const DCB* object) {
+    if (object >= dcb_People && object < dcb_People + kDcbPeople)
+        return static_cast<int32_t>(object - dcb_People);
+    const DCB* spawn = world_FakeSpawnPoints;
+    if (object >= spawn && object < spawn + kWorldFakeSpawnPoints)
+        return kWorldFakeSpawnIndex + static_cast<int32_t>(object - spawn);
+    return 0;
+}
+
+void dcb_Destroy(DCB* object) { fake_Record("dcb_Destroy(%i)", dcb_GetIndex(object)); }
+
+static void tag_FirstHandler() {}
+static void tag_SecondHandler() {}
+
+void objclass_BindHandlers(const char* name, ItemDef*) { fake_Record("objclass_BindHandlers(%s)", name); }
+
+void objclass_FindByTag(uint32_t tag, ObjHandler* first, ObjHandler* second) {
+    fake_Record("objclass_FindByTag(%08X)", tag);
+    *first = tag_FirstHandler;
+    *second = tag_SecondHandler;
+}
+
+void ctrlcode_BindHandler(const char* name, ItemDef*) { fake_Record("ctrlcode_BindHandler(%s)", name); }
+
+int32_t cmd_OfferToHandlers(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse) {
+    fake_Record("cmd_OfferToHandlers(%i,%i,%i,%i,%u)", command, arg1, arg2, arg3, reverse);
+    return world_Fake.offerResult;
+}
+
+int32_t player_ClampZoom() { return world_Fake.zoom; }
+
+void mission_ResetWorld() { fake_Record("mission_ResetWorld"); }
+void animmap_FreeAll() { fake_Record("animmap_FreeAll"); }
+void world_StepObjects(uint32_t frame) { fake_Record("world_StepObjects(%u)", frame); }
+void world_StepSlotTable() { fake_Record("world_StepSlotTable"); }
+void world_StepViewFollow() { fake_Record("world_StepViewFollow"); }
+void world_Tick() { fake_Record("world_Tick"); }
+
+void camera_SetTarget(DCB* object, uint32_t mode) {
+    fake_Record("camera_SetTarget(%i,%u)", dcb_GetIndex(object), mode);
+    camera_Mode = mode;
+}
+
+void camera_Restore() {
+    fake_Record("camera_Restore");
+    camera_Distance = 0x10000;
+    camera_Yaw = 0;
+    camera_Pitch = 0;
+}
+
+void dcb_DropCarried(DCB* object) { fake_Record("dcb_DropCarried(%i)", dcb_GetIndex(object)); }
+
+int32_t dcb_GetSpawnPointCount() { return world_Fake.spawnPointCount; }
+
+DCB* dcb_GetSpawnPoint(int32_t n) {
+    if (n < 0 || n >= world_Fake.spawnPointCount || n >= kWorldFakeSpawnPoints) return nullptr;
+    return &world_FakeSpawnPoints[n];
+}
+
+void player_NextWaypoint(int32_t step) { fake_Record("player_NextWaypoint(%i)", step); }
+void player_NextWaypointByType(int32_t step) { fake_Record("player_NextWaypointByType(%i)", step); }
+
+void nodeed_MoveDown1() { fake_Record("nodeed_MoveDown1"); }
+void nodeed_MoveUp1() { fake_Record("nodeed_MoveUp1"); }
+void nodeed_MoveDown15() { fake_Record("nodeed_MoveDown15"); }
+void nodeed_MoveUp15() { fake_Record("nodeed_MoveUp15"); }
+void nodeed_MoveDownUnit() { fake_Record("nodeed_MoveDownUnit"); }
+void nodeed_MoveUpUnit() { fake_Record("nodeed_MoveUpUnit"); }
+void nodeed_PreviousNode() { fake_Record("nodeed_PreviousNode"); }
+void nodeed_NextNode() { fake_Record("nodeed_NextNode"); }
