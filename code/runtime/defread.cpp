@@ -16,14 +16,6 @@ namespace {
 constexpr uint32_t kPrefixBytes = sizeof kDefScramblePrefix;
 constexpr int kPlainLineBytes = 1024;
 
-void applyKeystream(uint8_t* p, int32_t length, uint32_t seed) {
-    uint32_t state = seed;
-    for (int32_t i = 0; i < length; ++i) {
-        state = keys_DefStreamStep(state);
-        p[i] ^= static_cast<uint8_t>(state);
-    }
-}
-
 // The tokens of one line; the handler's result, or 0 for a line it is not
 // shown.
 int32_t offerLine(char* line, int32_t number, DefLineHandler handler) {
@@ -40,20 +32,6 @@ void cutLineEnd(char* line, size_t* length) {
 }
 
 }  // namespace
-
-void data_Unscramble(void* buffer, int32_t length, uint32_t seed) {
-    if (!buffer || length <= 0) return;
-    auto* p = static_cast<uint8_t*>(buffer);
-    std::reverse(p, p + length);
-    applyKeystream(p, length, seed);
-}
-
-void data_Scramble(void* buffer, int32_t length, uint32_t seed) {
-    if (!buffer || length <= 0) return;
-    auto* p = static_cast<uint8_t*>(buffer);
-    applyKeystream(p, length, seed);
-    std::reverse(p, p + length);
-}
 
 int32_t def_ReadKeywordBuffer(char* data, uint32_t size, DefLineHandler handler, uint32_t key) {
     char* p = data;
