@@ -944,6 +944,9 @@ private:
     RootCore* core_;
 };
 
+// The desktop's bits per pixel, from the active profile.
+uint32_t gfx8_DesktopBpp();
+
 }  // namespace gfx8
 
 // The root object, or null for another version word.
