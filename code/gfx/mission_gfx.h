@@ -1,5 +1,5 @@
 // The models and the game side of the graphics layer as a running mission
-// uses them beside the device layer (gfx/ghw.h, and the images of
+// uses them beside the device layer (gfx/glib2/ghw.h, and the images of
 // gfx/glib2/gsurfaces.h): the models' buffers and textures, the faces'
 // per-step animation, the texture boxes, the environment cubes and the
 // model draws' two switches.
@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "gfx/ghw.h"
+#include "gfx/glib2/ghw.h"
 #include "gfx/glib2/gsurfaces.h"
 
 // The model manager: every model freed with its buffers and shaders; the

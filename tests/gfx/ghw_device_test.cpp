@@ -142,6 +142,17 @@ TEST_F(GhwDevice, RefusalsBeforeAnyDevice) {
     EXPECT_EQ(Ghw::CreateDevice(nullptr, window, 0, 640, 480, 1, 1, 32, 0), kGhwAlreadyInit);
 }
 
+TEST_F(GhwDevice, WithoutAHostADeviceIsMadeOnTheNullExecutorAndNothingIsOpened) {
+    gfx8::gfx8_SetWindowHost(nullptr);
+    gfx8::gfx8_SetExecutor(nullptr);
+    ASSERT_EQ(Create(640, 480, 1, 32, 0), kGhwOk);
+    EXPECT_FALSE(gfx8::gfx8_ExecutorChosen());
+    EXPECT_EQ(Ghw::SetWindow(window), kGhwOk);
+    EXPECT_EQ(Ghw::Present(), kGhwOk);
+    Ghw::Shutdown();
+    EXPECT_EQ(Ghw::ReleaseD3D(), kGhwOk);
+}
+
 TEST_F(GhwDevice, TheDeviceStartsFromTheLayersDefaults) {
     rec.SetFilter({gfx8::Method::SetRenderState, gfx8::Method::SetTextureStageState});
     ASSERT_EQ(Create(640, 480, 1, 32, 0), kGhwOk);

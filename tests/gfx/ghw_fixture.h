@@ -1,8 +1,9 @@
 // The graphics layer opened for one test: the platform with a window on
-// SDL's offscreen driver, a scratch folder for the device log, the null
-// executor behind a recorder, a profile of the test's choice and a machine
-// of the test's own (a processor, a clock that runs a millisecond a
-// reading, memory), all put back afterwards.
+// SDL's offscreen driver, a host that knows the window layer's windows and
+// opens nothing, a scratch folder for the device log, the null executor
+// behind a recorder, a profile of the test's choice and a machine of the
+// test's own (a processor, a clock that runs a millisecond a reading,
+// memory), all put back afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -101,6 +102,11 @@ inline PlatResult test_WindowProc(PlatWindow* w, uint32_t m, PlatWParam wp, Plat
     return plat_DefWindowProc(w, m, wp, lp);
 }
 
+inline bool test_IsWindow(gfx8::WindowHandle w) {
+    return plat_IsWindow(static_cast<const PlatWindow*>(w)) != 0;
+}
+inline constexpr gfx8::WindowHost kWindowHost{nullptr, nullptr, test_IsWindow, nullptr};
+
 // A profile of the default kind whose one adapter has this identity.
 inline gfx8::Profile profile_Card(uint32_t vendor, uint32_t device, uint32_t build = 1, uint32_t subSys = 0,
                                   gfx8::Guid guid = {
@@ -128,6 +134,7 @@ protected:
         gfx8_ClearReports();
         gfx8_SetLogHook([](const char*) {});
         gfx8::gfx8_SetExecutor(&rec);
+        gfx8::gfx8_SetWindowHost(&kWindowHost);
         gfx8::gfx8_SetProfile(nullptr);
         fake_Reset();
         Ghw::SetSystem(&kFakeSystem);
@@ -136,6 +143,7 @@ protected:
         ghw_ResetProcess();
         gfx8::gfx8_SetProfile(nullptr);
         gfx8::gfx8_SetExecutor(nullptr);
+        gfx8::gfx8_SetWindowHost(nullptr);
         gfx8_SetLogHook(nullptr);
         if (plat_IsWindow(window)) plat_DestroyWindow(window);
         plat_Quit();

@@ -17,6 +17,7 @@ class GhwGl : public GhwTest {
 protected:
     void SetUp() override {
         GhwTest::SetUp();
+        gfx8::gl::gl_InstallHost();
         gfx8::gfx8_SetExecutor(nullptr);  // the host chooses
     }
     // The whole snapshot of a width x height device.

@@ -5,9 +5,6 @@
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gsurfaces.h"
 #include "gfx/glib2/gtexture.h"
-#include "platform/gfx8/core/profile.h"
-#include "platform/gfx8/gl/gl_host.h"
-#include "platform/window/plat_window.h"
 
 namespace {
 
@@ -122,11 +119,9 @@ const DisplayFormatRow* table_Search(uint32_t adapter, const FormatTable& table,
 }
 
 // The window takes the device's size: the whole screen, or a client area
-// of that size. Nothing to do without a display.
+// of that size.
 void window_Fit(void* window, uint32_t width, uint32_t height, int32_t windowed) {
-    if (plat_IsHeadless()) return;
-    PlatWindow* w = static_cast<PlatWindow*>(window);
-    plat_SetWindowMode(w, static_cast<int>(width), static_cast<int>(height), windowed ? 0 : 1);
+    gfx8::gfx8_GetWindowHost().fitWindow(window, width, height, windowed == 0);
 }
 
 }  // namespace
@@ -176,7 +171,7 @@ int32_t CreateDeviceEx(void*, void* window, uint32_t adapter, uint32_t width, ui
         pp.SwapEffect =
             pp.MultiSampleType != gfx8::MULTISAMPLE_NONE ? gfx8::SWAPEFFECT_DISCARD : gfx8::SWAPEFFECT_COPY;
     }
-    gfx8::gl::gl_HostOpen(static_cast<PlatWindow*>(window));
+    gfx8::gfx8_GetWindowHost().open(window);
     g.m_PresentParams = pp;
     int32_t r = g.m_pD3D->CreateDevice(adapter, gfx8::DEVTYPE_HAL, window,
                                        gfx8::CREATE_MIXED_VERTEXPROCESSING, &g.m_PresentParams, &g.m_pDevice);

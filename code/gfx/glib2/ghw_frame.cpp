@@ -7,7 +7,6 @@
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gsurfaces.h"
 #include "gfx/glib2/gtexture.h"
-#include "platform/window/plat_window.h"
 
 namespace {
 
@@ -150,7 +149,7 @@ int32_t Present() {
 }
 
 int32_t SetWindow(void* window) {
-    if (window != nullptr && !plat_IsWindow(static_cast<const PlatWindow*>(window))) return kGhwNotAWindow;
+    if (window != nullptr && !gfx8::gfx8_GetWindowHost().isWindow(window)) return kGhwNotAWindow;
     ghw_Module.presentWindow = window;
     return kGhwOk;
 }

@@ -6,7 +6,6 @@
 #include "gfx/glib2/ghw_local.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gtexture.h"
-#include "platform/gfx8/gl/gl_host.h"
 #include "runtime/sys.h"
 
 GhwRecord ghw_Object;
@@ -81,7 +80,7 @@ int32_t ReleaseD3D() {
     g.m_AdapterCount = 0;
     // An identifier read from the old root says nothing of a new one.
     ghw_Module.testedAdapter = -1;
-    if (g.m_pDevice == nullptr) gfx8::gl::gl_HostClose();
+    if (g.m_pDevice == nullptr) gfx8::gfx8_GetWindowHost().close();
     return kGhwOk;
 }
 

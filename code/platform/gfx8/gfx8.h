@@ -944,6 +944,32 @@ private:
     RootCore* core_;
 };
 
+// ---------------------------------------------------------------------------
+// The window host and the desktop
+
+// The window host: what makes devices draw on the game's window, and what is
+// known of that window. The program installs one before start-up; the graphics
+// layer opens it on the window of its first device and closes it once the
+// root object goes with no device left. Without a host, or for a member
+// left null, nothing is opened or closed (devices draw through the executor
+// in place), every handle but null is a window, and windows keep their size.
+struct WindowHost {
+    void (*open)(WindowHandle window);
+    void (*close)();
+    bool (*isWindow)(WindowHandle window);
+    // The window takes a device's size: a client area of that size, or the
+    // whole screen in that mode.
+    void (*fitWindow)(WindowHandle window, uint32_t width, uint32_t height, bool fullscreen);
+};
+
+// Copies the host; null returns to the defaults.
+void gfx8_SetWindowHost(const WindowHost* host);
+// The host in place, every member set.
+const WindowHost& gfx8_GetWindowHost();
+
+// The desktop's bits per pixel, from the active profile.
+uint32_t gfx8_DesktopBpp();
+
 }  // namespace gfx8
 
 // The root object, or null for another version word.

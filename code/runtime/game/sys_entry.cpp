@@ -1,4 +1,5 @@
 // The program's entry.
+#include "platform/gfx8/gl/gl_host.h"
 #include "runtime/game/game.h"
 #include "runtime/game/sys_main.h"
 #include "runtime/sys.h"
@@ -7,5 +8,6 @@
 int main(int argc, char** argv) {
     sys_InstallFaultHandlers();
     sys_SetMessageBoxHook(sys_PlatformMessageBox);
+    gfx8::gl::gl_InstallHost();
     return sys_Main(argc, argv, game_Main);
 }

@@ -86,8 +86,6 @@ bool gfx8_SetProfile(const char* name);
 void gfx8_SetProfileRecord(const Profile& profile);
 // The profile a root object created now would take.
 const Profile& gfx8_ActiveProfile();
-// The desktop's bits per pixel of the active profile.
-uint32_t gfx8_DesktopBpp();
 
 // The predicates of the built-in profiles. Default: one pass unless a
 // stage from 4 on is enabled or an operation or argument the caps lack is

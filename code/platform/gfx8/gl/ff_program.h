@@ -60,7 +60,6 @@ public:
     // The program of a key, built on a miss.
     FfProgram* Find(const FfKey& key);
     const FfCacheStats& Stats() const { return stats_; }
-    void ResetStats() { stats_ = {}; }
     void Clear();
 
 private:

@@ -149,8 +149,6 @@ ProgramCacheStats GlExecutor::CacheStats() const {
     return {s.lookups, s.hits, s.programs};
 }
 
-void GlExecutor::ResetCacheStats() { gl_->programs.ResetStats(); }
-
 PresentStats GlExecutor::Presents() const { return gl_->presentCounts; }
 
 void GlExecutor::Finish() { glFinish(); }

@@ -63,7 +63,6 @@ public:
     // the adapter's description, which stays the same on every machine).
     const char* Renderer() const;
     ProgramCacheStats CacheStats() const;
-    void ResetCacheStats();
     PresentStats Presents() const;
     // Waits until GL has carried out everything sent.
     void Finish();

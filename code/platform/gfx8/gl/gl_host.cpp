@@ -89,6 +89,16 @@ std::unique_ptr<GlContext> context_ForWindow(PlatWindow* window, HostMode* mode)
     return nullptr;
 }
 
+void host_Open(WindowHandle window) { gl_HostOpen(static_cast<PlatWindow*>(window)); }
+
+bool host_IsWindow(WindowHandle window) { return plat_IsWindow(static_cast<const PlatWindow*>(window)) != 0; }
+
+void host_FitWindow(WindowHandle window, uint32_t width, uint32_t height, bool fullscreen) {
+    if (plat_IsHeadless()) return;
+    plat_SetWindowMode(static_cast<PlatWindow*>(window), static_cast<int>(width), static_cast<int>(height),
+                       fullscreen ? 1 : 0);
+}
+
 }  // namespace
 
 HostMode gl_HostOpen(PlatWindow* window) {
@@ -120,6 +130,11 @@ void gl_HostClose() {
     h.context.reset();
     h.mode = HostMode::None;
     h.window = nullptr;
+}
+
+void gl_InstallHost() {
+    static constexpr WindowHost kHost{host_Open, gl_HostClose, host_IsWindow, host_FitWindow};
+    gfx8_SetWindowHost(&kHost);
 }
 
 HostMode gl_HostMode() { return g_host.mode; }

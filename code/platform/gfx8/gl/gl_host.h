@@ -31,4 +31,9 @@ HostMode gl_HostMode();
 GlExecutor* gl_HostExecutor();
 const char* gl_HostModeName(HostMode mode);
 
+// Installs this host for the graphics layer (gfx8_SetWindowHost): its devices open
+// with gl_HostOpen and close with gl_HostClose, and the window layer tells
+// windows apart and sizes them (not headless).
+void gl_InstallHost();
+
 }  // namespace gfx8::gl
