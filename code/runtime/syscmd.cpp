@@ -334,128 +334,189 @@ void command_HostAdministration(int32_t command, int32_t arg1) {
     }
 }
 
-}  // namespace
+// One system command as the dispatcher hands it on.
+struct SystemCommand {
+    int32_t code, arg1, arg2, arg3;
+    uint32_t reverse;
+};
 
-void cmd_SystemCommand(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse) {
-    const int32_t step = reverse ? -1 : 1;
-    DCB* const local = player_LocalObject;
-    switch (command) {
-        case CMD_COMMAND:
-            key_SetCapsLockOff();
-            chat_SetText(misc_Text("STRMISC_ENTERCMD"), nullptr, cmd_ExecuteLine, kChatPromptLength);
-            return;
+// Each group below takes the codes it owns, whatever their conditions say,
+// and answers whether the code was one of them.
+
+// Leaving, restarting, pausing and saving the mission; the screenshot.
+bool commands_Mission(const SystemCommand& c) {
+    switch (c.code) {
         case CMD_PRINTSCREEN:
             game_SaveScreenshot();
-            return;
+            return true;
         case CMD_EXIT:
             mission_EndStatus = kEndStatusLeaveMission;
             sound_Play2D(0);
-            return;
+            return true;
         case CMD_QUIT:
             mission_EndStatus = kEndStatusLeaveGame;
-            return;
-        case CMD_NODES:
-            world_NodeDisplay = world_NodeDisplay == 0 ? 1 : 0;
-            return;
-        case CMD_HELP:
-            flip(&overlay_HelpShown);
-            return;
-        case CMD_FLIPMOUSE:
-            flip(&game_MouseFlip);
-            return;
-        case CMD_HUD_COLOUR:
-            command_HudColour();
-            return;
-        case CMD_HOST_LIST_MODE:
-            flip(&overlay_HostListMode);
-            return;
+            return true;
         case CMD_RESTART:
-            command_Restart(arg1);
-            return;
-        case CMD_MOUSESCALE:
-            command_MouseScale(arg1, reverse);
-            return;
+            command_Restart(c.arg1);
+            return true;
         case CMD_ESCAPE:
             command_Escape();
-            return;
-        case CMD_OPTICS_ANY_VIEW:
-            flip(&optics_AnyView);
-            return;
-        case CMD_NEXTWAYPOINT:
-            player_NextWaypoint(step);
-            return;
-        case CMD_DROP_CARRIED:
-            if (single_Play() && local != nullptr) dcb_DropCarried(local);
-            return;
+            return true;
         case CMD_PAUSE:
             if (single_Play()) command_Pause();
-            return;
-        case CMD_OLDMESSAGES:
-            flip(&overlay_RecentMessages);
-            return;
-        case CMD_SHOWFRIENDLY:
-            if (mp_IsMultiplayer && !host_Dedicated()) command_FriendlyTags();
-            return;
-        case CMD_OBJECTIVES:
-            if (single_Play()) overlay_ObjectivesTimer = kObjectivesFull;
-            return;
-        case CMD_NEXT_WAYPOINT_BY_TYPE:
-            player_NextWaypointByType(step);
-            return;
-        case CMD_AUDIOEMOTE:
-            if (!player_RidesNoEmoteVehicle()) flip(&overlay_EmoteMenu);
-            return;
-        case CMD_BOZO:
-            if (slot_InRange(arg1, kClientReceiveSlots)) client_SendReceiveToggle(arg1, arg2);
-            return;
+            return true;
         case CMD_SESSION_END:
             mission_EndStatus = 5;
-            return;
-        case CMD_VERBOSE:
-            flip(&client_Verbose);
-            message_Show(misc_Text(client_Verbose ? "STRMISC_VERBOSE_ON" : "STRMISC_VERBOSE_OFF"));
-            return;
-        case CMD_SAVESCORES:
-            flip(&score_SaveScores);
-            message_Show(score_SaveScores ? "Save Scores: On" : "Save Scores: Off");
-            return;
-        case CMD_REQUEST_LOAD_ALL:
-            client_RequestLoadAll(arg1, arg2, arg3);
-            return;
-        case CMD_LOOK_OFFSET_ADD:
-        case CMD_LOOK_OFFSET_SUBTRACT:
-            command_LookOffset(arg1, command == CMD_LOOK_OFFSET_ADD ? 1 : -1);
-            return;
-        case CMD_DROP_WEAPON:
-            if (local != nullptr) player_DropCurrentWeapon(local, 1);
-            return;
+            return true;
         case CMD_ADVANCE_CYCLE:
             gameloop_AdvanceCycle();
-            return;
+            return true;
+        case CMD_TOGGLE_ITEM:
+            if (input_LocalPlayerDead() || mp_MissionOver) cmd_Dispatch(CMD_RESTART, 0, 0, 0, 0);
+            return true;
+        case CMD_SAVEGAME:
+            if (single_Play()) save_SaveGame(-1, text_Get("Overlays", "STROVER_SLOT"));
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The overlays and their pages, the radar and the map, and the in-game
+// menus.
+bool commands_Overlays(const SystemCommand& c) {
+    const DCB* const local = player_LocalObject;
+    switch (c.code) {
+        case CMD_HELP:
+            flip(&overlay_HelpShown);
+            return true;
+        case CMD_HUD_COLOUR:
+            command_HudColour();
+            return true;
+        case CMD_HOST_LIST_MODE:
+            flip(&overlay_HostListMode);
+            return true;
+        case CMD_OLDMESSAGES:
+            flip(&overlay_RecentMessages);
+            return true;
+        case CMD_SHOWFRIENDLY:
+            if (mp_IsMultiplayer && !host_Dedicated()) command_FriendlyTags();
+            return true;
+        case CMD_OBJECTIVES:
+            if (single_Play()) overlay_ObjectivesTimer = kObjectivesFull;
+            return true;
+        case CMD_AUDIOEMOTE:
+            if (!player_RidesNoEmoteVehicle()) flip(&overlay_EmoteMenu);
+            return true;
         case CMD_BRIEFING:
             command_Briefing();
-            return;
-        case CMD_STALK:
-            if (mp_IsMultiplayer) chat_OpenIfQuiet("STRMISC_TALKTEAM", chat_SendTeam);
-            return;
-        case CMD_TALK:
-            chat_OpenIfQuiet("STRMISC_TALK", chat_SendAll);
-            return;
+            return true;
         case CMD_PLAYERLIST_ALT:
             if (host_Multiplayer() && (host_Dedicated() || overlay_HostListMode)) {
                 server_TogglePlayerBox();
             } else {
                 client_CycleOverlayMode();
             }
-            return;
+            return true;
+        case CMD_HUDONOFF:
+            hud_ToggleVisibility();
+            return true;
+        case CMD_SHOWSCORE:
+            if (single_Play()) flip(&overlay_ScoreShown);
+            return true;
+        case CMD_RADARIN:
+        case CMD_RADAROUT:
+            command_Zoom(c.code == CMD_RADARIN);
+            return true;
+        case CMD_MAP_MODE_FIRST:
+        case CMD_MAP_MODE_SECOND:
+            command_MapMode(c.code == CMD_MAP_MODE_SECOND);
+            return true;
+        case CMD_LOADOUT_MENU:
+        case CMD_LOADOUT_MENU_DEBUG:
+            if (local != nullptr && ((local->flags & DCB_LOADOUT) != 0 || client_GetStartDelayLeft() != 0))
+                command_InGameMenu("kuvovrly.mnu", fe_LoadoutScreenSetup);
+            return true;
+        case CMD_COLOUR_EDITOR:
+            command_InGameMenu("kuvdbgov.mnu", fe_ColourEditorSetup);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The camera views and the look offset.
+bool commands_Views(const SystemCommand& c) {
+    switch (c.code) {
+        case CMD_OPTICS_ANY_VIEW:
+            flip(&optics_AnyView);
+            return true;
+        case CMD_LOOK_OFFSET_ADD:
+        case CMD_LOOK_OFFSET_SUBTRACT:
+            command_LookOffset(c.arg1, c.code == CMD_LOOK_OFFSET_ADD ? 1 : -1);
+            return true;
+        case CMD_VIEW1ST:
+            command_FirstPersonView();
+            return true;
+        case CMD_VIEWCOCKPIT:
+            command_CockpitView();
+            return true;
+        case CMD_VIEWCHASE:
+            if (!player_NoOutsideViews()) camera_Target(1);
+            input_CameraFlags |= 0x8000000;
+            return true;
+        case CMD_VIEW_OUTSIDE_2:
+        case CMD_VIEW_OUTSIDE_3:
+            if (!player_NoOutsideViews()) camera_Target(c.code == CMD_VIEW_OUTSIDE_2 ? 2 : 3);
+            return true;
+        case CMD_CAMERALEFT:
+        case CMD_CAMERARIGHT:
+        case CMD_CAMERAUP:
+        case CMD_CAMERADOWN:
+        case CMD_CAMERAZOOMIN:
+        case CMD_CAMERAZOOMOUT:
+            command_CameraMove(c.code);
+            return true;
+        case CMD_CAMERARESTORE:
+            camera_Restore();
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The chat lines and the typed command line.
+bool commands_Chat(const SystemCommand& c) {
+    switch (c.code) {
+        case CMD_COMMAND:
+            key_SetCapsLockOff();
+            chat_SetText(misc_Text("STRMISC_ENTERCMD"), nullptr, cmd_ExecuteLine, kChatPromptLength);
+            return true;
+        case CMD_STALK:
+            if (mp_IsMultiplayer) chat_OpenIfQuiet("STRMISC_TALKTEAM", chat_SendTeam);
+            return true;
+        case CMD_TALK:
+            chat_OpenIfQuiet("STRMISC_TALK", chat_SendAll);
+            return true;
         case CMD_TALKRED:
             if (host_Multiplayer())
                 chat_SetText(misc_Text("STRMISC_TALKRED"), nullptr, chat_SendRed, kChatPromptLength);
-            return;
+            return true;
         case CMD_TALKBLUE:
             if (host_Multiplayer())
                 chat_SetText(misc_Text("STRMISC_TALKBLUE"), nullptr, chat_SendBlue, kChatPromptLength);
-            return;
+            return true;
+        case CMD_REPEATCOMMAND:
+            cmd_ExecuteLine(chat_LastLine);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The session: the host's administration and what the client asks of it.
+bool commands_Session(const SystemCommand& c) {
+    switch (c.code) {
         case CMD_PUNT:
         case CMD_PUNTCRC:
         case CMD_PUNTLOG:
@@ -464,88 +525,105 @@ void cmd_SystemCommand(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3
         case CMD_BAN:
         case CMD_LASTGAME:
         case CMD_LOCKGAME:
-            command_HostAdministration(command, arg1);
-            return;
-        case CMD_REPEATCOMMAND:
-            cmd_ExecuteLine(chat_LastLine);
-            return;
-        case CMD_FIXED_STEP:
-            game_DebugOptions ^= kDebugFixedStep;
-            return;
-        case CMD_HUDONOFF:
-            hud_ToggleVisibility();
-            return;
-        case CMD_TOGGLE_ITEM:
-            if (input_LocalPlayerDead() || mp_MissionOver) cmd_Dispatch(CMD_RESTART, 0, 0, 0, 0);
-            return;
+            command_HostAdministration(c.code, c.arg1);
+            return true;
+        case CMD_BOZO:
+            if (slot_InRange(c.arg1, kClientReceiveSlots)) client_SendReceiveToggle(c.arg1, c.arg2);
+            return true;
+        case CMD_REQUEST_LOAD_ALL:
+            client_RequestLoadAll(c.arg1, c.arg2, c.arg3);
+            return true;
         case CMD_MEDICREQ:
             command_Medic();
-            return;
-        case CMD_LOADOUT_MENU:
-        case CMD_LOADOUT_MENU_DEBUG:
-            if (local != nullptr && ((local->flags & DCB_LOADOUT) != 0 || client_GetStartDelayLeft() != 0))
-                command_InGameMenu("kuvovrly.mnu", fe_LoadoutScreenSetup);
-            return;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// What the local player carries and where its waypoints lead.
+bool commands_Player(const SystemCommand& c) {
+    DCB* const local = player_LocalObject;
+    const int32_t step = c.reverse ? -1 : 1;
+    switch (c.code) {
+        case CMD_NEXTWAYPOINT:
+            player_NextWaypoint(step);
+            return true;
+        case CMD_NEXT_WAYPOINT_BY_TYPE:
+            player_NextWaypointByType(step);
+            return true;
+        case CMD_DROP_CARRIED:
+            if (single_Play() && local != nullptr) dcb_DropCarried(local);
+            return true;
+        case CMD_DROP_WEAPON:
+            if (local != nullptr) player_DropCurrentWeapon(local, 1);
+            return true;
         case CMD_TEAMMATEMENU:
             if (local != nullptr) wingman_OpenMenu(local);
-            return;
-        case CMD_RADARIN:
-        case CMD_RADAROUT:
-            command_Zoom(command == CMD_RADARIN);
-            return;
-        case CMD_MAP_MODE_FIRST:
-        case CMD_MAP_MODE_SECOND:
-            command_MapMode(command == CMD_MAP_MODE_SECOND);
-            return;
-        case CMD_NODE_EDITOR:
-            flip(&nodeed_Mode);
-            return;
-        case CMD_VIEW1ST:
-            command_FirstPersonView();
-            return;
-        case CMD_VIEWCOCKPIT:
-            command_CockpitView();
-            return;
-        case CMD_VIEWCHASE:
-            if (!player_NoOutsideViews()) camera_Target(1);
-            input_CameraFlags |= 0x8000000;
-            return;
-        case CMD_VIEW_OUTSIDE_2:
-        case CMD_VIEW_OUTSIDE_3:
-            if (!player_NoOutsideViews()) camera_Target(command == CMD_VIEW_OUTSIDE_2 ? 2 : 3);
-            return;
-        case CMD_CAMERALEFT:
-        case CMD_CAMERARIGHT:
-        case CMD_CAMERAUP:
-        case CMD_CAMERADOWN:
-        case CMD_CAMERAZOOMIN:
-        case CMD_CAMERAZOOMOUT:
-            command_CameraMove(command);
-            return;
-        case CMD_CAMERARESTORE:
-            camera_Restore();
-            return;
-        case CMD_SAVEGAME:
-            if (single_Play()) save_SaveGame(-1, text_Get("Overlays", "STROVER_SLOT"));
-            return;
-        case CMD_SHOWSCORE:
-            if (single_Play()) flip(&overlay_ScoreShown);
-            return;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The player's options and the debug switches.
+bool commands_Options(const SystemCommand& c) {
+    switch (c.code) {
+        case CMD_FLIPMOUSE:
+            flip(&game_MouseFlip);
+            return true;
+        case CMD_MOUSESCALE:
+            command_MouseScale(c.arg1, c.reverse);
+            return true;
+        case CMD_VERBOSE:
+            flip(&client_Verbose);
+            message_Show(misc_Text(client_Verbose ? "STRMISC_VERBOSE_ON" : "STRMISC_VERBOSE_OFF"));
+            return true;
+        case CMD_SAVESCORES:
+            flip(&score_SaveScores);
+            message_Show(score_SaveScores ? "Save Scores: On" : "Save Scores: Off");
+            return true;
+        case CMD_FIXED_STEP:
+            game_DebugOptions ^= kDebugFixedStep;
+            return true;
+        case CMD_NODES:
+            world_NodeDisplay = world_NodeDisplay == 0 ? 1 : 0;
+            return true;
         case CMD_SKINNED_DRAW:
             model_ToggleSkinnedDraw();
-            return;
+            return true;
         case CMD_SEGMENTED_DRAW:
             model_ToggleSegmentedDraw();
-            return;
+            return true;
         case CMD_PARTICLE_DEBUG:
             particle_ToggleDebug();
-            return;
-        case CMD_COLOUR_EDITOR:
-            command_InGameMenu("kuvdbgov.mnu", fe_ColourEditorSetup);
-            return;
+            return true;
         default:
-            if (command >= CMD_NODE_DOWN_1 && command <= CMD_NODE_NEXT && nodeed_Mode)
-                kNodeEditor[command - CMD_NODE_DOWN_1]();
-            return;
+            return false;
+    }
+}
+
+// The node editor: on or off, and its operations while it is on.
+bool commands_NodeEditor(const SystemCommand& c) {
+    if (c.code == CMD_NODE_EDITOR) {
+        flip(&nodeed_Mode);
+        return true;
+    }
+    if (c.code < CMD_NODE_DOWN_1 || c.code > CMD_NODE_NEXT) return false;
+    if (nodeed_Mode) kNodeEditor[c.code - CMD_NODE_DOWN_1]();
+    return true;
+}
+
+bool (*const kCommandGroups[])(const SystemCommand&) = {
+    commands_Mission, commands_Overlays, commands_Views,   commands_Chat,
+    commands_Session, commands_Player,   commands_Options, commands_NodeEditor,
+};
+
+}  // namespace
+
+void cmd_SystemCommand(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse) {
+    const SystemCommand c{command, arg1, arg2, arg3, reverse};
+    for (auto* group : kCommandGroups) {
+        if (group(c)) return;
     }
 }
