@@ -38,11 +38,13 @@ struct SysInfoState {
 };
 SysInfoState s_info;
 
-SysCpuidRegs cpuid(uint32_t leaf) {
+SysCpuidRegs cpuid_Ask(SysCpuidFn fn, uint32_t leaf) {
     SysCpuidRegs r{};
-    if (!s_info.cpuid(leaf, &r)) r = SysCpuidRegs{};
+    if (!fn(leaf, &r)) r = SysCpuidRegs{};
     return r;
 }
+
+SysCpuidRegs cpuid(uint32_t leaf) { return cpuid_Ask(s_info.cpuid, leaf); }
 
 void leaf1_Read(SysInfo* out) {
     const SysCpuidRegs r = cpuid(1);
@@ -54,7 +56,7 @@ void leaf1_Read(SysInfo* out) {
     out->hasSIMD = (r.edx >> 25) & 1;
 }
 
-void intel_Descriptor(uint8_t d, SysInfo* out) {
+void intel_Descriptor(uint8_t d, SysCacheSizes* out) {
     switch (d) {
         case 0x06:
             out->l1CodeKB = 8;
@@ -91,22 +93,12 @@ void intel_Descriptor(uint8_t d, SysInfo* out) {
     }
 }
 
-// Leaf 2: the low byte of EAX says how often to ask; every register whose
-// bit 31 is clear holds four descriptor bytes, except that low byte.
 void intel_Caches(SysInfo* out) {
     out->cacheKnown = 1;
-    SysCpuidRegs r = cpuid(2);
-    const uint32_t reads = r.eax & 0xFF;
-    for (uint32_t n = 1;; ++n) {
-        const uint32_t regs[4] = {r.eax, r.ebx, r.ecx, r.edx};
-        for (int i = 0; i < 4; ++i) {
-            if (regs[i] & 0x80000000u) continue;
-            for (int b = i == 0 ? 1 : 0; b < 4; ++b)
-                intel_Descriptor(static_cast<uint8_t>(regs[i] >> (8 * b)), out);
-        }
-        if (n >= reads) break;
-        r = cpuid(2);
-    }
+    const SysCacheSizes c = sysinfo_IntelCaches(s_info.cpuid);
+    out->l1CodeKB = c.l1CodeKB;
+    out->l1DataKB = c.l1DataKB;
+    out->l2KB = c.l2KB;
 }
 
 void amd_Caches(SysInfo* out) {
@@ -195,6 +187,22 @@ void os_Probe(SysInfo* out) {
 }
 
 }  // namespace
+
+SysCacheSizes sysinfo_IntelCaches(SysCpuidFn fn) {
+    SysCacheSizes c{};
+    SysCpuidRegs r = cpuid_Ask(fn, 2);
+    const uint32_t reads = r.eax & 0xFF;
+    for (uint32_t n = 0; n < reads; ++n) {
+        if (n > 0) r = cpuid_Ask(fn, 2);
+        const uint32_t regs[4] = {r.eax, r.ebx, r.ecx, r.edx};
+        for (int i = 0; i < 4; ++i) {
+            if (regs[i] & 0x80000000u) continue;
+            for (int b = i == 0 ? 1 : 0; b < 4; ++b)
+                intel_Descriptor(static_cast<uint8_t>(regs[i] >> (8 * b)), &c);
+        }
+    }
+    return c;
+}
 
 bool sysinfo_ParseMeminfo(const char* text, SysInfo* out) {
     uint64_t total = 0, available = 0, swapTotal = 0, swapFree = 0;

@@ -30,6 +30,18 @@ using SysCpuidFn = bool (*)(uint32_t leaf, SysCpuidRegs* out);  // false: no suc
 // The processor's own CPUID (sub-leaf 0); false where there is none.
 bool sysinfo_CpuidNative(uint32_t leaf, SysCpuidRegs* out);
 
+// Cache sizes in KiB.
+struct SysCacheSizes {
+    uint32_t l1CodeKB, l1DataKB, l2KB;
+};
+// The caches an Intel processor describes in CPUID leaf 2, asked through
+// cpuid. Leaf 2 is read as often as its first reading's low byte says (a
+// count of 0 gives no descriptors); every register whose bit 31 is clear
+// holds four descriptor bytes, EAX's low byte excepted, and a later
+// descriptor of a kind replaces an earlier one. Other descriptors are
+// skipped; a size that none gives is 0.
+SysCacheSizes sysinfo_IntelCaches(SysCpuidFn cpuid);
+
 void sysinfo_Probe(SysInfo* out);
 // Widens the four watermarks with one sample of available memory.
 void sysinfo_MemWatermark();

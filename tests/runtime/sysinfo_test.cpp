@@ -105,6 +105,19 @@ TEST_F(SysInfoProbe, AnIntelDescriptorOf0x40GivesNoLevelTwoCache) {
     EXPECT_EQ(s_cpu.leaf2At, 2u);
 }
 
+TEST_F(SysInfoProbe, AnIntelLeafTwoThatAsksForNoReadingGivesNoSizes) {
+    s_cpu.leaves[0] = vendorLeaf(2, "GenuineIntel");
+    s_cpu.leaves[1] = kLeaf1;
+    // A count of 0 in EAX's low byte: the descriptors beside it are not taken.
+    s_cpu.leaf2Reads = {SysCpuidRegs{0x0A064300, 0x45, 0, 0}};
+    const SysInfo i = probe();
+    EXPECT_EQ(i.cacheKnown, 1u);
+    EXPECT_EQ(i.l1CodeKB, 0u);
+    EXPECT_EQ(i.l1DataKB, 0u);
+    EXPECT_EQ(i.l2KB, 0u);
+    EXPECT_EQ(s_cpu.leaf2At, 1u);
+}
+
 TEST_F(SysInfoProbe, AnAmdProcessorReadsTheExtendedLeaves) {
     s_cpu.leaves[0] = vendorLeaf(1, "AuthenticAMD");
     s_cpu.leaves[1] = kLeaf1;

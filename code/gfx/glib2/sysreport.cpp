@@ -67,63 +67,12 @@ uint32_t tsc_Overhead() {
     return smallest;
 }
 
-struct CacheSizes {
-    bool known;
-    uint32_t l1Code, l1Data, l2;
-};
-
-void intel_Descriptor(uint8_t d, CacheSizes* c) {
-    switch (d) {
-        case 0x06:
-            c->l1Code = 8;
-            break;
-        case 0x08:
-            c->l1Code = 16;
-            break;
-        case 0x0A:
-            c->l1Data = 8;
-            break;
-        case 0x0C:
-            c->l1Data = 16;
-            break;
-        case 0x40:
-            c->l2 = 0;
-            break;
-        case 0x41:
-        case 0x42:
-        case 0x43:
-        case 0x44:
-        case 0x45:
-            c->l2 = 128u << (d - 0x41);
-            break;
-        default:
-            break;
-    }
-}
-
-// Leaf 2 is read as often as its first reading's low byte says (none at
-// all for 0); the registers with bit 31 clear hold descriptor bytes, EAX's
-// low byte excepted.
-CacheSizes intel_Caches() {
-    CacheSizes c{true, 0, 0, 0};
-    SysCpuidRegs r = cpuid(2);
-    const uint32_t readings = r.eax & 0xFF;
-    for (uint32_t n = 0; n < readings; ++n) {
-        if (n > 0) r = cpuid(2);
-        const uint32_t words[4] = {r.eax & 0xFFFFFF00u, r.ebx, r.ecx, r.edx};
-        const uint32_t raw[4] = {r.eax, r.ebx, r.ecx, r.edx};
-        for (int i = 0; i < 4; ++i) {
-            if (raw[i] & 0x80000000u) continue;
-            for (int b = 0; b < 4; ++b) intel_Descriptor(static_cast<uint8_t>(words[i] >> (8 * b)), &c);
-        }
-    }
-    return c;
-}
-
-CacheSizes amd_Caches() {
+// The second-level figure is asked for by the processor's signature word,
+// not by the highest extended leaf as the system probe does.
+SysCacheSizes amd_Caches() {
     const SysCpuidRegs l1 = cpuid(0x80000005);
     const uint32_t l2 = (cpuid(0x80000001).eax & 0xFFFF) >= 6 ? cpuid(0x80000006).ecx >> 16 : 0;
-    return CacheSizes{true, l1.edx >> 24, l1.ecx >> 24, l2};
+    return SysCacheSizes{l1.edx >> 24, l1.ecx >> 24, l2};
 }
 
 }  // namespace
@@ -189,13 +138,14 @@ void LogSystemInfo(std::FILE* f) {
     std::fprintf(f, "           %i/%i/%i/%i\n", static_cast<int>((leaf1.eax >> 12) & 3),
                  static_cast<int>((leaf1.eax >> 8) & 0xF), static_cast<int>((leaf1.eax >> 4) & 0xF),
                  static_cast<int>(leaf1.eax & 0xF));
-    CacheSizes caches{};
-    if (intel && leaf0.eax >= 2) caches = intel_Caches();
+    const bool cachesKnown = (intel && leaf0.eax >= 2) || amd;
+    SysCacheSizes caches{};
+    if (intel && leaf0.eax >= 2) caches = sysinfo_IntelCaches(ghw_System().cpuid);
     if (amd) caches = amd_Caches();
-    if (caches.known) {
+    if (cachesKnown) {
         std::fprintf(f, "           L1 chip cache: %iK/%iK (code/data)\n           L2 chip cache: %iK\n",
-                     static_cast<int>(caches.l1Code), static_cast<int>(caches.l1Data),
-                     static_cast<int>(caches.l2));
+                     static_cast<int>(caches.l1CodeKB), static_cast<int>(caches.l1DataKB),
+                     static_cast<int>(caches.l2KB));
     } else {
         std::fputs("           chip cache: unknown\n", f);
     }

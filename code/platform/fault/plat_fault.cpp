@@ -26,8 +26,6 @@ constexpr uintptr_t kOverflowReach = 64 * 1024;
 // Process lifetime: what the install set up.
 struct FaultState {
     PlatFaultHandler handler;
-    int installed;
-    struct sigaction old[kSignalCount];
     pthread_t mainThread;
     uintptr_t mainStackTop;
     int pipeRead, pipeWrite;  // the safe read's fallback
@@ -36,7 +34,7 @@ struct FaultState {
     char programPath[4096];
     int pathTaken;
 };
-FaultState s_fault{nullptr, 0, {}, {}, 0, -1, -1, 1, 0, {}, 0};
+FaultState s_fault{nullptr, {}, 0, -1, -1, 1, 0, {}, 0};
 
 alignas(16) uint8_t s_altStack[kAltStackSize];
 
@@ -304,18 +302,9 @@ int plat_InstallFaultHandlers(PlatFaultHandler handler) {
     sigemptyset(&sa.sa_mask);
     int result = 0;
     for (int i = 0; i < kSignalCount; ++i) {
-        struct sigaction* keep = s_fault.installed ? nullptr : &s_fault.old[i];
-        if (sigaction(kSignals[i], &sa, keep) != 0) result = -1;
+        if (sigaction(kSignals[i], &sa, nullptr) != 0) result = -1;
     }
-    s_fault.installed = 1;
     return result;
-}
-
-void plat_RemoveFaultHandlers() {
-    if (!s_fault.installed) return;
-    for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &s_fault.old[i], nullptr);
-    s_fault.installed = 0;
-    s_fault.handler = nullptr;
 }
 
 int plat_RemoveOnFault(const char* path) {

@@ -59,8 +59,6 @@ using PlatFaultHandler = void (*)(const PlatFaultInfo* info);
 // counts as the main thread from then on. 0, or -1 when a handler could not
 // be installed. Installing again replaces the handler.
 int plat_InstallFaultHandlers(PlatFaultHandler handler);
-// Restores the handlers that were there before.
-void plat_RemoveFaultHandlers();
 
 // Files the handler removes first, before the game's handler, so that a
 // name published for other programs (a shared-memory block) does not

@@ -456,10 +456,6 @@ void plat_SetWindowMode(PlatWindow* window, int clientWidth, int clientHeight, i
     SDL_SetWindowSize(window->sdl, clientWidth, clientHeight);
 }
 
-void plat_SetWindowTitle(PlatWindow* window, const char* title) {
-    if (plat_IsWindow(window)) SDL_SetWindowTitle(window->sdl, title != nullptr ? title : "");
-}
-
 void plat_RaiseWindow(PlatWindow* window) {
     if (plat_IsWindow(window)) SDL_RaiseWindow(window->sdl);
 }

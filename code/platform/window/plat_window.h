@@ -69,7 +69,6 @@ int plat_IsWindow(const PlatWindow* window);
 void plat_GetDesktopSize(int* width, int* height);
 void plat_GetClientSize(const PlatWindow* window, int* width, int* height);
 void plat_SetWindowMode(PlatWindow* window, int clientWidth, int clientHeight, int fullscreen);
-void plat_SetWindowTitle(PlatWindow* window, const char* title);
 void plat_RaiseWindow(PlatWindow* window);
 
 PlatResult plat_SendMessage(PlatWindow* window, uint32_t message, PlatWParam wParam, PlatLParam lParam);

@@ -6,6 +6,7 @@
 
 #include "runtime/ascii.h"
 #include "runtime/crc32.h"
+#include "runtime/game/cmd_codes.h"
 #include "runtime/game/gameloop.h"
 #include "runtime/game/input_bind.h"
 #include "runtime/game/input_cmd.h"
@@ -20,9 +21,6 @@ constexpr uint32_t kMessageStat = 30;
 constexpr const char* kStatWord = "STAT";
 constexpr int32_t kStatChars = 4;
 constexpr int32_t kMostTokens = 4;  // the name and three numbers
-// Repeating the typed line: a line that names it would repeat itself,
-// within one frame, for ever.
-constexpr int32_t kCommandRepeatLine = 126;
 
 bool line_IsStat(const char* line) {
     for (int32_t i = 0; i < kStatChars; ++i) {
@@ -77,7 +75,9 @@ void cmd_ExecuteLine(const char* line) {
     if (b == nullptr) b = binding_Named(crcName);
     if (b == nullptr || count > kMostTokens) return;
     const int32_t command = key_CommandOf(*b);
-    if (command == kCommandRepeatLine) return;
+    // A line that names the repeat would repeat itself, within one frame,
+    // for ever.
+    if (command == CMD_REPEATCOMMAND) return;
     input_QueueCommand(static_cast<uint32_t>(command), static_cast<uint32_t>(gameloop_FrameCount), arg[0],
                        arg[1], arg[2]);
 }

@@ -7,6 +7,7 @@
 #include "mission/demo.h"
 #include "runtime/game/chat.h"
 #include "runtime/game/chat_send.h"
+#include "runtime/game/cmd_codes.h"
 #include "runtime/game/gameloop.h"
 #include "runtime/game/input_local.h"
 #include "runtime/game/input_sample.h"
@@ -34,11 +35,9 @@ namespace {
 
 // Command words the journal never holds: the command prompt and the
 // fixed-step switch.
-constexpr uint32_t kUnjournaledPrompt = 1;
-constexpr uint32_t kUnjournaledFixedStep = 127;
+constexpr uint32_t kUnjournaledPrompt = CMD_COMMAND;
+constexpr uint32_t kUnjournaledFixedStep = CMD_FIXED_STEP;
 constexpr uint32_t kCameraLeftRight = 0x10 | 0x40;
-// The dispatcher clears the start-delay flag for good on this command.
-constexpr int32_t kCommandClearsStartDelay = 252;
 constexpr uint8_t kFirstHatButton = 129;
 constexpr uint8_t kLastHatButton = 132;
 
@@ -170,7 +169,7 @@ void input_ProcessFrame(uint32_t frame) {
         input_PollMouse(frame);
         input_PollJoystick(frame);
     }
-    if (key_GetScrollLock()) input_QueueCommand(152, frame, 0, 0, 1);
+    if (key_GetScrollLock()) input_QueueCommand(CMD_MOVE_FORWARD, frame, 0, 0, 1);
     if (chat_GetMode() == 0) input_PollKeys(frame);
     for (int32_t i = 0; i < input_InjectQueue.count; ++i) {
         const PlayerCommand& c = input_InjectQueue.slot[i];
@@ -200,7 +199,7 @@ void cmd_Dispatch(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uin
     const bool dead = input_LocalPlayerDead();
     if ((b.flags & KEYB_LIVING) && dead) return;
     if ((b.flags & KEYB_DEAD) && !dead) return;
-    if (command == kCommandClearsStartDelay || key_CategoryOf(b) == KEYB_CATEGORY_REARM)
+    if (command == CMD_CLEARS_START_DELAY || key_CategoryOf(b) == KEYB_CATEGORY_REARM)
         b.flags &= ~KEYB_START_DELAY;
     if ((b.flags & KEYB_START_DELAY) && client_GetStartDelayLeft() != 0) return;
     if ((b.flags & KEYB_LIVING) && game_Paused) return;

@@ -73,8 +73,9 @@ extern InputControlWords input_ControlWords;
 void input_ResetCommands();
 
 // Appends a command; frame 0 is the current game frame. Every command word
-// but 1 and 127 goes to the demo journal too. Returns the new count; a full
-// queue returns kInputQueueSize and the command is lost.
+// but CMD_COMMAND and CMD_FIXED_STEP goes to the demo journal too. Returns
+// the new count; a full queue returns kInputQueueSize and the command is
+// lost.
 int32_t input_QueueCommand(uint32_t command, uint32_t frame, int32_t arg1, int32_t arg2, int32_t arg3);
 // The weapon code's queue, never journaled; a full queue drops the command.
 void input_QueueCommand2(uint32_t command, uint32_t frame, int32_t arg1, int32_t arg2, int32_t arg3);

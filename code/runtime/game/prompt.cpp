@@ -5,6 +5,7 @@
 #include "frontend/frontend.h"
 #include "hud/hud.h"
 #include "mission/mission.h"
+#include "runtime/game/cmd_codes.h"
 #include "runtime/game/gameloop.h"
 #include "runtime/game/input_cmd.h"
 #include "runtime/game/input_local.h"
@@ -27,8 +28,6 @@ constexpr uint32_t kVkPageUp = 0x21;
 constexpr uint32_t kVkPageDown = 0x22;
 constexpr uint32_t kVkLetterA = 'A';
 constexpr uint32_t kVkLetterZ = 'Z';
-constexpr int32_t kCommandLeave = 3;
-constexpr int32_t kCommandRestart = 13;
 constexpr int32_t kGameTypeCooperative = 2;
 
 // Digit keys 1..9 as their digit; 0 for any other key.
@@ -47,7 +46,7 @@ void save_Request(int32_t digit) {
 int32_t prompt_Escape(uint32_t k) {
     const PromptLetters& l = input_PromptLetters;
     if (k == l.yes) {
-        cmd_Dispatch(kCommandLeave, 0, 0, 0, 0);
+        cmd_Dispatch(CMD_EXIT, 0, 0, 0, 0);
         return 1;
     }
     if (k == l.no) {
@@ -55,7 +54,7 @@ int32_t prompt_Escape(uint32_t k) {
         return 1;
     }
     if (k == l.restart) {
-        input_QueueCommand(kCommandRestart, 0, 0, 0, 0);
+        input_QueueCommand(CMD_RESTART, 0, 0, 0, 0);
         return 1;
     }
     if (const int32_t digit = key_Digit(k)) {
@@ -95,7 +94,7 @@ int32_t prompt_MissionOver(uint32_t k) {
     }
     if (k == l.restart) {
         game_Held = 0;
-        input_QueueCommand(kCommandRestart, 0, 0, 0, 0);
+        input_QueueCommand(CMD_RESTART, 0, 0, 0, 0);
         return 1;
     }
     if (k == kVkEnter) {
@@ -109,7 +108,7 @@ int32_t prompt_MissionOver(uint32_t k) {
 // that spawn point of the player's side.
 int32_t prompt_Respawn(uint32_t k) {
     if (k == kVkSpace) {
-        input_QueueCommand(kCommandRestart, 0, 0, 0, 0);
+        input_QueueCommand(CMD_RESTART, 0, 0, 0, 0);
         return 1;
     }
     if (k < kVkLetterA || k > kVkLetterZ) return 0;
@@ -117,7 +116,7 @@ int32_t prompt_Respawn(uint32_t k) {
     if (n >= dcb_GetSpawnPointCount()) return 0;
     const DCB* point = dcb_GetSpawnPoint(n);
     if (point == nullptr || point->team != player_LocalObject->team) return 0;
-    input_QueueCommand(kCommandRestart, 0, n + 1, 0, 0);
+    input_QueueCommand(CMD_RESTART, 0, n + 1, 0, 0);
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "mission/demo.h"
 #include "runtime/file.h"
 #include "runtime/file_local.h"
+#include "runtime/game/cmd_codes.h"
 #include "runtime/game/gameloop.h"
 #include "runtime/le32.h"
 
@@ -35,8 +36,20 @@ struct RefusedCodes {
     uint32_t first, last;
 };
 constexpr RefusedCodes kRefused[] = {
-    {2, 2},   {4, 4},     {8, 8},     {13, 13},   {29, 29},   {44, 45},   {48, 48},
-    {57, 58}, {103, 108}, {119, 119}, {126, 126}, {380, 388}, {420, 420}, {490, 494},
+    {CMD_PRINTSCREEN, CMD_PRINTSCREEN},
+    {CMD_QUIT, CMD_QUIT},
+    {CMD_NODES, CMD_NODES},
+    {CMD_RESTART, CMD_RESTART},
+    {CMD_OPTICS_ANY_VIEW, CMD_OPTICS_ANY_VIEW},
+    {CMD_PUNT, CMD_BOZO},
+    {CMD_SAVESCORES, CMD_SAVESCORES},
+    {CMD_PUNTCRC, CMD_PUNTLOG},
+    {CMD_NETDELAY, CMD_LASTGAME},  // talkred, talkblue, resetgames and Ban between
+    {CMD_LOCKGAME, CMD_LOCKGAME},
+    {CMD_REPEATCOMMAND, CMD_REPEATCOMMAND},
+    {CMD_NODE_EDITOR, CMD_NODE_NEXT},
+    {CMD_SAVEGAME, CMD_SAVEGAME},
+    {CMD_SKINNED_DRAW, CMD_COLOUR_EDITOR},
 };
 
 // A name of one part: no folder separators, not "." or "..".

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "ai/ai.h"
 #include "combat/combat.h"
@@ -17,6 +18,7 @@
 #include "render/render.h"
 #include "runtime/game/chat.h"
 #include "runtime/game/chat_send.h"
+#include "runtime/game/cmd_codes.h"
 #include "runtime/game/gameloop.h"
 #include "runtime/game/input_cmd.h"
 #include "runtime/game/input_local.h"
@@ -41,8 +43,6 @@ constexpr uint32_t kMessageRestart = 12;
 constexpr uint32_t kMessageMedic = 46;
 constexpr uint32_t kResendBase = 310000;
 constexpr uint32_t kResendUnit = 1000;
-constexpr int32_t kCommandHoldRestart = 83;
-constexpr int32_t kCommandRestart = 13;
 
 // Camera words.
 constexpr BinAngle kPitchStep = 0x800000;
@@ -95,7 +95,7 @@ void command_MouseScale(int32_t arg1, uint32_t reverse) {
 }
 
 void command_Restart(int32_t arg1) {
-    if (game_Held) input_QueueCommand(kCommandHoldRestart, 0, 0, 0, 0);
+    if (game_Held) input_QueueCommand(CMD_HOLD_RESTART, 0, 0, 0, 0);
     dlg_ClearQueue();
     save_DeleteAll();
     client_RestartPending = 1;
@@ -214,8 +214,9 @@ void command_Zoom(bool in) {
     *zoom = zoom_Scaled(*zoom, in);
 }
 
-// 362: back from the second map mode to the first, or the first flipped;
-// 363: into the second map mode, or the first flipped while in it.
+// CMD_MAP_MODE_FIRST: back from the second map mode to the first, or the
+// first flipped; CMD_MAP_MODE_SECOND: into the second map mode, or the first
+// flipped while in it.
 void command_MapMode(bool second) {
     const bool leave = second ? overlay_MapMode2 != 1 : overlay_MapMode2 != 0;
     if (!leave) {
@@ -229,7 +230,7 @@ void command_MapMode(bool second) {
 void (*const kNodeEditor[])() = {nodeed_MoveDown1,    nodeed_MoveUp1,      nodeed_MoveDown15,
                                  nodeed_MoveUp15,     nodeed_MoveDownUnit, nodeed_MoveUpUnit,
                                  nodeed_PreviousNode, nodeed_NextNode};
-constexpr int32_t kNodeEditorFirst = 381;
+static_assert(std::size(kNodeEditor) == CMD_NODE_NEXT - CMD_NODE_DOWN_1 + 1);
 
 bool player_NoOutsideViews() {
     return player_LocalObject != nullptr && (player_LocalObject->flags & DCB_NO_OUTSIDE_VIEWS) != 0;
@@ -285,18 +286,18 @@ void command_CameraZoom(bool in) {
 void command_CameraMove(int32_t command) {
     if (nodeed_Mode) return;
     switch (command) {
-        case 410:
+        case CMD_CAMERALEFT:
             input_CameraFlags |= 0x10;
             return;
-        case 411:
+        case CMD_CAMERARIGHT:
             input_CameraFlags |= 0x40;
             return;
-        case 412:
-        case 413:
-            command_Pitch(command == 412);
+        case CMD_CAMERAUP:
+        case CMD_CAMERADOWN:
+            command_Pitch(command == CMD_CAMERAUP);
             return;
         default:
-            command_CameraZoom(command == 414);
+            command_CameraZoom(command == CMD_CAMERAZOOMIN);
             return;
     }
 }
@@ -304,28 +305,28 @@ void command_CameraMove(int32_t command) {
 void command_HostAdministration(int32_t command, int32_t arg1) {
     if (!host_Multiplayer()) return;
     switch (command) {
-        case 44:
+        case CMD_PUNT:
             if (slot_InRange(arg1, kSessionClientRecords)) server_KickClient(arg1);
             return;
-        case 57:
+        case CMD_PUNTCRC:
             server_ReportCheckWords();
             return;
-        case 58:
+        case CMD_PUNTLOG:
             server_WritePuntLog();
             return;
-        case 103:
+        case CMD_NETDELAY:
             if (arg1 >= 0 && arg1 <= kServerUpdateDelayMax) server_SetUpdateDelay(arg1);
             return;
-        case 106:
+        case CMD_RESETGAMES:
             server_ResetGame();
             return;
-        case 107:
+        case CMD_BAN:
             if (slot_InRange(arg1, kSessionClientRecords)) server_BanClientAddress(arg1);
             return;
-        case 108:
+        case CMD_LASTGAME:
             command_HostToggle(server_ToggleLastGame(), "STRMISC_LASTGAME_ON", "STRMISC_LASTGAME_OFF");
             return;
-        case 119:
+        case CMD_LOCKGAME:
             command_HostToggle(server_ToggleLocked(), "STRMISC_LOCKGAME_ON", "STRMISC_LOCKGAME_OFF");
             return;
         default:
@@ -333,218 +334,296 @@ void command_HostAdministration(int32_t command, int32_t arg1) {
     }
 }
 
-}  // namespace
+// One system command as the dispatcher hands it on.
+struct SystemCommand {
+    int32_t code, arg1, arg2, arg3;
+    uint32_t reverse;
+};
 
-void cmd_SystemCommand(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse) {
-    const int32_t step = reverse ? -1 : 1;
-    DCB* const local = player_LocalObject;
-    switch (command) {
-        case 1:
-            key_SetCapsLockOff();
-            chat_SetText(misc_Text("STRMISC_ENTERCMD"), nullptr, cmd_ExecuteLine, kChatPromptLength);
-            return;
-        case 2:
+// Each group below takes the codes it owns, whatever their conditions say,
+// and answers whether the code was one of them.
+
+// Leaving, restarting, pausing and saving the mission; the screenshot.
+bool commands_Mission(const SystemCommand& c) {
+    switch (c.code) {
+        case CMD_PRINTSCREEN:
             game_SaveScreenshot();
-            return;
-        case 3:
+            return true;
+        case CMD_EXIT:
             mission_EndStatus = kEndStatusLeaveMission;
             sound_Play2D(0);
-            return;
-        case 4:
+            return true;
+        case CMD_QUIT:
             mission_EndStatus = kEndStatusLeaveGame;
-            return;
-        case 8:
-            world_NodeDisplay = world_NodeDisplay == 0 ? 1 : 0;
-            return;
-        case 9:
-            flip(&overlay_HelpShown);
-            return;
-        case 10:
-            flip(&game_MouseFlip);
-            return;
-        case 11:
-            command_HudColour();
-            return;
-        case 12:
-            flip(&overlay_HostListMode);
-            return;
-        case kCommandRestart:
-            command_Restart(arg1);
-            return;
-        case 20:
-            command_MouseScale(arg1, reverse);
-            return;
-        case 21:
+            return true;
+        case CMD_RESTART:
+            command_Restart(c.arg1);
+            return true;
+        case CMD_ESCAPE:
             command_Escape();
-            return;
-        case 29:
-            flip(&optics_AnyView);
-            return;
-        case 32:
-            player_NextWaypoint(step);
-            return;
-        case 33:
-            if (single_Play() && local != nullptr) dcb_DropCarried(local);
-            return;
-        case 34:
+            return true;
+        case CMD_PAUSE:
             if (single_Play()) command_Pause();
-            return;
-        case 39:
-            flip(&overlay_RecentMessages);
-            return;
-        case 40:
-            if (mp_IsMultiplayer && !host_Dedicated()) command_FriendlyTags();
-            return;
-        case 41:
-            if (single_Play()) overlay_ObjectivesTimer = kObjectivesFull;
-            return;
-        case 42:
-            player_NextWaypointByType(step);
-            return;
-        case 43:
-            if (!player_RidesNoEmoteVehicle()) flip(&overlay_EmoteMenu);
-            return;
-        case 45:
-            if (slot_InRange(arg1, kClientReceiveSlots)) client_SendReceiveToggle(arg1, arg2);
-            return;
-        case 46:
+            return true;
+        case CMD_SESSION_END:
             mission_EndStatus = 5;
-            return;
-        case 47:
-            flip(&client_Verbose);
-            message_Show(misc_Text(client_Verbose ? "STRMISC_VERBOSE_ON" : "STRMISC_VERBOSE_OFF"));
-            return;
-        case 48:
-            flip(&score_SaveScores);
-            message_Show(score_SaveScores ? "Save Scores: On" : "Save Scores: Off");
-            return;
-        case 50:
-            client_RequestLoadAll(arg1, arg2, arg3);
-            return;
-        case 55:
-        case 56:
-            command_LookOffset(arg1, command == 55 ? 1 : -1);
-            return;
-        case 60:
-            if (local != nullptr) player_DropCurrentWeapon(local, 1);
-            return;
-        case 61:
+            return true;
+        case CMD_ADVANCE_CYCLE:
             gameloop_AdvanceCycle();
-            return;
-        case 63:
+            return true;
+        case CMD_TOGGLE_ITEM:
+            if (input_LocalPlayerDead() || mp_MissionOver) cmd_Dispatch(CMD_RESTART, 0, 0, 0, 0);
+            return true;
+        case CMD_SAVEGAME:
+            if (single_Play()) save_SaveGame(-1, text_Get("Overlays", "STROVER_SLOT"));
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The overlays and their pages, the radar and the map, and the in-game
+// menus.
+bool commands_Overlays(const SystemCommand& c) {
+    const DCB* const local = player_LocalObject;
+    switch (c.code) {
+        case CMD_HELP:
+            flip(&overlay_HelpShown);
+            return true;
+        case CMD_HUD_COLOUR:
+            command_HudColour();
+            return true;
+        case CMD_HOST_LIST_MODE:
+            flip(&overlay_HostListMode);
+            return true;
+        case CMD_OLDMESSAGES:
+            flip(&overlay_RecentMessages);
+            return true;
+        case CMD_SHOWFRIENDLY:
+            if (mp_IsMultiplayer && !host_Dedicated()) command_FriendlyTags();
+            return true;
+        case CMD_OBJECTIVES:
+            if (single_Play()) overlay_ObjectivesTimer = kObjectivesFull;
+            return true;
+        case CMD_AUDIOEMOTE:
+            if (!player_RidesNoEmoteVehicle()) flip(&overlay_EmoteMenu);
+            return true;
+        case CMD_BRIEFING:
             command_Briefing();
-            return;
-        case 100:
-            if (mp_IsMultiplayer) chat_OpenIfQuiet("STRMISC_TALKTEAM", chat_SendTeam);
-            return;
-        case 101:
-            chat_OpenIfQuiet("STRMISC_TALK", chat_SendAll);
-            return;
-        case 102:
+            return true;
+        case CMD_PLAYERLIST_ALT:
             if (host_Multiplayer() && (host_Dedicated() || overlay_HostListMode)) {
                 server_TogglePlayerBox();
             } else {
                 client_CycleOverlayMode();
             }
-            return;
-        case 104:
-            if (host_Multiplayer())
-                chat_SetText(misc_Text("STRMISC_TALKRED"), nullptr, chat_SendRed, kChatPromptLength);
-            return;
-        case 105:
-            if (host_Multiplayer())
-                chat_SetText(misc_Text("STRMISC_TALKBLUE"), nullptr, chat_SendBlue, kChatPromptLength);
-            return;
-        case 44:
-        case 57:
-        case 58:
-        case 103:
-        case 106:
-        case 107:
-        case 108:
-        case 119:
-            command_HostAdministration(command, arg1);
-            return;
-        case 126:
-            cmd_ExecuteLine(chat_LastLine);
-            return;
-        case 127:
-            game_DebugOptions ^= kDebugFixedStep;
-            return;
-        case 128:
+            return true;
+        case CMD_HUDONOFF:
             hud_ToggleVisibility();
-            return;
-        case 163:
-            if (input_LocalPlayerDead() || mp_MissionOver) cmd_Dispatch(kCommandRestart, 0, 0, 0, 0);
-            return;
-        case 216:
-            command_Medic();
-            return;
-        case 217:
-        case 493:
+            return true;
+        case CMD_SHOWSCORE:
+            if (single_Play()) flip(&overlay_ScoreShown);
+            return true;
+        case CMD_RADARIN:
+        case CMD_RADAROUT:
+            command_Zoom(c.code == CMD_RADARIN);
+            return true;
+        case CMD_MAP_MODE_FIRST:
+        case CMD_MAP_MODE_SECOND:
+            command_MapMode(c.code == CMD_MAP_MODE_SECOND);
+            return true;
+        case CMD_LOADOUT_MENU:
+        case CMD_LOADOUT_MENU_DEBUG:
             if (local != nullptr && ((local->flags & DCB_LOADOUT) != 0 || client_GetStartDelayLeft() != 0))
                 command_InGameMenu("kuvovrly.mnu", fe_LoadoutScreenSetup);
-            return;
-        case 300:
-            if (local != nullptr) wingman_OpenMenu(local);
-            return;
-        case 360:
-        case 361:
-            command_Zoom(command == 360);
-            return;
-        case 362:
-        case 363:
-            command_MapMode(command == 363);
-            return;
-        case 380:
-            flip(&nodeed_Mode);
-            return;
-        case 401:
+            return true;
+        case CMD_COLOUR_EDITOR:
+            command_InGameMenu("kuvdbgov.mnu", fe_ColourEditorSetup);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The camera views and the look offset.
+bool commands_Views(const SystemCommand& c) {
+    switch (c.code) {
+        case CMD_OPTICS_ANY_VIEW:
+            flip(&optics_AnyView);
+            return true;
+        case CMD_LOOK_OFFSET_ADD:
+        case CMD_LOOK_OFFSET_SUBTRACT:
+            command_LookOffset(c.arg1, c.code == CMD_LOOK_OFFSET_ADD ? 1 : -1);
+            return true;
+        case CMD_VIEW1ST:
             command_FirstPersonView();
-            return;
-        case 402:
+            return true;
+        case CMD_VIEWCOCKPIT:
             command_CockpitView();
-            return;
-        case 403:
+            return true;
+        case CMD_VIEWCHASE:
             if (!player_NoOutsideViews()) camera_Target(1);
             input_CameraFlags |= 0x8000000;
-            return;
-        case 404:
-        case 405:
-            if (!player_NoOutsideViews()) camera_Target(command == 404 ? 2 : 3);
-            return;
-        case 410:
-        case 411:
-        case 412:
-        case 413:
-        case 414:
-        case 415:
-            command_CameraMove(command);
-            return;
-        case 416:
+            return true;
+        case CMD_VIEW_OUTSIDE_2:
+        case CMD_VIEW_OUTSIDE_3:
+            if (!player_NoOutsideViews()) camera_Target(c.code == CMD_VIEW_OUTSIDE_2 ? 2 : 3);
+            return true;
+        case CMD_CAMERALEFT:
+        case CMD_CAMERARIGHT:
+        case CMD_CAMERAUP:
+        case CMD_CAMERADOWN:
+        case CMD_CAMERAZOOMIN:
+        case CMD_CAMERAZOOMOUT:
+            command_CameraMove(c.code);
+            return true;
+        case CMD_CAMERARESTORE:
             camera_Restore();
-            return;
-        case 420:
-            if (single_Play()) save_SaveGame(-1, text_Get("Overlays", "STROVER_SLOT"));
-            return;
-        case 422:
-            if (single_Play()) flip(&overlay_ScoreShown);
-            return;
-        case 490:
-            model_ToggleSkinnedDraw();
-            return;
-        case 491:
-            model_ToggleSegmentedDraw();
-            return;
-        case 492:
-            particle_ToggleDebug();
-            return;
-        case 494:
-            command_InGameMenu("kuvdbgov.mnu", fe_ColourEditorSetup);
-            return;
+            return true;
         default:
-            if (command >= kNodeEditorFirst && command < kNodeEditorFirst + 8 && nodeed_Mode)
-                kNodeEditor[command - kNodeEditorFirst]();
-            return;
+            return false;
+    }
+}
+
+// The chat lines and the typed command line.
+bool commands_Chat(const SystemCommand& c) {
+    switch (c.code) {
+        case CMD_COMMAND:
+            key_SetCapsLockOff();
+            chat_SetText(misc_Text("STRMISC_ENTERCMD"), nullptr, cmd_ExecuteLine, kChatPromptLength);
+            return true;
+        case CMD_STALK:
+            if (mp_IsMultiplayer) chat_OpenIfQuiet("STRMISC_TALKTEAM", chat_SendTeam);
+            return true;
+        case CMD_TALK:
+            chat_OpenIfQuiet("STRMISC_TALK", chat_SendAll);
+            return true;
+        case CMD_TALKRED:
+            if (host_Multiplayer())
+                chat_SetText(misc_Text("STRMISC_TALKRED"), nullptr, chat_SendRed, kChatPromptLength);
+            return true;
+        case CMD_TALKBLUE:
+            if (host_Multiplayer())
+                chat_SetText(misc_Text("STRMISC_TALKBLUE"), nullptr, chat_SendBlue, kChatPromptLength);
+            return true;
+        case CMD_REPEATCOMMAND:
+            cmd_ExecuteLine(chat_LastLine);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The session: the host's administration and what the client asks of it.
+bool commands_Session(const SystemCommand& c) {
+    switch (c.code) {
+        case CMD_PUNT:
+        case CMD_PUNTCRC:
+        case CMD_PUNTLOG:
+        case CMD_NETDELAY:
+        case CMD_RESETGAMES:
+        case CMD_BAN:
+        case CMD_LASTGAME:
+        case CMD_LOCKGAME:
+            command_HostAdministration(c.code, c.arg1);
+            return true;
+        case CMD_BOZO:
+            if (slot_InRange(c.arg1, kClientReceiveSlots)) client_SendReceiveToggle(c.arg1, c.arg2);
+            return true;
+        case CMD_REQUEST_LOAD_ALL:
+            client_RequestLoadAll(c.arg1, c.arg2, c.arg3);
+            return true;
+        case CMD_MEDICREQ:
+            command_Medic();
+            return true;
+        default:
+            return false;
+    }
+}
+
+// What the local player carries and where its waypoints lead.
+bool commands_Player(const SystemCommand& c) {
+    DCB* const local = player_LocalObject;
+    const int32_t step = c.reverse ? -1 : 1;
+    switch (c.code) {
+        case CMD_NEXTWAYPOINT:
+            player_NextWaypoint(step);
+            return true;
+        case CMD_NEXT_WAYPOINT_BY_TYPE:
+            player_NextWaypointByType(step);
+            return true;
+        case CMD_DROP_CARRIED:
+            if (single_Play() && local != nullptr) dcb_DropCarried(local);
+            return true;
+        case CMD_DROP_WEAPON:
+            if (local != nullptr) player_DropCurrentWeapon(local, 1);
+            return true;
+        case CMD_TEAMMATEMENU:
+            if (local != nullptr) wingman_OpenMenu(local);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The player's options and the debug switches.
+bool commands_Options(const SystemCommand& c) {
+    switch (c.code) {
+        case CMD_FLIPMOUSE:
+            flip(&game_MouseFlip);
+            return true;
+        case CMD_MOUSESCALE:
+            command_MouseScale(c.arg1, c.reverse);
+            return true;
+        case CMD_VERBOSE:
+            flip(&client_Verbose);
+            message_Show(misc_Text(client_Verbose ? "STRMISC_VERBOSE_ON" : "STRMISC_VERBOSE_OFF"));
+            return true;
+        case CMD_SAVESCORES:
+            flip(&score_SaveScores);
+            message_Show(score_SaveScores ? "Save Scores: On" : "Save Scores: Off");
+            return true;
+        case CMD_FIXED_STEP:
+            game_DebugOptions ^= kDebugFixedStep;
+            return true;
+        case CMD_NODES:
+            world_NodeDisplay = world_NodeDisplay == 0 ? 1 : 0;
+            return true;
+        case CMD_SKINNED_DRAW:
+            model_ToggleSkinnedDraw();
+            return true;
+        case CMD_SEGMENTED_DRAW:
+            model_ToggleSegmentedDraw();
+            return true;
+        case CMD_PARTICLE_DEBUG:
+            particle_ToggleDebug();
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The node editor: on or off, and its operations while it is on.
+bool commands_NodeEditor(const SystemCommand& c) {
+    if (c.code == CMD_NODE_EDITOR) {
+        flip(&nodeed_Mode);
+        return true;
+    }
+    if (c.code < CMD_NODE_DOWN_1 || c.code > CMD_NODE_NEXT) return false;
+    if (nodeed_Mode) kNodeEditor[c.code - CMD_NODE_DOWN_1]();
+    return true;
+}
+
+bool (*const kCommandGroups[])(const SystemCommand&) = {
+    commands_Mission, commands_Overlays, commands_Views,   commands_Chat,
+    commands_Session, commands_Player,   commands_Options, commands_NodeEditor,
+};
+
+}  // namespace
+
+void cmd_SystemCommand(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse) {
+    const SystemCommand c{command, arg1, arg2, arg3, reverse};
+    for (auto* group : kCommandGroups) {
+        if (group(c)) return;
     }
 }

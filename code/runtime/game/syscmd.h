@@ -14,8 +14,8 @@
 // whose condition fails does nothing and reports nothing.
 void cmd_SystemCommand(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse);
 
-// One typed command line (the command prompt's callback; command 126 runs
-// the last line entered again).
+// One typed command line (the command prompt's callback;
+// CMD_REPEATCOMMAND runs the last line entered again).
 void cmd_ExecuteLine(const char* line);
 
 // The letters that answer the prompts, compared with virtual-key codes:
