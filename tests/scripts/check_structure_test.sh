@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Runs scripts/check-structure on a small tree made here: with one include
 # against each rule it must name every one of them and fail; without them it
-# must pass; with some of them listed as allowed it must count those, name
-# the rest and any allowance no longer met.
-# Usage: check_structure_test.sh CHECK_STRUCTURE breaches|clean|allowed
+# must pass.
+# Usage: check_structure_test.sh CHECK_STRUCTURE breaches|clean
 set -uo pipefail
 check="$1"
 case_name="$2"
@@ -61,36 +60,20 @@ if [ "$case_name" != clean ]; then
     put tools/mkcbin/mkcbin.cpp '#include "runtime/game/game.h"' '#include "gfx/font.h"' \
         '#include "runtime_support.h"'
 fi
-if [ "$case_name" = allowed ]; then
-    put scripts/structure-allow.txt '# known breaches' \
-        'code/gfx/ghw.cpp: "platform/gfx8/core/core.h"' \
-        'code/render/render.cpp: <X11/Xlib.h>   # the window of old' \
-        'code/runtime/text.cpp: "world/world.h"' \
-        'code/world/world.cpp: "platform/gfx8/gl/gl_api.h"'
-fi
-
 "$check" "$tree" >"$tree/out.txt" 2>&1
 result=$?
 case "$case_name" in
 clean)
     [ $result -eq 0 ] || { echo "a clean tree failed the check"; status=1; }
-    [ "$(cat "$tree/out.txt")" = "structure holds (0 known breach(es) allowed)" ] ||
+    [ "$(cat "$tree/out.txt")" = "structure holds" ] ||
         { echo "a clean tree was not said to hold"; status=1; }
     ;;
-breaches|allowed)
+breaches)
     [ $result -eq 1 ] || { echo "the check exited $result on a broken tree"; status=1; }
-    if [ "$case_name" = breaches ]; then
-        expect 'code/runtime/text.cpp:2: "world/world.h" (never Core -> Game: the core knows no game subsystem)'
-        expect 'code/gfx/ghw.cpp:1: "platform/gfx8/core/core.h" (never Gfx -> Gfx8Inside: the graphics layer uses gfx8.h only)'
-        expect 'code/render/render.cpp:2: <X11/Xlib.h> (never Game -> SDL/GL: only the platform talks to SDL, OpenGL, EGL and X11)'
-        expect "structure broken: 20 include(s) against the layers (0 allowed)"
-    else
-        expect "allowed but no longer there, remove it from scripts/structure-allow.txt: code/world/world.cpp: \"platform/gfx8/gl/gl_api.h\""
-        expect "structure broken: 17 include(s) against the layers (3 allowed)"
-        if grep -E '^code/(gfx/ghw.cpp:1|render/render.cpp:2|runtime/text.cpp:2):' "$tree/out.txt"; then
-            echo "an allowed include was named as a breach"; status=1
-        fi
-    fi
+    expect 'code/runtime/text.cpp:2: "world/world.h" (never Core -> Game: the core knows no game subsystem)'
+    expect 'code/gfx/ghw.cpp:1: "platform/gfx8/core/core.h" (never Gfx -> Gfx8Inside: the graphics layer uses gfx8.h only)'
+    expect 'code/render/render.cpp:2: <X11/Xlib.h> (never Game -> SDL/GL: only the platform talks to SDL, OpenGL, EGL and X11)'
+    expect "structure broken: 20 include(s) against the layers"
     expect 'code/runtime/text.cpp:3: "game/game.h" (never Core -> Program: the core is the floor: it knows no program)'
     expect 'code/runtime/text.cpp:4: "gfx/font.h" (never Core -> Gfx: the core knows no graphics layer)'
     expect 'code/runtime/text.cpp:5: "newsys/newsys.h" (never Core -> Game: the core knows no game subsystem)'
