@@ -37,10 +37,7 @@ public:
     explicit GlobalHeaps(uint32_t mainSize = 0x100000, uint32_t sysSize = 0x10000,
                          uint32_t tempSize = 0x40000)
         : saved(SysMgr) {
-        SysMgr.mainHeapSize = mainSize;
-        SysMgr.sysHeapSize = sysSize;
-        SysMgr.tempHeapSize = tempSize;
-        ok = mem_Init() == 0 && mem_InitSys() == 0 && mem_InitTemp() == 0;
+        ok = mem_InitGlobalHeaps(mainSize, sysSize, tempSize) == 0;
     }
     ~GlobalHeaps() {
         mem_Shutdown();
