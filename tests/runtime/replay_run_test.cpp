@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "input_support.h"
-#include "platform/sdl_inject.h"
 #include "runtime/sys_clock.h"
+#include "testkit/sdl_inject.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "support/gfx8test.h"
+#include "testkit/gfx8test.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "platform/gfx8/core/format.h"
 #include "platform/gfx8/core/report.h"
 #include "platform/gfx8/gl/gl_context.h"
-#include "support/ffref.h"
+#include "testkit/ffref.h"
 
 using namespace gfx8;
 
