@@ -53,7 +53,7 @@ void call_Watch(const char* call) {
     for (const char* f : kForbidden) fuzz_Check(std::strncmp(call, f, std::strlen(f)) != 0);
 }
 
-void world_Reset() {
+void journal_ResetWorld() {
     fake_ResetNeighbours();
     gameloop_ResetAll();
     input_Queue.count = 0;
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x100000) return 0;
-    world_Reset();
+    journal_ResetWorld();
     std::FILE* f = std::fopen(kFileName, "wb");
     fuzz_Check(f != nullptr);
     fuzz_Check(std::fwrite(data, 1, size, f) == size);
@@ -113,6 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fake_Log.observer = nullptr;
     replay_ClosePlayback();
     fuzz_Check(replay_PlaybackFile == nullptr && demo_PlaybackActive == 0);
-    world_Reset();
+    journal_ResetWorld();
     return 0;
 }
