@@ -55,10 +55,7 @@ Packs& setup() {
         if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
         g_folder = folder;
         std::atexit(removeFolder);
-        SysMgr.mainHeapSize = kSysMainHeapSize;
-        SysMgr.sysHeapSize = kSysSysHeapSize;
-        SysMgr.tempHeapSize = kSysTempHeapSize;
-        if (mem_Init() || mem_InitSys() || mem_InitTemp()) std::abort();
+        if (mem_InitGlobalHeaps(kSysMainHeapSize, kSysSysHeapSize, kSysTempHeapSize) != 0) std::abort();
         file_ResetHandles();
         Packs p;
         p.small = writePack("small.pff", 100, &p.smallNames);

@@ -11,6 +11,17 @@ set(KESTREL_CODE_DIR ${CMAKE_SOURCE_DIR}/code)
 set(KESTREL_MADE_GAME_DIR ${CMAKE_BINARY_DIR}/data/game)
 set(KESTREL_GAME_DIR ${CMAKE_BINARY_DIR}/game)
 
+# The include root of test code: it holds only the test headers shared
+# across folders, the fakes ("fakes/...") and the testkit ("testkit/..."),
+# as links to tests/fakes and tests/testkit. tests/ itself is no root, so a
+# header of one test folder is never reached by a path that reads like the
+# product's ("runtime/...", "platform/...").
+set(KESTREL_TEST_INCLUDE_DIR ${CMAKE_BINARY_DIR}/test_include)
+file(MAKE_DIRECTORY ${KESTREL_TEST_INCLUDE_DIR})
+foreach(shared fakes testkit)
+  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/tests/${shared} ${KESTREL_TEST_INCLUDE_DIR}/${shared} SYMBOLIC)
+endforeach()
+
 function(kestrel_library name)
   add_library(kestrel_${name} STATIC ${ARGN})
   target_include_directories(kestrel_${name} PUBLIC ${KESTREL_CODE_DIR})
@@ -20,7 +31,7 @@ function(kestrel_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(tests_${name} ${T_SOURCES})
   target_link_libraries(tests_${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(tests_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_include_directories(tests_${name} PRIVATE ${KESTREL_TEST_INCLUDE_DIR})
   # g++ 12 warns falsely about overlapping copies inside std::string's
   # operator+ once it is inlined at -O2 (tests build names that way).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

@@ -28,8 +28,5 @@ inline FuzzHeapUse fuzz_HeapUse(MemHeap* h) {
 
 // The three global heaps at the sizes the program gives them.
 inline void fuzz_InitHeaps() {
-    SysMgr.mainHeapSize = 0x400000;
-    SysMgr.sysHeapSize = kSysSysHeapSize;
-    SysMgr.tempHeapSize = kSysTempHeapSize;
-    fuzz_Check(mem_Init() == 0 && mem_InitSys() == 0 && mem_InitTemp() == 0);
+    fuzz_Check(mem_InitGlobalHeaps(0x400000, kSysSysHeapSize, kSysTempHeapSize) == 0);
 }

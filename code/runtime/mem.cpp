@@ -203,6 +203,15 @@ int32_t mem_InitTemp() {
     return r;
 }
 
+int32_t mem_InitGlobalHeaps(uint32_t mainSize, uint32_t sysSize, uint32_t tempSize) {
+    SysMgr.mainHeapSize = mainSize;
+    SysMgr.sysHeapSize = sysSize;
+    SysMgr.tempHeapSize = tempSize;
+    if (mem_Init() == 0 && mem_InitSys() == 0 && mem_InitTemp() == 0) return 0;
+    mem_Shutdown();
+    return -1;
+}
+
 void* mem_GetMemEx(uint32_t size, uint32_t align, uint32_t, const char* name) {
     return allocate(mem_CurrentHeap, size, align, name);
 }

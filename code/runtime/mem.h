@@ -53,6 +53,10 @@ extern uint32_t mem_DebugLevel;
 int32_t mem_Init();      // 0, or -1 when the storage cannot be had
 int32_t mem_InitSys();   // "SYSMEM"
 int32_t mem_InitTemp();  // "TEMPMEM"
+// The three global heaps at these sizes, which SysMgr then holds: what a
+// program other than the game (a tool, a fuzz target, a benchmark, a test)
+// runs on. 0, or -1 when any storage cannot be had; none is left made then.
+int32_t mem_InitGlobalHeaps(uint32_t mainSize, uint32_t sysSize, uint32_t tempSize);
 // align: a power of two (0 counts as 1); reserved is ignored. None when no
 // gap fits or align is not a power of two.
 void* mem_GetMemEx(uint32_t size, uint32_t align, uint32_t reserved, const char* name);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "ghw_fixture.h"
+#include "testkit/golden.h"
 
 using namespace gfx8::rec;
 using ghwtest::GhwTest;
@@ -532,23 +533,13 @@ std::string Masked(const std::string& log) {
     return out;
 }
 
-bool UpdatingGoldens() {
-    for (const std::string& a : ::testing::internal::GetArgvs())
-        if (a == "--update-goldens") return true;
-    return false;
-}
-
 // Run with --update-goldens to write the golden text again.
 TEST_F(GhwDevice, TheLogOfTheDefaultCard) {
     ASSERT_EQ(Create(640, 480, 1, 32, 0), kGhwOk);
     Ghw::SetGamma(0.8f);
     Ghw::Shutdown();
     Ghw::ReleaseD3D();
-    const std::string path = std::string(GHW_GOLDEN_DIR) + "/ghw_default.txt";
-    if (UpdatingGoldens()) std::ofstream(path, std::ios::binary) << Masked(LogText());
-    const std::string golden = readWholeFile(path);
-    ASSERT_FALSE(golden.empty());
-    EXPECT_EQ(Masked(LogText()), golden);
+    EXPECT_TRUE(golden_Matches(std::string(GHW_GOLDEN_DIR) + "/ghw_default.txt", Masked(LogText())));
 }
 
 TEST_F(GhwDevice, TheFirstLineOfAProcessComesAfterTheHeadAndEmptiesTheFile) {

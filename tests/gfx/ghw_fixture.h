@@ -9,18 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "gfx/glib2/ghw.h"
 #include "gfx/glib2/ghw_local.h"
 #include "platform/gfx8/core/profile.h"
 #include "platform/gfx8/core/report.h"
-#include "platform/gfx8/expect_calls.h"
 #include "platform/gfx8/rec/recorder.h"
 #include "platform/window/plat_window.h"
-#include "runtime/runtime_support.h"
-#include "runtime/scratch_support.h"
+#include "testkit/expect_calls.h"
+#include "testkit/files.h"
+#include "testkit/scratch.h"
 
 namespace ghwtest {
 
@@ -128,9 +128,7 @@ protected:
         const PlatWindowDesc desc{"ghw test", 0, 0, 640, 480, 0, test_WindowProc};
         window = plat_CreateWindow(desc);
         ASSERT_NE(window, nullptr);
-        home = std::filesystem::current_path();
-        folder = scratch_Folder("gfx");
-        std::filesystem::current_path(folder);
+        folder = std::make_unique<ScratchFolder>("gfx");
         gfx8_ClearReports();
         gfx8_SetLogHook([](const char*) {});
         gfx8::gfx8_SetExecutor(&rec);
@@ -147,8 +145,7 @@ protected:
         gfx8_SetLogHook(nullptr);
         if (plat_IsWindow(window)) plat_DestroyWindow(window);
         plat_Quit();
-        std::filesystem::current_path(home);
-        std::filesystem::remove_all(folder);
+        folder.reset();
     }
 
     // Init and a device; the test fails when either cannot be made. The
@@ -172,7 +169,7 @@ protected:
 
     gfx8::rec::Recorder rec;
     PlatWindow* window = nullptr;
-    std::filesystem::path home, folder;
+    std::unique_ptr<ScratchFolder> folder;
 };
 
 }  // namespace ghwtest

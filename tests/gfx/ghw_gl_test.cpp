@@ -7,7 +7,7 @@
 #include "ghw_fixture.h"
 #include "platform/gfx8/gl/gl_executor.h"
 #include "platform/gfx8/gl/gl_host.h"
-#include "support/gfx8test.h"
+#include "testkit/gfx8test.h"
 
 using ghwtest::GhwTest;
 

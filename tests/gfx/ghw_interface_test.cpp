@@ -5,6 +5,7 @@
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gtexture.h"
 #include "ghw_fixture.h"
+#include "testkit/boxes.h"
 
 using namespace gfx8::rec;
 using ghwtest::GhwTest;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/joystick/plat_joy_sdl.h"
-#include "platform/sdl_inject.h"
+#include "testkit/sdl_inject.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/plat_test_support.h"
-#include "platform/sdl_inject.h"
+#include "plat_test_support.h"
 #include "platform/window/plat_time.h"
+#include "testkit/sdl_inject.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "input_support.h"
-#include "platform/sdl_inject.h"
+#include "testkit/sdl_inject.h"
 
 namespace {
 

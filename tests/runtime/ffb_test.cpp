@@ -1,22 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <numbers>
 #include <string>
 
 #include "frontend/frontend.h"
+#include "joy_support.h"
 #include "runtime/game/game.h"
-#include "runtime/joy_support.h"
-
-extern char** environ;
+#include "testkit/program.h"
+#include "testkit/scratch.h"
 
 namespace {
 
@@ -28,28 +27,12 @@ constexpr uint32_t kSetRumble = 0x20000101;
 // not.
 std::map<std::string, uint64_t> ReadPublished(const std::string& systemName) {
     std::map<std::string, uint64_t> fields;
-    int out[2];
-    if (pipe(out) != 0) return fields;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string reader = FFB_READER;
-    std::string name = systemName;
-    char* argv[] = {reader.data(), name.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, reader.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    char buf[512];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof(buf))) > 0) text.append(buf, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return fields;
-    }
+    ProgramOptions options;
+    options.folder = scratch_Folder("ffb").string();
+    const ProgramResult r = program_Run(FFB_READER, {systemName}, options);
+    std::filesystem::remove_all(options.folder);
+    if (!r.exited || r.exitCode != 0) return fields;
+    const std::string& text = r.out;
     size_t at = 0;
     while (at < text.size()) {
         const size_t end = text.find('\n', at);

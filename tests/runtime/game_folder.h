@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "runtime/mem.h"
 #include "runtime/pff.h"
 #include "runtime_support.h"
+#include "testkit/scratch.h"
 
 class GameFolderTest : public ::testing::Test {
 public:
@@ -31,15 +31,7 @@ protected:
     void SetUp() override {
         heaps = std::make_unique<GlobalHeaps>();
         ASSERT_TRUE(heaps->ok);
-        home = std::filesystem::current_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name =
-            std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(getpid());
-        std::replace(name.begin(), name.end(), '/', '_');
-        folder = home / "scratch" / name;
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        std::filesystem::current_path(folder);
+        folder = std::make_unique<ScratchFolder>("files");
         file_ResetHandles();
         file_ResetLoadLog();
     }
@@ -47,10 +39,7 @@ protected:
         for (PffArchive* p : opened) pff_Close(p);
         file_ResetHandles();
         file_ResetLoadLog();
-        std::filesystem::current_path(home);
-        // The shared "scratch" folder stays: removing it races with tests
-        // that are creating their own folders inside it.
-        std::filesystem::remove_all(folder);
+        folder.reset();
         heaps.reset();
     }
 
@@ -93,6 +82,6 @@ protected:
         return s;
     }
     std::unique_ptr<GlobalHeaps> heaps;
-    std::filesystem::path home, folder;
+    std::unique_ptr<ScratchFolder> folder;
     std::vector<PffArchive*> opened;
 };

@@ -12,12 +12,12 @@
 
 #include "game_support.h"
 #include "gfx/font.h"
-#include "platform/gfx8/expect_calls.h"
 #include "runtime/file.h"
 #include "runtime/game/input_bind.h"
 #include "runtime/keys.h"
 #include "runtime/le32.h"
 #include "runtime/mem.h"
+#include "testkit/expect_calls.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "runtime_support.h"
-#include "scratch_support.h"
-#include "spawn_support.h"
+#include "testkit/program.h"
+#include "testkit/scratch.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ protected:
         std::filesystem::copy(KESTREL_GAME_DIR, folder, std::filesystem::copy_options::recursive);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
-    SpawnResult run(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
-        SpawnOptions o;
+    ProgramResult run(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
+        ProgramOptions o;
         o.folder = folder.string();
         env.push_back("KESTREL_HEADLESS=1");
         env.push_back("SDL_VIDEODRIVER=offscreen");
@@ -30,7 +30,7 @@ protected:
         // Another copy running on the machine keeps the real block name.
         env.push_back("KESTREL_TEST_FFB_NAME=Kestrel Unit Demo run " + std::to_string(getpid()));
         o.env = env;
-        return spawn_Run(KESTREL_PROGRAM, args, o);
+        return program_Run(KESTREL_PROGRAM, args, o);
     }
     std::string file(const char* name) { return readWholeFile((folder / name).string()); }
     std::string earlyLine(int n) {
@@ -45,7 +45,7 @@ protected:
 }  // namespace
 
 TEST_F(KestrelRun, HelpPrintsItsBoxAndEndsBeforeAnyWindow) {
-    const SpawnResult r = run({"/?"});
+    const ProgramResult r = run({"/?"});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(
@@ -59,7 +59,7 @@ TEST_F(KestrelRun, HelpPrintsItsBoxAndEndsBeforeAnyWindow) {
 }
 
 TEST_F(KestrelRun, SysPrintsTheSystemAndEndsBeforeAnyWindow) {
-    const SpawnResult r = run({"/sys"});
+    const ProgramResult r = run({"/sys"});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err.rfind("System Information:\nOS: Linux ", 0), 0u) << r.err;
@@ -70,7 +70,7 @@ TEST_F(KestrelRun, SysPrintsTheSystemAndEndsBeforeAnyWindow) {
 
 TEST_F(KestrelRun, NoResourcePackShowsLineThreeAndEndsWithoutTheShutdown) {
     std::filesystem::remove(folder / "demores.pff");
-    const SpawnResult r = run({"/L"});
+    const ProgramResult r = run({"/L"});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 255);
     EXPECT_EQ(r.err.rfind(earlyLine(3) + "\n", 0), 0u) << r.err;
@@ -83,7 +83,7 @@ TEST_F(KestrelRun, NoResourcePackShowsLineThreeAndEndsWithoutTheShutdown) {
 
 TEST_F(KestrelRun, AnEmptyPackIsDamagedNotMissing) {
     std::filesystem::resize_file(folder / "demores.pff", 0);
-    const SpawnResult r = run({"/L"});
+    const ProgramResult r = run({"/L"});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 255);
     const std::string said =
@@ -99,7 +99,7 @@ TEST_F(KestrelRun, AnEmptyPackIsDamagedNotMissing) {
 TEST_F(KestrelRun, NoMainHeapShowsLineTwoAndShutsDown) {
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's allocator refuses the 60 MiB main heap.
-    const SpawnResult r =
+    const ProgramResult r =
         run({"/L"}, {"ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=32:detect_leaks=0"});
     EXPECT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -137,7 +137,7 @@ protected:
 }  // namespace
 
 TEST_F(KestrelOutsideItsFolder, SaysWhereItLookedAndWritesNothing) {
-    const SpawnResult r = run({"/L", "/PUNT.TXT", "/FRISK"});
+    const ProgramResult r = run({"/L", "/PUNT.TXT", "/FRISK"});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 255);
     EXPECT_EQ(r.err, "Error: Unable to open EARLYERR.TXT in " + std::filesystem::canonical(folder).string() +
@@ -148,7 +148,7 @@ TEST_F(KestrelOutsideItsFolder, SaysWhereItLookedAndWritesNothing) {
 
 TEST_F(KestrelOutsideItsFolder, StillShowsTheHelpAndTheSystemAndWritesNothing) {
     for (const char* info : {"--help", "-h", "/?", "/sys"}) {
-        const SpawnResult r = run({"/L", "/PUNT.TXT", info});
+        const ProgramResult r = run({"/L", "/PUNT.TXT", info});
         EXPECT_TRUE(r.exited) << info;
         EXPECT_EQ(r.exitCode, 0) << info;
         EXPECT_EQ(

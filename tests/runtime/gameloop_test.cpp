@@ -13,11 +13,11 @@
 #include "gfx/glib2/ghw_local.h"
 #include "gfx/mission_gfx.h"
 #include "input_support.h"
-#include "platform/sdl_inject.h"
 #include "runtime/ffb.h"
 #include "runtime/game/gameloop.h"
 #include "runtime/game/state_runner.h"
 #include "runtime/sys_clock.h"
+#include "testkit/sdl_inject.h"
 
 namespace {
 

@@ -18,7 +18,6 @@
 #include "fakes/fake_log.h"
 #include "frontend/frontend.h"
 #include "input_support.h"
-#include "platform/sdl_inject.h"
 #include "runtime/ffb.h"
 #include "runtime/game/game.h"
 #include "runtime/game/gameloop.h"
@@ -29,6 +28,7 @@
 #include "runtime/sys.h"
 #include "runtime/sys_mouse.h"
 #include "startup_support.h"
+#include "testkit/sdl_inject.h"
 
 namespace {
 

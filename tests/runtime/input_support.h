@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,10 +38,10 @@
 #include "runtime/game/msgline.h"
 #include "runtime/game/replay.h"
 #include "runtime/game/syscmd.h"
-#include "runtime/runtime_support.h"
-#include "runtime/shell_support.h"
-#include "scratch_support.h"
+#include "runtime_support.h"
 #include "session/session.h"
+#include "shell_support.h"
+#include "testkit/scratch.h"
 #include "world/world.h"
 
 struct Dispatched {
@@ -153,9 +153,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         // Record files and saved games are made in a folder of the test's own.
-        home = std::filesystem::current_path();
-        folder = scratch_Folder("input");
-        std::filesystem::current_path(folder);
+        folder = std::make_unique<ScratchFolder>("input");
         file_ResetHandles();
         inputNeighbours_Reset();
         key_SortBindings();
@@ -172,8 +170,7 @@ protected:
         inputNeighbours_Reset();
         fake_ResetLog();
         file_ResetHandles();
-        std::filesystem::current_path(home);
-        std::filesystem::remove_all(folder);
+        folder.reset();
         ShellTest::TearDown();
     }
     // One game frame; what reached the dispatch tail in it.
@@ -195,5 +192,5 @@ protected:
     }
     ItemDef definition{};
     DCB player{};
-    std::filesystem::path home, folder;
+    std::unique_ptr<ScratchFolder> folder;
 };

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "fakes/fake_log.h"
-#include "platform/sdl_inject.h"
 #include "runtime/ffb.h"
 #include "runtime/game/game.h"
 #include "runtime/game/sys_main.h"
 #include "runtime/joy.h"
 #include "runtime/sys.h"
 #include "startup_support.h"
+#include "testkit/sdl_inject.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/joy_support.h"
+#include "joy_support.h"
 
 namespace {
 

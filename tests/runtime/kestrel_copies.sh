@@ -11,55 +11,24 @@
 #   removes its block.
 # Usage: kestrel_copies.sh KESTREL GAME_FOLDER
 set -uo pipefail
-kestrel="$1"
-game="$2"
-source "$(dirname "$0")/block_owner.sh"
-export KESTREL_TEST_FFB_NAME="Kestrel Unit Demo copies $$"
-block="/dev/shm/$KESTREL_TEST_FFB_NAME"
+source "$(dirname "$0")/../testkit/program.sh"
+program_Setup "$1" "$2" copies
 held="is held by another running copy; this copy publishes nothing"
-work="$(mktemp -d)"
-running=()
-cleanup() {
-    local p
-    for p in "${running[@]}"; do kill -KILL "$p" 2>/dev/null; done
-    rm -rf "$work"
-    rm -f "$block"
-}
-trap cleanup EXIT
 
 fail() {
     echo "$*"
     exit 1
 }
 
-# copy_Start NAME [SWITCH...]: starts a copy in $work/NAME and waits until
-# MainMenu runs; its process id is then in $started.
+# copy_Start NAME [SWITCH...]: starts a copy with the error log on in
+# $work/NAME and waits until MainMenu runs; its process id is then in
+# $started.
 copy_Start() {
     local dir="$work/$1"
     shift
-    mkdir -p "$dir"
-    cp -r "$game"/. "$dir"
-    (cd "$dir" && exec "$kestrel" /L "$@" >out.txt 2>err.txt) &
-    started=$!
-    running+=("$started")
-    for _ in $(seq 1 200); do
-        grep -q "MainMenu: running" "$dir/out.txt" 2>/dev/null && return 0
-        sleep 0.05
-    done
-    cat "$dir/out.txt" "$dir/err.txt"
-    fail "copy $(basename "$dir") did not reach MainMenu"
-}
-
-# copy_Wait PID: waits for the copy; how it ended, as the shell gives it
-# (128 + the signal), is then in $ended, and cleanup no longer kills its
-# process id, which the system may give again. Not in a subshell, which
-# could not wait for it.
-copy_Wait() {
-    ended=0
-    wait "$1" 2>/dev/null || ended=$?
-    local p still=()
-    for p in "${running[@]}"; do [ "$p" = "$1" ] || still+=("$p"); done
-    running=("${still[@]}")
+    program_Copy "$dir"
+    program_Start "$dir" -- /L "$@"
+    program_WaitForMenu "$dir" || fail "copy $(basename "$dir") did not reach MainMenu"
 }
 
 inode() { stat -c %i "$block" 2>/dev/null; }
@@ -90,12 +59,12 @@ expect_Owner "$first" "with the second copy running"
 grep -q -- "$held" "$work/second/err.txt" || fail "the second copy does not say on stderr that it publishes nothing"
 [ "$(held_Lines first)" = 0 ] || fail "the first copy says it publishes nothing"
 kill -TERM "$second"
-copy_Wait "$second"
+program_Wait "$second"
 [ "$ended" = 0 ] || fail "the second copy did not exit cleanly (ended $ended)"
 expect_Owner "$first" "after the second copy stopped"
 [ "$(inode)" = "$published" ] || fail "stopping the second copy replaced the first's block"
 kill -TERM "$first"
-copy_Wait "$first"
+program_Wait "$first"
 [ "$ended" = 0 ] || fail "the first copy did not exit cleanly (ended $ended)"
 [ -e "$block" ] && fail "the first copy's block outlived it"
 
@@ -104,7 +73,7 @@ copy_Start killed
 killed=$started
 left=$(inode)
 kill -KILL "$killed"
-copy_Wait "$killed"
+program_Wait "$killed"
 [ "$ended" = $((128 + 9)) ] || fail "the killed copy did not end by SIGKILL (ended $ended)"
 [ "$(inode)" = "$left" ] || fail "the killed copy's block is not left behind"
 copy_Start next
@@ -113,7 +82,7 @@ expect_Owner "$next" "the copy after the killed one"
 [ "$(inode)" = "$left" ] || fail "the copy after the killed one did not take over the block it left"
 [ "$(held_Lines next)" = 0 ] || fail "the copy after the killed one says it publishes nothing"
 kill -TERM "$next"
-copy_Wait "$next"
+program_Wait "$next"
 [ "$ended" = 0 ] || fail "the copy after the killed one did not exit cleanly (ended $ended)"
 [ -e "$block" ] && fail "the taken-over block outlived its new owner"
 
@@ -126,7 +95,7 @@ ASAN_OPTIONS="${ASAN_OPTIONS:-}:handle_segv=0:allow_user_segv_handler=1:detect_l
 faulted=$started
 expect_Owner "$faulted" "the copy to be faulted"
 kill -SEGV "$faulted"
-copy_Wait "$faulted"
+program_Wait "$faulted"
 [ -e "$block" ] && fail "the faulted copy's block outlived it (ended $ended)"
 sent="^This program was sent signal SIGSEGV by process $$ at "
 if [ "$ended" = $((128 + 14)) ]; then

@@ -5,13 +5,9 @@
 # folder where its logs cannot be written it says so once for each log.
 # Usage: kestrel_firstrun.sh KESTREL GAME_FOLDER
 set -uo pipefail
-kestrel="$1"
-game="$2"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../testkit/program.sh"
+program_Setup "$1" "$2" "first run"
 status=0
-# A block name of its own, so other copies on the machine do not matter.
-export KESTREL_TEST_FFB_NAME="Kestrel Unit Demo first run $$"
 
 # A display number no X server answers on.
 absent=":$$"
@@ -22,30 +18,20 @@ while [ -e "/tmp/.X11-unix/X${absent#:}" ]; do absent=":$((${absent#:} + 1))"; d
 # name, then the environment changes and the program's arguments after --.
 run_Case() {
     local name="$1"; shift
-    local env_args=()
-    while [ "$1" != "--" ]; do env_args+=("$1"); shift; done
-    shift
-    rm -rf "$work/run"
-    mkdir "$work/run"
-    cp -r "$game"/. "$work/run"
+    program_Copy "$work/run"
     [ -n "${prepare:-}" ] && (cd "$work/run" && eval "$prepare")
-    (cd "$work/run" && exec env "${env_args[@]}" "$kestrel" "$@" >out.txt 2>err.txt) &
-    local pid=$!
-    for _ in $(seq 1 200); do
-        grep -q "MainMenu: running" "$work/run/out.txt" 2>/dev/null && break
-        sleep 0.05
-    done
-    if ! grep -q "MainMenu: running" "$work/run/out.txt"; then
+    program_Start "$work/run" "$@"
+    local pid=$started
+    if ! program_WaitForMenu "$work/run"; then
         echo "$name: kestrel did not reach MainMenu"
-        cat "$work/run/out.txt" "$work/run/err.txt"
         kill -KILL $pid 2>/dev/null
-        wait $pid 2>/dev/null
+        program_Wait $pid
         status=1
         return 1
     fi
     kill -INT $pid
-    local rc=0
-    wait $pid || rc=$?
+    program_Wait $pid
+    local rc=$ended
     if [ $rc -ne 0 ]; then
         echo "$name: Ctrl-C ended kestrel with $rc"
         cat "$work/run/err.txt"

@@ -10,39 +10,28 @@
 # through that executor ("GL on the window", "GL on EGL surfaceless").
 # Usage: kestrel_run.sh KESTREL GAME_FOLDER [DRAWS_THROUGH]
 set -uo pipefail
-kestrel="$1"
-game="$2"
+source "$(dirname "$0")/../testkit/program.sh"
+program_Setup "$1" "$2" run
 draws="${3:-}"
-source "$(dirname "$0")/block_owner.sh"
-export KESTREL_TEST_FFB_NAME="Kestrel Unit Demo run $$"
-block="/dev/shm/$KESTREL_TEST_FFB_NAME"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"; rm -f "$block"' EXIT
-cp -r "$game"/. "$work"
-cd "$work"
-"$kestrel" /L >out.txt 2>err.txt &
-pid=$!
-for _ in $(seq 1 200); do
-    grep -q "MainMenu: running" out.txt && break
-    sleep 0.05
-done
-grep -q "MainMenu: running" out.txt || { echo "kestrel did not reach MainMenu"; cat out.txt err.txt; kill -KILL $pid; exit 1; }
+program_Copy "$work/run"
+cd "$work/run"
+program_Start . -- /L
+pid=$started
+program_WaitForMenu . || { echo "kestrel did not reach MainMenu"; exit 1; }
 published="$(stat -c '%s %a' "$block" 2>/dev/null)"
 if [ "$published" != "44 600" ]; then
     echo "the force-feedback block is '${published:-missing}', not 44 bytes for its owner only"
-    kill -KILL $pid
     exit 1
 fi
 owner="$(block_Owner "$block")"
 if [ "$owner" != "$pid" ]; then
     echo "the force-feedback block is locked by '${owner:-nobody}', not by kestrel ($pid)"
-    kill -KILL $pid
     exit 1
 fi
 sleep 0.3
 kill -TERM $pid
-rc=0
-wait $pid || rc=$?
+program_Wait $pid
+rc=$ended
 cat out.txt
 if [ $rc -ne 0 ]; then
     echo "kestrel exited with $rc"

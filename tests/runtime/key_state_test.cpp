@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_inject.h"
-#include "runtime/shell_support.h"
+#include "shell_support.h"
+#include "testkit/sdl_inject.h"
 
 namespace {
 

@@ -47,6 +47,20 @@ TEST(MemHeap, TheGameSizesCanBeHad) {
     EXPECT_EQ(mem_TempHeap.size, 0x100000u);
 }
 
+// A heap made again later (start-up's order, a reader's test) takes the same
+// size, since the system manager holds the sizes the global heaps were given.
+TEST(MemHeap, TheSystemManagerHoldsTheSizesOfTheGlobalHeaps) {
+    GlobalHeaps heaps(0x20000, 0x8000, 0x10000);
+    ASSERT_TRUE(heaps.ok);
+    EXPECT_EQ(mem_SysHeap.size, 0x8000u);
+    EXPECT_EQ(SysMgr.mainHeapSize, 0x20000u);
+    EXPECT_EQ(SysMgr.sysHeapSize, 0x8000u);
+    EXPECT_EQ(SysMgr.tempHeapSize, 0x10000u);
+    mem_ReleaseHeap(&mem_TempHeap);
+    ASSERT_EQ(mem_InitTemp(), 0);
+    EXPECT_EQ(mem_TempHeap.size, 0x10000u);
+}
+
 TEST(MemHeap, SizeZeroMeansFifteenMegabytes) {
     GlobalHeaps heaps(0, 0, 0);
     ASSERT_TRUE(heaps.ok);

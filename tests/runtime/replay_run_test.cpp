@@ -5,14 +5,14 @@
 // same frames. Both runs are held to the golden list in replaydata/.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "input_support.h"
-#include "platform/sdl_inject.h"
 #include "runtime/sys_clock.h"
+#include "testkit/golden.h"
+#include "testkit/sdl_inject.h"
 
 namespace {
 
@@ -87,14 +87,7 @@ void play_Enter() {
 uint32_t s_clockNow = 0;
 constexpr SysClock kSteppingClock{[] { return s_clockNow += 20; }, [](uint32_t) {}};
 
-std::vector<std::string> golden_Lines() {
-    std::vector<std::string> v;
-    std::ifstream in(std::string(KESTREL_TEST_REPLAYDATA) + "/scripted_keys.golden");
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line[0] != '#') v.push_back(line);
-    }
-    return v;
-}
+const std::string kGolden = std::string(KESTREL_TEST_REPLAYDATA) + "/scripted_keys.golden";
 
 PlayerCommand golden_Record(const std::string& line) {
     std::istringstream in(line);
@@ -128,11 +121,10 @@ protected:
 };
 
 TEST_F(RecordedSession, PlayedBackUnderTheFixedStepItDispatchesWhatTheKeysDid) {
-    const std::vector<std::string> golden = golden_Lines();
-    ASSERT_FALSE(golden.empty());
-
     const std::vector<std::string> recorded = run(record_Enter, true);
-    EXPECT_EQ(recorded, golden);
+    EXPECT_TRUE(golden_Matches(kGolden, recorded));
+    const std::vector<std::string> golden = golden_Lines(kGolden);
+    ASSERT_FALSE(golden.empty());
     const JournalFile journal = journal_Read("kuvrc000.rcf");
     ASSERT_TRUE(journal.complete);
     std::vector<PlayerCommand> expected;

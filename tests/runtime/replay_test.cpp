@@ -78,7 +78,8 @@ TEST_F(Journal, ANewRecordingTakesTheFirstFreeName) {
 TEST_F(Journal, ANameThatOnlyLooksFreeIsNeverWrittenThrough) {
     // A link to nowhere: the existence test cannot open it, and a plain
     // create would make the file it points at, outside the game folder.
-    const std::filesystem::path outside = home / "scratch" / ("outside." + std::to_string(getpid()) + ".rcf");
+    const std::filesystem::path outside =
+        folder->home / "scratch" / ("outside." + std::to_string(getpid()) + ".rcf");
     std::filesystem::remove(outside);
     std::filesystem::create_symlink(outside, "kuvrc000.rcf");
     replay_OpenRecord();

@@ -1,56 +1,16 @@
-// Helpers shared by the runtime tests: heaps that clean up after themselves
-// and a recorder for message boxes.
+// The runtime tests' heap helpers: a private heap that cleans up after
+// itself, its walk and its figures; with the testkit's global heaps, box
+// recorder and file reading, which these tests all use.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "runtime/mem.h"
-#include "runtime/sys.h"
-
-// Records every box as "caption|text" while it lives.
-class BoxRecorder {
-public:
-    BoxRecorder() {
-        boxes().clear();
-        previous = sys_SetMessageBoxHook(record);
-    }
-    ~BoxRecorder() { sys_SetMessageBoxHook(previous); }
-    static std::vector<std::string>& boxes() {
-        static std::vector<std::string> b;
-        return b;
-    }
-
-private:
-    static int32_t record(void*, const char* text, const char* caption, uint32_t) {
-        boxes().push_back(std::string(caption) + "|" + text);
-        return kSysIdOk;
-    }
-    SysMessageBoxHook previous;
-};
-
-// The three global heaps with small sizes, released again at the end.
-class GlobalHeaps {
-public:
-    explicit GlobalHeaps(uint32_t mainSize = 0x100000, uint32_t sysSize = 0x10000,
-                         uint32_t tempSize = 0x40000)
-        : saved(SysMgr) {
-        SysMgr.mainHeapSize = mainSize;
-        SysMgr.sysHeapSize = sysSize;
-        SysMgr.tempHeapSize = tempSize;
-        ok = mem_Init() == 0 && mem_InitSys() == 0 && mem_InitTemp() == 0;
-    }
-    ~GlobalHeaps() {
-        mem_Shutdown();
-        SysMgr = saved;
-    }
-    bool ok;
-
-private:
-    SysMgrRecord saved;
-};
+#include "testkit/boxes.h"
+#include "testkit/files.h"
+#include "testkit/heaps.h"
 
 // A private heap released at the end.
 struct PrivateHeap {
@@ -85,16 +45,5 @@ inline HeapStats statsOf(MemHeap* h) {
     mem_CurrentHeap = h;
     mem_GetStats(&s.count, &s.total, &s.gaps);
     mem_CurrentHeap = &mem_MainHeap;
-    return s;
-}
-
-inline std::string readWholeFile(const std::string& path) {
-    std::string s;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-        std::fclose(f);
-    }
     return s;
 }

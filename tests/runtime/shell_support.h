@@ -8,10 +8,10 @@
 
 #include "runtime/game/game.h"
 #include "runtime/key_state.h"
-#include "runtime/runtime_support.h"
 #include "runtime/sys.h"
 #include "runtime/sys_mouse.h"
 #include "runtime/sys_timer.h"
+#include "runtime_support.h"
 
 struct HookedMsg {
     uint32_t message;

@@ -3,10 +3,6 @@
 // made current while it lives; the heaps start-up made go with it.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,7 +10,7 @@
 #include "runtime/file.h"
 #include "runtime/game/game.h"
 #include "runtime/mem.h"
-#include "scratch_support.h"
+#include "testkit/scratch.h"
 
 // Lines 0 to 4 of the folder's earlyerr.txt.
 inline std::string earlyLine(int n) { return "early error " + std::to_string(n); }
@@ -23,10 +19,7 @@ enum class GamePack { Sample, Empty, None };
 
 class ScratchGameFolder {
 public:
-    explicit ScratchGameFolder(GamePack pack = GamePack::Sample) {
-        home = std::filesystem::current_path();
-        folder = scratch_Folder("game");
-        std::filesystem::current_path(folder);
+    explicit ScratchGameFolder(GamePack pack = GamePack::Sample) : scratch("game") {
         std::ofstream early("earlyerr.txt");
         for (int i = 0; i < 5; ++i) early << earlyLine(i) << "\n";
         if (pack == GamePack::Sample) {
@@ -42,10 +35,10 @@ public:
     ScratchGameFolder& operator=(const ScratchGameFolder&) = delete;
     ~ScratchGameFolder() {
         file_ResetHandles();
-        std::filesystem::current_path(home);
-        std::filesystem::remove_all(folder);
         // The heaps start-up made; a later test makes its own.
         mem_Shutdown();
     }
-    std::filesystem::path home, folder;
+
+private:
+    ScratchFolder scratch;
 };

@@ -19,8 +19,8 @@
 #include "runtime/sys.h"
 #include "runtime/sys_dump.h"
 #include "runtime_support.h"
-#include "scratch_support.h"
-#include "spawn_support.h"
+#include "testkit/program.h"
+#include "testkit/scratch.h"
 
 namespace {
 
@@ -472,22 +472,22 @@ protected:
         shm_unlink(("/" + block).c_str());
         std::filesystem::remove_all(folder);
     }
-    SpawnResult crash(const char* mode, rlim_t stackLimit = 0, bool publish = false) {
-        SpawnOptions o;
+    ProgramResult crash(const char* mode, rlim_t stackLimit = 0, bool publish = false) {
+        ProgramOptions o;
         o.folder = folder.string();
         o.env = {kChildSanitizerOptions};
         o.stackLimit = stackLimit;
         std::vector<std::string> args{mode};
         if (publish) args.push_back(block);
-        return spawn_Run(KESTREL_CRASH_CHILD, args, o);
+        return program_Run(KESTREL_CRASH_CHILD, args, o);
     }
     // Runs the child waiting with its block published and sends it sig from
     // this process once it says it is ready, with its process id.
-    SpawnResult sendTo(int sig) {
+    ProgramResult sendTo(int sig) {
         // Not the line of the child before.
         const std::string out = (folder / "spawn.out").string();
         std::filesystem::remove(out);
-        SpawnResult r;
+        ProgramResult r;
         std::thread run([&] { r = crash("wait", 0, true); });
         long pid = 0;
         for (int i = 0; i < 1000 && pid == 0; ++i) {
@@ -510,7 +510,7 @@ protected:
 };
 
 TEST_F(CrashChild, AWriteThroughANullPointerLeavesADumpWithItsSymbol) {
-    const SpawnResult r = crash("null");
+    const ProgramResult r = crash("null");
     EXPECT_EQ(r.signal, SIGSEGV) << r.err;
     EXPECT_EQ(r.out, "after dump\n");
     const std::string text = file("SYSDUMP.TXT");
@@ -527,7 +527,7 @@ TEST_F(CrashChild, AWriteThroughANullPointerLeavesADumpWithItsSymbol) {
 }
 
 TEST_F(CrashChild, ASecondFaultWritesNoSecondDump) {
-    const SpawnResult r = crash("twice");
+    const ProgramResult r = crash("twice");
     EXPECT_EQ(r.signal, SIGSEGV) << r.err;
     EXPECT_EQ(r.out, "after dump\n");
     EXPECT_NE(file("FIRST.TXT").find("an access violation"), std::string::npos);
@@ -535,7 +535,7 @@ TEST_F(CrashChild, ASecondFaultWritesNoSecondDump) {
 }
 
 TEST_F(CrashChild, AFaultOnAnotherThreadListsThatThreadsStack) {
-    const SpawnResult r = crash("thread");
+    const ProgramResult r = crash("thread");
     EXPECT_EQ(r.signal, SIGSEGV) << r.err;
     const std::string text = file("SYSDUMP.TXT");
     EXPECT_NE(between(text, "\n\nEIP = $", "\n").find("crash_WriteNull()"), std::string::npos) << text;
@@ -544,7 +544,7 @@ TEST_F(CrashChild, AFaultOnAnotherThreadListsThatThreadsStack) {
 }
 
 TEST_F(CrashChild, AStackOverflowStillDumps) {
-    const SpawnResult r = crash("overflow", 512 * 1024);
+    const ProgramResult r = crash("overflow", 512 * 1024);
     EXPECT_EQ(r.signal, SIGSEGV) << r.err;
     const std::string text = file("SYSDUMP.TXT");
     EXPECT_NE(text.find("This program has caused a stack overflow exception at "), std::string::npos)
@@ -553,14 +553,14 @@ TEST_F(CrashChild, AStackOverflowStillDumps) {
 }
 
 TEST_F(CrashChild, AnAbortIsDumpedAsAnUnknownException) {
-    const SpawnResult r = crash("abort");
+    const ProgramResult r = crash("abort");
     EXPECT_EQ(r.signal, SIGABRT) << r.err;
     EXPECT_NE(file("SYSDUMP.TXT").find("caused an unknown exception: (40000015h) exception at "),
               std::string::npos);
 }
 
 TEST_F(CrashChild, NoStackTraceLeavesTheSymbolSectionOut) {
-    const SpawnResult r = crash("nostack");
+    const ProgramResult r = crash("nostack");
     EXPECT_EQ(r.signal, SIGSEGV) << r.err;
     const std::string text = file("SYSDUMP.TXT");
     EXPECT_NE(text.find("\nStack:\n"), std::string::npos);
@@ -569,7 +569,7 @@ TEST_F(CrashChild, NoStackTraceLeavesTheSymbolSectionOut) {
 }
 
 TEST_F(CrashChild, AFaultRemovesTheForceFeedbackBlockItPublished) {
-    const SpawnResult r = crash("null", 0, true);
+    const ProgramResult r = crash("null", 0, true);
     EXPECT_EQ(r.signal, SIGSEGV) << r.err;
     EXPECT_EQ(r.out, "after dump\n");
     EXPECT_NE(file("SYSDUMP.TXT").find("Attempting to write from 0000000000000000h\n\n"), std::string::npos);
@@ -584,7 +584,7 @@ TEST_F(CrashChild, ASignalSentByAnotherProcessIsDumpedWithItsSender) {
         const char* name;
     } cases[] = {{SIGSEGV, "SIGSEGV"}, {SIGABRT, "SIGABRT"}, {SIGFPE, "SIGFPE"}};
     for (const auto& c : cases) {
-        const SpawnResult r = sendTo(c.signal);
+        const ProgramResult r = sendTo(c.signal);
         EXPECT_EQ(r.signal, c.signal) << c.name << r.err;
         EXPECT_EQ(r.out, "after dump\n") << c.name << r.err;
         const std::string text = file("SYSDUMP.TXT");

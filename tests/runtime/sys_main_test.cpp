@@ -3,17 +3,16 @@
 // entry of its own, in a real window under Xvfb.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <vector>
 
-#include "platform/sdl_inject.h"
 #include "runtime/game/state_runner.h"
 #include "runtime/game/sys_main.h"
 #include "runtime/key_state.h"
 #include "runtime/sys.h"
 #include "runtime/sys_timer.h"
-#include "scratch_support.h"
+#include "testkit/scratch.h"
+#include "testkit/sdl_inject.h"
 
 namespace {
 
@@ -62,16 +61,11 @@ void test_GameMain(int, char**) {
 int run_Shell(void (*leaveBy)()) {
     s_run = ShellRun{};
     s_run.leaveBy = leaveBy;
-    const std::filesystem::path home = std::filesystem::current_path();
-    const std::filesystem::path folder = scratch_Folder("shell");
-    std::ofstream(folder / "earlyerr.txt") << "early error 0\n";
-    std::filesystem::current_path(folder);
+    const ScratchFolder folder("shell");
+    std::ofstream("earlyerr.txt") << "early error 0\n";
     char name[] = "kestrel";
     char* argv[] = {name, nullptr};
-    const int result = sys_Main(1, argv, test_GameMain);
-    std::filesystem::current_path(home);
-    std::filesystem::remove_all(folder);
-    return result;
+    return sys_Main(1, argv, test_GameMain);
 }
 
 }  // namespace

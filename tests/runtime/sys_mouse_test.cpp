@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/sdl_inject.h"
-#include "runtime/shell_support.h"
+#include "shell_support.h"
+#include "testkit/sdl_inject.h"
 
 namespace {
 

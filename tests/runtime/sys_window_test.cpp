@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -9,11 +7,12 @@
 
 #include "fakes/sound_fake.h"
 #include "platform/joystick/plat_joy_fake.h"
-#include "platform/sdl_inject.h"
 #include "runtime/ffb.h"
 #include "runtime/joy.h"
-#include "runtime/shell_support.h"
+#include "shell_support.h"
 #include "sound/audio.h"
+#include "testkit/scratch.h"
+#include "testkit/sdl_inject.h"
 
 using SysWindow = ShellTest;
 
@@ -230,32 +229,10 @@ TEST(SysFilter, RunsItsWorkOncePerProcess) {
     sys_SetAfterDumpHook(nullptr);
 }
 
-namespace {
-// The working folder of one test, so tests run side by side write apart.
-class ScopedWorkDir {
-public:
-    ScopedWorkDir() {
-        char pattern[] = "/tmp/kestrel_fatal_XXXXXX";
-        path = mkdtemp(pattern);
-        char here[4096];
-        previous = getcwd(here, sizeof(here)) ? here : ".";
-        EXPECT_EQ(chdir(path.c_str()), 0);
-    }
-    ~ScopedWorkDir() {
-        EXPECT_EQ(chdir(previous.c_str()), 0);
-        std::remove((path + "/_audovr.txt").c_str());
-        rmdir(path.c_str());
-    }
-
-private:
-    std::string path, previous;
-};
-}  // namespace
-
 TEST(SysFatal, FatalExitWritesTheHeapStatisticsAndEndsWithMinusOne) {
     // A forked child, so it writes into this test's own folder.
     GTEST_FLAG_SET(death_test_style, "fast");
-    ScopedWorkDir dir;
+    ScratchFolder dir("fatal");  // tests run side by side write apart
     EXPECT_EXIT(
         {
             sys_ResetManager();
@@ -269,7 +246,7 @@ TEST(SysFatal, FatalExitWritesTheHeapStatisticsAndEndsWithMinusOne) {
 
 TEST(SysFatal, SoftwareErrorShowsItsBoxThenExits) {
     GTEST_FLAG_SET(death_test_style, "fast");
-    ScopedWorkDir dir;
+    ScratchFolder dir("fatal");  // tests run side by side write apart
     EXPECT_EXIT(
         {
             sys_ResetManager();

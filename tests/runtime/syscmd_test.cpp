@@ -10,9 +10,9 @@
 
 #include "input_support.h"
 #include "mkstrtab/strtab_write.h"
-#include "platform/sdl_inject.h"
 #include "runtime/crc32.h"
 #include "runtime/text.h"
+#include "testkit/sdl_inject.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include "runtime/crc32.h"
 #include "runtime/labelcfg.h"
 #include "runtime/mem.h"
-#include "runtime/sys.h"
 #include "tool_support.h"
 
 namespace {
@@ -50,10 +49,7 @@ int main(int argc, char** argv) {
 
     // Heaps large enough for any text of that size: a few records per byte.
     const auto size = static_cast<uint32_t>(text.size());
-    SysMgr.mainHeapSize = 0x10000;
-    SysMgr.sysHeapSize = size + 0x10000;
-    SysMgr.tempHeapSize = 64 * size + 0x10000;
-    if (mem_Init() != 0 || mem_InitSys() != 0 || mem_InitTemp() != 0) return fail("no memory");
+    if (mem_InitGlobalHeaps(0x10000, size + 0x10000, 64 * size + 0x10000) != 0) return fail("no memory");
     LabelConfig config{};
     if (!config_LoadMemory(text.data(), size, paths[0].c_str(), &config))
         return fail("cannot parse " + paths[0]);

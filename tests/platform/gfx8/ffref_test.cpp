@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "gfx8_fixture.h"
-#include "support/ffref.h"
-#include "support/tga.h"
+#include "testkit/ffref.h"
+#include "testkit/tga.h"
 
 using namespace gfx8;
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "support/ffref.h"
-#include "support/gfx8test.h"
+#include "testkit/ffref.h"
+#include "testkit/gfx8test.h"
 
 using namespace gfx8;
 using gfx8test::Image;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "support/gfx8test.h"
+#include "testkit/gfx8test.h"
 
 using namespace gfx8;
 using gfx8test::Image;

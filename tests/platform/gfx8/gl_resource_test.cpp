@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/gfx8/core/format.h"
-#include "support/ffref.h"
-#include "support/gfx8test.h"
+#include "testkit/ffref.h"
+#include "testkit/gfx8test.h"
 
 using namespace gfx8;
 using gfx8test::Image;

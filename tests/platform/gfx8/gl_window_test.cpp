@@ -17,7 +17,7 @@
 #include "platform/gfx8/gl/gl_context.h"
 #include "platform/gfx8/gl/gl_executor.h"
 #include "platform/window/plat_window.h"
-#include "support/gfx8test.h"
+#include "testkit/gfx8test.h"
 
 using namespace gfx8;
 using gfx8test::Image;

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "expect_calls.h"
 #include "gfx8_fixture.h"
+#include "testkit/expect_calls.h"
 
 using namespace gfx8;
 using namespace gfx8::rec;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "expect_calls.h"
 #include "gfx8_fixture.h"
+#include "testkit/expect_calls.h"
 
 using namespace gfx8;
 using namespace gfx8::rec;

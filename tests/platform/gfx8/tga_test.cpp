@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/tga.h"
+#include "testkit/tga.h"
 
 using gfx8test::Image;
 

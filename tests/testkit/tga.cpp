@@ -1,4 +1,4 @@
-#include "support/tga.h"
+#include "testkit/tga.h"
 
 #include <algorithm>
 #include <cstdlib>

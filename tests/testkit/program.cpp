@@ -1,37 +1,13 @@
-// Runs another program of the build in a folder and collects what it did:
-// its exit code or the signal that ended it, and its output.
-#pragma once
+#include "testkit/program.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <string>
-#include <vector>
+#include "testkit/files.h"
 
-#include "runtime_support.h"
-
-struct SpawnResult {
-    bool exited = false;
-    int exitCode = -1;
-    int signal = 0;  // the signal that ended it, 0 when it exited
-    std::string out, err;
-};
-
-struct SpawnOptions {
-    std::string folder;            // where it runs
-    std::vector<std::string> env;  // NAME=value, added to the test's own
-    rlim_t stackLimit = 0;         // bytes of main-thread stack; 0 leaves it
-};
-
-// The sanitizers leave the fault signals to the program's own handlers.
-inline const char* kChildSanitizerOptions =
-    "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:handle_sigill=0:"
-    "allow_user_segv_handler=1:detect_leaks=0";
-
-inline SpawnResult spawn_Run(const std::string& program, const std::vector<std::string>& args,
-                             const SpawnOptions& options) {
+ProgramResult program_Run(const std::string& program, const std::vector<std::string>& args,
+                          const ProgramOptions& options) {
     const std::string outPath = options.folder + "/spawn.out";
     const std::string errPath = options.folder + "/spawn.err";
     std::vector<std::string> argStore{program};
@@ -39,7 +15,6 @@ inline SpawnResult spawn_Run(const std::string& program, const std::vector<std::
     std::vector<char*> argv;
     for (std::string& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
-    // The options' variables replace the test's own of the same name.
     std::vector<std::string> envStore = options.env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string var = *e;
@@ -67,7 +42,7 @@ inline SpawnResult spawn_Run(const std::string& program, const std::vector<std::
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
-    SpawnResult r;
+    ProgramResult r;
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid) {
         r.exited = WIFEXITED(status);

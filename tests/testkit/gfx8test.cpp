@@ -1,4 +1,4 @@
-#include "support/gfx8test.h"
+#include "testkit/gfx8test.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,8 @@
 #include "platform/gfx8/core/format.h"
 #include "platform/gfx8/core/report.h"
 #include "platform/gfx8/gl/gl_context.h"
-#include "support/ffref.h"
+#include "testkit/ffref.h"
+#include "testkit/golden.h"
 
 using namespace gfx8;
 
@@ -38,12 +39,6 @@ struct GlProcess : ::testing::Environment {
 };
 
 GlProcess* g_gl = static_cast<GlProcess*>(::testing::AddGlobalTestEnvironment(new GlProcess));
-
-bool updatingGoldens() {
-    for (const std::string& a : ::testing::internal::GetArgvs())
-        if (a == "--update-goldens") return true;
-    return false;
-}
 
 std::string artifactDir() {
     const char* d = std::getenv("TEST_ARTIFACTS");
@@ -344,7 +339,7 @@ void WriteArtifacts(const Image& actual, const Image* expected, const std::strin
 ::testing::AssertionResult NearGolden(const Image& image, const char* name, int tolerance,
                                       double maxBadPercent) {
     const std::string path = std::string(GFX8_GOLDEN_DIR) + "/" + name;
-    if (updatingGoldens()) {
+    if (golden_Updating()) {
         if (!tga_Write(path, image)) return ::testing::AssertionFailure() << "cannot write " << path;
         return ::testing::AssertionSuccess();
     }

@@ -1,4 +1,4 @@
-#include "platform/sdl_inject.h"
+#include "testkit/sdl_inject.h"
 
 #include <SDL.h>
 

@@ -1,16 +1,12 @@
-// A fresh folder for one test below the test's working folder, named after
-// the test and the process, so that tests running side by side never share
-// one. The caller removes it.
-#pragma once
+#include "testkit/scratch.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
-inline std::filesystem::path scratch_Folder(const char* kind) {
+std::filesystem::path scratch_Folder(const char* kind) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(kind) + "." + info->test_suite_name() + "." + info->name() + "." +
                        std::to_string(getpid());
@@ -19,4 +15,17 @@ inline std::filesystem::path scratch_Folder(const char* kind) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
+}
+
+ScratchFolder::ScratchFolder(const char* kind)
+    : home(std::filesystem::current_path()), folder(scratch_Folder(kind)) {
+    std::filesystem::current_path(folder);
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(home, ignored);
+    // The shared "scratch" folder stays: removing it races with tests that
+    // are making their own folders inside it.
+    std::filesystem::remove_all(folder, ignored);
 }

@@ -1,4 +1,4 @@
-#include "support/ffref.h"
+#include "testkit/ffref.h"
 
 #include <algorithm>
 #include <cmath>

@@ -23,7 +23,7 @@
 #include "platform/gfx8/core/core.h"
 #include "platform/gfx8/gfx8.h"
 #include "platform/gfx8/gl/gl_executor.h"
-#include "support/tga.h"
+#include "testkit/tga.h"
 
 namespace gfx8test {
 
