@@ -21,7 +21,6 @@
 #include "runtime/game/input_bind.h"
 #include "runtime/game/input_cmd.h"
 #include "runtime/game/replay.h"
-#include "runtime/key_state.h"
 #include "session/session.h"
 #include "world/world.h"
 
@@ -53,13 +52,11 @@ void call_Watch(const char* call) {
     for (const char* f : kForbidden) fuzz_Check(std::strncmp(call, f, std::strlen(f)) != 0);
 }
 
-void world_Reset() {
-    fake_ResetNeighbours();
-    gameloop_ResetAll();
-    input_Queue.count = 0;
-    input_InjectQueue.count = 0;
-    key_ClearRing();
-    fake_ResetLog();
+// The process as it starts, with the bindings sorted as start-up leaves
+// them.
+void process_Start() {
+    fake_ResetProcess();
+    key_SortBindings();
 }
 
 // Process lifetime: the folder the record file is written in, removed at
@@ -76,14 +73,12 @@ void folder_Remove() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_Check(mkdtemp(s_folder) != nullptr && chdir(s_folder) == 0);
     std::atexit(folder_Remove);
-    key_InitState();
-    key_SortBindings();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x100000) return 0;
-    world_Reset();
+    process_Start();
     std::FILE* f = std::fopen(kFileName, "wb");
     fuzz_Check(f != nullptr);
     fuzz_Check(std::fwrite(data, 1, size, f) == size);
@@ -113,6 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fake_Log.observer = nullptr;
     replay_ClosePlayback();
     fuzz_Check(replay_PlaybackFile == nullptr && demo_PlaybackActive == 0);
-    world_Reset();
+    fake_ResetProcess();
     return 0;
 }

@@ -379,9 +379,7 @@ TEST_F(GameInit, ThePackIsFoundOnTheMedia) {
         EXPECT_NE(file_GetPackSlot(0), nullptr);
         EXPECT_NE(text_GameTable, nullptr);
         game_Shutdown();
-        text_ReleaseTables();
-        mem_Shutdown();
-        neighbours_Reset();
+        ResetProcess();
     }
 }
 
@@ -466,10 +464,8 @@ TEST_F(GameInit, TheVideoTestRunsWhenAskedOrWhenTheDeviceChanged) {
     // Asked for, the device comparison is not needed.
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "fe_VidtestMatchDevice"), calls.end());
     game_Shutdown();
-    text_ReleaseTables();
-    mem_Shutdown();
 
-    neighbours_Reset();
+    ResetProcess();
     fe_Fake.vidtestMismatch = 1;
     fe_Fake.videoTestResult = 0;
     EXPECT_EQ(game_Init(), 0);
