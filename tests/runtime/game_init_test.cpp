@@ -239,6 +239,23 @@ TEST_F(GameInit, AShutdownBeforeTheConfigurationWasReadLeavesTheFileAlone) {
     EXPECT_EQ(fakeCalls(), std::vector<std::string>(kShutdownCalls.begin() + 1, kShutdownCalls.end()));
 }
 
+// With nothing shut down between them but the process reset, a second
+// start-up runs as the first: the reset gave back what the first took (the
+// device and its root object, the heaps, the joystick, the published
+// block) and kept the open window the program's.
+TEST_F(GameInit, RunsAgainAsAtFirstAfterTheProcessResetAlone) {
+    const auto startUp = [this] {
+        fake_ResetLog();
+        rec.ClearLog();
+        EXPECT_EQ(game_Init(), 1);
+        return std::make_tuple(fakeCalls(), Boxes(), DeviceCalls());
+    };
+    const auto first = startUp();
+    ResetProcess();
+    EXPECT_EQ(startUp(), first);
+    game_Shutdown();
+}
+
 TEST_F(GameInit, AFailedStartUpIsFollowedByTheWholeShutdown) {
     startup_Gfx.noRoot = true;
     char name[] = "kestrel";
