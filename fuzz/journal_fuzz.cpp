@@ -6,6 +6,7 @@
 // placeholders, whose calls are watched as they are made.
 #include <unistd.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -52,11 +53,15 @@ void call_Watch(const char* call) {
     for (const char* f : kForbidden) fuzz_Check(std::strncmp(call, f, std::strlen(f)) != 0);
 }
 
+// Process lifetime: the bindings as start-up sorts them, sorted once (the
+// sort is slow for a fuzz input).
+std::array<KeyBinding, kKeyBindingSlots> s_sorted;
+
 // The process as it starts, with the bindings sorted as start-up leaves
 // them.
 void process_Start() {
     fake_ResetProcess();
-    key_SortBindings();
+    key_Bindings = s_sorted;
 }
 
 // Process lifetime: the folder the record file is written in, removed at
@@ -73,6 +78,8 @@ void folder_Remove() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_Check(mkdtemp(s_folder) != nullptr && chdir(s_folder) == 0);
     std::atexit(folder_Remove);
+    key_SortBindings();
+    s_sorted = key_Bindings;
     return 0;
 }
 

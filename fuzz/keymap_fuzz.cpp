@@ -8,6 +8,7 @@
 // Input: u16 table size (little-endian), the table, then records of 16
 // bytes: u16 slot, u32 flags, i16 key, i16 mouse buttons, u8 joystick
 // button, i16 modifier key, i16 modifier mouse, u8 modifier joystick.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -70,7 +71,17 @@ void everything_Read() {
     for (uint32_t event : kMouseEvents) input_MouseEventToBindings(event);
 }
 
+// Process lifetime: the bindings as start-up sorts them, sorted once (the
+// sort is slow for a fuzz input).
+std::array<KeyBinding, kKeyBindingSlots> s_sorted;
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    key_SortBindings();
+    s_sorted = key_Bindings;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 0x100000) return 0;
@@ -84,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_Check(block != nullptr || tableSize == 0);
     if (block) std::memcpy(block, data + 2, tableSize);
     text_KeyHelpTable = block ? text_AdoptTable(block, 0x1000) : nullptr;
-    key_SortBindings();
+    key_Bindings = s_sorted;
     for (size_t at = 2 + tableSize; at + kRecordSize <= size; at += kRecordSize) keyMap_Write(data + at);
     everything_Read();
     // What the input took, given back: then the heap is as it was.
