@@ -6,6 +6,7 @@
 // placeholders, whose calls are watched as they are made.
 #include <unistd.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +22,6 @@
 #include "runtime/game/input_bind.h"
 #include "runtime/game/input_cmd.h"
 #include "runtime/game/replay.h"
-#include "runtime/key_state.h"
 #include "session/session.h"
 #include "world/world.h"
 
@@ -53,13 +53,15 @@ void call_Watch(const char* call) {
     for (const char* f : kForbidden) fuzz_Check(std::strncmp(call, f, std::strlen(f)) != 0);
 }
 
-void journal_ResetWorld() {
-    fake_ResetNeighbours();
-    gameloop_ResetAll();
-    input_Queue.count = 0;
-    input_InjectQueue.count = 0;
-    key_ClearRing();
-    fake_ResetLog();
+// Process lifetime: the bindings as start-up sorts them, sorted once (the
+// sort is slow for a fuzz input).
+std::array<KeyBinding, kKeyBindingSlots> s_sorted;
+
+// The process as it starts, with the bindings sorted as start-up leaves
+// them.
+void process_Start() {
+    fake_ResetProcess();
+    key_Bindings = s_sorted;
 }
 
 // Process lifetime: the folder the record file is written in, removed at
@@ -76,14 +78,14 @@ void folder_Remove() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_Check(mkdtemp(s_folder) != nullptr && chdir(s_folder) == 0);
     std::atexit(folder_Remove);
-    key_InitState();
     key_SortBindings();
+    s_sorted = key_Bindings;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x100000) return 0;
-    journal_ResetWorld();
+    process_Start();
     std::FILE* f = std::fopen(kFileName, "wb");
     fuzz_Check(f != nullptr);
     fuzz_Check(std::fwrite(data, 1, size, f) == size);
@@ -113,6 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fake_Log.observer = nullptr;
     replay_ClosePlayback();
     fuzz_Check(replay_PlaybackFile == nullptr && demo_PlaybackActive == 0);
-    journal_ResetWorld();
+    fake_ResetProcess();
     return 0;
 }

@@ -8,6 +8,7 @@
 // Input: u16 table size (little-endian), the table, then records of 16
 // bytes: u16 slot, u32 flags, i16 key, i16 mouse buttons, u8 joystick
 // button, i16 modifier key, i16 modifier mouse, u8 modifier joystick.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -70,11 +71,15 @@ void everything_Read() {
     for (uint32_t event : kMouseEvents) input_MouseEventToBindings(event);
 }
 
+// Process lifetime: the bindings as start-up sorts them, sorted once (the
+// sort is slow for a fuzz input).
+std::array<KeyBinding, kKeyBindingSlots> s_sorted;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_InitHeaps();
-    key_InitState();
+    key_SortBindings();
+    s_sorted = key_Bindings;
     return 0;
 }
 
@@ -82,24 +87,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 0x100000) return 0;
     const size_t tableSize = u16(data);
     if (tableSize > size - 2) return 0;
+    // Every input starts where the program starts, with heaps of its own.
+    fake_ResetProcess();
+    fuzz_InitHeaps();
     const FuzzHeapUse before = fuzz_HeapUse(&mem_MainHeap);
     void* block = mem_GetMemEx(static_cast<uint32_t>(tableSize), 4, 0, "LOADED FILE");
     fuzz_Check(block != nullptr || tableSize == 0);
     if (block) std::memcpy(block, data + 2, tableSize);
     text_KeyHelpTable = block ? text_AdoptTable(block, 0x1000) : nullptr;
-    key_ResetBindings();
-    key_SortBindings();
+    key_Bindings = s_sorted;
     for (size_t at = 2 + tableSize; at + kRecordSize <= size; at += kRecordSize) keyMap_Write(data + at);
     everything_Read();
+    // What the input took, given back: then the heap is as it was.
     text_ReleaseTables();
     sys_SetMouseHandlerList(nullptr);
-    key_InitState();
-    JoyState = JoyStateBlock{};
-    MouseState.buttons = 0;
-    input_ResetCommands();
-    input_ResetSampling();
-    help_Reset();
-    fake_ResetLog();
     fuzz_Check(fuzz_HeapUse(&mem_MainHeap) == before);
     return 0;
 }

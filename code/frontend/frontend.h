@@ -59,6 +59,8 @@ void fe_OpenInBrowser(const char* page);
 void fe_OpenInGameMenu(const char* menuFile, void (*setup)());
 void fe_CloseInGameMenu();
 int32_t fe_IsInGameMenuOpen();
+// Closed, as at program start.
+void fe_ResetInGameMenu();
 void fe_LoadoutScreenSetup();
 void fe_ColourEditorSetup();
 
@@ -74,5 +76,8 @@ extern uint32_t plr_CarriedSwitches;
 // the player file written.
 void plrsave_AddMissionStats();
 
-// Every front-end word back to its value at program start.
+// MainMenu's counts back to their values at program start.
+void fe_ResetMainMenu();
+// Every front-end word back to its value at program start, MainMenu's and
+// the in-game menu's too.
 void fe_Reset();

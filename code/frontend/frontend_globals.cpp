@@ -40,4 +40,6 @@ void fe_Reset() {
     fe_CurrentPlayer = 0;
     for (char* macro : game_ChatMacros) macro[0] = '\0';
     plr_CarriedSwitches = 0;
+    fe_ResetMainMenu();
+    fe_ResetInGameMenu();
 }

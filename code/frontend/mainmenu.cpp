@@ -56,6 +56,8 @@ void mainmenu_Exit() {
 
 }  // namespace
 
+void fe_ResetMainMenu() { s_counts = MainMenuCounts{}; }
+
 GameState fe_MainMenuState = {
     "MainMenu", mainmenu_Enter, mainmenu_Frame, mainmenu_Tick, mainmenu_Draw, mainmenu_Exit, "startup",
 };

@@ -18,6 +18,7 @@ static int32_t s_inGameMenuOpen = 0;
 void fe_OpenInGameMenu(const char*, void (*)()) { s_inGameMenuOpen = 1; }
 void fe_CloseInGameMenu() { s_inGameMenuOpen = 0; }
 int32_t fe_IsInGameMenuOpen() { return s_inGameMenuOpen; }
+void fe_ResetInGameMenu() { s_inGameMenuOpen = 0; }
 
 void fe_LoadoutScreenSetup() {}
 void fe_ColourEditorSetup() {}

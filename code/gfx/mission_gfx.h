@@ -30,3 +30,5 @@ void gsys_FreeEnvCubes();
 // The segmented-draw and skinned-draw switches, flipped; the new value.
 int32_t model_ToggleSegmentedDraw();
 int32_t model_ToggleSkinnedDraw();
+// Both switches back to their values at program start (on).
+void model_ResetDraws();

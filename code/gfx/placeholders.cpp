@@ -32,3 +32,5 @@ static int32_t s_skinnedDraw = 1;
 
 int32_t model_ToggleSegmentedDraw() { return s_segmentedDraw ^= 1; }
 int32_t model_ToggleSkinnedDraw() { return s_skinnedDraw ^= 1; }
+
+void model_ResetDraws() { s_segmentedDraw = s_skinnedDraw = 1; }

@@ -10,6 +10,8 @@
 
 int32_t errlog_On = 0;
 
+void errlog_Reset() { errlog_On = 0; }
+
 namespace {
 constexpr const char* kErrLogName = "_errlog.txt";
 }

@@ -8,6 +8,8 @@
 
 // Process lifetime: 0 until errlog_Enable.
 extern int32_t errlog_On;
+// Back to the value at program start: off.
+void errlog_Reset();
 
 // Deletes "errorlog.txt" (a missing file is no error), then sets errlog_On.
 void errlog_Enable(int32_t flag);

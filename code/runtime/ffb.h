@@ -61,6 +61,8 @@ struct FfbStateBlock {
 };
 constexpr uint32_t FFB_STATE_SIZE = 44;
 constexpr uint8_t FFB_EVENT = 255;
+// Mission lifetime: filled every game frame, cleared as a mission ends (and
+// by ffb_Init).
 extern FfbStateBlock FfbState;
 
 constexpr const char* FFB_MAPPING_NAME = "Kestrel Unit Demo";

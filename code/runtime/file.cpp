@@ -28,7 +28,8 @@ const char* const kLoadLogName = "_filelog.txt";
 
 enum class Where { None, Loose, Pack };
 
-// Cleared with the handles by file_ResetHandles: what the current file is.
+// Process lifetime, cleared with the handles by file_ResetHandles: what the
+// current file is.
 struct {
     Where where = Where::None;
     PffArchive* pack = nullptr;  // the pack of the current entry

@@ -15,7 +15,7 @@ struct PffArchive;
 
 constexpr int32_t kFilePackSlots = 16;
 
-// Cleared by file_ResetHandles.
+// Process lifetime, cleared by file_ResetHandles.
 extern int32_t file_CurrentHandle;   // OS handle of the current file or of its pack; -1 for none
 extern int32_t file_LooseFirst;      // 0: packs instead of the disk; 1: the disk first
 extern int32_t file_ShowErrorBoxes;  // a failed lookup shows "Cannot open file %s"

@@ -6,5 +6,7 @@
 
 // Mission lifetime: cleared by the mission start.
 extern uint32_t game_Flags;
+// Back to the value at program start: no flag set.
+void game_ResetFlags();
 
 constexpr uint32_t kGameFlagDebugText = 0x8000;  // every text lookup answers "&"

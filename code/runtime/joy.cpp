@@ -99,6 +99,14 @@ void joy_Release() {
     joy.initialised = 0;
 }
 
+void joy_Reset() {
+    joy_Release();
+    joy_FreeDevices();  // also those listed without joy_Init
+    joy = JoyGlobals{};
+    JoyInfo = JoyInfoBlock{};
+    JoyState = JoyStateBlock{};
+}
+
 void joy_SetMode(uint32_t value) { joy.mode = value; }
 
 void joy_EnumDevices() {

@@ -101,8 +101,13 @@ struct JoyGlobals {
     uint32_t mode;  // set by joy_Init and joy_SetMode; nothing reads it
 };
 extern JoyGlobals joy_Globals;
+// Process lifetime: the selected device in brief, filled when one is
+// selected; the polled state, rewritten by every poll but its latch bits.
 extern JoyInfoBlock JoyInfo;
 extern JoyStateBlock JoyState;
+// Releases the devices and the input system, then every word back to its
+// value at program start: the backend joy_Init opens is SDL's again.
+void joy_Reset();
 
 // The input system joy_Init opens next; none goes back to SDL. Tests use it.
 void joy_SetBackend(const PlatJoyBackend* backend);

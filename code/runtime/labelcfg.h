@@ -83,7 +83,8 @@ struct LabelConfig {
     int32_t isCompiled;
 };
 
-// The credits screen's instance.
+// Process lifetime: the credits screen's instance, empty until loaded;
+// config_FreeGlobal frees it and puts it back as at program start.
 extern LabelConfig config_Global;
 
 // 1 when loaded and parsed; 0 when the file is missing, empty, unreadable or

@@ -128,6 +128,11 @@ int32_t math_TruncToInt(double value) {
     return static_cast<int32_t>(value);
 }
 
+void math_ResetFixed() {
+    std::memset(math_SineTable, 0, sizeof math_SineTable);
+    math_ResetRandom();
+}
+
 void math_InitSineTable() {
     const double step = 2.0 * std::numbers::pi / 1024.0;
     double a = 0.0;

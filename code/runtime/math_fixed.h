@@ -31,9 +31,13 @@ constexpr int32_t kRotOne = 0x400000;  // 1.0 in 2.22
 
 constexpr int kSineTableSize = 1281;  // a turn and a quarter in 1024 steps
 
+// Process lifetime: the table, filled by math_InitSineTable at start-up; the
+// third stream's word.
 extern int32_t math_SineTable[kSineTableSize];
 extern int32_t* const math_CosineTable;  // &math_SineTable[256]
 extern uint32_t math_Random3State;       // travels in fired-round messages
+// Back to the values at program start: the table empty, every stream at 0.
+void math_ResetFixed();
 
 void math_InitSineTable();
 void math_SinCos(BinAngle angle, int32_t* sine, int32_t* cosine);

@@ -134,6 +134,8 @@ void math_MatAxisRotationFix(RenderMatrix* r, int32_t axis, int32_t cosine, int3
     }
 }
 
+void math_ResetRender() { g_results = {}; }
+
 const RenderMatrix* math_MatMultiply(const RenderMatrix* a, const RenderMatrix* b) {
     const auto& A = a->m;
     const auto& B = b->m;

@@ -42,6 +42,8 @@ const RenderMatrix* math_MatMultiply(const RenderMatrix* a, const RenderMatrix* 
 const RenderMatrix* math_MatInverse(const RenderMatrix* m);
 const RenderMatrix* math_MatReflect(const RenderVec* point, const RenderVec* normal);
 const RenderMatrix* math_MatFromDirection(const RenderVec* direction);
+// The four results back to their values at program start (zero).
+void math_ResetRender();
 
 const RenderMatrix* math_RenderMatrixFromAngles(RenderMatrix* out, const FixPose* pose);
 void math_RenderMatrixFromAngles2(RenderMatrix* out, const FixPose* pose, uint32_t scale);

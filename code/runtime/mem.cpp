@@ -316,3 +316,8 @@ void mem_Shutdown() {
     mem_ReleaseHeap(&mem_TempHeap);
     mem_CurrentHeap = &mem_MainHeap;
 }
+
+void mem_Reset() {
+    mem_Shutdown();
+    mem_DebugLevel = 0;
+}

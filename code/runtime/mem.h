@@ -93,6 +93,9 @@ int32_t mem_FreeHeapSince(MemHeap* h, void* mark);
 // global heaps then need their init again.
 void mem_ReleaseHeap(MemHeap* h);
 void mem_Shutdown();  // the three global heaps
+// Back to the values at program start: the global heaps given back (every
+// block in them goes too), the main heap current, debug output off.
+void mem_Reset();
 
 // Diagnostics. Addresses in the walk are offsets from the heap's base, so
 // the texts are the same from run to run.

@@ -40,6 +40,14 @@ int32_t box_ToStderr(void*, const char* text, const char* caption, uint32_t) {
 // Process lifetime: the installed box.
 static struct { SysMessageBoxHook messageBox = box_ToStderr; } g_sys;
 
+void sys_Reset() {
+    PlatWindow* const open = SysMgr.hWnd;
+    sys_ResetManager();
+    SysMgr.hWnd = open;
+    sys_StackTop = 0;
+    g_sys = {};
+}
+
 SysMessageBoxHook sys_SetMessageBoxHook(SysMessageBoxHook hook) {
     const SysMessageBoxHook previous = g_sys.messageBox;
     g_sys.messageBox = hook ? hook : box_ToStderr;

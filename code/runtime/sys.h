@@ -59,12 +59,18 @@ struct SysMgrRecord {
     SysWindowClass windowClass{};
 };
 extern SysMgrRecord SysMgr;
+// Process lifetime too.
 extern int32_t sys_AppActive;             // 1 while the application is the active one
 extern int32_t sys_MinimizeOnDeactivate;  // cleared by WM_CLOSE
 extern uintptr_t sys_StackTop;            // the entry's stack pointer, for the crash dump's stack listing
 
 // Zeroes SysMgr and sets the entry defaults and the window class.
 void sys_ResetManager();
+// Everything here as the entry starts from: the manager as sys_ResetManager
+// leaves it, no stack top, boxes on stderr. An open window is not closed and
+// stays the manager's (its handle is kept), so it still reaches the window
+// procedure; the crash filter still runs only once a process.
+void sys_Reset();
 
 int sys_CreateWindow(void* hInstance, int nCmdShow);
 PlatResult sys_WindowProc(PlatWindow* hWnd, uint32_t message, PlatWParam wParam, PlatLParam lParam);

@@ -4,6 +4,8 @@
 
 namespace {
 const SysClock kSystemClock{plat_TickCount, plat_Sleep};
+// Process lifetime: the clock in use; sys_SetClock(nullptr) puts the
+// system's back, as at program start.
 const SysClock* s_clock = &kSystemClock;
 }  // namespace
 

@@ -41,6 +41,7 @@ struct MapSymbolTable {
 // Process lifetime: the stack listing of the symbol section, on by default
 // ("/STACKTRACE", "/NOSTACKTRACE").
 extern int32_t sys_StackTraceOn;
+void sys_ResetStackTrace();  // on again
 
 // Symbols farther below an address than this are not taken for it.
 constexpr uint64_t kSysSymbolReach = 0x4000;

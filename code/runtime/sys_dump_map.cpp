@@ -8,6 +8,8 @@
 
 int32_t sys_StackTraceOn = 1;
 
+void sys_ResetStackTrace() { sys_StackTraceOn = 1; }
+
 int32_t sys_SetString(char** field, const char* text) {
     if (text == nullptr) {
         std::free(*field);

@@ -9,11 +9,17 @@ std::atomic<uint32_t> sys_TimerTicks{0};
 
 void sys_ResetTimer() {
     sys_TimerStop();
+    sys_ClearTimer();
+}
+
+// The platform's timer object keeps what it holds of its stopped thread;
+// its next start sets it up afresh.
+void sys_ClearTimer() {
+    if (sys_Timer.running) return;
     sys_Timer.id = 0;
     sys_Timer.resolutionMs = 0;
     sys_Timer.increment = 0;
     sys_Timer.startTime = 0;
-    sys_Timer.running = 0;
     sys_TimerTicks.store(0, std::memory_order_relaxed);
 }
 

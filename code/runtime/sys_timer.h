@@ -17,10 +17,16 @@ struct SysTimerBlock {
     PlatTimer timer;
 };
 extern SysTimerBlock sys_Timer;
-// Written by the timer thread only; everyone else reads it.
+// Process lifetime too, written by the timer thread only; everyone else
+// reads it.
 extern std::atomic<uint32_t> sys_TimerTicks;
 
+// Stops the timer, then sys_ClearTimer.
 void sys_ResetTimer();
+// The block and the tick counter back to their values at program start. A
+// running timer is left as it is, its thread running and the words it reads
+// untouched: stop it first to have them cleared.
+void sys_ClearTimer();
 void sys_TimerCallback(uint32_t timerId, uint32_t msg, uintptr_t user, uintptr_t dw1, uintptr_t dw2);
 // Starts the periodic timer at SysMgr.timerPeriodMs; 0, or -1 when no thread.
 int sys_TimerStart();

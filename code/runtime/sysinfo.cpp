@@ -237,6 +237,8 @@ void sysinfo_MemWatermark() {
 
 uint64_t sysinfo_MemUsed() { return s_info.lowPage > s_info.highPage ? 0 : s_info.highPage - s_info.lowPage; }
 
+void sysinfo_Reset() { s_info = SysInfoState{}; }
+
 void sysinfo_ResetWatermarks() {
     s_info.highPhys = s_info.highPage = 0;
     s_info.lowPhys = s_info.lowPage = kNoLow;

@@ -55,6 +55,8 @@ void sysinfo_ResetWatermarks();
 // "/proc/meminfo". Each returns the one it replaces.
 SysCpuidFn sysinfo_SetCpuid(SysCpuidFn fn);
 const char* sysinfo_SetMeminfoPath(const char* path);
+// The sources and the watermarks back to their values at program start.
+void sysinfo_Reset();
 // Reads the four memory figures from the text of a meminfo file; false
 // when it names no MemTotal.
 bool sysinfo_ParseMeminfo(const char* text, SysInfo* out);

@@ -12,6 +12,8 @@ struct {
 
 }  // namespace
 
+void text_ResetTokenizer() { g_work = {}; }
+
 TokenList* text_Tokenize(TokenList* out, const char* line) {
     out->count = 0;
     for (char*& t : out->token) t = g_work.empty;

@@ -19,3 +19,6 @@ struct TokenList {
 // Splits the line (none gives no tokens) into out and returns out. The 30th
 // token runs to the end of the line, separators and all. Main thread only.
 TokenList* text_Tokenize(TokenList* out, const char* line);
+// The work buffer back to its value at program start (empty); the tokens of
+// a list already made are then empty texts.
+void text_ResetTokenizer();

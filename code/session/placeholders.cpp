@@ -59,5 +59,7 @@ int32_t server_ToggleLastGame() { return s_lastGame ^= 1; }
 
 int32_t server_ToggleLocked() { return s_locked ^= 1; }
 
+void server_ResetToggles() { s_lastGame = s_locked = 0; }
+
 void server_TogglePlayerBox() {}
 void server_ToggleStatusDetail() {}

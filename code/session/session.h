@@ -103,8 +103,11 @@ constexpr int32_t kServerUpdateDelayMax = 100;
 void server_SetUpdateDelay(int32_t value);
 int32_t server_ToggleLastGame();
 int32_t server_ToggleLocked();
+// Both toggles off, as at program start.
+void server_ResetToggles();
 void server_TogglePlayerBox();
 void server_ToggleStatusDetail();
 
-// Every session word back to its value at program start.
+// Every session word back to its value at program start, the host's
+// toggles too.
 void session_Reset();

@@ -44,4 +44,5 @@ void session_Reset() {
     score_HostTimer = ScoreTimer{};
     std::memset(client_MessageBuffer, 0, sizeof client_MessageBuffer);
     std::memset(server_ConsoleBuffer, 0, sizeof server_ConsoleBuffer);
+    server_ResetToggles();
 }

@@ -8,10 +8,13 @@
 #include "fakes/frontend_fake.h"
 #include "fakes/gfx_fake.h"
 #include "fakes/hud_fake.h"
+#include "fakes/menulib_fake.h"
 #include "fakes/mission_fake.h"
 #include "fakes/render_fake.h"
 #include "fakes/session_fake.h"
+#include "fakes/sound_fake.h"
 #include "fakes/world_fake.h"
+#include "runtime/game/process_reset.h"
 
 FakeLog fake_Log;
 
@@ -40,5 +43,13 @@ void fake_ResetNeighbours() {
     hud_ResetFake();
     mission_ResetFake();
     fe_ResetFake();
-    gfx_GameFake = GfxGameFakeSetup{};
+    gfx_ResetFake();
+    sound_ResetFakeCalls();
+    mnu_ResetFakeCalls();
+}
+
+void fake_ResetProcess() {
+    process_Reset();
+    fake_ResetNeighbours();
+    fake_ResetLog();
 }

@@ -18,6 +18,9 @@ extern FakeLog fake_Log;
 void fake_Record(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void fake_ResetLog();  // also removes the observer
 
-// Every fake's answers and its subsystem's words back to their values at
-// program start, for the tests and the fuzz targets.
+// Every fake's answers and what it recorded, and its subsystem's words,
+// back to their values at program start, for the tests and the fuzz targets.
 void fake_ResetNeighbours();
+// A test's or an input's start: the process reset (process_Reset), then
+// every fake's (fake_ResetNeighbours) and the log's (fake_ResetLog).
+void fake_ResetProcess();

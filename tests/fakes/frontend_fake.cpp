@@ -53,6 +53,8 @@ int32_t fe_IsInGameMenuOpen() {
     return fe_Fake.inGameMenuOpen;
 }
 
+void fe_ResetInGameMenu() { fe_Fake.inGameMenuOpen = 0; }
+
 void fe_LoadoutScreenSetup() { fake_Record("fe_LoadoutScreenSetup"); }
 void fe_ColourEditorSetup() { fake_Record("fe_ColourEditorSetup"); }
 void plrsave_AddMissionStats() { fake_Record("plrsave_AddMissionStats"); }

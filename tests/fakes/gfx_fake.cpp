@@ -76,6 +76,8 @@ int32_t model_ToggleSkinnedDraw() {
     return gfx_GameFake.skinnedDraw ^= 1;
 }
 
+void model_ResetDraws() { gfx_GameFake.segmentedDraw = gfx_GameFake.skinnedDraw = 1; }
+
 int32_t GImage::Release(GImage* image) {
     fake_Record("GImage::Release");
     return image == nullptr ? -1 : 0;

@@ -115,5 +115,7 @@ int32_t server_ToggleLocked() {
     return session_Fake.locked ^= 1;
 }
 
+void server_ResetToggles() { session_Fake.lastGame = session_Fake.locked = 0; }
+
 void server_TogglePlayerBox() { fake_Record("server_TogglePlayerBox"); }
 void server_ToggleStatusDetail() { fake_Record("server_ToggleStatusDetail"); }

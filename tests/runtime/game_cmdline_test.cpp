@@ -182,6 +182,7 @@ TEST_F(CommandLine, TheSystemBoxBeginsWithTheKernel) {
 }
 
 TEST_F(CommandLine, ThePassFixesTheHeapsTextsAndDumpFile) {
+    demo_FixedStep = 0;  // the pass, not the program's start, is to give 2
     ASSERT_EQ(parse({}), 1);
     EXPECT_EQ(SysMgr.mainHeapSize, 0x3C00000u);
     EXPECT_EQ(SysMgr.sysHeapSize, 0x200000u);

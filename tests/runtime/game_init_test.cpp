@@ -239,6 +239,23 @@ TEST_F(GameInit, AShutdownBeforeTheConfigurationWasReadLeavesTheFileAlone) {
     EXPECT_EQ(fakeCalls(), std::vector<std::string>(kShutdownCalls.begin() + 1, kShutdownCalls.end()));
 }
 
+// With nothing shut down between them but the process reset, a second
+// start-up runs as the first: the reset gave back what the first took (the
+// device and its root object, the heaps, the joystick, the published
+// block) and kept the open window the program's.
+TEST_F(GameInit, RunsAgainAsAtFirstAfterTheProcessResetAlone) {
+    const auto startUp = [this] {
+        fake_ResetLog();
+        rec.ClearLog();
+        EXPECT_EQ(game_Init(), 1);
+        return std::make_tuple(fakeCalls(), Boxes(), DeviceCalls());
+    };
+    const auto first = startUp();
+    ResetProcess();
+    EXPECT_EQ(startUp(), first);
+    game_Shutdown();
+}
+
 TEST_F(GameInit, AFailedStartUpIsFollowedByTheWholeShutdown) {
     startup_Gfx.noRoot = true;
     char name[] = "kestrel";
@@ -379,9 +396,7 @@ TEST_F(GameInit, ThePackIsFoundOnTheMedia) {
         EXPECT_NE(file_GetPackSlot(0), nullptr);
         EXPECT_NE(text_GameTable, nullptr);
         game_Shutdown();
-        text_ReleaseTables();
-        mem_Shutdown();
-        neighbours_Reset();
+        ResetProcess();
     }
 }
 
@@ -466,10 +481,8 @@ TEST_F(GameInit, TheVideoTestRunsWhenAskedOrWhenTheDeviceChanged) {
     // Asked for, the device comparison is not needed.
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "fe_VidtestMatchDevice"), calls.end());
     game_Shutdown();
-    text_ReleaseTables();
-    mem_Shutdown();
 
-    neighbours_Reset();
+    ResetProcess();
     fe_Fake.vidtestMismatch = 1;
     fe_Fake.videoTestResult = 0;
     EXPECT_EQ(game_Init(), 0);

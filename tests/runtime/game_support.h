@@ -101,83 +101,66 @@ inline gfx8::Root* startup_CreateRoot(uint32_t version) {
 inline constexpr GhwSystem kStartupSystem{startup_Cpuid, startup_TimeStamp,    startup_ClockNs,
                                           sysinfo_Probe, startup_HasDirectX81, startup_CreateRoot};
 
-// Every neighbour flag and placeholder answer the pass and start-up touch.
+// The process as it starts, every fake as it starts, and the test's own
+// graphics answers.
 inline void neighbours_Reset() {
-    game_ResetShell();
+    fake_ResetProcess();
     startup_Gfx = StartupGfx{};
-    fe_Fake = FrontendFakeSetup{};
-    fe_ExitPage[0] = '\0';
-    gamecfg_Config = GameConfig{};
-    itemdef_Count = 0;
-    audio_OutputMode = 0;
-    errlog_On = 0;
-    sys_StackTraceOn = 1;
-    punt_LogOn = 0;
-    score_SaveScores = 0;
-    net_BadPacketReport = 0;
-    net_GatewayHost[0] = '\0';
-    net_GatewayPort = kNetGatewayPort;
-    terrain_ShadowMapOn = 0;
-    loadscreen_BarOn = 0;
-    mission_EndStatus = 0;
-    demo_FixedStep = 0;
-    sound_ResetFakeCalls();
-    sysinfo_ResetWatermarks();
-    key_ResetBindings();
-    fake_ResetLog();
 }
 
 class StartupTest : public ::testing::Test {
 protected:
     virtual GamePack pack() const { return GamePack::Sample; }
     void SetUp() override {
-        sys_ResetManager();
         neighbours_Reset();
         ASSERT_EQ(plat_Init(), 0);
         folder = std::make_unique<ScratchGameFolder>(pack());
         std::ofstream("meminfo") << "MemTotal: 8388608 kB\nMemAvailable: 4194304 kB\nSwapTotal: 0 kB\n";
-        previousMeminfo = sysinfo_SetMeminfoPath("meminfo");
-        previousClock = sys_SetClock(&kNoSleep);
         joyfake_Reset();
-        joy_SetBackend(joyfake_Backend());
         mapping = "Kestrel Unit Demo test " + std::to_string(getpid());
-        ffb_SetMappingName(mapping.c_str());
         ASSERT_EQ(sys_CreateWindow(nullptr, 1), 1);
+        StartupWords();
+    }
+    void TearDown() override {
+        sys_TimerStop();
+        // What start-up took goes back with the process reset; the device
+        // goes while the recorder still executes it.
+        neighbours_Reset();
+        gfx8::gfx8_SetProfile(nullptr);
+        gfx8::gfx8_SetExecutor(nullptr);
+        boxes.reset();
+        if (SysMgr.hWnd != nullptr) plat_DestroyWindow(SysMgr.hWnd);
+        // A death test's child publishes under this name and never closes it.
+        shm_unlink(("/" + mapping).c_str());
+        folder.reset();
+        plat_Quit();
+    }
+    // The words start-up runs with here, given again after a process reset
+    // in the middle of a test: the fake machine and clock, the fake
+    // joystick, the test's block name, the timer as the entry leaves it,
+    // the pass's key, small heaps, boxes recorded and the device recorded.
+    void StartupWords() {
+        sysinfo_SetMeminfoPath("meminfo");
+        sys_SetClock(&kNoSleep);
+        joy_SetBackend(joyfake_Backend());
+        ffb_SetMappingName(mapping.c_str());
         sys_ResetTimer();
         SysMgr.active.store(1);
         sys_Timer.increment = 1;
-        sys_ResetMouseHandlers();
         game_Shell.defReadKey = kDefReadKey;  // as the command-line pass leaves it
         SysMgr.mainHeapSize = 0x400000;       // small heaps: nothing here needs more
         SysMgr.sysHeapSize = 0x40000;
         SysMgr.tempHeapSize = 0x40000;
+        boxes.reset();
         boxes = std::make_unique<BoxRecorder>();
         gfx8::gfx8_SetExecutor(&rec);
         gfx8::gfx8_SetProfile(nullptr);
         Ghw::SetSystem(&kStartupSystem);
     }
-    void TearDown() override {
-        ghw_ResetProcess();
-        gfx8::gfx8_SetProfile(nullptr);
-        gfx8::gfx8_SetExecutor(nullptr);
-        boxes.reset();
-        sys_TimerStop();
-        if (SysMgr.hWnd != nullptr) plat_DestroyWindow(SysMgr.hWnd);
-        sys_FreeMouseHandlers();
-        ffb_Close();
-        // A death test's child publishes under this name and never closes it.
-        shm_unlink(("/" + mapping).c_str());
-        ffb_Release();
-        joy_Release();
-        joy_SetBackend(nullptr);
-        ffb_SetMappingName(nullptr);
-        sys_SetClock(previousClock);
-        sysinfo_SetMeminfoPath(previousMeminfo);
-        text_ReleaseTables();
-        folder.reset();
-        plat_Quit();
+    // The process reset in the middle of a test, start-up's words given again.
+    void ResetProcess() {
         neighbours_Reset();
-        sys_ResetManager();
+        StartupWords();
     }
     static std::vector<std::string> Boxes() { return BoxRecorder::boxes(); }
     static std::string LastLogLine() {
@@ -195,7 +178,5 @@ protected:
     gfx8::rec::Recorder rec{&probe};
     std::unique_ptr<ScratchGameFolder> folder;
     std::unique_ptr<BoxRecorder> boxes;
-    const char* previousMeminfo = nullptr;
-    const SysClock* previousClock = nullptr;
     std::string mapping;
 };

@@ -75,25 +75,10 @@ inline int32_t dispatch_Record(int32_t command, int32_t arg1, int32_t arg2, int3
     return t.takes;
 }
 
-// Every neighbour word the player commands read, as a single-player
-// mission starts, and the mission runtime's own modules as at program
-// start.
+// The process as it starts, every neighbour's fake answering as a
+// single-player mission does, and nothing dispatched yet.
 inline void inputNeighbours_Reset() {
-    input_ResetCommands();
-    input_ResetSampling();
-    help_Reset();
-    fake_ResetNeighbours();
-    gameloop_ResetAll();
-    input_PromptLetters = PromptLetters{'Y', 'N', 'R', 'A', 'S'};
-    game_MouseOn = 1;
-    game_MouseFlip = 0;
-    game_MouseScale = 128;
-    game_JoyInvert[0] = game_JoyInvert[1] = game_JoyInvert[2] = 0;
-    game_ThrottleAxis = 0;
-    game_RudderAxis = 0;
-    game_HatAsButtons = 0;
-    game_UseJoystick = 0;
-    key_ResetBindings();
+    fake_ResetProcess();
     dispatch_Tail() = DispatchTail{};
 }
 
@@ -155,7 +140,7 @@ protected:
         // Record files and saved games are made in a folder of the test's own.
         folder = std::make_unique<ScratchFolder>("input");
         file_ResetHandles();
-        inputNeighbours_Reset();
+        dispatch_Tail() = DispatchTail{};
         key_SortBindings();
         definition = ItemDef{};
         definition.commandHandler = dispatch_Record;
@@ -167,7 +152,6 @@ protected:
         fake_ResetLog();
     }
     void TearDown() override {
-        inputNeighbours_Reset();
         fake_ResetLog();
         file_ResetHandles();
         folder.reset();

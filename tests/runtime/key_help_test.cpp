@@ -25,20 +25,14 @@ namespace {
 class KeyTexts : public GameFolderTest {
 protected:
     void SetUp() override {
+        fake_ResetProcess();
         GameFolderTest::SetUp();
-        key_ResetBindings();
         key_SortBindings();
-        help_Reset();
-        fake_ResetLog();
     }
     void TearDown() override {
         text_ReleaseTables();
-        key_ResetBindings();
-        help_Reset();
-        fake_ResetLog();
-        gfx_Fake = GfxFakeSetup{};
-        overlay_HelpShown = 0;
         GameFolderTest::TearDown();
+        fake_ResetProcess();
     }
     void keyHelp(const std::vector<StrtabSection>& sections) {
         text_ReleaseTables();

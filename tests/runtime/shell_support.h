@@ -1,11 +1,13 @@
-// The shell opened for one test: the platform, the system manager with its
-// window, the keyboard and mouse blocks and small global heaps.
+// The shell opened for one test: the process as it starts, the platform,
+// the system manager with its window, the keyboard and mouse blocks and
+// small global heaps; the process back to its start afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "fakes/fake_log.h"
 #include "runtime/game/game.h"
 #include "runtime/key_state.h"
 #include "runtime/sys.h"
@@ -31,7 +33,7 @@ protected:
     }
     void SetUp() override {
         hooked().clear();
-        sys_ResetManager();
+        fake_ResetProcess();
         game_InstallCoreHooks();
         ASSERT_EQ(plat_Init(), 0);
         heaps = std::make_unique<GlobalHeaps>();
@@ -52,6 +54,7 @@ protected:
         sys_TimerStop();
         sys_FreeMouseHandlers();
         heaps.reset();
+        fake_ResetProcess();
         plat_Quit();
     }
     bool Hooked(uint32_t message, PlatWParam wParam) const {

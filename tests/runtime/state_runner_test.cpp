@@ -92,30 +92,15 @@ GameState s_scripted = {"Scripted",  script_Enter, script_Frame, script_Tick,
 
 class StateRunner : public ::testing::Test {
 protected:
+    // The process as it starts: single play out of the menus.
     void SetUp() override {
-        state_ResetRunner();
-        key_InitState();
+        fake_ResetProcess();
         s_clock = FakeClock{1000, 0, 0, 0, 0};
         s_script = Script{};
         sys_SetClock(&kFakeClock);
-        NeighboursReset();
-        mnu_ResetFakeCalls();
         s_plannedAtFirstStep = 0;
     }
-    void TearDown() override {
-        sys_SetClock(nullptr);
-        NeighboursReset();
-    }
-    // The neighbours' flags as in single play out of the menus.
-    static void NeighboursReset() {
-        fe_MenusActive = 0;
-        fe_MenuMusicPlaying = 0;
-        mp_IsMultiplayer = 0;
-        mp_IsHost = 1;
-        demo_PlaybackActive = 0;
-        game_DebugOptions = 0;
-        sound_ResetFakeCalls();
-    }
+    void TearDown() override { fake_ResetProcess(); }
     // Runs the scripted state; a last pass of 16 ms makes the step that leaves.
     void Run(std::vector<uint32_t> passMs) {
         passMs.push_back(16);

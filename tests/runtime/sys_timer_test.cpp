@@ -4,6 +4,7 @@
 #include "fakes/sound_fake.h"
 #include "platform/window/plat_time.h"
 #include "runtime/game/game.h"
+#include "runtime/game/process_reset.h"
 #include "runtime/sys.h"
 #include "runtime/sys_timer.h"
 #include "sound/audio.h"
@@ -79,5 +80,20 @@ TEST_F(SysTimerThread, StartAndStopRepeatedly) {
         SysMgr.active.store(i & 1);
         sys_TimerStop();
     }
+    EXPECT_EQ(sys_Timer.running, 0);
+}
+
+// The process reset leaves a running timer running: its thread goes on,
+// ticking again once the window has the focus back, and the stop still
+// joins it.
+TEST_F(SysTimerThread, TheProcessResetLeavesARunningTimerRunning) {
+    ASSERT_EQ(sys_TimerStart(), 0);
+    ASSERT_TRUE(wait_For([] { return sys_TimerTicks.load() >= 1; }));
+    process_Reset();
+    EXPECT_EQ(sys_Timer.running, 1);
+    SysMgr.active.store(1);  // the manager went back to no focus
+    const uint32_t ticks = sys_TimerTicks.load();
+    ASSERT_TRUE(wait_For([ticks] { return sys_TimerTicks.load() >= ticks + 2; }));
+    sys_TimerStop();
     EXPECT_EQ(sys_Timer.running, 0);
 }

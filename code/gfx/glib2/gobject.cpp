@@ -11,7 +11,9 @@
 
 namespace {
 
-// Process lifetime: the counts and the next serial (never reused).
+// Process lifetime, never reset: the counts follow the objects, which take
+// themselves off as they go, and a serial must never come back, or a ref
+// kept across a reset could take a newer object for its own.
 struct Registry {
     uint32_t live[kGObjectKinds];
     uint32_t total;

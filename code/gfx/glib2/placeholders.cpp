@@ -10,7 +10,8 @@
 
 namespace {
 
-// Process lifetime: the head of the material list.
+// Process lifetime: the head of the material list, emptied by
+// GMaterial::DestroyAll.
 GMaterial* s_materials = nullptr;
 
 GMaterial* material_New(GTexture* texture0, GTexture* texture1, uint32_t flags, int32_t mode) {

@@ -33,7 +33,8 @@ int32_t machine_HasDirectX81() { return 1; }
 constexpr GhwSystem kMachine{sysinfo_CpuidNative, machine_TimeStamp,    machine_ClockNs,
                              sysinfo_Probe,       machine_HasDirectX81, gfx8_Create};
 
-// Process lifetime: the sources in use.
+// Process lifetime: the sources in use; Ghw::SetSystem(nullptr) puts the
+// machine's back, as at program start.
 const GhwSystem* s_system = &kMachine;
 
 constexpr uint64_t kClockHz = 1000000000ull;  // the clock counts nanoseconds

@@ -59,6 +59,11 @@ void chat_ClearRecentLines() {
     for (ChatRecentLine& r : chat_RecentLines) r = ChatRecentLine{};
 }
 
+void chat_ResetSend() {
+    chat_ClearRecentLines();
+    g_send = {};
+}
+
 int32_t chat_CheckRepeat(const char* text) {
     const uint32_t now = client_FrameCount;
     char cut[kChatRecentSize] = {};

@@ -18,6 +18,9 @@ struct ChatRecentLine {
 // Mission lifetime: the texts sent lately, oldest first.
 extern ChatRecentLine chat_RecentLines[kChatRecentLines];
 void chat_ClearRecentLines();
+// Back to the values at program start: the texts sent lately, and the line
+// that goes out.
+void chat_ResetSend();
 
 // Nothing for none or an empty text; a text sent lately is only shown here.
 // All and team go to every player and to the player's side; red and blue

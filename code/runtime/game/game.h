@@ -42,8 +42,8 @@ struct CriticalError {
 struct GameShell {
     // Switches.
     int32_t readFromFolders;  // "/D"
-    int32_t betaMp;           // "/betamp"; 1 by default, read by nothing
-    int32_t statsOn;          // cleared by "/NOSTAT", read by nothing
+    int32_t betaMp = 1;       // "/betamp"; read by nothing
+    int32_t statsOn = 1;      // cleared by "/NOSTAT", read by nothing
     uint8_t noBlood, noCasings, noSmoke;
     int32_t videoTest;        // "/VIDTEST"
     int32_t netLog, netFlow;  // read by nothing
@@ -75,14 +75,18 @@ struct GameShell {
     char commandLineUpper[kGameCommandLineSize];
 };
 extern GameShell game_Shell;
-// Names other parts read.
+// Process lifetime too: names other parts read.
 extern int32_t hw3d_deviceno;            // the 3D device number; "/2" sets 1
 extern int32_t game_CampaignsAvailable;  // the front end offers the campaigns while set
 extern int32_t game_ScreenBands[8];      // set by every display mode change
 extern uint8_t sys_NoParticles;          // "/NOPARTICLES"; also set by the front end
 
-// Back to the values before the command-line pass.
+// Back to the values before the command-line pass, as at program start.
 void game_ResetShell();
+// The mounted resource pack forgotten, as at program start. It is not
+// closed: game_Shutdown closes it, and its record lived in TEMPMEM, which
+// the core's part of the process reset has given back by then.
+void game_ResetPack();
 
 // 1 to go on, 0 to end the program ("/sys" and "/?" were shown), -1 to end
 // it with a failure (it was started outside its game folder).

@@ -230,8 +230,6 @@ int32_t shown_KiB(uint64_t bytes) {
 
 void game_ResetShell() {
     game_Shell = GameShell{};
-    game_Shell.betaMp = 1;
-    game_Shell.statsOn = 1;
     hw3d_deviceno = 0;
     game_CampaignsAvailable = 0;
     std::memset(game_ScreenBands, 0, sizeof game_ScreenBands);

@@ -155,6 +155,8 @@ const char* code_Name(const char* field, size_t size, char* out) {
 
 }  // namespace
 
+void game_ResetPack() { s_pack = nullptr; }
+
 void game_BindItemHandlers() {
     for (int32_t i = 0; i < itemdef_Count && i < kItemDefMax; ++i) {
         ItemDef* d = &itemdef_Table[i];

@@ -200,8 +200,8 @@ void gameloop_Reset() {
 void gameloop_ResetAll() {
     gameloop_Reset();
     chat_Reset();
-    msg_ClearAll();
-    chat_ClearRecentLines();
+    msg_Reset();
+    chat_ResetSend();
     replay_Reset();
 }
 

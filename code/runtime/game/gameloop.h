@@ -15,9 +15,10 @@
 // The state record: enter and draw are the missions code's.
 extern GameState gameloop_State;
 
-// The mission's end status: 0 the mission runs; 4 restart it; 8 enter the
-// state again, keeping the player's weapons; any other value ends it. The
-// system commands set 1 (leave the mission), 2 (leave the game) and 5.
+// Mission lifetime: the mission's end status: 0 the mission runs; 4 restart
+// it; 8 enter the state again, keeping the player's weapons; any other value
+// ends it. The system commands set 1 (leave the mission), 2 (leave the game)
+// and 5.
 extern int32_t mission_EndStatus;
 constexpr int32_t kEndStatusRuns = 0;
 constexpr int32_t kEndStatusLeaveMission = 1;
@@ -47,9 +48,9 @@ extern int32_t gameloop_ViewCycle;
 constexpr int32_t kGameLoopStepsPerSample = 62;
 constexpr int32_t kGameLoopFadeStep = 8;
 
-// The pause flag and the second hold flag (player commands, cinematics, the
-// host); debug options that player commands toggle (bit 1 fixes the pass
-// time of demo playback).
+// Mission lifetime: the pause flag and the second hold flag (player
+// commands, cinematics, the host). Process lifetime: debug options that
+// player commands toggle (bit 1 fixes the pass time of demo playback).
 extern int32_t game_Paused;
 extern int32_t game_Held;
 extern uint32_t game_DebugOptions;

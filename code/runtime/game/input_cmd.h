@@ -60,14 +60,15 @@ extern InputQueue input_InjectQueue;
 extern InputScanList input_HeldList;   // held bindings, those with a modifier first
 extern InputScanList input_MouseList;  // mouse buttons and axes, those with a modifier first
 extern InputScanList input_JoyList;    // joystick buttons and enabled axes, those with a modifier first
-// The joystick axis flags that may drive commands.
+// Mission lifetime: the joystick axis flags that may drive commands, set at
+// every mission start; while nonzero only bindings of that category are
+// active (the rearm screen sets 8, the squad command menu 0); camera
+// request bits of the camera commands (the input step clears 0x10 and 0x40
+// at the start of every frame).
 extern uint32_t input_AxisMask;
-// While nonzero only bindings of that category are active (the rearm screen
-// sets 8, the squad command menu 0).
 extern uint8_t input_CategoryFilter;
-// Camera request bits of the camera commands; the input step clears 0x10
-// and 0x40 at the start of every frame.
 extern uint32_t input_CameraFlags;
+// Frame lifetime: the controllers' words above.
 extern InputControlWords input_ControlWords;
 // Back to the values at program start.
 void input_ResetCommands();

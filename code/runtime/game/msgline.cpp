@@ -99,3 +99,8 @@ void msg_ClearAll() {
         for (MessageLine& line : channel) line = MessageLine{};
     }
 }
+
+void msg_Reset() {
+    msg_ClearAll();
+    g_wrap = {};
+}

@@ -31,3 +31,5 @@ void msg_AddMessageLine(const char* text, uint32_t colour);
 // Every line's timer down by one, not below 0: once a game frame.
 void msg_AgeLines();
 void msg_ClearAll();
+// Back to the values at program start: every line, and the wrap's work copy.
+void msg_Reset();

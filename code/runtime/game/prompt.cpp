@@ -18,7 +18,10 @@
 #include <cstdio>
 #include <cstring>
 
-PromptLetters input_PromptLetters = {'Y', 'N', 'R', 'A', 'S'};
+constexpr PromptLetters kLettersAtStart = {'Y', 'N', 'R', 'A', 'S'};
+PromptLetters input_PromptLetters = kLettersAtStart;
+
+void input_ResetPromptLetters() { input_PromptLetters = kLettersAtStart; }
 
 namespace {
 

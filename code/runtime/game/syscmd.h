@@ -27,6 +27,7 @@ struct PromptLetters {
 // Mission lifetime: set at every mission start.
 extern PromptLetters input_PromptLetters;
 void input_SetPromptLetters();
+void input_ResetPromptLetters();  // back to the letters at program start
 // 1 when an open prompt took the key (a virtual-key code).
 int32_t input_PromptKey(uint32_t virtualKey);
 // The saved game of digit 1..9 for the current player and mission:

@@ -1,0 +1,14 @@
+#include "gfx/gfx_reset.h"
+
+#include "gfx/font.h"
+#include "gfx/glib2/ghw_local.h"
+#include "gfx/glib2/gmaterial.h"
+#include "gfx/mission_gfx.h"
+
+void gfx_Reset() {
+    ghw_ResetProcess();
+    // Without a device ghw_ResetProcess destroys nothing.
+    GMaterial::DestroyAll();
+    font_Reset();
+    model_ResetDraws();
+}

@@ -1,0 +1,9 @@
+// The graphics layer's part of the process reset (process_Reset, for tests
+// and fuzz targets).
+#pragma once
+
+// Every word of the layer back to its value at program start: the device
+// shut down and the root object released, every material destroyed, the
+// machine's own sources, the font records and the model draws' switches.
+// The object registry keeps its serials (gfx/glib2/gobject.cpp).
+void gfx_Reset();
