@@ -27,7 +27,7 @@
 #include "platform/gfx8/core/profile.h"
 #include "platform/gfx8/null/null_executor.h"
 #include "platform/gfx8/rec/recorder.h"
-#include "platform/joystick/plat_joy_fake.h"
+#include "fakes/joystick_fake.h"
 #include "platform/window/plat_time.h"
 #include "runtime/errlog.h"
 #include "runtime/ffb.h"

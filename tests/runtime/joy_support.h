@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/joystick/plat_joy_fake.h"
+#include "fakes/joystick_fake.h"
 #include "runtime/ffb.h"
 #include "runtime/joy.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "fakes/sound_fake.h"
-#include "platform/joystick/plat_joy_fake.h"
+#include "fakes/joystick_fake.h"
 #include "runtime/ffb.h"
 #include "runtime/joy.h"
 #include "shell_support.h"

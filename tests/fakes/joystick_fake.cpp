@@ -1,4 +1,4 @@
-#include "platform/joystick/plat_joy_fake.h"
+#include "fakes/joystick_fake.h"
 
 #include <cstdio>
 #include <cstring>
