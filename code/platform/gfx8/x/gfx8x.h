@@ -1,0 +1,155 @@
+// gfx8x: the helper layer over the graphics device: row-vector matrix and
+// vector math, texture creation and loading from image files, surface
+// loads between formats and mip filtering. It runs on the device alone and
+// its calls keep the meaning and numeric values the game's code expects.
+// Failures are the device's result codes, or XERR_INVALIDDATA for an image
+// file that cannot be read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/gfx8/gfx8.h"
+
+namespace gfx8 {
+
+// ---------------------------------------------------------------------------
+// Constants
+
+// "Use the default": for sizes, levels, formats and filters.
+inline constexpr uint32_t X_DEFAULT = 0xFFFFFFFFu;
+
+// Filters: the low byte is the kind; the flags above it are accepted and,
+// apart from the kind, ignored.
+enum : uint32_t {
+    X_FILTER_NONE = 1,
+    X_FILTER_POINT = 2,
+    X_FILTER_LINEAR = 3,
+    X_FILTER_TRIANGLE = 4,
+    X_FILTER_BOX = 5,
+    X_FILTER_MIRROR_U = 0x10000,
+    X_FILTER_MIRROR_V = 0x20000,
+    X_FILTER_MIRROR_W = 0x40000,
+    X_FILTER_MIRROR = 0x70000,
+    X_FILTER_DITHER = 0x80000,
+};
+
+// Image file kinds of ImageInfo::ImageFileFormat.
+enum : uint32_t { XIFF_BMP = 0, XIFF_JPG = 1, XIFF_TGA = 2, XIFF_PNG = 3, XIFF_DDS = 4 };
+
+// An image file that is truncated, malformed or beyond the limits.
+inline constexpr int32_t XERR_INVALIDDATA = static_cast<int32_t>(0x88760B59u);
+
+// ---------------------------------------------------------------------------
+// Records
+
+// What a load reports of the file itself (not of the texture made).
+struct ImageInfo {
+    uint32_t Width;
+    uint32_t Height;
+    uint32_t Depth;
+    uint32_t MipLevels;
+    uint32_t Format;        // a Format value
+    uint32_t ResourceType;  // RTYPE_TEXTURE for the 2D files read here
+    uint32_t ImageFileFormat;
+};
+
+// A palette entry: flags is the entry's alpha.
+struct PaletteEntry {
+    uint8_t r, g, b, flags;
+};
+
+struct Quaternion {
+    float x, y, z, w;
+};
+
+// ---------------------------------------------------------------------------
+// Math, in row vectors (p' = p x M). Each returns out.
+
+Matrix* gfx8x_MatrixIdentity(Matrix* out);
+// Left-handed perspective: fovY in radians, aspect = width / height.
+Matrix* gfx8x_MatrixPerspectiveFovLH(Matrix* out, float fovY, float aspect, float zNear, float zFar);
+Matrix* gfx8x_MatrixLookAtLH(Matrix* out, const Vector3* eye, const Vector3* at, const Vector3* up);
+Matrix* gfx8x_MatrixTranslation(Matrix* out, float x, float y, float z);
+// a then b: out = a x b. out may be a or b.
+Matrix* gfx8x_MatrixMultiply(Matrix* out, const Matrix* a, const Matrix* b);
+Matrix* gfx8x_MatrixTranspose(Matrix* out, const Matrix* m);
+// Null when m is singular (out untouched then); determinant may be null.
+Matrix* gfx8x_MatrixInverse(Matrix* out, float* determinant, const Matrix* m);
+Matrix* gfx8x_MatrixRotationX(Matrix* out, float angle);
+Matrix* gfx8x_MatrixRotationY(Matrix* out, float angle);
+Matrix* gfx8x_MatrixRotationZ(Matrix* out, float angle);
+// Roll about z, then pitch about x, then yaw about y.
+Matrix* gfx8x_MatrixRotationYawPitchRoll(Matrix* out, float yaw, float pitch, float roll);
+Matrix* gfx8x_MatrixRotationQuaternion(Matrix* out, const Quaternion* q);
+
+// A zero vector stays zero.
+Vector3* gfx8x_Vec3Normalize(Vector3* out, const Vector3* v);
+// (v, 1) x m, divided by its w.
+Vector3* gfx8x_Vec3TransformCoord(Vector3* out, const Vector3* v, const Matrix* m);
+// (v, 0) x m: no translation.
+Vector3* gfx8x_Vec3TransformNormal(Vector3* out, const Vector3* v, const Matrix* m);
+// Object space to the viewport's pixels and depth range through world,
+// view and projection; a null matrix counts as the identity.
+Vector3* gfx8x_Vec3Project(Vector3* out, const Vector3* v, const Viewport* viewport, const Matrix* projection,
+                           const Matrix* view, const Matrix* world);
+
+// ---------------------------------------------------------------------------
+// Textures
+
+// levels 0 (or X_DEFAULT, or more than the full chain) makes the full
+// chain; sizes are kept as asked; a format the device cannot take as a
+// texture of that usage and pool becomes A8R8G8B8.
+int32_t gfx8x_CreateTexture(Device* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                            Format format, uint32_t pool, Texture** texture);
+
+// DDS, TGA and BMP files. width, height and levels X_DEFAULT (or 0) keep
+// the file's; format FMT_UNKNOWN keeps the file's format; the missing levels
+// of the chain asked for are filtered from the file's. info (may be null)
+// reports the file; palette may be null. colorKey 0 keys nothing.
+int32_t gfx8x_CreateTextureFromFileEx(Device* device, const char* file, uint32_t width, uint32_t height,
+                                      uint32_t levels, uint32_t usage, Format format, uint32_t pool,
+                                      uint32_t filter, uint32_t mipFilter, uint32_t colorKey, ImageInfo* info,
+                                      PaletteEntry* palette, Texture** texture);
+int32_t gfx8x_CreateTextureFromFileInMemoryEx(Device* device, const void* data, uint32_t size, uint32_t width,
+                                              uint32_t height, uint32_t levels, uint32_t usage, Format format,
+                                              uint32_t pool, uint32_t filter, uint32_t mipFilter,
+                                              uint32_t colorKey, ImageInfo* info, PaletteEntry* palette,
+                                              Texture** texture);
+
+// How file loads find a file: the resolver maps the game's name to a path
+// it can be opened under (writing at most pathSize bytes with the
+// terminator) and answers false when there is no such file. The graphics
+// layer points it at the file manager's loose-name lookup. Without one (the
+// default; null returns to it) a relative name is opened as given.
+using FileResolver = bool (*)(const char* name, char* path, size_t pathSize);
+void gfx8x_SetFileResolver(FileResolver resolver);
+FileResolver gfx8x_GetFileResolver();
+
+// ---------------------------------------------------------------------------
+// Surfaces
+
+// Writes the source rectangle of an image in memory into destRect of the
+// surface (null rects: the whole). Sources: A8R8G8B8, and P8 with 256
+// palette entries. The two rectangles have the same size (filter NONE
+// does no scaling); DXT destinations take whole blocks. colorKey 0 keys
+// nothing; a colour equal to it (as 0xAARRGGBB) becomes transparent black.
+int32_t gfx8x_LoadSurfaceFromMemory(Surface* dest, const PaletteEntry* destPalette, const Rect* destRect,
+                                    const void* src, Format srcFormat, uint32_t srcPitch,
+                                    const PaletteEntry* srcPalette, const Rect* srcRect, uint32_t filter,
+                                    uint32_t colorKey);
+
+// A surface into another of any convertible format, of the same size;
+// DXT sources are decoded, DXT destinations encoded.
+int32_t gfx8x_LoadSurfaceFromSurface(Surface* dest, const PaletteEntry* destPalette, const Rect* destRect,
+                                     Surface* src, const PaletteEntry* srcPalette, const Rect* srcRect,
+                                     uint32_t filter, uint32_t colorKey);
+
+// Remakes the levels below srcLevel, each from the one above: BOX (and
+// X_DEFAULT, LINEAR and TRIANGLE, which at half size are the same) the 2x2
+// mean with rounding, POINT the top-left texel. DXT levels are decoded,
+// filtered and encoded again.
+int32_t gfx8x_FilterTexture(BaseTexture* texture, const PaletteEntry* palette, uint32_t srcLevel,
+                            uint32_t filter);
+
+}  // namespace gfx8
