@@ -153,6 +153,8 @@ int32_t root_CheckDepthStencilMatch(const Profile& p, Format renderTarget, Forma
 int32_t root_CheckMultiSample(const Profile& p, Format surface, uint32_t type);
 Format root_DesktopFormat(const Profile& p);
 bool profile_Has(const FormatList& list, Format f);
+// Whether a texture of this usage and pool may take the format.
+bool profile_TextureFormatOk(const Profile& p, uint32_t usage, uint32_t pool, Format f);
 
 // Reading the records of gfx8.h objects from the core and the executors.
 struct CoreAccess {

@@ -13,13 +13,6 @@ constexpr uint32_t kMaxSurfaceSide = 16384;
 constexpr uint32_t kMaxBufferBytes = 256u << 20;
 constexpr uint32_t kBufferUsage = USAGE_WRITEONLY | USAGE_SOFTWAREPROCESSING | USAGE_DYNAMIC | 0x1E0u;
 
-bool textureFormatOk(const Profile& p, uint32_t usage, uint32_t pool, Format f) {
-    if (usage & USAGE_RENDERTARGET) return profile_Has(p.renderTargetFormats, f);
-    if (pool == POOL_SYSTEMMEM)
-        return profile_Has(p.textureFormats, f) || profile_Has(p.renderTargetFormats, f);
-    return profile_Has(p.textureFormats, f);
-}
-
 bool isPow2(uint32_t v) { return v && !(v & (v - 1)); }
 
 // Size rules of textures and cube textures in the video pools; SYSTEMMEM
@@ -38,6 +31,13 @@ bool textureSizeOk(const DeviceCore& c, uint32_t w, uint32_t h, uint32_t pool) {
 }
 
 }  // namespace
+
+bool profile_TextureFormatOk(const Profile& p, uint32_t usage, uint32_t pool, Format f) {
+    if (usage & USAGE_RENDERTARGET) return profile_Has(p.renderTargetFormats, f);
+    if (pool == POOL_SYSTEMMEM)
+        return profile_Has(p.textureFormats, f) || profile_Has(p.renderTargetFormats, f);
+    return profile_Has(p.textureFormats, f);
+}
 
 Surface* DeviceCore::newSurface(uint32_t w, uint32_t h, Format f, uint32_t usage, uint32_t pool, uint32_t ms,
                                 bool lockable) {
@@ -116,7 +116,7 @@ static int32_t createTexture(DeviceCore& c, uint32_t type, uint32_t w, uint32_t 
     if (type == RTYPE_CUBETEXTURE && !(c.caps.TextureCaps & PTEXTURECAPS_CUBEMAP)) return ERR_INVALIDCALL;
     if (pool > POOL_SYSTEMMEM || (usage & ~USAGE_RENDERTARGET)) return ERR_INVALIDCALL;
     if ((usage & USAGE_RENDERTARGET) && pool != POOL_DEFAULT) return ERR_INVALIDCALL;
-    if (!textureFormatOk(c.profile, usage, pool, format) || !textureSizeOk(c, w, h, pool))
+    if (!profile_TextureFormatOk(c.profile, usage, pool, format) || !textureSizeOk(c, w, h, pool))
         return ERR_INVALIDCALL;
     const uint32_t full = fmt_FullChain(w, h);
     if (*levels > full) return ERR_INVALIDCALL;
