@@ -129,8 +129,8 @@ FileResolver gfx8x_GetFileResolver();
 // ---------------------------------------------------------------------------
 // Surfaces
 
-// Writes the source rectangle of an image in memory into destRect of the
-// surface (null rects: the whole). Sources: A8R8G8B8, and P8 with 256
+// Writes the source rectangle (which must be given) of an image in memory
+// into destRect of the surface (null: the whole surface). Sources: A8R8G8B8, and P8 with 256
 // palette entries. The two rectangles have the same size (filter NONE
 // does no scaling); DXT destinations take whole blocks. colorKey 0 keys
 // nothing; a colour equal to it (as 0xAARRGGBB) becomes transparent black.
@@ -139,8 +139,9 @@ int32_t gfx8x_LoadSurfaceFromMemory(Surface* dest, const PaletteEntry* destPalet
                                     const PaletteEntry* srcPalette, const Rect* srcRect, uint32_t filter,
                                     uint32_t colorKey);
 
-// A surface into another of any convertible format, of the same size;
-// DXT sources are decoded, DXT destinations encoded.
+// A surface into another of any convertible format, of the same size
+// (null rects: the whole surfaces); DXT sources are decoded, DXT
+// destinations encoded.
 int32_t gfx8x_LoadSurfaceFromSurface(Surface* dest, const PaletteEntry* destPalette, const Rect* destRect,
                                      Surface* src, const PaletteEntry* srcPalette, const Rect* srcRect,
                                      uint32_t filter, uint32_t colorKey);

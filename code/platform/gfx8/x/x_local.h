@@ -1,0 +1,19 @@
+// What the helper layer's surface code shares: reaching a surface's shadow
+// through the core, and palettes in the core's ARGB form.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gfx8/core/core.h"
+#include "platform/gfx8/x/gfx8x.h"
+
+namespace gfx8 {
+
+// The device of a live, unlocked surface, else null.
+DeviceCore* x_UsableDevice(Surface* s);
+// The shadow of rect has been written: the executor takes its copy.
+void x_Written(DeviceCore* c, Surface* s, const Rect& rect);
+// 256 entries, flags as alpha; a null palette gives null.
+const uint32_t* x_ArgbPalette(const PaletteEntry* palette, uint32_t out[256]);
+
+}  // namespace gfx8
