@@ -24,7 +24,7 @@ expect() {
 
 # The headers the includes name, so that they resolve as in the real tree.
 for header in runtime/sys.h runtime/mem.h runtime/game/game.h world/world.h gfx/font.h \
-              platform/gfx8/gfx8.h platform/gfx8/core/core.h platform/gfx8/gl/gl_api.h \
+              platform/gfx8/gfx8.h platform/gfx8/x/gfx8x.h platform/gfx8/core/core.h platform/gfx8/gl/gl_api.h \
               platform/window/plat_window.h combat/combat.h newsys/newsys.h; do
     put "code/$header" "#pragma once"
 done
@@ -37,7 +37,8 @@ put code/runtime/file.cpp '#include "runtime/sys.h"' '#include "platform/window/
     '#include <cstdio>' '// #include "world/world.h"'
 put code/runtime/game/game_main.cpp '#include "world/world.h"' '#include "gfx/font.h"' \
     '#include "../sys.h"' '#include "platform/window/plat_window.h"'
-put code/gfx/font.cpp '#include "gfx/font.h"' '#include "platform/gfx8/gfx8.h"' '#include "runtime/mem.h"'
+put code/gfx/font.cpp '#include "gfx/font.h"' '#include "platform/gfx8/gfx8.h"' '#include "runtime/mem.h"' \
+    '#include "platform/gfx8/x/gfx8x.h"'
 put code/world/world.cpp '#include "gfx/font.h"' '#include "runtime/sys.h"' '#include "combat/combat.h"'
 put code/platform/window/plat_window.cpp '#include <SDL.h>' '#include <SDL2/SDL_syswm.h>' \
     '#include "platform/window/plat_window.h"'
@@ -71,7 +72,7 @@ clean)
 breaches)
     [ $result -eq 1 ] || { echo "the check exited $result on a broken tree"; status=1; }
     expect 'code/runtime/text.cpp:2: "world/world.h" (never Core -> Game: the core knows no game subsystem)'
-    expect 'code/gfx/ghw.cpp:1: "platform/gfx8/core/core.h" (never Gfx -> Gfx8Inside: the graphics layer uses gfx8.h only)'
+    expect 'code/gfx/ghw.cpp:1: "platform/gfx8/core/core.h" (never Gfx -> Gfx8Inside: the graphics layer uses the device layer headers only)'
     expect 'code/render/render.cpp:2: <X11/Xlib.h> (never Game -> SDL/GL: only the platform talks to SDL, OpenGL, EGL and X11)'
     expect "structure broken: 20 include(s) against the layers"
     expect 'code/runtime/text.cpp:3: "game/game.h" (never Core -> Program: the core is the floor: it knows no program)'
