@@ -128,6 +128,15 @@ TEST(DdsWrite, LevelsBelowAreBoxFilteredWithRounding) {
     }
 }
 
+TEST(DdsWrite, HalvingNoImageGivesNoImage) {
+    for (const DdsImage& image :
+         {DdsImage{}, DdsImage{0, 4, {}}, DdsImage{4, 4, std::vector<uint32_t>(15)}}) {
+        const DdsImage half = dds_HalveLevel(image);
+        EXPECT_EQ(half.width | half.height, 0u);
+        EXPECT_TRUE(half.texels.empty());
+    }
+}
+
 // Every DXT level decodes to its box-filtered image within the encoder's
 // error (on average: a 4x4 block of a ramp can miss by a tenth of its range),
 // and the levels follow one another from the largest.

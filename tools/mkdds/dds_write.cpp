@@ -57,6 +57,9 @@ void appendHeader(gfx8::Format format, uint32_t width, uint32_t height, uint32_t
 
 DdsImage dds_HalveLevel(const DdsImage& level) {
     DdsImage half;
+    if (level.width == 0 || level.height == 0 ||
+        level.texels.size() != static_cast<size_t>(level.width) * level.height)
+        return half;
     half.width = level.width > 1 ? level.width / 2 : 1;
     half.height = level.height > 1 ? level.height / 2 : 1;
     half.texels.resize(static_cast<size_t>(half.width) * half.height);

@@ -22,7 +22,8 @@ struct DdsImage {
 constexpr uint32_t kDdsMaxSide = 8192;
 constexpr uint32_t kDdsHeaderBytes = 128;  // the magic and the header
 
-// The next level down: max(1, side / 2) each way.
+// The next level down: max(1, side / 2) each way; no image (0x0) for an
+// image without texels or whose texels do not match its size.
 DdsImage dds_HalveLevel(const DdsImage& level);
 
 // "" and the file in *out, else what cannot be written: a format other
