@@ -56,6 +56,10 @@ void reduceLevel(Reduce how, const uint32_t* src, uint32_t sw, uint32_t sh, uint
 
 }  // namespace
 
+void x_BoxReduce(const uint32_t* src, uint32_t sw, uint32_t sh, uint32_t* dst, uint32_t dw, uint32_t dh) {
+    reduceLevel(Reduce::Box, src, sw, sh, dst, dw, dh);
+}
+
 int32_t gfx8x_FilterTexture(BaseTexture* texture, const PaletteEntry* palette, uint32_t srcLevel,
                             uint32_t filter) {
     if (!texture) return ERR_INVALIDCALL;

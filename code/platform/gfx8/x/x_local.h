@@ -1,5 +1,5 @@
 // What the helper layer's surface code shares: reaching a surface's shadow
-// through the core, and palettes in the core's ARGB form.
+// through the core, palettes in the core's ARGB form, and the box filter.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +15,9 @@ DeviceCore* x_UsableDevice(Surface* s);
 void x_Written(DeviceCore* c, Surface* s, const Rect& rect);
 // 256 entries, flags as alpha; a null palette gives null.
 const uint32_t* x_ArgbPalette(const PaletteEntry* palette, uint32_t out[256]);
+// One ARGB level down: dst (dw x dh) from src (sw x sh), each texel the
+// rounded mean of the 2x2 above it; a side of 1 above reads its one row or
+// column twice.
+void x_BoxReduce(const uint32_t* src, uint32_t sw, uint32_t sh, uint32_t* dst, uint32_t dw, uint32_t dh);
 
 }  // namespace gfx8

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "image_bytes.h"
 #include "platform/gfx8/core/format.h"
 #include "platform/gfx8/x/image_file.h"
 
@@ -13,17 +14,12 @@ using namespace gfx8;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void put16(Bytes& b, uint32_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-
-void put32(Bytes& b, uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
+using ximg::Bytes;
+using ximg::makeBmp;
+using ximg::makeTga;
+using ximg::put16;
+using ximg::put32;
+using ximg::TgaHeader;
 
 void set32(Bytes& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
@@ -118,33 +114,6 @@ TEST(Gfx8xImageFile, DdsKeepsEachFormatAndItsLevelsAsStored) {
 }
 
 // ---- TGA
-
-struct TgaHeader {
-    uint8_t type;
-    uint8_t mapType = 0;
-    uint16_t mapFirst = 0, mapLength = 0;
-    uint8_t mapBits = 0;
-    uint16_t w, h;
-    uint8_t bits;
-    uint8_t descriptor = 0;
-    uint8_t idLength = 0;
-};
-
-Bytes makeTga(const TgaHeader& t, const Bytes& rest) {
-    Bytes b = {t.idLength, t.mapType, t.type};
-    put16(b, t.mapFirst);
-    put16(b, t.mapLength);
-    b.push_back(t.mapBits);
-    put16(b, 0);
-    put16(b, 0);
-    put16(b, t.w);
-    put16(b, t.h);
-    b.push_back(t.bits);
-    b.push_back(t.descriptor);
-    b.insert(b.end(), t.idLength, 'i');
-    b.insert(b.end(), rest.begin(), rest.end());
-    return b;
-}
 
 std::vector<uint32_t> readPixels(const Bytes& file, ImageFile* img) {
     EXPECT_EQ(imgfile_Read(file.data(), file.size(), 8192, img), OK) << imgfile_FaultName(img->fault);
@@ -266,30 +235,6 @@ TEST(Gfx8xImageFile, TgaColourMapsOf24And32Bits) {
 }
 
 // ---- BMP
-
-// rows as stored, each already padded to 4 bytes.
-Bytes makeBmp(int32_t w, int32_t h, uint16_t bits, uint32_t coloursUsed, const Bytes& palette,
-              const Bytes& rows) {
-    Bytes b = {'B', 'M'};
-    const uint32_t at = 14 + 40 + uint32_t(palette.size());
-    put32(b, at + uint32_t(rows.size()));
-    put32(b, 0);
-    put32(b, at);
-    put32(b, 40);
-    put32(b, uint32_t(w));
-    put32(b, uint32_t(h));
-    put16(b, 1);
-    put16(b, bits);
-    put32(b, 0);
-    put32(b, uint32_t(rows.size()));
-    put32(b, 2835);
-    put32(b, 2835);
-    put32(b, coloursUsed);
-    put32(b, 0);
-    b.insert(b.end(), palette.begin(), palette.end());
-    b.insert(b.end(), rows.begin(), rows.end());
-    return b;
-}
 
 TEST(Gfx8xImageFile, BmpOfEachDepthLoadsUpright) {
     const Bytes palette = {0x30, 0x20, 0x10, 0, 0x60, 0x50, 0x40, 0, 0x90, 0x80, 0x70, 0};
