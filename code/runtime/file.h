@@ -9,6 +9,7 @@
 // refused, so no name read from data leaves the game folder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct PffArchive;
@@ -31,6 +32,11 @@ void file_SetPackSlot(int32_t slot, PffArchive* pack);  // slots 0..15; others a
 PffArchive* file_GetPackSlot(int32_t slot);
 int32_t file_SetLooseFirst(int32_t flag);  // returns the previous value
 void file_EnableLoadLog(int32_t flag);
+
+// The path on disk of a loose file by the name rules ("\\" as "/", each
+// part matched ignoring case, no absolute name and no ".." part); false when
+// nothing fits or the path does not fit in size bytes with its terminator.
+bool file_ResolveLooseName(const char* name, char* path, size_t size);
 
 // By the search order, except file_ExistsOnDisk, which asks the disk only.
 int32_t file_Exists(const char* name);

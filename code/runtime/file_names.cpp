@@ -200,3 +200,20 @@ int file_OpenLooseRead(const char* name) { return openByName(name, O_RDONLY, fal
 int file_CreateLooseFile(const char* name) { return openByName(name, O_WRONLY | O_CREAT | O_TRUNC, true); }
 
 void file_ForgetFolders() { g_names.folders.clear(); }
+
+bool file_ResolveLooseName(const char* name, char* path, size_t size) {
+    std::string wanted;
+    if (size == 0 || !normalise(name, &wanted)) return false;
+    std::string found;
+    struct stat st;
+    if (stat(wanted.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        found = wanted;
+    } else if (!resolve(wanted, false, &found)) {
+        g_names.folders.clear();  // a listing may be out of date
+        if (!resolve(wanted, false, &found)) return false;
+    }
+    // Only a regular file is a loose file.
+    if (found.size() >= size || stat(found.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::memcpy(path, found.c_str(), found.size() + 1);
+    return true;
+}

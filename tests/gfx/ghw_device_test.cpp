@@ -2,10 +2,12 @@
 // antialiasing check, the vertex-processing fall-back, the device defaults,
 // the driver quirks of every vendor row, the capability summary, the
 // display-mode test and the device log.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "ghw_fixture.h"
+#include "platform/gfx8/x/gfx8x.h"
 #include "testkit/golden.h"
 
 using namespace gfx8::rec;
@@ -141,6 +143,21 @@ TEST_F(GhwDevice, RefusalsBeforeAnyDevice) {
     EXPECT_EQ(Ghw::CreateDevice(nullptr, window, 1, 640, 480, 1, 1, 32, 0), kGhwBadAdapter);
     ASSERT_EQ(Ghw::CreateDevice(nullptr, window, 0, 640, 480, 1, 1, 32, 0), kGhwOk);
     EXPECT_EQ(Ghw::CreateDevice(nullptr, window, 0, 640, 480, 1, 1, 32, 0), kGhwAlreadyInit);
+}
+
+TEST_F(GhwDevice, ImageFilesAreFoundAsTheGamesLooseFilesAre) {
+    std::filesystem::create_directory("Art");
+    std::ofstream("Art/Logo.TGA") << "tga";
+    char path[64] = "";
+    EXPECT_EQ(gfx8::gfx8x_GetFileResolver(), nullptr);
+    ASSERT_EQ(Ghw::Init(), kGhwOk);
+    const gfx8::FileResolver resolve = gfx8::gfx8x_GetFileResolver();
+    ASSERT_NE(resolve, nullptr);
+    ASSERT_TRUE(resolve("art\\logo.tga", path, sizeof path));
+    EXPECT_STREQ(path, "Art/Logo.TGA");
+    EXPECT_FALSE(resolve("../Art/Logo.TGA", path, sizeof path));
+    ghw_ResetProcess();
+    EXPECT_EQ(gfx8::gfx8x_GetFileResolver(), nullptr);
 }
 
 TEST_F(GhwDevice, WithoutAHostADeviceIsMadeOnTheNullExecutorAndNothingIsOpened) {

@@ -269,6 +269,23 @@ TEST_F(FileManager, CreateWritesAndReplacesAFileOfAnyCase) {
     EXPECT_EQ(file_WriteRaw("lost", 4), 0u);  // nothing is current any more
 }
 
+TEST_F(FileManager, ALooseNameResolvesToItsPathOnDisk) {
+    std::filesystem::create_directory("Textures");
+    write("Textures/Sky.DDS", "dds");
+    char path[64];
+    ASSERT_TRUE(file_ResolveLooseName("textures\\sky.dds", path, sizeof path));
+    EXPECT_STREQ(path, "Textures/Sky.DDS");
+    ASSERT_TRUE(file_ResolveLooseName("Textures/Sky.DDS", path, sizeof path));
+    EXPECT_STREQ(path, "Textures/Sky.DDS");
+    // Nothing outside the game folder, nothing that is not there, nothing
+    // cut short.
+    for (const char* name : {"/etc/passwd", "../Textures/Sky.DDS", "textures/../Textures/Sky.DDS",
+                             "textures/none.dds", "textures", ""})
+        EXPECT_FALSE(file_ResolveLooseName(name, path, sizeof path)) << name;
+    EXPECT_FALSE(file_ResolveLooseName("textures\\sky.dds", path, 16));
+    EXPECT_TRUE(file_ResolveLooseName("textures\\sky.dds", path, 17));
+}
+
 TEST_F(FileManager, RawOperationsOnTheCurrentHandle) {
     write("raw.bin", "abcdef");
     ASSERT_NE(file_OpenLoose("raw.bin"), -1);

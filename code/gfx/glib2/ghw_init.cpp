@@ -6,6 +6,8 @@
 #include "gfx/glib2/ghw_local.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gtexture.h"
+#include "platform/gfx8/x/gfx8x.h"
+#include "runtime/file.h"
 #include "runtime/sys.h"
 
 GhwRecord ghw_Object;
@@ -25,6 +27,7 @@ void ghw_ResetProcess() {
     if (ghw_Object.m_pDevice != nullptr) Ghw::Shutdown();
     Ghw::ReleaseD3D();
     Ghw::SetSystem(nullptr);
+    gfx8::gfx8x_SetFileResolver(nullptr);
     ghw_Object = GhwRecord{};
     ghw_Module = GhwModule{};
 }
@@ -51,6 +54,8 @@ int32_t Init() {
         WriteLog("Error: Could not create Direct3D8 object\n");
         return kGhwNoRoot;
     }
+    // Image files are found as every other loose file of the game is.
+    gfx8::gfx8x_SetFileResolver(file_ResolveLooseName);
     g.m_AdapterCount = g.m_pD3D->GetAdapterCount();
     for (uint32_t i = 0; i < g.m_AdapterCount; ++i) {
         gfx8::AdapterIdentifier id{};
