@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/gfx8/core/format.h"
+#include "platform/gfx8/x/gfx8x.h"
+#include "platform/gfx8/x/image_file.h"
 #include "testkit/ffref.h"
 #include "testkit/gfx8test.h"
 
@@ -77,6 +82,38 @@ TEST(GlResources, TextureFormatsSampleAsTheirCodecsStoreThem) {
         const Image img = SampleOnto(s, t, 8, 8);
         for (uint32_t y = 0; y < 8; ++y)
             for (uint32_t x = 0; x < 8; ++x) EXPECT_PIXEL(img, x, y, want[y * 8 + x], 0) << fmt_Name(f);
+        t->Release();
+    }
+}
+
+// The DDS fixtures loaded through the helper layer, kept as stored, sample
+// as the core decodes the file's top level.
+TEST(GlResources, TexturesLoadedFromDdsFilesSampleAsTheFileHoldsThem) {
+    for (const char* name : {"a8r8g8b8.dds", "dxt1.dds", "dxt3.dds", "dxt5.dds", "dxt1_one_level.dds"}) {
+        std::ifstream in(std::string(KESTREL_DDS_FIXTURES) + "/" + name, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(bytes.empty()) << name;
+        ImageFile file;
+        ASSERT_EQ(imgfile_Read(bytes.data(), bytes.size(), 8192, &file), OK) << name;
+        const uint32_t w = file.width, h = file.height;
+        std::vector<uint32_t> want(w * h);
+        ASSERT_TRUE(fmt_ConvertRect(file.format, file.level[0].bits, file.level[0].pitch, FMT_A8R8G8B8,
+                                    reinterpret_cast<uint8_t*>(want.data()), w * 4, w, h))
+            << name;
+        Scene s(w, h);
+        ASSERT_TRUE(s.Ok());
+        Texture* t = nullptr;
+        ImageInfo info{};
+        ASSERT_EQ(gfx8x_CreateTextureFromFileInMemoryEx(
+                      s.dev, bytes.data(), static_cast<uint32_t>(bytes.size()), X_DEFAULT, X_DEFAULT,
+                      X_DEFAULT, 0, FMT_UNKNOWN, POOL_MANAGED, X_DEFAULT, X_DEFAULT, 0, &info, nullptr, &t),
+                  OK)
+            << name;
+        EXPECT_EQ(info.Width, w) << name;
+        const Image img = SampleOnto(s, t, w, h);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) EXPECT_PIXEL(img, x, y, want[y * w + x], 0) << name;
         t->Release();
     }
 }
