@@ -62,12 +62,6 @@ bool readRegularFile(const char* path, std::vector<uint8_t>* out) {
     return ok;
 }
 
-void keyColour(std::vector<uint32_t>& argb, uint32_t colorKey) {
-    if (colorKey == 0) return;
-    for (uint32_t& v : argb)
-        if (v == colorKey) v = 0;
-}
-
 // The nearest texel of src for each of dst: only for a size asked that is
 // no halving of the file's.
 void pointResample(const std::vector<uint32_t>& src, uint32_t sw, uint32_t sh, std::vector<uint32_t>& dst,
@@ -96,7 +90,7 @@ int32_t fillLevels(DeviceCore* c, Texture* t, const ImageFile& img, Format srcFo
         const bool ok =
             fmt_ConvertRect(srcFormat, l.bits, l.pitch, FMT_A8R8G8B8, reinterpret_cast<uint8_t*>(cur.data()),
                             l.width * 4, l.width, l.height);
-        keyColour(cur, colorKey);
+        x_KeyColour(cur.data(), cur.size(), colorKey);
         return ok;
     };
     auto reduceTo = [&](uint32_t w, uint32_t h) {

@@ -56,8 +56,7 @@ int32_t writeArea(DeviceCore* c, Surface* dest, const Rect& destRect, Format src
         uint8_t* bytes = reinterpret_cast<uint8_t*>(argb.get());
         if (!fmt_ConvertRect(srcFormat, src, srcPitch, FMT_A8R8G8B8, bytes, w * 4, w, h, palette))
             return ERR_INVALIDCALL;
-        for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i)
-            if (argb[i] == colorKey) argb[i] = 0;
+        x_KeyColour(argb.get(), static_cast<size_t>(w) * h, colorKey);
         if (!fmt_ConvertRect(FMT_A8R8G8B8, bytes, w * 4, dd.Format, out, CoreAccess::Pitch(dest), w, h))
             return ERR_INVALIDCALL;
     }
@@ -73,6 +72,12 @@ bool destArea(Surface* dest, const Rect* destRect, Rect* out) {
 }
 
 }  // namespace
+
+void x_KeyColour(uint32_t* argb, size_t count, uint32_t colorKey) {
+    if (colorKey == 0) return;
+    for (size_t i = 0; i < count; ++i)
+        if (argb[i] == colorKey) argb[i] = 0;
+}
 
 DeviceCore* x_UsableDevice(Surface* s) {
     if (!s) return nullptr;
