@@ -225,6 +225,16 @@ int32_t DrawPrimitive2D(uint32_t type, const TLVertex* vertices, uint32_t count)
 int32_t DrawIndexedPrimitive2D(uint32_t type, const TLVertex* vertices, uint32_t count,
                                const uint16_t* indices, uint32_t indexCount);
 int32_t DrawQuad(const GhwRectF* uv, const GhwRectF* rect);
+// The clip rectangle {left, top, right, bottom} of ClipTriangle, kept until set again.
+void SetClipRect(const GhwRectF* rect);
+// Cuts triangle (three indices into vertices) against the clip rectangle
+// into a convex polygon, written to outIndices (room for 7) to be drawn as
+// a fan; returns the number of indices, 0 when nothing is inside. New
+// vertices are appended at *vertexCount, or shared with an equal one from
+// firstShared on; when they would not fit the array's capacity nothing is
+// written and the result is 0.
+uint32_t ClipTriangle(TLVertex* vertices, uint32_t capacity, uint32_t* vertexCount, const uint16_t* triangle,
+                      uint16_t* outIndices, uint32_t firstShared);
 
 // The device log "ghw.txt" and the machine report in its head.
 int32_t WriteLog(const char* text);

@@ -30,6 +30,9 @@ void ghw_ResetProcess() {
     gfx8::gfx8x_SetFileResolver(nullptr);
     ghw_Object = GhwRecord{};
     ghw_Module = GhwModule{};
+    gmaterial_ResetProcess();
+    gtexture_ResetProcess();
+    draw2d_ResetProcess();
 }
 
 int32_t sys_ReturnZero() { return 0; }

@@ -127,3 +127,6 @@ void ghw_CreateDefaultMaterials();
 void ghw_Logf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "%08X-%04X-%04X-%02X-..." of a device identifier.
 void ghw_FormatGuid(const gfx8::Guid& guid, char* out, uint32_t size);
+// The 2D drawing's state (colour, depth, pen, material, clip rectangle)
+// back to the program's start.
+void draw2d_ResetProcess();

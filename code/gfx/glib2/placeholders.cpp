@@ -103,6 +103,7 @@ void GMaterial::DestroyAll() {
 
 void GMaterial::SetMaxStages(uint32_t) {}
 void GMaterial::ResetStages() {}
+uint32_t GMaterial::CacheUsed() { return 0; }
 
 void GImage::DestroyAll() {}
 void GTarget::ReleaseAllSurfaces() {}
@@ -126,3 +127,7 @@ int32_t DrawIndexedPrimitive2D(uint32_t, const TLVertex*, uint32_t, const uint16
 int32_t DrawQuad(const GhwRectF*, const GhwRectF*) { return 0; }
 
 }  // namespace Ghw
+
+void gtexture_ResetProcess() {}
+void gmaterial_ResetProcess() {}
+void draw2d_ResetProcess() {}
