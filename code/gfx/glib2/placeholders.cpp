@@ -37,12 +37,6 @@ GTexture* GTexture::CreateWithFormat(const char*, const uint8_t*, const uint32_t
     return nullptr;
 }
 int32_t GTexture::UpdatePixels(GTexture*, const uint32_t*) { return kGhwNotLive; }
-int32_t GTexture::Release(GTexture*) { return kGhwNotLive; }
-void GTexture::DestroyAll() {}
-void GTexture::SetMaxSize(uint32_t, uint32_t) {}
-void GTexture::ResetFrameStats() {}
-uint32_t GTexture::LiveBytes() { return 0; }
-uint32_t GTexture::FrameBytes() { return 0; }
 
 GMaterial::GMaterial()
     : header(kGMaterial),
@@ -128,6 +122,5 @@ int32_t DrawQuad(const GhwRectF*, const GhwRectF*) { return 0; }
 
 }  // namespace Ghw
 
-void gtexture_ResetProcess() {}
 void gmaterial_ResetProcess() {}
 void draw2d_ResetProcess() {}
