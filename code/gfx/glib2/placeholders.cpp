@@ -1,8 +1,7 @@
-// Until textures, materials, images, render targets, cube maps and 2D
-// drawing exist: textures are never made, a material is only its record on
+// Until textures, materials, images, render targets and cube maps
+// exist: textures are never made, a material is only its record on
 // the live list (so the registry counts it and the default materials are
-// real objects) and applying it sends nothing, and the 2D entry points
-// draw nothing.
+// real objects) and applying it sends nothing.
 #include "gfx/glib2/ghw.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gsurfaces.h"
@@ -105,22 +104,4 @@ void GTarget::RecreateAllSurfaces() {}
 void GEnvCube::ReleaseAllSurfaces() {}
 void GEnvCube::RecreateAllSurfaces() {}
 
-namespace Ghw {
-
-void SetDrawColor(uint32_t) {}
-void SetDrawDepth(float) {}
-GMaterial* Set2DMaterial(GMaterial*) { return nullptr; }
-int32_t MoveTo(int32_t, int32_t) { return 0; }
-int32_t MoveToPoint(GhwPoint) { return 0; }
-int32_t DrawLinePoints(GhwPoint, GhwPoint) { return 0; }
-int32_t DrawLine(int32_t, int32_t, int32_t, int32_t) { return 0; }
-int32_t LineToPoint(GhwPoint) { return 0; }
-int32_t LineTo(int32_t, int32_t) { return 0; }
-int32_t DrawPrimitive2D(uint32_t, const TLVertex*, uint32_t) { return 0; }
-int32_t DrawIndexedPrimitive2D(uint32_t, const TLVertex*, uint32_t, const uint16_t*, uint32_t) { return 0; }
-int32_t DrawQuad(const GhwRectF*, const GhwRectF*) { return 0; }
-
-}  // namespace Ghw
-
 void gmaterial_ResetProcess() {}
-void draw2d_ResetProcess() {}
