@@ -163,7 +163,12 @@ std::unique_ptr<FfProgram> FfProgramCache::build(const FfKey& key) {
     return p;
 }
 
-void ff_UploadUniforms(FfProgram* p, const FfKey& key, const DeviceState& s) {
+uint32_t ff_UploadUniforms(FfProgram* p, const FfKey& key, const DeviceState& s) {
+    uint32_t sent = 0;
+    auto send = [&sent](auto upload, auto... args) {
+        upload(args...);
+        ++sent;
+    };
     FfUniformValues& last = p->last;
     const bool up = p->uploaded;
     const uint32_t* rs = s.renderState;
@@ -171,7 +176,7 @@ void ff_UploadUniforms(FfProgram* p, const FfKey& key, const DeviceState& s) {
         const Viewport& vp = s.viewport;
         const float v[4] = {static_cast<float>(vp.X), static_cast<float>(vp.Y), static_cast<float>(vp.Width),
                             static_cast<float>(vp.Height)};
-        if (changedBytes(up, last.viewport, v, sizeof v)) glUniform4fv(p->viewport, 1, v);
+        if (changedBytes(up, last.viewport, v, sizeof v)) send(glUniform4fv, p->viewport, 1, v);
     }
     if (p->worldView >= 0) {
         float wv[kFfMatrices][16];
@@ -179,26 +184,26 @@ void ff_UploadUniforms(FfProgram* p, const FfKey& key, const DeviceState& s) {
         for (uint32_t i = 0; i < n; ++i)
             multiply(s.transform[TS_WORLDMATRIX(i)], s.transform[TS_VIEW], wv[i]);
         if (changedBytes(up, last.worldView, wv, n * sizeof wv[0]))
-            glUniformMatrix4fv(p->worldView, static_cast<GLsizei>(n), GL_FALSE, &wv[0][0]);
+            send(glUniformMatrix4fv, p->worldView, static_cast<GLsizei>(n), GL_FALSE, &wv[0][0]);
         if (p->normalMatrix >= 0) {
             float nm[kFfMatrices][9];
             for (uint32_t i = 0; i < n; ++i) normalMatrix(wv[i], nm[i]);
             if (changedBytes(up, last.normalMatrix, nm, n * sizeof nm[0]))
-                glUniformMatrix3fv(p->normalMatrix, static_cast<GLsizei>(n), GL_FALSE, &nm[0][0]);
+                send(glUniformMatrix3fv, p->normalMatrix, static_cast<GLsizei>(n), GL_FALSE, &nm[0][0]);
         }
     }
     if (p->projection >= 0 && changedBytes(up, last.projection, &s.transform[TS_PROJECTION], 64))
-        glUniformMatrix4fv(p->projection, 1, GL_FALSE, last.projection);
+        send(glUniformMatrix4fv, p->projection, 1, GL_FALSE, last.projection);
     if (p->material >= 0) {
         float m[5][4];
         std::memcpy(m, &s.material, 16 * sizeof(float));
         m[4][0] = s.material.Power, m[4][1] = m[4][2] = m[4][3] = 0.0f;
-        if (changed(up, &last.material, m)) glUniform4fv(p->material, 5, &m[0][0]);
+        if (changed(up, &last.material, m)) send(glUniform4fv, p->material, 5, &m[0][0]);
     }
     if (p->ambient >= 0) {
         float a[4];
         color(rs[RS_AMBIENT], a);
-        if (changedBytes(up, last.ambient, a, sizeof a)) glUniform4fv(p->ambient, 1, a);
+        if (changedBytes(up, last.ambient, a, sizeof a)) send(glUniform4fv, p->ambient, 1, a);
     }
     if (p->lights && p->lightDiffuse >= 0) {
         FfUniformValues v;
@@ -208,45 +213,46 @@ void ff_UploadUniforms(FfProgram* p, const FfKey& key, const DeviceState& s) {
         const GLsizei count = static_cast<GLsizei>(n);
         const size_t bytes = n * sizeof v.lightDiffuse[0];
         if (changedBytes(up, last.lightDiffuse, v.lightDiffuse, bytes))
-            glUniform4fv(p->lightDiffuse, count, &v.lightDiffuse[0][0]);
+            send(glUniform4fv, p->lightDiffuse, count, &v.lightDiffuse[0][0]);
         if (p->lightSpecular >= 0 && changedBytes(up, last.lightSpecular, v.lightSpecular, bytes))
-            glUniform4fv(p->lightSpecular, count, &v.lightSpecular[0][0]);
+            send(glUniform4fv, p->lightSpecular, count, &v.lightSpecular[0][0]);
         if (p->lightAmbient >= 0 && changedBytes(up, last.lightAmbient, v.lightAmbient, bytes))
-            glUniform4fv(p->lightAmbient, count, &v.lightAmbient[0][0]);
+            send(glUniform4fv, p->lightAmbient, count, &v.lightAmbient[0][0]);
         if (p->lightPosition >= 0 && changedBytes(up, last.lightPosition, v.lightPosition, bytes))
-            glUniform4fv(p->lightPosition, count, &v.lightPosition[0][0]);
+            send(glUniform4fv, p->lightPosition, count, &v.lightPosition[0][0]);
         if (p->lightAttenuation >= 0 && changedBytes(up, last.lightAttenuation, v.lightAttenuation, bytes))
-            glUniform4fv(p->lightAttenuation, count, &v.lightAttenuation[0][0]);
+            send(glUniform4fv, p->lightAttenuation, count, &v.lightAttenuation[0][0]);
     }
     if (p->texMatrix >= 0 &&
         changedBytes(up, last.texMatrix, &s.transform[TS_TEXTURE0], sizeof last.texMatrix))
-        glUniformMatrix4fv(p->texMatrix, kFfStages, GL_FALSE, &last.texMatrix[0][0]);
+        send(glUniformMatrix4fv, p->texMatrix, kFfStages, GL_FALSE, &last.texMatrix[0][0]);
     if (p->fog >= 0 || p->fogTable >= 0) {
         const float start = bitsFloat(rs[RS_FOGSTART]), end = bitsFloat(rs[RS_FOGEND]);
         const float f[4] = {end, end != start ? 1.0f / (end - start) : 0.0f, bitsFloat(rs[RS_FOGDENSITY]),
                             0.0f};
         if (changedBytes(up, last.fog, f, sizeof f)) {
-            if (p->fog >= 0) glUniform4fv(p->fog, 1, f);
-            if (p->fogTable >= 0) glUniform4fv(p->fogTable, 1, f);
+            if (p->fog >= 0) send(glUniform4fv, p->fog, 1, f);
+            if (p->fogTable >= 0) send(glUniform4fv, p->fogTable, 1, f);
         }
     }
     if (p->tfactor >= 0) {
         float t[4];
         color(rs[RS_TEXTUREFACTOR], t);
-        if (changedBytes(up, last.tfactor, t, sizeof t)) glUniform4fv(p->tfactor, 1, t);
+        if (changedBytes(up, last.tfactor, t, sizeof t)) send(glUniform4fv, p->tfactor, 1, t);
     }
     if (p->fogColor >= 0) {
         float c[4];
         color(rs[RS_FOGCOLOR], c);
-        if (changedBytes(up, last.fogColor, c, sizeof last.fogColor)) glUniform3fv(p->fogColor, 1, c);
+        if (changedBytes(up, last.fogColor, c, sizeof last.fogColor)) send(glUniform3fv, p->fogColor, 1, c);
     }
     if (p->alphaRef >= 0) {
         const int32_t ref = static_cast<int32_t>(rs[RS_ALPHAREF] & 0xFF);
-        if (!up || last.alphaRef != ref) glUniform1i(p->alphaRef, ref);
+        if (!up || last.alphaRef != ref) send(glUniform1i, p->alphaRef, ref);
         last.alphaRef = ref;
     }
     (void)key;
     p->uploaded = true;
+    return sent;
 }
 
 }  // namespace gfx8::gl

@@ -79,7 +79,7 @@ private:
 };
 
 // Sends the uniforms of `key` from the device state that differ from what
-// the program last received.
-void ff_UploadUniforms(FfProgram* p, const FfKey& key, const DeviceState& state);
+// the program last received; returns how many uniform calls that took.
+uint32_t ff_UploadUniforms(FfProgram* p, const FfKey& key, const DeviceState& state);
 
 }  // namespace gfx8::gl

@@ -176,26 +176,33 @@ void GlBackend::beginDevice(Device* d) {
 void GlBackend::useProgram(GLuint p) {
     if (cache.program == p) return;
     glUseProgram(p);
+    ++stateCalls.program;
     cache.program = p;
 }
 
 void GlBackend::bindVao(GLuint vao) {
     if (cache.vao == vao) return;
     glBindVertexArray(vao);
+    ++stateCalls.bindings;
     cache.vao = vao;
 }
 
 void GlBackend::setActiveUnit(uint32_t unit) {
     if (cache.activeUnit == unit) return;
     glActiveTexture(GL_TEXTURE0 + unit);
+    ++stateCalls.textures;
     cache.activeUnit = unit;
 }
 
 void GlBackend::bindTexture(uint32_t unit, GLenum target, GLuint name) {
     if (cache.unitTexture[unit] == name && cache.unitTarget[unit] == target) return;
     setActiveUnit(unit);
-    if (cache.unitTarget[unit] && cache.unitTarget[unit] != target) glBindTexture(cache.unitTarget[unit], 0);
+    if (cache.unitTarget[unit] && cache.unitTarget[unit] != target) {
+        glBindTexture(cache.unitTarget[unit], 0);
+        ++stateCalls.textures;
+    }
     glBindTexture(target, name);
+    ++stateCalls.textures;
     cache.unitTexture[unit] = name;
     cache.unitTarget[unit] = target;
 }
@@ -203,10 +210,12 @@ void GlBackend::bindTexture(uint32_t unit, GLenum target, GLuint name) {
 void GlBackend::setBlend(bool on, GLenum src, GLenum dst) {
     if (on != cache.blend) {
         on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        ++stateCalls.blend;
         cache.blend = on;
     }
     if (on && (src != cache.blendSrc || dst != cache.blendDst)) {
         glBlendFunc(src, dst);
+        ++stateCalls.blend;
         cache.blendSrc = src;
         cache.blendDst = dst;
     }
@@ -215,14 +224,17 @@ void GlBackend::setBlend(bool on, GLenum src, GLenum dst) {
 void GlBackend::setDepth(bool test, GLenum func, bool write) {
     if (test != cache.depthTest) {
         test ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+        ++stateCalls.depth;
         cache.depthTest = test;
     }
     if (test && func != cache.depthFunc) {
         glDepthFunc(func);
+        ++stateCalls.depth;
         cache.depthFunc = func;
     }
     if (write != cache.depthWrite) {
         glDepthMask(write ? GL_TRUE : GL_FALSE);
+        ++stateCalls.depth;
         cache.depthWrite = write;
     }
 }
@@ -230,6 +242,7 @@ void GlBackend::setDepth(bool test, GLenum func, bool write) {
 void GlBackend::setStencil(bool on, const uint32_t* rs) {
     if (on != cache.stencil) {
         on ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST);
+        ++stateCalls.stencil;
         cache.stencil = on;
     }
     if (!on) return;
@@ -238,16 +251,19 @@ void GlBackend::setStencil(bool on, const uint32_t* rs) {
     const GLuint mask = rs[RS_STENCILMASK], write = rs[RS_STENCILWRITEMASK];
     if (func != cache.stencilFunc || ref != cache.stencilRef || mask != cache.stencilMask) {
         glStencilFunc(func, ref, mask);
+        ++stateCalls.stencil;
         cache.stencilFunc = func, cache.stencilRef = ref, cache.stencilMask = mask;
     }
     const GLenum fail = stencilOp(rs[RS_STENCILFAIL]), zfail = stencilOp(rs[RS_STENCILZFAIL]),
                  pass = stencilOp(rs[RS_STENCILPASS]);
     if (fail != cache.stencilFail || zfail != cache.stencilZFail || pass != cache.stencilPass) {
         glStencilOp(fail, zfail, pass);
+        ++stateCalls.stencil;
         cache.stencilFail = fail, cache.stencilZFail = zfail, cache.stencilPass = pass;
     }
     if (write != cache.stencilWriteMask) {
         glStencilMask(write);
+        ++stateCalls.stencil;
         cache.stencilWriteMask = write;
     }
 }
@@ -259,12 +275,14 @@ void GlBackend::setCull(uint32_t mode) {
     const bool on = mode == CULL_CW || mode == CULL_CCW;
     if (on != cache.cull) {
         on ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+        ++stateCalls.raster;
         cache.cull = on;
     }
     if (!on) return;
     const GLenum front = mode == CULL_CW ? GL_CW : GL_CCW;
     if (front != cache.frontFace) {
         glFrontFace(front);
+        ++stateCalls.raster;
         cache.frontFace = front;
     }
 }
@@ -272,6 +290,7 @@ void GlBackend::setCull(uint32_t mode) {
 void GlBackend::setPolygonMode(GLenum mode) {
     if (mode == cache.polygonMode) return;
     glPolygonMode(GL_FRONT_AND_BACK, mode);
+    ++stateCalls.raster;
     cache.polygonMode = mode;
 }
 
@@ -280,6 +299,7 @@ void GlBackend::setColorMask(uint32_t mask) {
     if (mask == cache.colorMask) return;
     glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
                 mask & 8 ? GL_TRUE : GL_FALSE);
+    ++stateCalls.raster;
     cache.colorMask = mask;
 }
 
@@ -287,11 +307,15 @@ void GlBackend::setColorMask(uint32_t mask) {
 void GlBackend::setDepthBias(float bias) {
     if (bias == cache.depthBias) return;
     if (bias != 0.0f) {
-        if (cache.depthBias == 0.0f) glEnable(GL_POLYGON_OFFSET_FILL);
+        if (cache.depthBias == 0.0f) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            ++stateCalls.depth;
+        }
         glPolygonOffset(0.0f, -bias);
     } else {
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
+    ++stateCalls.depth;
     cache.depthBias = bias;
 }
 
@@ -299,12 +323,14 @@ void GlBackend::setViewport(GLint x, GLint y, GLint w, GLint h) {
     const GLint v[4] = {x, y, w, h};
     if (std::memcmp(v, cache.viewport, sizeof v) == 0) return;
     glViewport(x, y, w, h);
+    ++stateCalls.raster;
     std::memcpy(cache.viewport, v, sizeof v);
 }
 
 void GlBackend::setDepthRange(float n, float f) {
     if (n == cache.depthRange[0] && f == cache.depthRange[1]) return;
     glDepthRange(n, f);
+    ++stateCalls.depth;
     cache.depthRange[0] = n, cache.depthRange[1] = f;
 }
 
@@ -332,10 +358,12 @@ void GlBackend::setSampler(uint32_t stage, const uint32_t* ss) {
                         (mag == TEXF_LINEAR || mag == TEXF_ANISOTROPIC) ? GL_LINEAR : GL_NEAREST);
     glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, bitsFloat(v[7]));
     glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, static_cast<float>(v[8]));
+    stateCalls.samplers += 8;  // the eight calls above
     if (maxAnisotropy > 1.0f) {
         const bool aniso = min == TEXF_ANISOTROPIC || mag == TEXF_ANISOTROPIC;
         const float a = aniso ? std::clamp(static_cast<float>(v[9]), 1.0f, maxAnisotropy) : 1.0f;
         glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY, a);
+        ++stateCalls.samplers;
     }
 }
 
@@ -432,7 +460,7 @@ void GlBackend::draw(Device* dev, const DeviceState& s, const DrawCall& call) {
     FfProgram* program = programs.Find(key);
     if (!program->program) return;
     useProgram(program->program);
-    ff_UploadUniforms(program, key, s);
+    stateCalls.uniforms += ff_UploadUniforms(program, key, s);
 
     const uint32_t* rs = s.renderState;
     const uint32_t src = rs[RS_SRCBLEND], dst = rs[RS_DESTBLEND];
@@ -481,6 +509,7 @@ void GlBackend::draw(Device* dev, const DeviceState& s, const DrawCall& call) {
             VaoEntry* vao = vertexArray(b->name, s.vertexShader, stride, *layout);
             if (vao->elements != ib->name) {
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->name);
+                ++stateCalls.bindings;
                 vao->elements = ib->name;
             }
             const bool wide = call.indexFormat == FMT_INDEX32;
@@ -519,6 +548,7 @@ void GlBackend::draw(Device* dev, const DeviceState& s, const DrawCall& call) {
             VaoEntry* vao = vertexArray(ring, s.vertexShader, stride, *layout);
             if (vao->elements != ring) {
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ring);
+                ++stateCalls.bindings;
                 vao->elements = ring;
             }
             const GLint base = static_cast<GLint>(at / stride) - static_cast<GLint>(call.minIndex);
@@ -536,6 +566,7 @@ void GlBackend::draw(Device* dev, const DeviceState& s, const DrawCall& call) {
 
 void GlBackend::clear(Device* dev, const DeviceState& s, uint32_t count, const ClearRect* rects,
                       uint32_t flags, uint32_t color, float z, uint32_t stencil) {
+    const StateCallsKept notADraw(*this);
     beginDevice(dev);
     Surface* target = (flags & CLEAR_TARGET) ? s.renderTarget : nullptr;
     Surface* depth = (flags & (CLEAR_ZBUFFER | CLEAR_STENCIL)) ? s.depthStencil : nullptr;

@@ -151,6 +151,8 @@ ProgramCacheStats GlExecutor::CacheStats() const {
 
 PresentStats GlExecutor::Presents() const { return gl_->presentCounts; }
 
+GlStateCalls GlExecutor::StateCalls() const { return gl_->stateCalls; }
+
 void GlExecutor::Finish() { glFinish(); }
 
 bool GlExecutor::ReadFront(Device* device, std::vector<uint32_t>* argb, uint32_t* width, uint32_t* height) {

@@ -37,6 +37,33 @@ struct PresentStats {
     uint64_t filled, copied, mapped;
 };
 
+// The GL state calls the draws sent, by kind, counted since the executor
+// was made: what each draw changed of the state it found. The draws,
+// buffer uploads and objects made on first use are not state calls; what
+// clears, presents, uploads and read-backs send is theirs, not a draw's
+// (the draw after them counts what it sets back). The state reset when a
+// device starts drawing is not counted either.
+struct GlStateCalls {
+    uint64_t program = 0;   // glUseProgram
+    uint64_t uniforms = 0;  // glUniform*
+    uint64_t textures = 0;  // glActiveTexture, glBindTexture
+    uint64_t samplers = 0;  // glSamplerParameter*
+    uint64_t blend = 0;     // GL_BLEND, glBlendFunc
+    uint64_t depth = 0;     // GL_DEPTH_TEST, glDepthFunc, glDepthMask, polygon offset, glDepthRange
+    uint64_t stencil = 0;   // GL_STENCIL_TEST, glStencilFunc, glStencilOp, glStencilMask
+    uint64_t raster = 0;    // GL_CULL_FACE, glFrontFace, glPolygonMode, glColorMask, glViewport
+    uint64_t bindings = 0;  // draw framebuffer, vertex array, element buffer
+    uint64_t Total() const {
+        return program + uniforms + textures + samplers + blend + depth + stencil + raster + bindings;
+    }
+    // What was sent since an earlier reading.
+    GlStateCalls operator-(const GlStateCalls& e) const {
+        return {program - e.program,   uniforms - e.uniforms, textures - e.textures,
+                samplers - e.samplers, blend - e.blend,       depth - e.depth,
+                stencil - e.stencil,   raster - e.raster,     bindings - e.bindings};
+    }
+};
+
 class GlExecutor final : public Executor {
 public:
     explicit GlExecutor(GlContext* context);
@@ -64,6 +91,7 @@ public:
     const char* Renderer() const;
     ProgramCacheStats CacheStats() const;
     PresentStats Presents() const;
+    GlStateCalls StateCalls() const;
     // Waits until GL has carried out everything sent.
     void Finish();
     // Headless: the last frame presented by a device, 0xAARRGGBB top row

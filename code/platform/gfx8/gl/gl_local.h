@@ -145,6 +145,7 @@ public:
     // each draw and clear.
     GlObject* drawnTarget = nullptr;
     uint64_t drawnBit = 0;
+    GlStateCalls stateCalls{};
 
     // Resources (gl_resource.cpp).
     GlObject* texture(BaseTexture* t);
@@ -193,6 +194,21 @@ public:
     void dropPresentTarget(Device* d);
     bool readFront(Device* d, std::vector<uint32_t>* argb, uint32_t* w, uint32_t* h);
     bool readWindow(std::vector<uint32_t>* argb, uint32_t* w, uint32_t* h, bool front);
+};
+
+// Held by what sends state for itself (clears, presents, uploads, read-backs,
+// objects made on first use): the draws' state-call counts are as they were
+// when it started.
+class StateCallsKept {
+public:
+    explicit StateCallsKept(GlBackend& b) : calls_(b.stateCalls), kept_(b.stateCalls) {}
+    ~StateCallsKept() { calls_ = kept_; }
+    StateCallsKept(const StateCallsKept&) = delete;
+    StateCallsKept& operator=(const StateCallsKept&) = delete;
+
+private:
+    GlStateCalls& calls_;
+    GlStateCalls kept_;
 };
 
 inline GlObject* gl_Object(Resource* r) {

@@ -83,6 +83,7 @@ void GlBackend::dropPresentTarget(Device* d) {
 }
 
 int32_t GlBackend::present(Device* d) {
+    const StateCallsKept notADraw(*this);
     beginDevice(d);
     if (!presentProgram) return ERR_FAIL;
     Surface* back = CoreAccess::Core(d)->backBuffer;

@@ -1,15 +1,20 @@
 #include "platform/gfx8/gl/gl_reference.h"
 
+#include <EGL/egl.h>
+
 #include <cstddef>
 
 #include "platform/gfx8/gl/gl_api.h"
+#include "platform/gfx8/gl/gl_context.h"
 #include "platform/gfx8/gl/gl_shader.h"
 
 namespace gfx8::gl {
 
 namespace {
 
-const char* kQuadVertex =
+// Both yardsticks' vertices: screen pixels and a depth (w unused), a
+// colour and texture coordinates.
+const char* kVertexSource =
     "#version 330 core\n"
     "layout(location = 0) in vec4 aPosition;\n"
     "layout(location = 5) in vec4 aColor;\n"
@@ -23,13 +28,27 @@ const char* kQuadVertex =
     "    vUv = aUv;\n"
     "}\n";
 
-const char* kQuadFragment =
+const char* kFragmentHead =
     "#version 330 core\n"
     "uniform sampler2D uTexture;\n"
     "in vec4 vColor;\n"
     "in vec2 vUv;\n"
-    "out vec4 oColor;\n"
-    "void main() { oColor = texture(uTexture, vUv) * vColor; }\n";
+    "out vec4 oColor;\n";
+
+const char* kQuadFragment = "void main() { oColor = texture(uTexture, vUv) * vColor; }\n";
+
+// By ReferenceCombine.
+const char* const k2DFragment[3] = {
+    "void main() {\n"
+    "    vec4 t = texture(uTexture, vUv);\n"
+    "    oColor = clamp(vec4(t.rgb * vColor.rgb * 2.0, t.a * vColor.a), 0.0, 1.0);\n"
+    "}\n",
+    "void main() {\n"
+    "    vec4 t = texture(uTexture, vUv);\n"
+    "    oColor = clamp(vec4(t.rgb * vColor.rgb * 2.0, vColor.a), 0.0, 1.0);\n"
+    "}\n",
+    "void main() { oColor = vColor; }\n",
+};
 
 // The quad vertex: x, y, z, rhw, colour, u, v.
 struct Vertex {
@@ -38,6 +57,132 @@ struct Vertex {
     float u, v;
 };
 constexpr uint32_t kRingVertices = 1600;
+
+// The EGL context current when made, current again when it ends (none
+// when there was none).
+class EglCurrent {
+public:
+    EglCurrent()
+        : display_(eglGetCurrentDisplay()),
+          context_(eglGetCurrentContext()),
+          draw_(eglGetCurrentSurface(EGL_DRAW)),
+          read_(eglGetCurrentSurface(EGL_READ)) {}
+    ~EglCurrent() {
+        if (context_ != EGL_NO_CONTEXT)
+            eglMakeCurrent(display_, draw_, read_, context_);
+        else if (EGLDisplay d = eglGetCurrentDisplay(); d != EGL_NO_DISPLAY)
+            eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    EglCurrent(const EglCurrent&) = delete;
+    EglCurrent& operator=(const EglCurrent&) = delete;
+
+private:
+    EGLDisplay display_;
+    EGLContext context_;
+    EGLSurface draw_, read_;
+};
+
+// A colour texture and its framebuffer, with storage and no levels below.
+void target_Make(GLenum internal, uint32_t width, uint32_t height, GLuint* tex, GLuint* fbo) {
+    glGenTextures(1, tex);
+    glBindTexture(GL_TEXTURE_2D, *tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), static_cast<GLsizei>(width),
+                 static_cast<GLsizei>(height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenFramebuffers(1, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *tex, 0);
+}
+
+// A program of the vertex source and a fragment body for a width x height
+// target, its texture (if any) on unit 0.
+GLuint program_Make(const char* fragmentBody, const char* what, uint32_t width, uint32_t height) {
+    const std::string fragment = std::string(kFragmentHead) + fragmentBody;
+    const GLuint p = gl_BuildProgram(kVertexSource, fragment.c_str(), what);
+    if (!p) return 0;
+    glUseProgram(p);
+    glUniform2f(glGetUniformLocation(p, "uSize"), static_cast<float>(width), static_cast<float>(height));
+    const GLint unit = glGetUniformLocation(p, "uTexture");
+    if (unit >= 0) glUniform1i(unit, 0);
+    return p;
+}
+
+// The vertex array over a streaming buffer of kRingVertices vertices:
+// positionSize floats of position first, then a colour and two texture
+// coordinates at these offsets.
+void ring_Make(GLsizei stride, GLint positionSize, size_t colorAt, size_t uvAt, GLuint* vao, GLuint* vbo) {
+    glGenVertexArrays(1, vao);
+    glGenBuffers(1, vbo);
+    glBindVertexArray(*vao);
+    glBindBuffer(GL_ARRAY_BUFFER, *vbo);
+    glBufferData(GL_ARRAY_BUFFER, kRingVertices * static_cast<GLsizeiptr>(stride), nullptr, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, positionSize, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(colorAt));
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(uvAt));
+}
+
+// Streams count vertices into the bound ring at *head, orphaning its
+// storage when they do not fit, and draws them.
+void ring_Draw(GLenum mode, const void* vertices, uint32_t count, uint32_t stride, uint32_t* head) {
+    if (*head + count > kRingVertices) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kRingVertices) * stride, nullptr,
+                     GL_DYNAMIC_DRAW);
+        *head = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(*head) * stride,
+                    static_cast<GLsizeiptr>(count) * stride, vertices);
+    glDrawArrays(mode, static_cast<GLint>(*head), static_cast<GLsizei>(count));
+    *head += count;
+}
+
+// A one-level texture of 0xAARRGGBB texels, top row first.
+GLuint texture_Make(uint32_t width, uint32_t height, const uint32_t* argb, GLint filter, GLint wrap) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                 GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    return name;
+}
+
+// The frame's target bound and sized, the clear colour set (opaque).
+void frame_Begin(GLuint fbo, uint32_t width, uint32_t height, uint32_t clearColor) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glClearColor(static_cast<float>(clearColor >> 16 & 0xFF) / 255.0f,
+                 static_cast<float>(clearColor >> 8 & 0xFF) / 255.0f,
+                 static_cast<float>(clearColor & 0xFF) / 255.0f, 1.0f);
+}
+
+// The frame copied into the front texture, and GL waited for.
+void frame_End(GLuint fbo, GLuint frontFbo, uint32_t width, uint32_t height) {
+    const GLint w = static_cast<GLint>(width), h = static_cast<GLint>(height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frontFbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFinish();
+}
+
+void front_Read(GLuint fbo, uint32_t width, uint32_t height, std::vector<uint32_t>* argb) {
+    argb->resize(static_cast<size_t>(width) * height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, argb->data());
+}
 
 }  // namespace
 
@@ -57,49 +202,12 @@ std::unique_ptr<GlReferenceQuads> GlReferenceQuads::Create(uint32_t width, uint3
     r->gl_ = std::make_unique<Objects>();
     Objects& o = *r->gl_;
     o.width = width, o.height = height;
-    o.quadProgram = gl_BuildProgram(kQuadVertex, kQuadFragment, "reference quad");
-    glUseProgram(o.quadProgram);
-    glUniform2f(glGetUniformLocation(o.quadProgram, "uSize"), static_cast<float>(width),
-                static_cast<float>(height));
-    glUniform1i(glGetUniformLocation(o.quadProgram, "uTexture"), 0);
-    glGenVertexArrays(1, &o.vao);
-    glGenBuffers(1, &o.vbo);
-    glBindVertexArray(o.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, o.vbo);
-    glBufferData(GL_ARRAY_BUFFER, kRingVertices * sizeof(Vertex), nullptr, GL_DYNAMIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, color)));
-    glEnableVertexAttribArray(7);
-    glVertexAttribPointer(7, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, u)));
-    auto makeTarget = [&](GLenum internal, GLuint* tex, GLuint* fbo) {
-        glGenTextures(1, tex);
-        glBindTexture(GL_TEXTURE_2D, *tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), static_cast<GLsizei>(width),
-                     static_cast<GLsizei>(height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glGenFramebuffers(1, fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *tex, 0);
-    };
-    makeTarget(GL_RGB8, &o.target, &o.targetFbo);
-    makeTarget(GL_RGB8, &o.front, &o.frontFbo);
-    for (const std::vector<uint32_t>& texels : textures) {
-        GLuint t = 0;
-        glGenTextures(1, &t);
-        glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(side), static_cast<GLsizei>(side), 0,
-                     GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        o.textures.push_back(t);
-    }
+    o.quadProgram = program_Make(kQuadFragment, "reference quad", width, height);
+    ring_Make(sizeof(Vertex), 4, offsetof(Vertex, color), offsetof(Vertex, u), &o.vao, &o.vbo);
+    target_Make(GL_RGB8, width, height, &o.target, &o.targetFbo);
+    target_Make(GL_RGB8, width, height, &o.front, &o.frontFbo);
+    for (const std::vector<uint32_t>& texels : textures)
+        o.textures.push_back(texture_Make(side, side, texels.data(), GL_NEAREST, GL_REPEAT));
     return r;
 }
 
@@ -117,12 +225,7 @@ GlReferenceQuads::~GlReferenceQuads() {
 
 void GlReferenceQuads::DrawFrame(const ReferenceQuad* quads, uint32_t count, uint32_t clearColor) {
     Objects& o = *gl_;
-    const GLsizei w = static_cast<GLsizei>(o.width), h = static_cast<GLsizei>(o.height);
-    glBindFramebuffer(GL_FRAMEBUFFER, o.targetFbo);
-    glViewport(0, 0, w, h);
-    glClearColor(static_cast<float>(clearColor >> 16 & 0xFF) / 255.0f,
-                 static_cast<float>(clearColor >> 8 & 0xFF) / 255.0f,
-                 static_cast<float>(clearColor & 0xFF) / 255.0f, 1.0f);
+    frame_Begin(o.targetFbo, o.width, o.height, clearColor);
     glClear(GL_COLOR_BUFFER_BIT);
     glUseProgram(o.quadProgram);
     glBindVertexArray(o.vao);
@@ -142,29 +245,147 @@ void GlReferenceQuads::DrawFrame(const ReferenceQuad* quads, uint32_t count, uin
                              {q.x1, q.y0, 0, 1, q.color, 1, 0},
                              {q.x0, q.y1, 0, 1, q.color, 0, 1},
                              {q.x1, q.y1, 0, 1, q.color, 1, 1}};
-        if (o.head + 4 > kRingVertices) {
-            glBufferData(GL_ARRAY_BUFFER, kRingVertices * sizeof(Vertex), nullptr, GL_DYNAMIC_DRAW);
-            o.head = 0;
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(o.head * sizeof(Vertex)), sizeof v, v);
-        glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(o.head), 4);
-        o.head += 4;
+        ring_Draw(GL_TRIANGLE_STRIP, v, 4, sizeof(Vertex), &o.head);
     }
     glDisable(GL_BLEND);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, o.targetFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, o.frontFbo);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glFinish();
+    frame_End(o.targetFbo, o.frontFbo, o.width, o.height);
 }
 
 void GlReferenceQuads::ReadFront(std::vector<uint32_t>* argb) {
+    const Objects& o = *gl_;
+    front_Read(o.frontFbo, o.width, o.height, argb);
+}
+
+struct GlReference2D::Objects {
+    std::unique_ptr<EglSurfaceless> context;
+    uint32_t width = 0, height = 0;
+    GLuint programs[3] = {};
+    GLuint vao = 0, vbo = 0;
+    GLuint target = 0, targetFbo = 0, depth = 0, front = 0, frontFbo = 0;
+    std::vector<GLuint> textures;
+    std::vector<ReferenceMaterial> materials;
+    uint32_t head = 0;
+};
+
+std::unique_ptr<GlReference2D> GlReference2D::Create(uint32_t width, uint32_t height,
+                                                     const std::vector<ReferenceTexture>& textures,
+                                                     const std::vector<ReferenceMaterial>& materials,
+                                                     std::string* error) {
+    for (const ReferenceTexture& t : textures) {
+        if (t.width == 0 || t.height == 0 || t.argb.size() != static_cast<size_t>(t.width) * t.height) {
+            *error = "a texture whose texels do not match its size";
+            return nullptr;
+        }
+    }
+    for (const ReferenceMaterial& m : materials) {
+        if (m.texture >= textures.size() || static_cast<uint32_t>(m.combine) > 2) {
+            *error = "a material of no texture or no combination";
+            return nullptr;
+        }
+    }
+    const EglCurrent caller;
+    std::unique_ptr<GlReference2D> r(new GlReference2D);
+    r->gl_ = std::make_unique<Objects>();
+    Objects& o = *r->gl_;
+    o.context = EglSurfaceless::Create(error);
+    if (!o.context) return nullptr;
+    o.width = width, o.height = height;
+    o.materials = materials;
+    for (uint32_t i = 0; i < 3; ++i) {
+        o.programs[i] = program_Make(k2DFragment[i], "reference 2D", width, height);
+        if (!o.programs[i]) {
+            *error = "the yardstick's programs do not build";
+            return nullptr;
+        }
+    }
+    ring_Make(sizeof(ReferenceVertex), 3, offsetof(ReferenceVertex, color), offsetof(ReferenceVertex, u),
+              &o.vao, &o.vbo);
+    target_Make(GL_RGB8, width, height, &o.target, &o.targetFbo);
+    glGenRenderbuffers(1, &o.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, o.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
+                          static_cast<GLsizei>(height));
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, o.depth);
+    target_Make(GL_RGB8, width, height, &o.front, &o.frontFbo);
+    for (const ReferenceTexture& t : textures)
+        o.textures.push_back(texture_Make(t.width, t.height, t.argb.data(), t.point ? GL_NEAREST : GL_LINEAR,
+                                          t.clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT));
+    return r;
+}
+
+GlReference2D::~GlReference2D() {
     Objects& o = *gl_;
-    argb->resize(static_cast<size_t>(o.width) * o.height);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, o.frontFbo);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(0, 0, static_cast<GLsizei>(o.width), static_cast<GLsizei>(o.height), GL_BGRA,
-                 GL_UNSIGNED_INT_8_8_8_8_REV, argb->data());
+    if (!o.context) return;
+    const EglCurrent caller;
+    o.context->MakeCurrent();
+    for (GLuint p : o.programs)
+        if (p) glDeleteProgram(p);
+    glDeleteVertexArrays(1, &o.vao);
+    glDeleteBuffers(1, &o.vbo);
+    glDeleteFramebuffers(1, &o.targetFbo);
+    glDeleteFramebuffers(1, &o.frontFbo);
+    glDeleteRenderbuffers(1, &o.depth);
+    glDeleteTextures(1, &o.target);
+    glDeleteTextures(1, &o.front);
+    glDeleteTextures(static_cast<GLsizei>(o.textures.size()), o.textures.data());
+    o.context.reset();
+}
+
+void GlReference2D::DrawFrame(const ReferenceVertex* vertices, const ReferenceDraw* draws, uint32_t count,
+                              uint32_t clearColor, float clearDepth) {
+    Objects& o = *gl_;
+    const EglCurrent caller;
+    o.context->MakeCurrent();
+    frame_Begin(o.targetFbo, o.width, o.height, clearColor);
+    glClearDepth(clearDepth);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_BLEND);
+    glBindVertexArray(o.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, o.vbo);
+    glActiveTexture(GL_TEXTURE0);
+    GLuint program = 0, texture = 0;
+    int blend = -1;
+    uint32_t material = ~0u;
+    for (uint32_t i = 0; i < count; ++i) {
+        const ReferenceDraw& d = draws[i];
+        if (d.material >= o.materials.size() || d.count == 0 || d.count > kRingVertices) continue;
+        if (d.material != material) {
+            material = d.material;
+            const ReferenceMaterial& m = o.materials[material];
+            const GLuint p = o.programs[static_cast<uint32_t>(m.combine)];
+            if (p != program) {
+                glUseProgram(p);
+                program = p;
+            }
+            const GLuint t = o.textures[m.texture];
+            if (m.combine != ReferenceCombine::Diffuse && t != texture) {
+                glBindTexture(GL_TEXTURE_2D, t);
+                texture = t;
+            }
+            if (static_cast<int>(m.blend) != blend) {
+                blend = static_cast<int>(m.blend);
+                if (m.blend == ReferenceBlend::Add)
+                    glBlendFunc(GL_ONE, GL_ONE);
+                else
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            }
+        }
+        ring_Draw(d.fan ? GL_TRIANGLE_FAN : GL_TRIANGLE_STRIP, vertices + d.first, d.count,
+                  sizeof(ReferenceVertex), &o.head);
+    }
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    frame_End(o.targetFbo, o.frontFbo, o.width, o.height);
+}
+
+void GlReference2D::ReadFront(std::vector<uint32_t>* argb) {
+    const Objects& o = *gl_;
+    const EglCurrent caller;
+    o.context->MakeCurrent();
+    front_Read(o.frontFbo, o.width, o.height, argb);
 }
 
 }  // namespace gfx8::gl

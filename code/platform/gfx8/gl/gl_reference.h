@@ -1,12 +1,18 @@
-// The picture of the device-layer benchmark drawn with plain GL calls, as
-// a careful GL program would draw it: the yardstick of what the layer
-// costs over GL itself. Small textured quads, one draw each, a texture
-// change every 8 and a blend change every 4, then the frame copied into a
-// front texture, as Present does with the identity gamma ramp.
+// Pictures of the benchmarks drawn with plain GL calls, as a careful GL
+// program would draw them: the yardsticks of what the device layer and the
+// graphics layer cost over GL itself. Each ends its frame by copying it
+// into a front texture, as Present does with the identity gamma ramp.
+//   GlReferenceQuads: the device layer's benchmark. Small textured quads,
+//     one draw each, a texture change every 8 and a blend change every 4.
+//   GlReference2D: the graphics layer's 2D benchmark. A menu's quads and
+//     fans, each draw with one of a set of materials (a texture, how it
+//     combines with the vertex colour, how it blends), on a context of its
+//     own beside the caller's.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace gfx8::gl {
@@ -35,6 +41,73 @@ public:
 
 private:
     GlReferenceQuads() = default;
+    struct Objects;
+    std::unique_ptr<Objects> gl_;
+};
+
+// How a material's colour and alpha come from its texture t and the vertex
+// colour d.
+enum class ReferenceCombine : uint8_t {
+    Modulate2X,         // colour 2 t d, alpha t d
+    Modulate2XDiffuse,  // colour 2 t d, alpha d
+    Diffuse,            // colour and alpha d; no texture read
+};
+enum class ReferenceBlend : uint8_t {
+    Over,  // source alpha, one minus source alpha
+    Add,   // one, one
+};
+
+struct ReferenceTexture {
+    uint32_t width, height;
+    std::vector<uint32_t> argb;  // 0xAARRGGBB, top row first
+    bool point;                  // nearest texel, else bilinear
+    bool clamp;                  // clamped to the edge, else repeated
+};
+
+struct ReferenceMaterial {
+    uint32_t texture;  // index into the textures
+    ReferenceCombine combine;
+    ReferenceBlend blend;
+};
+
+struct ReferenceVertex {
+    float x, y, z;   // screen pixels, depth 0 to 1
+    uint32_t color;  // 0xAARRGGBB
+    float u, v;
+};
+
+// `count` vertices from `first` as a strip or a fan, with one material.
+struct ReferenceDraw {
+    uint32_t material;
+    bool fan;
+    uint32_t first, count;
+};
+
+class GlReference2D {
+public:
+    // A width x height target with a depth and stencil buffer, and the
+    // textures, on a context of its own; the EGL context current before
+    // (if any) is current again when this and every call below return.
+    // Null with the reason in *error.
+    static std::unique_ptr<GlReference2D> Create(uint32_t width, uint32_t height,
+                                                 const std::vector<ReferenceTexture>& textures,
+                                                 const std::vector<ReferenceMaterial>& materials,
+                                                 std::string* error);
+    ~GlReference2D();
+    GlReference2D(const GlReference2D&) = delete;
+    GlReference2D& operator=(const GlReference2D&) = delete;
+
+    // Clears colour, depth and stencil, then draws in order with the depth
+    // test LESSEQUAL and depth writes on, sending a material's program,
+    // texture and blend only where they differ from the draw before; each
+    // draw's vertices are streamed through a ring of 1600. Waits for GL.
+    void DrawFrame(const ReferenceVertex* vertices, const ReferenceDraw* draws, uint32_t count,
+                   uint32_t clearColor, float clearDepth);
+    // The front texture, 0xAARRGGBB top row first.
+    void ReadFront(std::vector<uint32_t>* argb);
+
+private:
+    GlReference2D() = default;
     struct Objects;
     std::unique_ptr<Objects> gl_;
 };

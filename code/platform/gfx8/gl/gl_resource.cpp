@@ -60,6 +60,7 @@ static Rect wholeRect(const Surface* s) {
 // A GL texture holding the given surfaces' shadows; faces x levels of them.
 static GlObject* makeTexture(GlBackend& b, Format format, uint32_t faces, uint32_t levels,
                              Surface* (*at)(void*, uint32_t, uint32_t), void* owner) {
+    const StateCallsKept notADraw(b);
     GlObject* o = new GlObject;
     o->kind = GlObject::Kind::Texture;
     o->format = &gl_ColorFormat(format);
@@ -211,6 +212,7 @@ void GlBackend::upload(const UploadRange& u) {
         }
         return;
     }
+    const StateCallsKept notADraw(*this);
     const SurfaceDesc& d = CoreAccess::Desc(u.surface);
     if (fmt_IsDepth(d.Format)) return;
     GlObject* o = gl_Object(u.resource);
@@ -229,6 +231,7 @@ void GlBackend::upload(const UploadRange& u) {
 }
 
 void GlBackend::readBack(Surface* s, const Rect& r) {
+    const StateCallsKept notADraw(*this);
     const SurfaceDesc& d = CoreAccess::Desc(s);
     if (fmt_IsDepth(d.Format)) return;
     BaseTexture* container = CoreAccess::Container(s);
@@ -302,6 +305,7 @@ bool GlBackend::bindTargets(Surface* color, Surface* depth) {
     if (!fbo) return false;
     if (cache.drawFbo != fbo) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        ++stateCalls.bindings;
         cache.drawFbo = fbo;
     }
     drawnTarget = c;
