@@ -395,6 +395,33 @@ TEST_F(GMaterialTest, AResetSendsTheDefaultSetupWithItsBlendStates) {
     EXPECT_EQ(ghw_Object.m_bAlwaysSendBlend, 0u);
 }
 
+TEST_F(GMaterialTest, WithAPixelShaderOnlyTheBlendOfTheSetupIsSent) {
+    Open();
+    const uint32_t code[4] = {gfx8::PS_VERSION(1, 1), 16, 0, 0};
+    uint32_t shader = 0;
+    ASSERT_EQ(ghw_Object.m_pDevice->CreatePixelShader(code, &shader), gfx8::OK);
+    GMatPermutation list = Given(2, 1);
+    list.srcBlend = gfx8::BLEND_DESTCOLOR;
+    list.blendEnable = 1;
+    GMaterial* m = GMaterial::CreateWithState2PS(nullptr, nullptr, &list, shader, 0);
+    EXPECT_EQ(m->pixelShader, shader);
+    GMaterial::Apply(Ghw::GetDefaultMaterial(1), 0);  // blending off
+    rec.ClearLog();
+    ASSERT_EQ(GMaterial::Apply(m, 0), kGhwOk);
+    EXPECT_CALLS_IN_ORDER(Calls(),
+                          {RS(gfx8::RS_ALPHABLENDENABLE, 1), RS(gfx8::RS_SRCBLEND, gfx8::BLEND_DESTCOLOR),
+                           Op(gfx8::Method::SetPixelShader, {shader})});
+    EXPECT_CALLS_NONE_OF(Calls(), {Op(gfx8::Method::SetPixelShader, {0}),
+                                   Op(gfx8::Method::SetTextureStageState, {kAny, gfx8::TSS_COLOROP}),
+                                   Op(gfx8::Method::SetTextureStageState, {kAny, gfx8::TSS_ALPHAOP})});
+    // Without one, fixed function is asked for first.
+    GMaterial* plain = GMaterial::CreateWithState2(nullptr, nullptr, &list, 0);
+    rec.ClearLog();
+    GMaterial::Apply(plain, 0);
+    EXPECT_CALLS_IN_ORDER(Calls(), {Op(gfx8::Method::SetPixelShader, {0}), TSS(0, gfx8::TSS_COLOROP, kAny),
+                                    Op(gfx8::Method::SetPixelShader, {0})});
+}
+
 // A new device starts from its own blend states, whatever the one before
 // was sent last.
 TEST_F(GMaterialTest, ANewDeviceIsSentTheBlendStatesAgain) {
