@@ -2,6 +2,7 @@
 // antialiasing check, the vertex-processing fall-back, the device defaults,
 // the driver quirks of every vendor row, the capability summary, the
 // display-mode test and the device log.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -194,7 +195,26 @@ TEST_F(GhwDevice, TheDeviceStartsFromTheLayersDefaults) {
               TSS(stage, gfx8::TSS_MAXANISOTROPY, 2), TSS(stage, gfx8::TSS_MIPMAPLODBIAS, 0)})
             expected.push_back(p);
     }
-    EXPECT_TRUE(gfx8test_Result(MatchExactly(Calls(), expected)));
+    // Before them the default materials' builds send their blend and stage
+    // setups, and nothing else.
+    const std::vector<Entry>& log = Calls();
+    size_t first = 0;
+    while (first < log.size() && !Matches(log[first], expected[0])) ++first;
+    const std::vector<Entry> materials(log.begin(), log.begin() + static_cast<ptrdiff_t>(first));
+    EXPECT_FALSE(materials.empty());
+    const std::vector<uint32_t> setupStates = {gfx8::TSS_ALPHAOP,   gfx8::TSS_ALPHAARG1, gfx8::TSS_ALPHAARG2,
+                                               gfx8::TSS_COLOROP,   gfx8::TSS_COLORARG1, gfx8::TSS_COLORARG2,
+                                               gfx8::TSS_RESULTARG, gfx8::TSS_ALPHAARG0, gfx8::TSS_COLORARG0};
+    for (const Entry& e : materials) {
+        const bool blend = e.method == gfx8::Method::SetRenderState &&
+                           (e.args[0] == gfx8::RS_ALPHABLENDENABLE || e.args[0] == gfx8::RS_SRCBLEND ||
+                            e.args[0] == gfx8::RS_DESTBLEND);
+        const bool stage = e.method == gfx8::Method::SetTextureStageState &&
+                           std::find(setupStates.begin(), setupStates.end(), e.args[1]) != setupStates.end();
+        EXPECT_TRUE(blend || stage) << FormatEntry(e);
+    }
+    const std::vector<Entry> defaults(log.begin() + static_cast<ptrdiff_t>(first), log.end());
+    EXPECT_TRUE(gfx8test_Result(MatchExactly(defaults, expected)));
     // The cache sends everything at its first flush, the cull mode wanted off.
     EXPECT_EQ(ghw_Object.m_bForceStates, 1u);
     EXPECT_EQ(ghw_Object.m_Wanted.cullMode, gfx8::CULL_NONE);

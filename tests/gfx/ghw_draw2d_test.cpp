@@ -303,7 +303,7 @@ TEST_F(GhwDraw2D, ALineAppliesDefaultMaterialOneWithoutDepthOrThe2DMaterialAsItI
     GMaterial::Release(depthOn);
     GMaterial::Release(depthOff);
     GMaterial::Release(m);
-    if (bare.empty()) GTEST_SKIP() << "applying a material sends nothing to the device in this build";
+    ASSERT_FALSE(bare.empty()) << "the line applied no material";
     EXPECT_CALLS_IN_ORDER(bare, {RS(gfx8::RS_ZWRITEENABLE, 0), RS(gfx8::RS_ZFUNC, gfx8::CMP_ALWAYS)});
     EXPECT_CALLS_IN_ORDER(with2D, {RS(gfx8::RS_ZWRITEENABLE, 1), RS(gfx8::RS_ZFUNC, ghw_Object.m_ZFunc)});
 }

@@ -97,6 +97,12 @@ struct GMaterial {
                                        GTexture* texture3, const GMatPermutation* list, uint32_t pixelShader,
                                        uint32_t flags);
 
+    // Overrides 2 to 5 of Ghw::SetStateOverride bind a texture on stage 0 to
+    // 3 in place of the material's own. The override word has 32 bits, so it
+    // holds the texture's serial and this module the texture: set them here
+    // (null removes the override); -1 for a stage past 3.
+    static int32_t SetTextureOverride(uint32_t stage, GTexture* texture);
+
     static bool IsLive(const GMaterial* material);
     // Live, and still the object the ref was taken of.
     static bool IsLive(const GObjectRef& ref);
