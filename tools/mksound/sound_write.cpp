@@ -12,6 +12,7 @@ constexpr uint32_t kHeaderBytes = 16;
 constexpr uint32_t kGuardSamples = 4;
 constexpr uint32_t kLargeChunkBytes = 2049;
 constexpr uint32_t kOversizeBytes = 4096;
+constexpr uint32_t kMaxSignalFrames = 1u << 26;  // 50 minutes at 22050 Hz
 
 void appendId(std::vector<uint8_t>* out, const char* id) { out->insert(out->end(), id, id + 4); }
 
@@ -191,6 +192,8 @@ std::string soundwrite_MakeSignal(const std::string& name, uint32_t frames, uint
                                   double hz, int32_t amplitude, SoundSource* out) {
     if (channels != 1 && channels != 2) return "a channel count of " + std::to_string(channels) + " (1 or 2)";
     if (rate == 0) return "a rate of 0";
+    if (frames > kMaxSignalFrames)
+        return "a frame count of " + std::to_string(frames) + " (at most " + std::to_string(kMaxSignalFrames) + ")";
     if (amplitude < 0 || amplitude > 32767)
         return "an amplitude of " + std::to_string(amplitude) + " (0..32767)";
     const double kTurn = 2.0 * 3.14159265358979323846;

@@ -53,7 +53,7 @@ uint32_t soundwrite_RateFactor(uint32_t rate);
 // The samples of frames frames of a signal: "cosine" and "sine" at hz,
 // "ramp" (from -amplitude up to amplitude over the frames), "square" at hz,
 // "noise" (a fixed sequence) or "silence"; each channel the same signal, the
-// second one at half the level. "" or what is wrong.
+// second one at half the level; at most 2^26 frames. "" or what is wrong.
 std::string soundwrite_MakeSignal(const std::string& name, uint32_t frames, uint32_t channels, uint32_t rate,
                                   double hz, int32_t amplitude, SoundSource* out);
 
