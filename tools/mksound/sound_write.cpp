@@ -14,7 +14,9 @@ constexpr uint32_t kLargeChunkBytes = 2049;
 constexpr uint32_t kOversizeBytes = 4096;
 constexpr uint32_t kMaxSignalFrames = 1u << 26;  // 50 minutes at 22050 Hz
 
-void appendId(std::vector<uint8_t>* out, const char* id) { out->insert(out->end(), id, id + 4); }
+void appendId(std::vector<uint8_t>* out, const char* id) {
+    for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(id[i]));
+}
 
 void appendHalf(std::vector<uint8_t>* out, uint32_t v) {
     out->push_back(static_cast<uint8_t>(v));
