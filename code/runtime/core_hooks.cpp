@@ -1,5 +1,7 @@
 #include "runtime/core_hooks.h"
 
+#include "runtime/sys.h"
+
 CoreHooks core_Hooks;
 
 void core_ResetHooks() {
@@ -8,4 +10,10 @@ void core_ResetHooks() {
     core_Hooks.appActivated = nullptr;
     core_Hooks.errlogClosed = nullptr;
     core_Hooks.ffbEnabled = nullptr;
+    core_Hooks.programError = nullptr;
+}
+
+void core_ProgramError(const char* text) {
+    if (core_Hooks.programError != nullptr) core_Hooks.programError(text);
+    sys_SoftwareError(text);
 }

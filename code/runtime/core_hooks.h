@@ -9,6 +9,7 @@
 using CoreHook = void (*)();
 using CoreActivateHook = void (*)(int32_t active);
 using CoreQueryHook = int32_t (*)();
+using CoreTextHook = void (*)(const char* text);
 
 struct CoreHooks {
     // The timer thread, after each tick: the sound output's refill. Read on
@@ -25,6 +26,9 @@ struct CoreHooks {
     // Whether the player wants force feedback (the front end's option);
     // none installed answers no.
     CoreQueryHook ffbEnabled = nullptr;
+    // A subsystem's fatal error (a sound file it cannot read): the program's
+    // error box, which restores the display, and the fatal exit.
+    CoreTextHook programError = nullptr;
 };
 // Process lifetime.
 extern CoreHooks core_Hooks;
@@ -34,3 +38,7 @@ inline void core_CallHook(CoreHook hook) {
     if (hook != nullptr) hook();
 }
 inline int32_t core_AskHook(CoreQueryHook hook) { return hook != nullptr ? hook() : 0; }
+
+// The program's error box through its hook, then the fatal exit; with none
+// installed (or one that returns) the software-error box ends the program.
+[[noreturn]] void core_ProgramError(const char* text);

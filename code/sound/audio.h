@@ -51,7 +51,10 @@ void audio_SetMusicVolume(uint32_t volume);
 
 // Sound files: an image in a heap block ("AUD1", "SAMP" or RIFF/WAVE) made
 // into a sample, in place or in a new block the caller owns; a whole file
-// loaded by the file manager's search order and converted. 0 on failure.
+// loaded by the file manager's search order and converted, the sample's
+// block named by fileName (not copied: it must outlive the sample). 0 for a
+// missing file or when memory runs out; a file that cannot be read shows
+// the program's error box and ends the program.
 Aud1Sample* audio_LoadSound(void* image, const char* name);
 Aud1Sample* audio_RegisterSound(void* image, const char* name);
 Aud1Sample* audio_LoadWav(const char* fileName);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "runtime/core_hooks.h"
 #include "runtime/game/game.h"
 #include "runtime/game/text_expand.h"
 #include "runtime/sys.h"
@@ -134,4 +135,15 @@ TEST_F(ShellServices, AFatalErrorShowsItsBoxAndEndsTheProgram) {
                 "Program Error: the mixer broke");
     EXPECT_EXIT(game_ProgramErrorMixer("no voices"), ::testing::ExitedWithCode(255),
                 "Program Error: no voices");
+}
+
+TEST_F(ShellServices, ASubsystemsFatalErrorTakesTheProgramsBoxOnceItsHooksAreIn) {
+    ScratchGameFolder game(GamePack::None);
+    core_ResetHooks();
+    EXPECT_EXIT(core_ProgramError("AUDIOMGR: no file"), ::testing::ExitedWithCode(255),
+                "Software Error: AUDIOMGR: no file");
+    game_InstallCoreHooks();
+    EXPECT_EXIT(core_ProgramError("AUDIOMGR: no file"), ::testing::ExitedWithCode(255),
+                "Program Error: AUDIOMGR: no file");
+    core_ResetHooks();
 }
