@@ -1,8 +1,7 @@
-// Until textures, materials, images, render targets, cube maps and 2D
-// drawing exist: textures are never made, a material is only its record on
-// the live list (so the registry counts it and the default materials are
-// real objects) and applying it sends nothing, and the 2D entry points
-// draw nothing.
+// Until materials, images, render targets, cube maps and 2D drawing exist:
+// a material is only its record on the live list (so the registry counts it
+// and the default materials are real objects) and applying it sends
+// nothing, and the 2D entry points draw nothing.
 #include "gfx/glib2/ghw.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gsurfaces.h"
@@ -24,19 +23,6 @@ GMaterial* material_New(GTexture* texture0, GTexture* texture1, uint32_t flags, 
 }
 
 }  // namespace
-
-GTexture* GTexture::CreateFromFile(const char*, int32_t, uint32_t) { return nullptr; }
-GTexture* GTexture::CreateFromPixels(const char*, const uint32_t*, int32_t, int32_t, int32_t, uint32_t) {
-    return nullptr;
-}
-GTexture* GTexture::CreateFromMemory(const char*, const void*, uint32_t, int32_t, uint32_t) {
-    return nullptr;
-}
-GTexture* GTexture::CreateWithFormat(const char*, const uint8_t*, const uint32_t*, int32_t, int32_t, int32_t,
-                                     uint32_t) {
-    return nullptr;
-}
-int32_t GTexture::UpdatePixels(GTexture*, const uint32_t*) { return kGhwNotLive; }
 
 GMaterial::GMaterial()
     : header(kGMaterial),
