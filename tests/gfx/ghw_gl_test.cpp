@@ -4,6 +4,8 @@
 // picture.
 #include <vector>
 
+#include "gfx/glib2/gmaterial.h"
+#include "gfx/glib2/gtexture.h"
 #include "ghw_fixture.h"
 #include "platform/gfx8/gl/gl_executor.h"
 #include "platform/gfx8/gl/gl_host.h"
@@ -94,6 +96,106 @@ TEST_F(GhwGl, AFrameWithAColourOfItsOwnAndTheGamma) {
     ASSERT_TRUE(gfx8::gl::gl_HostExecutor()->ReadFront(Ghw::GetDevice(), &front, &w, &h));
     const gfx8test::Image img{w, h, front};
     EXPECT_PIXEL(img, 8, 8, 0xFF804020, 1);
+}
+
+// The 2D layer as menus use it: textures, materials, quads, lines and the
+// clipper, on the rasteriser.
+class Ghw2DGl : public GhwGl {
+protected:
+    static constexpr uint32_t kW = 32, kH = 16;
+    void OpenScene() {
+        ASSERT_EQ(Ghw::Init(), kGhwOk);
+        ASSERT_EQ(Ghw::CreateDevice(nullptr, window, 0, kW, kH, 1, 1, 32, 0), kGhwOk);
+        Ghw::SetClearColor(0xFF000000);
+        Ghw::Clear(nullptr, 3);
+        ASSERT_EQ(Ghw::BeginScene(), kGhwOk);
+    }
+    gfx8test::Image EndAndShoot() {
+        Ghw::EndScene();
+        return Snapshot(kW, kH);
+    }
+    void TearDown() override {
+        Ghw::Shutdown();
+        Ghw::ReleaseD3D();
+        GhwGl::TearDown();
+    }
+};
+
+TEST_F(Ghw2DGl, AScreenSizedQuadMapsTexelsOneToOne) {
+    OpenScene();
+    std::vector<uint32_t> texels(kW * kH);
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x)
+            texels[y * kW + x] = 0xFF000000u | (x * 8) << 16 | (y * 16) << 8 | ((x + y) & 1) * 0xFF;
+    GTexture* t = GTexture::CreateFromPixels("texels", texels.data(), kW, kH, 0, GTF_ONELEVEL | GTF_CLAMP);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->texture, nullptr);
+    GMaterial* m = GMaterial::Create(t, 0x430);  // texture colour and alpha, no blending
+    ASSERT_EQ(GMaterial::Apply(m, 0x300000), kGhwOk);
+    Ghw::SetDrawColor(0xFFFFFFFF);
+    const GhwRectF uv{0, 0, 1, 1};
+    const GhwRectF rect{-0.5f, -0.5f, kW - 0.5f, kH - 0.5f};
+    ASSERT_EQ(Ghw::DrawQuad(&uv, &rect), kGhwOk);
+    const gfx8test::Image shot = EndAndShoot();
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x) EXPECT_PIXEL(shot, x, y, texels[y * kW + x], 0);
+}
+
+TEST_F(Ghw2DGl, AHalfGreyDiffuseDoubledOverWhiteIsAlmostWhite) {
+    OpenScene();
+    std::vector<uint32_t> white(16 * 16, 0xFFFFFFFF);
+    GTexture* t = GTexture::CreateFromPixels("white", white.data(), 16, 16, 0, 0);
+    ASSERT_NE(t, nullptr);
+    GMaterial* m = GMaterial::Create(t, 0x651);
+    ASSERT_EQ(GMaterial::Apply(m, 0x300000), kGhwOk);
+    Ghw::SetDrawColor(0xFF7F7F7F);
+    const GhwRectF uv{0, 0, 1, 1};
+    const GhwRectF rect{0, 0, static_cast<float>(kW), static_cast<float>(kH)};
+    ASSERT_EQ(Ghw::DrawQuad(&uv, &rect), kGhwOk);
+    const gfx8test::Image shot = EndAndShoot();
+    EXPECT_PIXEL(shot, 3, 3, 0xFFFEFEFE, 1);
+    EXPECT_PIXEL(shot, kW - 2, kH - 2, 0xFFFEFEFE, 1);
+}
+
+TEST_F(Ghw2DGl, ALineWithTheDefaultMaterialShowsTheDrawColour) {
+    OpenScene();
+    Ghw::SetDrawColor(0xFF20C040);
+    ASSERT_EQ(Ghw::DrawLine(2, 5, 28, 5), 0);
+    const gfx8test::Image shot = EndAndShoot();
+    EXPECT_PIXEL(shot, 10, 5, 0xFF20C040, 1);
+    EXPECT_PIXEL(shot, 20, 5, 0xFF20C040, 1);
+    EXPECT_PIXEL(shot, 10, 8, 0xFF000000, 0);
+}
+
+TEST_F(Ghw2DGl, AQuadClippedAsTwoTrianglesHasNoCrack) {
+    OpenScene();
+    GMaterial* flat = Ghw::GetDefaultMaterial(1);
+    ASSERT_EQ(GMaterial::Apply(flat, 0x300000), kGhwOk);
+    const GhwRectF clip{4.0f, 2.0f, 27.0f, 13.0f};
+    Ghw::SetClipRect(&clip);
+    // A quad over the clip rectangle's corner, its diagonal crossing the border.
+    TLVertex v[32] = {};
+    const float xy[4][2] = {{-3.0f, -5.0f}, {31.0f, -1.0f}, {1.0f, 19.0f}, {35.0f, 15.0f}};
+    for (int i = 0; i < 4; ++i)
+        v[i] = TLVertex{xy[i][0], xy[i][1], 0.5f, 1.0f, 0xFFFFFFFF, 0xFF000000, 0, 0, 0, 0};
+    uint32_t count = 4;
+    const uint16_t tris[2][3] = {{0, 1, 2}, {2, 1, 3}};
+    for (const auto& tri : tris) {
+        uint16_t out[7];
+        const uint32_t n = Ghw::ClipTriangle(v, 32, &count, tri, out, 4);
+        ASSERT_GE(n, 3u);
+        TLVertex fan[7];
+        for (uint32_t i = 0; i < n; ++i) fan[i] = v[out[i]];
+        ASSERT_EQ(Ghw::DrawPrimitive2D(gfx8::PT_TRIANGLEFAN, fan, n), 0);
+    }
+    const gfx8test::Image shot = EndAndShoot();
+    // Inside the rectangle every pixel is covered once (no crack, no gap);
+    // outside nothing is.
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x) {
+            const bool inside = x >= 4 && x < 27 && y >= 2 && y < 13;
+            EXPECT_PIXEL(shot, x, y, inside ? 0xFFFFFFFF : 0xFF000000, 0) << x << "," << y;
+        }
 }
 
 }  // namespace
