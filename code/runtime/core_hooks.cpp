@@ -8,4 +8,5 @@ void core_ResetHooks() {
     core_Hooks.appActivated = nullptr;
     core_Hooks.errlogClosed = nullptr;
     core_Hooks.ffbEnabled = nullptr;
+    core_Hooks.programError = nullptr;
 }

@@ -9,6 +9,7 @@
 using CoreHook = void (*)();
 using CoreActivateHook = void (*)(int32_t active);
 using CoreQueryHook = int32_t (*)();
+using CoreTextHook = void (*)(const char* text);
 
 struct CoreHooks {
     // The timer thread, after each tick: the sound output's refill. Read on
@@ -25,6 +26,9 @@ struct CoreHooks {
     // Whether the player wants force feedback (the front end's option);
     // none installed answers no.
     CoreQueryHook ffbEnabled = nullptr;
+    // A fatal error of a subsystem that cannot include the program: the
+    // program-error box and the end of the program. It does not return.
+    CoreTextHook programError = nullptr;
 };
 // Process lifetime.
 extern CoreHooks core_Hooks;

@@ -198,6 +198,7 @@ void game_InstallCoreHooks() {
     core_Hooks.appActivated = game_AppActivated;
     core_Hooks.errlogClosed = server_WritePuntLog;
     core_Hooks.ffbEnabled = game_FfbEnabled;
+    core_Hooks.programError = game_ProgramErrorMixer;
 }
 
 int game_Init() {
