@@ -364,6 +364,18 @@ TEST_F(Mixer, TheVoiceLevelFollowsChannelZeroEvery1024Frames) {
     EXPECT_EQ(audio_VoiceLevel(), 0);
 }
 
+TEST_F(Mixer, TheServiceIsOnFromInitToShutdownAndTheChannelsWorkEitherWay) {
+    EXPECT_EQ(audio_On.load(), 1);
+    audio_Shutdown();
+    EXPECT_EQ(audio_On.load(), 0);
+    const TestSample s(sample_Constant(100, 1), 22050);
+    const VoiceHandle h = audio_PlayOnChannel(10, s.get(), 0, 255, 0, 0x10000);
+    EXPECT_EQ(audio_CheckHandle(h), h);
+    audio_Init();
+    EXPECT_EQ(audio_On.load(), 1);
+    EXPECT_EQ(audio_CheckHandle(h), 0u);  // the start stops every channel
+}
+
 TEST_F(Mixer, TheMusicVolumeIsClampedUnsigned) {
     struct Case {
         uint32_t given;
