@@ -15,7 +15,8 @@ constexpr uint32_t kMixQueueSlots = 16;  // a ring holding at most 15
 constexpr uint32_t kMixVoiceLevelFrames = 1024;
 constexpr uint32_t kMixBassFrames = 128;
 constexpr uint32_t kMixDelayFrames = 64;
-// The last tap of a step this large would read past the guard.
+// The last guard sample, counted from the end of the data: the taps of a
+// step of 2732 or more would reach past it and clamp to it.
 constexpr uint32_t kMixLastGuardIndex = 3;
 
 struct MixParams {
