@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "pffpack/pff_write.h"
 #include "reverb_defs.h"
+#include "runtime/file.h"
 #include "runtime/mem.h"
+#include "runtime/pff.h"
 #include "sound/audio.h"
 #include "sound/mixer.h"
 #include "sound/reverb.h"
@@ -245,9 +248,34 @@ TEST_F(ReverbMix, TheFileIsLoadedIntoABlockOfItsOwn) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(size, kTestReverbDef.size());
     EXPECT_EQ(std::string(static_cast<const char*>(text), size), kTestReverbDef);
+    const auto* header =
+        reinterpret_cast<const MemBlockHeader*>(static_cast<const uint8_t*>(text) - kMemHeaderSize);
+    EXPECT_STREQ(header->name, "Reverb");
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(text) % 16, 0u);
     mem_FreeMem(text);
     EXPECT_EQ(audio_LoadReverbFile("none.def", &size), nullptr);
     EXPECT_EQ(size, 0u);
+}
+
+TEST_F(ReverbMix, TheLooseFileIsReadAlsoWhileAPackIsMounted) {
+    const std::string packed = "packed\r\n<\r\n";
+    for (const bool packHoldsOne : {false, true}) {
+        std::vector<PffWriteEntry> entries{{"other.txt", {'x'}}};
+        if (packHoldsOne)
+            entries.push_back({"reverb.def", std::vector<uint8_t>(packed.begin(), packed.end())});
+        ASSERT_EQ(pffwrite_Pack("sounds.pff", entries), "");
+        PffArchive* pack = pff_Open("sounds.pff");
+        ASSERT_NE(pack, nullptr);
+        file_SetPackSlot(0, pack);
+        std::ofstream("reverb.def", std::ios::binary) << kTestReverbDef;
+        uint32_t size = 0;
+        void* text = audio_LoadReverbFile("reverb.def", &size);
+        ASSERT_NE(text, nullptr) << packHoldsOne;
+        EXPECT_EQ(std::string(static_cast<const char*>(text), size), kTestReverbDef) << packHoldsOne;
+        EXPECT_EQ(file_LooseFirst, 0);
+        mem_FreeMem(text);
+        pff_Close(pack);
+    }
 }
 
 TEST_F(ReverbMix, AnErrorInTheFileEndsTheProgramWithItsText) {
