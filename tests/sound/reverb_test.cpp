@@ -216,6 +216,20 @@ TEST_F(ReverbMix, OnlyTheCrossedFeedbackReachesTheRightAfterItsDelay) {
     }
 }
 
+// The frame counter restarts and the ring keeps its tail: a tap 4070
+// frames back reads, 38 frames after the reset, what went in at frame 64.
+TEST_F(ReverbMix, AResetOfTheMixerKeepsTheReverbsTail) {
+    start(echoDef(185));
+    impulse(100);
+    audio_MixerReset();
+    std::vector<uint8_t> bytes(100 * 4);
+    ASSERT_EQ(audio_MixBlock(bytes.data(), 400), 400u);
+    for (uint32_t k = 0; k < 100; ++k) {
+        const int16_t right = static_cast<int16_t>(bytes[4 * k + 2] | bytes[4 * k + 3] << 8);
+        EXPECT_EQ(right, k == 38 ? kEchoBack : 0) << k;
+    }
+}
+
 TEST_F(ReverbMix, NoFileOrZeroInputKeepsTheReverbSilent) {
     for (const std::string& def : {std::string(), std::string("x\n0,0\n1\n127 127\n1\n127 127\n<\n")}) {
         std::filesystem::remove("reverb.def");
