@@ -1,14 +1,15 @@
-// Silent sound and music until the mixer exists: the output is on between
-// audio_Init and audio_Shutdown, and a fill has nothing to mix.
+// Silent sound output and music until they exist: the output never opens,
+// and a fill has nothing to mix.
 #include "sound/audio.h"
+#include "sound/output.h"
 
-void audio_Init() { audio_On.store(1, std::memory_order_release); }
-void audio_Shutdown() { audio_On.store(0, std::memory_order_release); }
+void audio_SetOutputFormat() {}
+void audio_DSoundOpen() {}
+void audio_DSoundClose() {}
 void audio_DSoundTimerFill() {}
 void audio_RestoreOutput() {}
 void audio_SuspendOutput() {}
 void music_Update() {}
-void audio_StopAll() {}
 void music_Close() {}
 void sound_ResetEmitterVolume() {}
 void sound_ClearEmitters() {}
