@@ -4,41 +4,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
-#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/audio/plat_audio.h"
+#include "testkit/env.h"
 #include "testkit/scratch.h"
 
 namespace {
-
-// Sets an environment variable while it lives, then puts back what was there.
-class EnvVar {
-public:
-    EnvVar(const char* name, const std::string& value) : name(name) {
-        if (const char* was = std::getenv(name)) saved = was;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvVar() {
-        if (saved) {
-            setenv(name, saved->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    EnvVar(const EnvVar&) = delete;
-    EnvVar& operator=(const EnvVar&) = delete;
-
-private:
-    const char* name;
-    std::optional<std::string> saved;
-};
 
 void collect_Played(const uint8_t* bytes, uint32_t count, void* context) {
     auto* heard = static_cast<std::vector<uint8_t>*>(context);
