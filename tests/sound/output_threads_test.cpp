@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/window/plat_time.h"
@@ -12,6 +11,7 @@
 #include "runtime/sys_timer.h"
 #include "sound/audio.h"
 #include "sound/output.h"
+#include "testkit/env.h"
 
 namespace {
 
@@ -34,8 +34,6 @@ bool wait_For(Pred pred) {
 class SoundOutputThreads : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Run from ctest or on its own: never a real sound card.
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
         sys_ResetManager();
         sys_ResetTimer();
         audio_ResetOutput();
@@ -47,11 +45,13 @@ protected:
         sys_AppActive = 1;
     }
     void TearDown() override {
-        sys_TimerStop();
+        sys_ResetTimer();
         core_Hooks.timerFill.store(nullptr);
         audio_ResetOutput();
         audio_OutputMode = 0;
     }
+    // Run from ctest or on its own: never a real sound card.
+    const EnvVar driver{"SDL_AUDIODRIVER", "dummy"};
 };
 
 }  // namespace
