@@ -10,8 +10,8 @@
 
 constexpr uint32_t kAudioOutputRate = 22050;
 constexpr uint32_t kAudioRingBytes = 131072;  // the ring's size after every open
-constexpr int32_t kAudioModeOutput = 2;      // the output mode word: a device to play on
-constexpr int32_t kAudioModeSilent = 0;      // no device could be had: silent for the rest of the run
+constexpr int32_t kAudioModeOutput = 2;       // the output mode word: a device to play on
+constexpr int32_t kAudioModeSilent = 0;       // no device could be had: silent for the rest of the run
 
 // Process lifetime: the output's state. The fill (timer thread) and open,
 // close and restore (game thread) take the output's mutex, so a close never
@@ -21,10 +21,10 @@ struct AudioOutputState {
     const PlatAudioBackend* device = nullptr;   // what is open, or none
     int32_t mode = kAudioModeOutput;            // until an open finds no device
     int32_t open = 0;
-    SysSharedWord busy;               // a fill is running
-    uint32_t bytesPerFrame = 4;       // 4 or 12
+    SysSharedWord busy;          // a fill is running
+    uint32_t bytesPerFrame = 4;  // 4 or 12
     uint32_t bytesPerSecond = 4 * kAudioOutputRate;
-    uint32_t writeCursor = 0;  // where the next frames go
+    uint32_t writeCursor = 0;             // where the next frames go
     uint32_t ringSize = kAudioRingBytes;  // then where the first wrap found the last whole frame
     uint32_t lastPlay = 0, lastWrite = 0;
     uint32_t (*mix)(uint8_t* out, uint32_t bytes) = nullptr;  // none is the mixer's audio_MixBlock

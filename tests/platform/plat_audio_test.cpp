@@ -216,7 +216,8 @@ TEST(SdlAudio, TheDiskDriverRecordsTheRingPlayedFromZero) {
         }
         b->close();
         std::ifstream in(file, std::ios::binary);
-        const std::vector<uint8_t> played{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::vector<uint8_t> played{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
         ASSERT_GE(played.size(), 3u * ring);
         size_t start = 0;
         while (start < played.size() && played[start] == 0) ++start;

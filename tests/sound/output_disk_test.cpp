@@ -92,8 +92,8 @@ TEST(SoundOnDisk, TheEntryAndTimerPlayAWavFileAsTheMixFormulasGive) {
         SCOPED_TRACE(channels);
         const ScratchFolder folder("sounddisk");
         std::ofstream("earlyerr.txt") << "early error 0\n";
-        std::ofstream("tone.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()),
-                                                           static_cast<std::streamsize>(wav.size()));
+        std::ofstream("tone.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
         const std::filesystem::path recording = folder.folder / "played.raw";
         const EnvVar driver("SDL_AUDIODRIVER", "disk");
         const EnvVar file("SDL_DISKAUDIOFILE", recording.string());
@@ -118,7 +118,8 @@ TEST(SoundOnDisk, TheEntryAndTimerPlayAWavFileAsTheMixFormulasGive) {
         const size_t start = first - late;
         size_t differing = 0;
         for (size_t f = start; f < frames; ++f) {
-            const std::vector<int16_t> want = golden_Frame(channels, tone.samples, static_cast<int64_t>(f - start));
+            const std::vector<int16_t> want =
+                golden_Frame(channels, tone.samples, static_cast<int64_t>(f - start));
             const std::vector<int16_t> got(words.begin() + static_cast<long>(f * channels),
                                            words.begin() + static_cast<long>((f + 1) * channels));
             if (got != want && differing++ < 4) {
@@ -126,6 +127,7 @@ TEST(SoundOnDisk, TheEntryAndTimerPlayAWavFileAsTheMixFormulasGive) {
             }
         }
         EXPECT_EQ(differing, 0u);
-        EXPECT_GE(frames - start, kToneFrames + 192u);  // the whole tone and its low-frequency tail were played
+        EXPECT_GE(frames - start,
+                  kToneFrames + 192u);  // the whole tone and its low-frequency tail were played
     }
 }

@@ -103,7 +103,7 @@ protected:
 
 struct ChannelCase {
     uint32_t channels;
-    uint32_t firstFill;  // 200 ms rounded down to 16 bytes
+    uint32_t firstFill;    // 200 ms rounded down to 16 bytes
     uint32_t firstCursor;  // the whole frames of it
     uint32_t topUp;        // after 33 ms (727 frames), whole frames
     uint32_t ringAfterWrap;

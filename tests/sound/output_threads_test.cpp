@@ -64,13 +64,19 @@ TEST_F(SoundOutputThreads, TheGameThreadOpensClosesAndRestoresWhileTheTimerFills
     ASSERT_TRUE(wait_For([] { return s_mixes.load() >= 3; }));
     for (int i = 0; i < 60; ++i) {
         switch (i % 4) {
-            case 0: audio_DSoundRestore(); break;
-            case 1: audio_DSoundClose(); break;
+            case 0:
+                audio_DSoundRestore();
+                break;
+            case 1:
+                audio_DSoundClose();
+                break;
             case 2:
                 audio_OutputMode = audio_OutputMode == 6 ? 2 : 6;  // reformatted while closed
                 audio_SetOutputFormat();
                 break;
-            default: audio_DSoundOpen(); break;
+            default:
+                audio_DSoundOpen();
+                break;
         }
         plat_Sleep(static_cast<uint32_t>(i % 3));
     }

@@ -72,7 +72,8 @@ void plat_AudioClockAdvance(uint64_t microseconds) {
     const uint32_t frameBytes = 2 * s_clock.channels;
     uint8_t played[4096];
     for (uint64_t bytes = due * frameBytes; bytes != 0;) {
-        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(bytes, sizeof(played) / frameBytes * frameBytes));
+        const uint32_t n =
+            static_cast<uint32_t>(std::min<uint64_t>(bytes, sizeof(played) / frameBytes * frameBytes));
         platring_Play(&s_clock.ring, played, n);
         if (s_clock.sink != nullptr) s_clock.sink(played, n, s_clock.sinkContext);
         bytes -= n;

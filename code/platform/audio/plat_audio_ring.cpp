@@ -40,7 +40,8 @@ void platring_Unlock(PlatAudioRing* ring, const PlatAudioLock* lock, uint32_t fi
     if (ring->bytes == nullptr || lock->offset > ring->size) return;
     // Only what this ring's lock handed out is copied, whatever the counts.
     const uint32_t first = std::min({firstWritten, lock->firstBytes, ring->size - lock->offset});
-    const uint32_t second = lock->second != nullptr ? std::min({secondWritten, lock->secondBytes, ring->size}) : 0;
+    const uint32_t second =
+        lock->second != nullptr ? std::min({secondWritten, lock->secondBytes, ring->size}) : 0;
     std::memcpy(ring->bytes + lock->offset, ring->staging + lock->offset, first);
     std::memcpy(ring->bytes, ring->staging, second);
     if (first + second != 0) ring->started = 1;
