@@ -18,7 +18,6 @@
 #include "runtime/sys_clock.h"
 #include "runtime/sys_timer.h"
 #include "sound/audio.h"
-#include "sound/output.h"
 #include "testkit/env.h"
 #include "testkit/heaps.h"
 #include "testkit/scratch.h"
@@ -97,7 +96,7 @@ TEST(SoundOnDisk, TheEntryAndTimerPlayAWavFileAsTheMixFormulasGive) {
         const std::filesystem::path recording = folder.folder / "played.raw";
         const EnvVar driver("SDL_AUDIODRIVER", "disk");
         const EnvVar file("SDL_DISKAUDIOFILE", recording.string());
-        audio_ResetOutput();
+        sound_Reset();  // every sound word as at program start, the mixer's too
         s_run = DiskRun{channels, false, false};
         char name[] = "kestrel";
         char* argv[] = {name, nullptr};
