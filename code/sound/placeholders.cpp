@@ -1,14 +1,6 @@
-// Silent sound output and music until they exist: the output never opens,
-// and a fill has nothing to mix.
+// Silent music and game sound until they exist.
 #include "sound/audio.h"
-#include "sound/output.h"
 
-void audio_SetOutputFormat() {}
-void audio_DSoundOpen() {}
-void audio_DSoundClose() {}
-void audio_DSoundTimerFill() {}
-void audio_RestoreOutput() {}
-void audio_SuspendOutput() {}
 void music_Update() {}
 void music_Close() {}
 void sound_ResetEmitterVolume() {}

@@ -215,7 +215,7 @@ TEST_P(MixerScene, EqualsTheReferenceByteForByte) {
     ScratchFolder folder("mixer_scene");
     std::ofstream("reverb.def", std::ios::binary) << kTestReverbDef;
     sound_ResetAll();
-    audio_SetMixFormat(bpf);
+    audio_OutputMode = bpf == 12 ? 6 : 2;
     audio_Init();
     audio_SetReverbPreset(scene.preset);
     const SceneSamples samples;
