@@ -279,5 +279,5 @@ int32_t audio_VoiceLevel() { return mixer.voiceLevel.load(std::memory_order_rela
 
 namespace {
 // Every channel idle from the start, before any init.
-[[maybe_unused]] const int mixer_Ready = (mixer_ResetGlobals(), 0);
+[[maybe_unused]] const int mixer_Ready = (mixer_ResetGlobals(), sound_ResetMixer = mixer_ResetGlobals, 0);
 }  // namespace

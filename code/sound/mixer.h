@@ -57,3 +57,6 @@ int32_t audio_VoiceLevel();
 
 // Every mixer word, channel and ring as at program start.
 void mixer_ResetGlobals();
+// sound_Reset's way to the mixer: set by the mixer itself when it is part
+// of the program, so that a program whose sound is a fake links none of it.
+extern void (*sound_ResetMixer)();

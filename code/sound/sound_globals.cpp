@@ -1,13 +1,16 @@
 // The sound words that the program and the timer thread read.
 #include "sound/audio.h"
+#include "sound/mixer.h"
 #include "sound/output.h"
 
 // Process lifetime.
 std::atomic<int32_t> audio_On{0};
 int32_t audio_OutputMode = 0;
+void (*sound_ResetMixer)() = nullptr;
 
 void sound_Reset() {
     audio_On.store(0, std::memory_order_relaxed);
     audio_OutputMode = 0;
     audio_ResetOutput();
+    if (sound_ResetMixer != nullptr) sound_ResetMixer();
 }

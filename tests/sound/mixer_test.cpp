@@ -61,6 +61,15 @@ TEST_F(Mixer, ADcSampleAheadComesOutBothSidesAfterSixtyFourSilentFrames) {
     }
 }
 
+TEST_F(Mixer, TheProcessResetLeavesEveryChannelIdle) {
+    const TestSample dc(sample_Constant(1000, 16384), 22050);
+    const VoiceHandle v = audio_PlayLoop(dc.get(), 0, 255, 0, 0x10000, 5);
+    ASSERT_NE(v, 0u);
+    sound_Reset();
+    EXPECT_EQ(audio_CheckHandle(v), 0u);
+    EXPECT_EQ(audio_MixBlock(nullptr, 64), 0u);  // not enabled until the next init
+}
+
 TEST_F(Mixer, SixChannelsPutADcSampleAheadInTheCentreAndItsSumInTheLowFrequencies) {
     audio_SetMixFormat(12);
     const TestSample dc(sample_Constant(1000, 16384), 22050);

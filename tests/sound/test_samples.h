@@ -57,7 +57,4 @@ inline std::vector<int32_t> sample_Constant(size_t n, int32_t value) {
 }
 
 // The sound words and the whole mixer as at program start.
-inline void sound_ResetAll() {
-    sound_Reset();
-    mixer_ResetGlobals();
-}
+inline void sound_ResetAll() { sound_Reset(); }
