@@ -32,6 +32,7 @@ GTexture* GTexture::CreateFromPixels(const char*, const uint32_t*, int32_t, int3
 GTexture* GTexture::CreateFromMemory(const char*, const void*, uint32_t, int32_t, uint32_t) {
     return nullptr;
 }
+int32_t GTexture::ReadPixels(GTexture*, uint32_t*, int32_t) { return kGhwNotLive; }
 GTexture* GTexture::CreateWithFormat(const char*, const uint8_t*, const uint32_t*, int32_t, int32_t, int32_t,
                                      uint32_t) {
     return nullptr;
