@@ -171,9 +171,12 @@ int32_t img_LoadPcxPalettized(ImageDescPal* desc, const char* fileName) {
     }
     const size_t got = img_ReadAt(0, file, static_cast<uint32_t>(fileSize));
     file_Close();
-    const size_t end = static_cast<size_t>(fileSize) - kPcxPaletteBytes - 1;
-    if (got > kPcxHeaderBytes)
-        pcx_DecodeIndices(file + kPcxHeaderBytes, (got < end ? got : end) - kPcxHeaderBytes, h,
+    // The data end before the marker byte; a file of exactly the header and
+    // the palette has none.
+    const size_t dataEnd = static_cast<size_t>(fileSize) - kPcxPaletteBytes - 1;
+    const size_t end = got < dataEnd ? got : dataEnd;
+    if (end > kPcxHeaderBytes)
+        pcx_DecodeIndices(file + kPcxHeaderBytes, end - kPcxHeaderBytes, h,
                           [&](size_t i, uint8_t v) { indices[i] = v; });
     mem_SysFree(file);
     img_SetInfoPalettized(desc, fileName);

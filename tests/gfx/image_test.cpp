@@ -434,6 +434,28 @@ TEST_F(ImageReader, BadPcxHeadersGiveThreeWithTheOldPixelsReleased) {
     }
 }
 
+TEST_F(ImageReader, APaletteFileOfOnlyHeaderAndPaletteHasZeroPixels) {
+    Bytes file = Pcx{.xmax = 3, .ymax = 1, .lineBytes = 4}.Build();
+    file.erase(file.begin() + 128);  // no marker either: 896 bytes
+    ASSERT_EQ(file.size(), 896u);
+    for (Source where : kSources) {
+        SCOPED_TRACE(SourceName(where));
+        Place(where, "empty.pcx", file);
+        ImageDesc d;
+        img_InitImage(&d);
+        ASSERT_EQ(img_LoadPcx(&d, "empty.pcx"), kImgOk);
+        EXPECT_EQ(pixelsOf(d), std::vector<uint32_t>(8, 0));
+        img_FreeImage(&d);
+        ImageDescPal p;
+        img_InitImage48(&p);
+        ASSERT_EQ(img_LoadPcxPalettized(&p, "empty.pcx"), kImgOk);
+        const uint8_t* indices = static_cast<const uint8_t*>(p.pixels);
+        EXPECT_EQ(Bytes(indices, indices + 8), Bytes(8, 0));
+        EXPECT_EQ(p.flags & kImgHasIndexZero, kImgHasIndexZero);
+        img_FreeImage48(&p);
+    }
+}
+
 TEST_F(ImageReader, PcxSizesPastTheFieldsGiveTwo) {
     const struct {
         uint16_t xmax, ymax, lineBytes;
