@@ -2,15 +2,10 @@
 // every entry every way; the heaps must be as they were afterwards. The
 // open's report must agree with the bytes: a pack that gives none says why,
 // and one that opens counts exactly the entries that are never found.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 
 #include "fuzz_support.h"
 #include "runtime/file.h"
@@ -20,11 +15,6 @@
 namespace {
 
 const char* const kInput = "input.pff";
-std::string g_folder;
-
-void removeFolder() {
-    if (!g_folder.empty()) std::filesystem::remove_all(g_folder);
-}
 
 void loadEveryWay(const char* name, PffArchive* pack) {
     const int32_t size = pff_FileSize(name, pack);
@@ -71,20 +61,14 @@ void checkOpened(const PffArchive* pack, const PffOpenReport& report, size_t siz
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char folder[] = "/tmp/kestrel_fuzz_pff_XXXXXX";
-    if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
-    g_folder = folder;
-    std::atexit(removeFolder);
+    fuzz_EnterScratchFolder("/tmp/kestrel_fuzz_pff_XXXXXX");
     fuzz_InitHeaps();
     file_ResetHandles();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen(kInput, "wb");
-    fuzz_Check(f != nullptr);
-    if (size) fuzz_Check(std::fwrite(data, 1, size, f) == size);
-    std::fclose(f);
+    fuzz_WriteFile(kInput, data, size);
     const FuzzHeapUse mainBefore = fuzz_HeapUse(&mem_MainHeap), tempBefore = fuzz_HeapUse(&mem_TempHeap);
     PffOpenReport report;
     const PffOpenStatus damage = damageOf(data, size);

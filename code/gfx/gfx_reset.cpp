@@ -4,11 +4,13 @@
 #include "gfx/glib2/ghw_local.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/mission_gfx.h"
+#include "gfx/pcx_loader.h"
 
 void gfx_Reset() {
     ghw_ResetProcess();
     // Without a device ghw_ResetProcess destroys nothing.
     GMaterial::DestroyAll();
     font_Reset();
+    pcx_Reset();
     model_ResetDraws();
 }

@@ -1,0 +1,239 @@
+// The PCX readers and the PCX writer. The 128-byte header: byte 3 bits per
+// pixel, bytes 4-11 xmin, ymin, xmax, ymax (little-endian 16-bit), byte 65
+// planes, bytes 66-67 bytes per scan line per plane. Width = xmax - xmin +
+// 1, height = ymax - ymin + 1. Run-length coded data follows: a byte with
+// its top two bits set is a run of its low six bits' count of the next
+// byte, any other byte one value; runs never carry into the next scan line.
+// Three planes are red, green and blue lines; one plane is palette
+// indices, the 256 RGB colours in the file's last 768 bytes behind a marker
+// byte (not checked), where the data ends.
+#include <cstring>
+
+#include "gfx/image.h"
+#include "gfx/image_local.h"
+#include "runtime/file.h"
+#include "runtime/mem.h"
+
+namespace {
+
+constexpr uint32_t kPcxHeaderBytes = 128;
+constexpr uint32_t kPcxPaletteBytes = 768;
+constexpr uint32_t kPcxMinPaletteFile = kPcxHeaderBytes + kPcxPaletteBytes;
+constexpr uint32_t kPcxMaxPlaneBytes = 2048;  // of a 24-bit line
+
+struct PcxHeader {
+    uint32_t bitsPerPixel, planes, lineBytes;
+    int64_t width, height;
+};
+
+PcxHeader pcx_ParseHeader(const uint8_t* h) {
+    auto u16 = [h](int at) { return static_cast<int64_t>(h[at] | h[at + 1] << 8); };
+    return PcxHeader{h[3], h[65], static_cast<uint32_t>(u16(66)), u16(8) - u16(4) + 1, u16(10) - u16(6) + 1};
+}
+
+// kImgOk, or why the readers do not take the file.
+int32_t pcx_Check(const PcxHeader& h, int32_t fileSize, bool paletteImage) {
+    if (h.bitsPerPixel != 8) return kImgUnsupported;
+    if (h.width <= 0 || h.height <= 0 || h.lineBytes < h.width) return kImgUnsupported;
+    if (paletteImage) return fileSize < static_cast<int32_t>(kPcxMinPaletteFile) ? kImgUnsupported : kImgOk;
+    return h.lineBytes > kPcxMaxPlaneBytes ? kImgUnsupported : kImgOk;
+}
+
+// One scan line of lineBytes values from data[*at] on: put(x, value) for
+// each; what reaches past the line is dropped. The values the data held.
+template <class Put>
+size_t pcx_DecodeLine(const uint8_t* data, size_t size, size_t* at, size_t lineBytes, Put put) {
+    size_t x = 0;
+    while (x < lineBytes && *at < size) {
+        uint8_t b = data[(*at)++];
+        size_t run = 1;
+        if ((b & 0xC0) == 0xC0) {
+            if (*at == size) break;
+            run = b & 0x3Fu;
+            b = data[(*at)++];
+        }
+        if (run > lineBytes - x) run = lineBytes - x;
+        for (size_t i = 0; i < run; ++i) put(x + i, b);
+        x += run;
+    }
+    return x;
+}
+
+// Rows of lineBytes indices, the first width of each kept through put.
+template <class Put>
+void pcx_DecodeIndices(const uint8_t* data, size_t size, const PcxHeader& h, Put put) {
+    size_t at = 0;
+    const size_t width = static_cast<size_t>(h.width);
+    for (size_t y = 0; y < static_cast<size_t>(h.height); ++y) {
+        pcx_DecodeLine(data, size, &at, h.lineBytes, [&](size_t x, uint8_t v) {
+            if (x < width) put(y * width + x, v);
+        });
+    }
+}
+
+void pcx_Decode24(const uint8_t* data, size_t size, const PcxHeader& h, uint32_t* out) {
+    uint8_t line[3 * kPcxMaxPlaneBytes];
+    const size_t plane = h.lineBytes, width = static_cast<size_t>(h.width);
+    size_t at = 0;
+    for (size_t y = 0; y < static_cast<size_t>(h.height); ++y) {
+        const size_t held =
+            pcx_DecodeLine(data, size, &at, 3 * plane, [&](size_t x, uint8_t v) { line[x] = v; });
+        uint32_t* row = out + y * width;
+        for (size_t x = 0; x < width && 2 * plane + x < held; ++x)
+            row[x] =
+                0xFF000000u | uint32_t{line[x]} << 16 | uint32_t{line[plane + x]} << 8 | line[2 * plane + x];
+        if (held < 3 * plane) return;
+    }
+}
+
+// The current file's palette image or 24-bit image into the descriptor's
+// pixels, from the file manager's current file.
+int32_t pcx_Read32(ImageDesc* desc, const PcxHeader& h, int32_t fileSize) {
+    uint32_t* out = static_cast<uint32_t*>(desc->pixels);
+    const bool paletteImage = h.planes != 3;
+    const uint32_t after = paletteImage ? kPcxPaletteBytes + 1 : 0;
+    const uint32_t size = static_cast<uint32_t>(fileSize);
+    const uint32_t dataBytes = size > kPcxHeaderBytes + after ? size - kPcxHeaderBytes - after : 0;
+    uint32_t palette[256];
+    if (paletteImage) {
+        uint8_t rgb[kPcxPaletteBytes];
+        img_ReadAt(fileSize - static_cast<int32_t>(kPcxPaletteBytes), rgb, sizeof rgb);
+        for (uint32_t i = 0; i < 256; ++i)
+            palette[i] =
+                0xFF000000u | uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+    }
+    uint8_t* data = static_cast<uint8_t*>(mem_GetMemEx(dataBytes, 4, 0, "PCX Data"));
+    if (data == nullptr) return kImgNoMemory;
+    const size_t got = img_ReadAt(static_cast<int32_t>(kPcxHeaderBytes), data, dataBytes);
+    if (paletteImage)
+        pcx_DecodeIndices(data, got, h, [&](size_t i, uint8_t v) { out[i] = palette[v]; });
+    else
+        pcx_Decode24(data, got, h, out);
+    mem_FreeMem(data);
+    return kImgOk;
+}
+
+// The header, the checks and the pixel buffer both readers start with;
+// the file stays open unless the result is a failure.
+int32_t pcx_Begin(ImageDesc* desc, const char* fileName, bool palettized, PcxHeader* h, int32_t* fileSize) {
+    *fileSize = img_OpenFile(fileName);
+    if (*fileSize < 0) return kImgNotFound;
+    uint8_t head[kPcxHeaderBytes];
+    img_ReadAt(0, head, sizeof head);
+    *h = pcx_ParseHeader(head);
+    img_ReleasePixels(desc);
+    int32_t r = pcx_Check(*h, *fileSize, palettized || h->planes != 3);
+    if (r == kImgOk) {
+        desc->flags = 0;
+        uint32_t bytes;
+        if (!img_SetSize(desc, h->width, h->height, palettized ? 1 : 4, palettized ? kImgPaletteBytes : 0,
+                         &bytes))
+            r = kImgNoMemory;
+        else if ((desc->pixels = img_AllocZeroed(bytes, 32, "PCX Image")) == nullptr)
+            r = kImgNoMemory;
+    }
+    if (r != kImgOk) file_Close();
+    return r;
+}
+
+}  // namespace
+
+int32_t img_LoadPcx(ImageDesc* desc, const char* fileName) {
+    PcxHeader h;
+    int32_t fileSize;
+    int32_t r = pcx_Begin(desc, fileName, false, &h, &fileSize);
+    if (r != kImgOk) return r;
+    r = pcx_Read32(desc, h, fileSize);
+    file_Close();
+    if (r == kImgOk) img_SetInfo(desc, fileName);
+    return r;
+}
+
+int32_t img_LoadPcxPalettized(ImageDescPal* desc, const char* fileName) {
+    PcxHeader h;
+    int32_t fileSize;
+    int32_t r = pcx_Begin(desc, fileName, true, &h, &fileSize);
+    if (r != kImgOk) return r;
+    uint8_t* indices = static_cast<uint8_t*>(desc->pixels);
+    desc->palette = indices + desc->pixelCount;
+    uint8_t rgb[kPcxPaletteBytes];
+    img_ReadAt(fileSize - static_cast<int32_t>(kPcxPaletteBytes), rgb, sizeof rgb);
+    for (uint32_t i = 0; i < 256; ++i) {
+        desc->palette[4 * i] = rgb[3 * i + 2];
+        desc->palette[4 * i + 1] = rgb[3 * i + 1];
+        desc->palette[4 * i + 2] = rgb[3 * i];
+        desc->palette[4 * i + 3] = 0;
+    }
+    uint8_t* file = static_cast<uint8_t*>(mem_SysAlloc(static_cast<uint32_t>(fileSize)));
+    if (file == nullptr) {
+        file_Close();
+        return kImgNoMemory;
+    }
+    const size_t got = img_ReadAt(0, file, static_cast<uint32_t>(fileSize));
+    file_Close();
+    // The data end before the marker byte; a file of exactly the header and
+    // the palette has none.
+    const size_t dataEnd = static_cast<size_t>(fileSize) - kPcxPaletteBytes - 1;
+    const size_t end = got < dataEnd ? got : dataEnd;
+    if (end > kPcxHeaderBytes)
+        pcx_DecodeIndices(file + kPcxHeaderBytes, end - kPcxHeaderBytes, h,
+                          [&](size_t i, uint8_t v) { indices[i] = v; });
+    mem_SysFree(file);
+    img_SetInfoPalettized(desc, fileName);
+    return kImgOk;
+}
+
+int32_t img_SavePcx(const ImageDesc* desc, const char* fileName) {
+    if (file_Create(fileName) == -1) return kImgNotFound;
+    const int64_t width = desc->width, height = desc->height;
+    if (desc->pixels == nullptr || width <= 0 || height <= 0 || desc->pixelCount < width * height) {
+        file_Close();
+        return kImgNoMemory;
+    }
+    const uint32_t plane = static_cast<uint32_t>(width + 1) & ~1u;
+    uint8_t head[kPcxHeaderBytes] = {10, 5, 1, 8};
+    auto put16 = [&head](int at, uint32_t v) {
+        head[at] = static_cast<uint8_t>(v);
+        head[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    put16(8, static_cast<uint32_t>(width - 1));
+    put16(10, static_cast<uint32_t>(height - 1));
+    put16(12, 75);
+    put16(14, 75);
+    head[65] = 3;
+    put16(66, plane);
+    put16(68, 1);
+    bool written = file_WriteRaw(head, sizeof head) == sizeof head;
+
+    // The three planes of a line, then their coding: at most two bytes a value.
+    const uint32_t lineBytes = 3 * plane;
+    uint8_t* line = static_cast<uint8_t*>(mem_SysAlloc(3 * lineBytes));
+    if (line == nullptr) {
+        file_Close();
+        return kImgUnsupported;
+    }
+    uint8_t* coded = line + lineBytes;
+    std::memset(line, 0, lineBytes);
+    const uint32_t* pixels = static_cast<const uint32_t*>(desc->pixels);
+    for (int64_t y = 0; y < height && written; ++y) {
+        const uint32_t* row = pixels + y * width;
+        for (int64_t x = 0; x < width; ++x) {
+            line[x] = static_cast<uint8_t>(row[x] >> 16);
+            line[plane + x] = static_cast<uint8_t>(row[x] >> 8);
+            line[2 * plane + x] = static_cast<uint8_t>(row[x]);
+        }
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < lineBytes;) {
+            const uint8_t c = line[i];
+            uint32_t run = 1;
+            while (run < 63 && i + run < lineBytes && line[i + run] == c) ++run;
+            if (run > 1 || (c & 0xC0) == 0xC0) coded[n++] = static_cast<uint8_t>(0xC0 | run);
+            coded[n++] = c;
+            i += run;
+        }
+        written = file_WriteRaw(coded, n) == n;
+    }
+    mem_SysFree(line);
+    file_Close();
+    return written ? kImgOk : kImgNotFound;
+}

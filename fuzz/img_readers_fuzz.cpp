@@ -1,0 +1,170 @@
+// Writes its input as a loose file in a private game folder and reads it
+// with every image reader: the TGA reader, both PCX readers, the reader
+// through the device layer (the layer open on the null executor) and the
+// PCX and BMP picture loader. A reader that takes the file must give a
+// buffer of its size; each buffer lands right in front of a guard block,
+// so a write past it shows; what the readers took of the heaps is given
+// back, and no temporary texture outlives its load. An image read whole
+// and small enough is written as a PCX and must read back as the same
+// colours.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "fuzz_support.h"
+#include "gfx/glib2/ghw.h"
+#include "gfx/glib2/gtexture.h"
+#include "gfx/image.h"
+#include "gfx/pcx_loader.h"
+#include "runtime/file.h"
+#include "runtime/le32.h"
+
+namespace {
+
+const char* const kInput = "input.img";
+
+int32_t quietBox(void*, const char*, const char*, uint32_t) { return kSysIdOk; }
+
+uint32_t le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
+
+// The next allocation of bytes at align lands right in front of a guard
+// block; Check ends the run when anything wrote into the guard.
+class Guard {
+public:
+    Guard(uint64_t bytes, uint32_t align) {
+        if (bytes > kLargest) return;
+        void* gap = mem_GetMemEx(static_cast<uint32_t>(bytes), align, 0, "gap");
+        block = static_cast<uint8_t*>(mem_GetMemEx(kBytes, 1, 0, kName));
+        if (block != nullptr) std::memset(block, 0xAB, kBytes);
+        mem_FreeMem(gap);
+    }
+    ~Guard() {
+        if (block == nullptr) return;
+        const MemBlockHeader* h = reinterpret_cast<const MemBlockHeader*>(block - kMemHeaderSize);
+        fuzz_Check(h->size == kBytes && h->name == kName);
+        for (uint32_t i = 0; i < kBytes; ++i) fuzz_Check(block[i] == 0xAB);
+        mem_FreeMem(block);
+    }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+private:
+    static constexpr uint64_t kLargest = 0x100000;
+    static constexpr uint32_t kBytes = 64;
+    static constexpr const char* kName = "guard";
+    uint8_t* block = nullptr;
+};
+
+// The size a reader's header gives, as the readers compute it.
+struct Extent {
+    uint64_t width, height;
+};
+Extent tgaExtent(const uint8_t* h) { return {le16(h + 12), le16(h + 14)}; }
+Extent pcxExtent(const uint8_t* h) {
+    const int64_t w = int64_t{le16(h + 8)} - le16(h + 4) + 1, ht = int64_t{le16(h + 10)} - le16(h + 6) + 1;
+    return {w > 0 ? static_cast<uint64_t>(w) : 0, ht > 0 ? static_cast<uint64_t>(ht) : 0};
+}
+
+// Written as a PCX, a small image reads back as its colours, opaque (the
+// reader takes 24-bit lines of up to 2048 pixels).
+void roundTrip(const ImageDesc& d) {
+    if (d.pixelCount == 0 || d.pixelCount > 0x4000 || d.width > 2048) return;
+    fuzz_Check(img_SavePcx(&d, "out.pcx") == kImgOk);
+    ImageDesc back;
+    img_InitImage(&back);
+    fuzz_Check(img_LoadPcx(&back, "out.pcx") == kImgOk);
+    fuzz_Check(back.width == d.width && back.height == d.height);
+    const uint32_t* a = static_cast<const uint32_t*>(d.pixels);
+    const uint32_t* b = static_cast<const uint32_t*>(back.pixels);
+    for (int32_t i = 0; i < d.pixelCount; ++i) fuzz_Check(b[i] == (a[i] | 0xFF000000u));
+    img_FreeImage(&back);
+}
+
+void checkRead(const ImageDesc& d, int32_t r) {
+    fuzz_Check(r >= kImgOk && r <= kImgUnsupported);
+    if (r != kImgOk) {
+        fuzz_Check(d.pixels == nullptr);
+        return;
+    }
+    fuzz_Check(d.pixels != nullptr && d.width >= 0 && d.height >= 0);
+    fuzz_Check(d.pixelCount == int32_t{d.width} * d.height);
+}
+
+void readers(const uint8_t* head) {
+    ImageDesc d;
+    img_InitImage(&d);
+    {
+        const Extent e = tgaExtent(head);
+        const Guard guard(e.width * e.height * 4, 32);
+        const int32_t r = img_LoadTga(&d, kInput);
+        fuzz_Check(r == kImgOk || r == kImgNoMemory);
+        checkRead(d, r);
+    }
+    if (d.pixels != nullptr) roundTrip(d);
+    img_FreeImage(&d);
+    {
+        const Extent e = pcxExtent(head);
+        const Guard guard(e.width * e.height * 4, 32);
+        checkRead(d, img_LoadPcx(&d, kInput));
+    }
+    if (d.pixels != nullptr) roundTrip(d);
+    img_FreeImage(&d);
+    ImageDescPal p;
+    img_InitImage48(&p);
+    {
+        const Extent e = pcxExtent(head);
+        const Guard guard(e.width * e.height + kImgPaletteBytes, 32);
+        const int32_t r = img_LoadPcxPalettized(&p, kInput);
+        checkRead(p, r);
+        if (r == kImgOk) fuzz_Check(p.palette == static_cast<uint8_t*>(p.pixels) + p.pixelCount);
+    }
+    img_FreeImage48(&p);
+
+    const int32_t r = img_LoadDds(&d, kInput);
+    fuzz_Check(r == kImgOk || r == kImgNoMemory);
+    checkRead(d, r);
+    fuzz_Check(GTexture::FindByName("DXTTEMP") == nullptr);
+    img_FreeImage(&d);
+
+    const bool bmp = head[0] == 'B' && head[1] == 'M';
+    const uint64_t count = bmp ? uint64_t{le32_Read(head + 18)} * le32_Read(head + 22)
+                               : uint64_t{le16(head + 66)} * (uint64_t{le16(head + 10)} - le16(head + 6) + 1);
+    uint8_t* block;
+    {
+        const Guard guard(count, 4);
+        block = pcx_LoadImage(kInput);
+    }
+    if (block != nullptr) {
+        fuzz_Check(pcx_ImageWidth > 0 && pcx_ImageHeight > 0);
+        fuzz_Check(uint64_t(pcx_ImageWidth) * uint64_t(pcx_ImageHeight) == count);
+        mem_FreeMem(block);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz_EnterScratchFolder("/tmp/kestrel_fuzz_img_XXXXXX");
+    fuzz_InitHeaps();
+    file_ResetHandles();
+    sys_SetMessageBoxHook(quietBox);
+    // The layer on the built-in null executor; with no window host any
+    // handle but null is a window.
+    static int window;
+    fuzz_Check(Ghw::Init() == kGhwOk);
+    fuzz_Check(Ghw::CreateDevice(nullptr, &window, 0, 64, 48, 1, 1, 32, 0) == kGhwOk);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_WriteFile(kInput, data, size);
+    uint8_t head[128] = {};
+    std::memcpy(head, data, size < sizeof head ? size : sizeof head);
+    const FuzzHeapUse mainBefore = fuzz_HeapUse(&mem_MainHeap), sysBefore = fuzz_HeapUse(&mem_SysHeap),
+                      tempBefore = fuzz_HeapUse(&mem_TempHeap);
+    readers(head);
+    fuzz_Check(fuzz_HeapUse(&mem_MainHeap) == mainBefore);
+    fuzz_Check(fuzz_HeapUse(&mem_SysHeap) == sysBefore);
+    fuzz_Check(fuzz_HeapUse(&mem_TempHeap) == tempBefore);
+    return 0;
+}
