@@ -11,7 +11,10 @@
 #include "runtime/sys_timer.h"
 #include "sound/audio.h"
 #include "sound/output.h"
+#include "test_samples.h"
 #include "testkit/env.h"
+#include "testkit/heaps.h"
+#include "testkit/scratch.h"
 
 namespace {
 
@@ -87,4 +90,57 @@ TEST_F(SoundOutputThreads, TheGameThreadOpensClosesAndRestoresWhileTheTimerFills
     audio_DSoundClose();
     EXPECT_EQ(audio_Output.mode, kAudioModeOutput);
     EXPECT_EQ(audio_Output.busy.load(), 0);
+}
+
+// The whole way at once: the timer mixes the real mixer into the device
+// while the game thread starts, updates and stops voices and opens, closes
+// and restores the output.
+TEST_F(SoundOutputThreads, TheGameThreadChangesVoicesAndTheOutputWhileTheTimerMixes) {
+    GlobalHeaps heaps;
+    ASSERT_TRUE(heaps.ok);
+    ScratchFolder folder("sound_threads");  // no reverb.def: the default presets
+    audio_SetOutputMix(nullptr);
+    sound_Reset();
+    audio_OutputMode = 2;
+    audio_Init();
+    ASSERT_EQ(audio_Output.open, 1);
+    const TestSample tone(sample_Constant(700, 9000), 22050);
+    const TestSample blip(sample_Constant(90, -4000), 11025, 8);
+    ASSERT_EQ(sys_TimerStart(), 0);
+    VoiceHandle loop = 0;
+    for (int i = 0; i < 200; ++i) {
+        switch (i % 8) {
+            case 0:
+                loop = audio_PlayLoop(tone.get(), static_cast<uint8_t>(i), 200, 40, 0x10000, 5);
+                break;
+            case 1:
+                audio_Play(blip.get(), 64, 255, 0, 0x18000);
+                break;
+            case 2:
+                audio_UpdateChannel(loop, static_cast<uint8_t>(i * 3), 120, 0, 0x8000);
+                break;
+            case 3:
+                audio_QueueOnChannel(3, blip.get(), 0, 90, 0, 0x10000);
+                break;
+            case 4:
+                audio_DSoundRestore();
+                break;
+            case 5:
+                audio_StopChannel(loop);
+                break;
+            case 6:
+                audio_DSoundClose();
+                break;
+            default:
+                audio_DSoundOpen();
+                break;
+        }
+        plat_Sleep(static_cast<uint32_t>(i % 2));
+    }
+    audio_DSoundOpen();
+    sys_TimerStop();
+    audio_StopAll();
+    audio_Shutdown();
+    EXPECT_EQ(audio_Output.busy.load(), 0);
+    EXPECT_EQ(audio_On.load(), 0);
 }
