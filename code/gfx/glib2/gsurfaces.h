@@ -2,21 +2,6 @@
 // tiles: images, render targets and cube maps.
 #pragma once
 
-#include <cstdint>
-
-struct GImage {
-    static void DestroyAll();
-    // Destroys and frees an image; -1 for none.
-    static int32_t Release(GImage* image);
-};
-
-struct GTarget {
-    // Before and after a device reset: their device surfaces go and come back.
-    static void ReleaseAllSurfaces();
-    static void RecreateAllSurfaces();
-};
-
-struct GEnvCube {
-    static void ReleaseAllSurfaces();
-    static void RecreateAllSurfaces();
-};
+#include "gfx/glib2/genvcube.h"
+#include "gfx/glib2/gimage.h"
+#include "gfx/glib2/gtarget.h"
