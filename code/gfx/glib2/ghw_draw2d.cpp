@@ -71,6 +71,8 @@ void draw2d_ResetProcess() {
     Ghw::SetClipRect(&none);
 }
 
+float draw2d_Depth() { return s_draw2d.depth; }
+
 namespace Ghw {
 
 void SetDrawColor(uint32_t colour) { s_draw2d.colour = colour; }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "gfx/glib2/ghw_local.h"
+#include "gfx/glib2/gimage.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gtexture.h"
 #include "platform/gfx8/x/gfx8x.h"
@@ -30,6 +31,7 @@ void ghw_ResetProcess() {
     gfx8::gfx8x_SetFileResolver(nullptr);
     ghw_Object = GhwRecord{};
     ghw_Module = GhwModule{};
+    gimage_ResetProcess();
     gmaterial_ResetProcess();
     gtexture_ResetProcess();
     draw2d_ResetProcess();

@@ -130,3 +130,5 @@ void ghw_FormatGuid(const gfx8::Guid& guid, char* out, uint32_t size);
 // The 2D drawing's state (colour, depth, pen, material, clip rectangle)
 // back to the program's start.
 void draw2d_ResetProcess();
+// The draw depth, for drawing that builds its own vertices.
+float draw2d_Depth();

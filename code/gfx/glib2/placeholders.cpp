@@ -1,8 +1,7 @@
-// Until images, render targets and cube maps exist: there is nothing of
-// theirs to destroy, release or make again.
+// Until render targets and cube maps exist: there is nothing of theirs to
+// release or make again.
 #include "gfx/glib2/gsurfaces.h"
 
-void GImage::DestroyAll() {}
 void GTarget::ReleaseAllSurfaces() {}
 void GTarget::RecreateAllSurfaces() {}
 void GEnvCube::ReleaseAllSurfaces() {}
