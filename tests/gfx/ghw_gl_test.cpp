@@ -4,6 +4,7 @@
 // picture.
 #include <vector>
 
+#include "gfx/glib2/gimage.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gtexture.h"
 #include "ghw_fixture.h"
@@ -196,6 +197,41 @@ TEST_F(Ghw2DGl, AQuadClippedAsTwoTrianglesHasNoCrack) {
             const bool inside = x >= 4 && x < 27 && y >= 2 && y < 13;
             EXPECT_PIXEL(shot, x, y, inside ? 0xFFFFFFFF : 0xFF000000, 0) << x << "," << y;
         }
+}
+
+TEST_F(Ghw2DGl, ATwoTileImageHasNoSeam) {
+    gfx8::Profile p = gfx8::gfx8_DefaultProfile();
+    p.caps.MaxTextureWidth = p.caps.MaxTextureHeight = 16;
+    gfx8::gfx8_SetProfileRecord(p);
+    OpenScene();
+    // A 32 x 16 picture of distinct columns: two full tiles side by side,
+    // drawn one to one, shows every pixel as it is, the seam's too.
+    std::vector<uint32_t> picture(kW * kH);
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x)
+            picture[y * kW + x] = 0xFF000000u | (x * 8) << 16 | (y * 16) << 8 | 0x40;
+    GImage* image = GImage::Create();
+    ASSERT_EQ(GImage::Load(image, picture.data(), kW, kH, 0x430, GTF_ONELEVEL), kGhwOk);
+    ASSERT_EQ(image->tilesAcross, 2u);
+    const GhwRect whole{0, 0, static_cast<int32_t>(kW), static_cast<int32_t>(kH)};
+    ASSERT_EQ(GImage::Draw(image, &whole, 0xFFFFFFFF), kGhwOk);
+    gfx8test::Image shot = EndAndShoot();
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x) EXPECT_PIXEL(shot, x, y, picture[y * kW + x], 0) << x << "," << y;
+
+    // A white 20 x 8 picture (a full tile and one of 4 used columns)
+    // stretched over the screen: no crack or dark line where the tiles
+    // meet, up to the last column that samples only picture texels.
+    const std::vector<uint32_t> white(20 * 8, 0xFFFFFFFF);
+    ASSERT_EQ(GImage::Load(image, white.data(), 20, 8, 0x430, GTF_ONELEVEL), kGhwOk);
+    ASSERT_EQ(image->tilesAcross, 2u);
+    Ghw::Clear(nullptr, 3);
+    ASSERT_EQ(Ghw::BeginScene(), kGhwOk);
+    ASSERT_EQ(GImage::Draw(image, &whole, 0xFFFFFFFF), kGhwOk);
+    shot = EndAndShoot();
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x <= 30; ++x) EXPECT_PIXEL(shot, x, y, 0xFFFFFFFF, 1) << x << "," << y;
+    EXPECT_EQ(GImage::Release(image), kGhwOk);
 }
 
 }  // namespace
