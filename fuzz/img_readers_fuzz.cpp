@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fuzz_support.h"
+#include "fuzz_image_folder.h"
 #include "gfx/glib2/ghw.h"
 #include "gfx/glib2/gtexture.h"
 #include "gfx/image.h"
@@ -22,8 +22,6 @@
 namespace {
 
 const char* const kInput = "input.img";
-
-int32_t quietBox(void*, const char*, const char*, uint32_t) { return kSysIdOk; }
 
 uint32_t le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
 
@@ -144,15 +142,7 @@ void readers(const uint8_t* head) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_EnterScratchFolder("/tmp/kestrel_fuzz_img_XXXXXX");
-    fuzz_InitHeaps();
-    file_ResetHandles();
-    sys_SetMessageBoxHook(quietBox);
-    // The layer on the built-in null executor; with no window host any
-    // handle but null is a window.
-    static int window;
-    fuzz_Check(Ghw::Init() == kGhwOk);
-    fuzz_Check(Ghw::CreateDevice(nullptr, &window, 0, 64, 48, 1, 1, 32, 0) == kGhwOk);
+    fuzz_OpenImageFolder("/tmp/kestrel_fuzz_img_XXXXXX");
     return 0;
 }
 

@@ -9,8 +9,7 @@
 
 #include "gfx/glib2/gtexture.h"
 #include "gfx/image.h"
-#include "ghw_fixture.h"
-#include "image_files.h"
+#include "image_layer.h"
 #include "mkdds/dds_write.h"
 #include "platform/gfx8/core/format.h"
 
@@ -18,25 +17,7 @@ namespace {
 
 using namespace imgtest;
 
-class ImageDds : public ghwtest::GhwTest {
-protected:
-    void SetUp() override {
-        GhwTest::SetUp();
-        heaps = std::make_unique<GlobalHeaps>(0x100000, 0x40000, 0x40000);
-        ASSERT_TRUE(heaps->ok);
-        file_ResetHandles();
-        files = std::make_unique<ImageFolder>();
-        Open();
-    }
-    void TearDown() override {
-        files.reset();
-        file_ResetHandles();
-        GhwTest::TearDown();
-        heaps.reset();
-    }
-    std::unique_ptr<GlobalHeaps> heaps;
-    std::unique_ptr<ImageFolder> files;
-};
+using ImageDds = ImageLayerTest;
 
 Bytes ddsOf(gfx8::Format format, uint32_t width, uint32_t height) {
     DdsImage top{width, height, std::vector<uint32_t>(size_t{width} * height)};

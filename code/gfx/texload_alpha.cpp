@@ -1,0 +1,98 @@
+// The loaders that take alpha from a second file or show an alpha channel
+// as grey, with the grey table of a PCX alpha file's palette.
+#include <cstring>
+
+#include "gfx/glib2/gtexture.h"
+#include "gfx/image.h"
+#include "gfx/texload.h"
+#include "gfx/texload_local.h"
+#include "runtime/file.h"
+
+bool tex_ReadAlphaFile(ImageDescPal* desc, const char* alphaName) {
+    img_InitImage48(desc);
+    if (alphaName == nullptr || !tex_KindOf(alphaName).pcx || file_Exists(alphaName) == 0) return false;
+    if (img_LoadPcxPalettized(desc, alphaName) == kImgOk && desc->pixels != nullptr && desc->pixelCount > 0 &&
+        desc->palette != nullptr)
+        return true;
+    img_FreeImage48(desc);
+    return false;
+}
+
+void tex_GreyTable(const uint8_t* palette, uint8_t grey[256]) {
+    for (uint32_t i = 0; i < 256; ++i) {
+        const uint8_t* c = palette + 4 * i;
+        grey[i] = static_cast<uint8_t>((uint32_t{c[0]} + c[1] + c[2]) * 85 >> 8);
+    }
+}
+
+void tex_MergeAlpha(ImageDesc* colour, const ImageDescPal& alpha) {
+    uint8_t grey[256];
+    tex_GreyTable(alpha.palette, grey);
+    const uint8_t* indices = static_cast<const uint8_t*>(alpha.pixels);
+    uint32_t* p = static_cast<uint32_t*>(colour->pixels);
+    const int32_t merged = colour->pixelCount < alpha.pixelCount ? colour->pixelCount : alpha.pixelCount;
+    for (int32_t i = 0; i < colour->pixelCount; ++i)
+        p[i] = (p[i] & 0xFFFFFF) | uint32_t{i < merged ? grey[indices[i]] : uint8_t{255}} << 24;
+}
+
+bool tex_GreyImage(const ImageDescPal& alpha, ImageDesc* out) {
+    img_InitImage(out);
+    img_CreateBlank(out, alpha.width, alpha.height);
+    if (out->pixels == nullptr || out->pixelCount != alpha.pixelCount) {
+        img_FreeImage(out);
+        return false;
+    }
+    uint8_t grey[256];
+    tex_GreyTable(alpha.palette, grey);
+    const uint8_t* indices = static_cast<const uint8_t*>(alpha.pixels);
+    uint32_t* p = static_cast<uint32_t*>(out->pixels);
+    for (int32_t i = 0; i < out->pixelCount; ++i) p[i] = 0xFF000000u | grey[indices[i]] * 0x010101u;
+    return true;
+}
+
+void tex_AlphaAsGrey(ImageDesc* desc) {
+    uint32_t* p = static_cast<uint32_t*>(desc->pixels);
+    for (int32_t i = 0; i < desc->pixelCount; ++i) p[i] = 0xFF000000u | (p[i] >> 24) * 0x010101u;
+}
+
+GTexture* tex_LoadColorAlpha(const char* name, const char* alphaName, int32_t variant, uint32_t flags) {
+    const TexKey key(name, alphaName != nullptr ? alphaName : "", nullptr, variant);
+    if (GTexture* found = GTexture::FindByName(key.Text()); found != nullptr) return found;
+    if (name == nullptr) return nullptr;
+    GTexture* dds;
+    if (tex_TryDds(key, name, variant, flags, &dds)) return dds;
+    const TexKind kind = tex_KindOf(name);
+    ImageDesc colour;
+    if (!tex_ReadImage(&colour, name, kind, kTexReadTga | kTexReadMdt | kTexReadPcx)) return nullptr;
+    // A TGA has alpha of its own.
+    if (kind.tga || kind.mdt) return tex_CreateFromImage(key, &colour, variant, flags | kTexKeepAlpha);
+    ImageDescPal alpha;
+    if (tex_ReadAlphaFile(&alpha, alphaName)) {
+        tex_MergeAlpha(&colour, alpha);
+        img_FreeImage48(&alpha);
+    }
+    return tex_CreateFromImage(key, &colour, variant, flags);
+}
+
+GTexture* tex_LoadAlphaAsColor(const char* name, const char* alphaName, int32_t variant, uint32_t flags) {
+    const TexKey key(name, alphaName != nullptr ? alphaName : "", "AC", variant);
+    if (GTexture* found = GTexture::FindByName(key.Text()); found != nullptr) return found;
+    if (name == nullptr) return nullptr;
+    GTexture* dds;
+    if (tex_TryDds(key, name, variant, flags, &dds)) return dds;
+    if (file_Exists(name) == 0) return nullptr;
+    const TexKind kind = tex_KindOf(name);
+    ImageDesc image;
+    if (kind.tga) {
+        if (!tex_ReadImage(&image, name, kind, kTexReadTga)) return nullptr;
+        tex_AlphaAsGrey(&image);
+        return tex_CreateFromImage(key, &image, variant, flags);
+    }
+    // The name's own file is not read: the picture is the alpha file's.
+    ImageDescPal alpha;
+    if (!tex_ReadAlphaFile(&alpha, alphaName)) return nullptr;
+    const bool made = tex_GreyImage(alpha, &image);
+    img_FreeImage48(&alpha);
+    if (!made) return nullptr;
+    return tex_CreateFromImage(key, &image, variant, flags);
+}
