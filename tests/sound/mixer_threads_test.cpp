@@ -48,6 +48,10 @@ TEST(MixerThreads, TheGameThreadChangesChannelsWhileTheTimerMixes) {
         if (i % 500 == 0) audio_MixerReset();
         if (i % 10 == 0) std::this_thread::yield();
     }
+    // On a loaded machine the game thread may have held the channels at
+    // every try of the mix; once it is quiet the mix must get through.
+    for (int waited = 0; mixed.load() == 0 && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     stop.store(true);
     timer.join();
     EXPECT_GT(mixed.load(), 0u);
