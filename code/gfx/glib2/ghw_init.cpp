@@ -5,6 +5,7 @@
 
 #include "gfx/glib2/ghw_local.h"
 #include "gfx/glib2/gmaterial.h"
+#include "gfx/glib2/gsurfaces.h"
 #include "gfx/glib2/gtexture.h"
 #include "platform/gfx8/x/gfx8x.h"
 #include "runtime/file.h"
@@ -31,6 +32,9 @@ void ghw_ResetProcess() {
     ghw_Object = GhwRecord{};
     ghw_Module = GhwModule{};
     gmaterial_ResetProcess();
+    gtarget_ResetProcess();
+    // Before the textures: the cubes count in their live total.
+    genvcube_ResetProcess();
     gtexture_ResetProcess();
     draw2d_ResetProcess();
 }

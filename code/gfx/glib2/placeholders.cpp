@@ -1,9 +1,4 @@
-// Until images, render targets and cube maps exist: there is nothing of
-// theirs to destroy, release or make again.
+// Until images exist: there is nothing of theirs to destroy.
 #include "gfx/glib2/gsurfaces.h"
 
 void GImage::DestroyAll() {}
-void GTarget::ReleaseAllSurfaces() {}
-void GTarget::RecreateAllSurfaces() {}
-void GEnvCube::ReleaseAllSurfaces() {}
-void GEnvCube::RecreateAllSurfaces() {}
