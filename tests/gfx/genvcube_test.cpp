@@ -53,7 +53,8 @@ protected:
         EXPECT_EQ(copy->LockRect(&lr, nullptr, gfx8::LOCK_READONLY), gfx8::OK);
         EXPECT_EQ(desc.Format, gfx8::FMT_X8R8G8B8);
         for (uint32_t y = 0; y < desc.Height; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch);
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch);
             for (uint32_t x = 0; x < desc.Width; ++x) out.push_back(row[x] & 0xFFFFFF);
         }
         copy->UnlockRect();
@@ -61,7 +62,9 @@ protected:
         src->Release();
         return out;
     }
-    static uint32_t At(const std::vector<uint32_t>& face, int32_t x, int32_t y) { return face[y * kEdge + x]; }
+    static uint32_t At(const std::vector<uint32_t>& face, int32_t x, int32_t y) {
+        return face[y * kEdge + x];
+    }
 };
 
 TEST_F(GEnvCubeTest, TheNormaliserHoldsEachTexelsDirection) {
@@ -139,10 +142,10 @@ TEST_F(GEnvCubeTest, SevenCallsDrawFacesZeroToFiveThenZeroAndPutTheDeviceBack) {
         ASSERT_EQ(cube.cube->GetCubeMapSurface(s_faces.back(), 0, &face), gfx8::OK);
         const uint32_t faceId = CoreAccess::Id(face);
         face->Release();
-        EXPECT_CALLS_IN_ORDER(Calls(), {Op(Method::SetRenderTarget, {faceId, CoreAccess::Id(cube.depth)}),
-                                        Op(Method::SetViewport, {0, 0, kEdge, kEdge}),
-                                        Op(Method::SetRenderTarget, {screenId}),
-                                        Op(Method::SetViewport, {40, 30, 200, 100})});
+        EXPECT_CALLS_IN_ORDER(
+            Calls(), {Op(Method::SetRenderTarget, {faceId, CoreAccess::Id(cube.depth)}),
+                      Op(Method::SetViewport, {0, 0, kEdge, kEdge}), Op(Method::SetRenderTarget, {screenId}),
+                      Op(Method::SetViewport, {40, 30, 200, 100})});
     }
     EXPECT_EQ(s_faces, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 0}));
     EXPECT_EQ(s_stencilBits, std::vector<uint32_t>(7, 0));

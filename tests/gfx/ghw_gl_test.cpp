@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gfx/glib2/gmaterial.h"
+#include "gfx/glib2/gtarget.h"
 #include "gfx/glib2/gtexture.h"
 #include "ghw_fixture.h"
 #include "platform/gfx8/gl/gl_executor.h"
@@ -196,6 +197,39 @@ TEST_F(Ghw2DGl, AQuadClippedAsTwoTrianglesHasNoCrack) {
             const bool inside = x >= 4 && x < 27 && y >= 2 && y < 13;
             EXPECT_PIXEL(shot, x, y, inside ? 0xFFFFFFFF : 0xFF000000, 0) << x << "," << y;
         }
+}
+
+TEST_F(Ghw2DGl, ATargetDrawnIntoAndSetOnAStageSamplesItsTopRowFirst) {
+    OpenScene();
+    GTarget* target = GTarget::CreateEx(kW, kH, 0);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(target->texture, nullptr);
+    ASSERT_EQ(target->Select(0xFF0000FF, 1.0f), kGhwOk);
+    // Its top four rows red, the rest left blue.
+    ASSERT_EQ(GMaterial::Apply(Ghw::GetDefaultMaterial(1), 0x300000), kGhwOk);
+    TLVertex band[4];
+    const float xy[4][2] = {{0, 0}, {kW, 0}, {0, 4}, {kW, 4}};
+    for (int i = 0; i < 4; ++i)
+        band[i] = TLVertex{xy[i][0], xy[i][1], 0.5f, 1.0f, 0xFFFF0000, 0xFF000000, 0, 0, 0, 0};
+    ASSERT_EQ(Ghw::DrawPrimitive2D(gfx8::PT_TRIANGLESTRIP, band, 4), kGhwOk);
+    ASSERT_EQ(GTarget::Deselect(target), kGhwOk);
+    // The screen shows the target texel for pixel through a textured material.
+    std::vector<uint32_t> grey(16 * 16, 0xFF808080);
+    GTexture* stand = GTexture::CreateFromPixels("stand-in", grey.data(), 16, 16, 0, GTF_POINT | GTF_CLAMP);
+    ASSERT_EQ(GMaterial::Apply(GMaterial::Create(stand, 0x430), 0x300000), kGhwOk);
+    ASSERT_EQ(GTarget::SetOnStage(target, 0), gfx8::OK);
+    Ghw::SetDrawColor(0xFFFFFFFF);
+    const GhwRectF uv{0, 0, 1, 1};
+    const GhwRectF rect{-0.5f, -0.5f, kW - 0.5f, kH - 0.5f};
+    ASSERT_EQ(Ghw::DrawQuad(&uv, &rect), kGhwOk);
+    const gfx8test::Image shot = EndAndShoot();
+    for (uint32_t x = 0; x < kW; x += 5) {
+        EXPECT_PIXEL(shot, x, 0, 0xFFFF0000, 0);
+        EXPECT_PIXEL(shot, x, 3, 0xFFFF0000, 0);
+        EXPECT_PIXEL(shot, x, 4, 0xFF0000FF, 0);
+        EXPECT_PIXEL(shot, x, kH - 1, 0xFF0000FF, 0);
+    }
+    GTarget::Release(target);
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ TEST_F(GTargetTest, SelectClearsWhatTheColourAndTheDepthBufferAsk) {
         EXPECT_CALLS_IN_ORDER(Calls(), {Op(Method::SetRenderTarget, {LevelId(t), c.hasDepth ? kAny : 0}),
                                         Op(Method::SetViewport, {0, 0, 32, 16})});
         if (c.clears) {
-            EXPECT_CALLS_IN_ORDER(
-                Calls(), {Op(Method::Clear, {0, c.flags, c.colour, gfx8::rec::FloatArg(0.25f)})});
+            EXPECT_CALLS_IN_ORDER(Calls(),
+                                  {Op(Method::Clear, {0, c.flags, c.colour, gfx8::rec::FloatArg(0.25f)})});
         } else {
             EXPECT_CALLS_NONE_OF(Calls(), {Op(Method::Clear)});
         }

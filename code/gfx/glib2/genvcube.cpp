@@ -45,7 +45,9 @@ gfx8::Vector3 face_Direction(uint32_t face, int32_t half, float i, float j) {
     return n;
 }
 
-uint32_t channel_FromUnit(float v) { return static_cast<uint32_t>(static_cast<int32_t>(v * 127.5f + 128.0f)); }
+uint32_t channel_FromUnit(float v) {
+    return static_cast<uint32_t>(static_cast<int32_t>(v * 127.5f + 128.0f));
+}
 
 struct NormalizerFill {
     uint32_t operator()(const gfx8::Vector3& d) const {
@@ -88,8 +90,8 @@ void cube_FillFaces(GEnvCube* c, const Fill& fill) {
     if (c->noSurfaces != 0 || c->cube == nullptr || d == nullptr) return;
     const uint32_t size = static_cast<uint32_t>(c->size);
     gfx8::Texture* staging = nullptr;
-    if (gfx8::Failed(d->CreateTexture(size, size, 1, 0, ghw_Object.m_DisplayFormat, gfx8::POOL_SYSTEMMEM,
-                                      &staging)))
+    if (gfx8::Failed(
+            d->CreateTexture(size, size, 1, 0, ghw_Object.m_DisplayFormat, gfx8::POOL_SYSTEMMEM, &staging)))
         return;
     gfx8::Surface* stagingLevel = nullptr;
     uint32_t* pixels = new (std::nothrow) uint32_t[size_t{size} * size];
@@ -102,8 +104,8 @@ void cube_FillFaces(GEnvCube* c, const Fill& fill) {
             if (gfx8::Failed(c->cube->GetCubeMapSurface(face, 0, &target))) continue;
             for (uint32_t j = 0; j < size; ++j)
                 for (uint32_t i = 0; i < size; ++i)
-                    pixels[j * size + i] =
-                        fill(face_Direction(face, half, static_cast<float>(i) + o, static_cast<float>(j) + o));
+                    pixels[j * size + i] = fill(
+                        face_Direction(face, half, static_cast<float>(i) + o, static_cast<float>(j) + o));
             gfx8::gfx8x_LoadSurfaceFromMemory(stagingLevel, nullptr, nullptr, pixels, gfx8::FMT_A8R8G8B8,
                                               size * 4, nullptr, &whole, gfx8::X_FILTER_NONE, 0);
             d->CopyRects(stagingLevel, nullptr, 0, target, nullptr);
@@ -173,7 +175,8 @@ int32_t GEnvCube::CreateSurfaces() {
     if (d == nullptr || byteSize == 0) return kGhwFailed;
     const gfx8::Format format = ghw_Object.m_DisplayFormat;
     const uint32_t edge = static_cast<uint32_t>(size);
-    if (gfx8::Failed(d->CreateCubeTexture(edge, 1, gfx8::USAGE_RENDERTARGET, format, gfx8::POOL_DEFAULT, &cube))) {
+    if (gfx8::Failed(
+            d->CreateCubeTexture(edge, 1, gfx8::USAGE_RENDERTARGET, format, gfx8::POOL_DEFAULT, &cube))) {
         cube = nullptr;
         return kGhwFailed;
     }
@@ -244,7 +247,8 @@ void GEnvCube::RenderNextFace(float eyeX, float eyeY, float eyeZ, GEnvCubeDrawFa
 void GEnvCube::Bind(int32_t stage) {
     if (stage < 0 || stage > 3) return;
     gtexture_CountFrameUse(&lastFrame, ghw_Object.m_FrameNumber, byteSize);
-    if (gfx8::Device* d = ghw_Object.m_pDevice; d != nullptr) d->SetTexture(static_cast<uint32_t>(stage), cube);
+    if (gfx8::Device* d = ghw_Object.m_pDevice; d != nullptr)
+        d->SetTexture(static_cast<uint32_t>(stage), cube);
     RenderStateSet& w = ghw_Object.m_Wanted;
     w.stageFilter[stage] = 1;
     w.stageClamp[stage] = 1;

@@ -26,14 +26,14 @@ constexpr int32_t kGEnvCubeDefaultSize = 256;
 constexpr int32_t kGEnvCubeMaxSize = 4096;  // larger edges make no surfaces
 
 struct GEnvCube {
-    GObject header;            // kind 4
-    gfx8::CubeTexture* cube;   // null until created
-    int32_t size;              // edge in texels
-    uint32_t byteSize;         // size x size x 26, counted among the live textures
-    gfx8::Surface* depth;      // the cube's depth-stencil surface
-    uint32_t nextFace;         // face the next RenderNextFace draws, 0 to 5
-    uint32_t noSurfaces;       // nonzero: never makes or fills surfaces
-    uint32_t lastFrame;        // frame its byteSize was last counted as bound in
+    GObject header;           // kind 4
+    gfx8::CubeTexture* cube;  // null until created
+    int32_t size;             // edge in texels
+    uint32_t byteSize;        // size x size x 26, counted among the live textures
+    gfx8::Surface* depth;     // the cube's depth-stencil surface
+    uint32_t nextFace;        // face the next RenderNextFace draws, 0 to 5
+    uint32_t noSurfaces;      // nonzero: never makes or fills surfaces
+    uint32_t lastFrame;       // frame its byteSize was last counted as bound in
     GEnvCube* next;
 
     GEnvCube();

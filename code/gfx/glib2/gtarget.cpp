@@ -39,10 +39,9 @@ void device_TakeCurrent(gfx8::Device* d, gfx8::Viewport* viewport, gfx8::Surface
 // targets would refuse the X8R8G8B8 display's alpha form too).
 gfx8::Format target_Format() {
     const GhwRecord& g = ghw_Object;
-    if (g.m_pD3D != nullptr &&
-        !gfx8::Failed(g.m_pD3D->CheckDeviceFormat(g.m_CurrentAdapter, gfx8::DEVTYPE_HAL, g.m_DisplayFormat,
-                                                  gfx8::USAGE_RENDERTARGET, gfx8::RTYPE_TEXTURE,
-                                                  gfx8::FMT_A8R8G8B8)))
+    if (g.m_pD3D != nullptr && !gfx8::Failed(g.m_pD3D->CheckDeviceFormat(
+                                   g.m_CurrentAdapter, gfx8::DEVTYPE_HAL, g.m_DisplayFormat,
+                                   gfx8::USAGE_RENDERTARGET, gfx8::RTYPE_TEXTURE, gfx8::FMT_A8R8G8B8)))
         return gfx8::FMT_A8R8G8B8;
     return g.m_DisplayFormat;
 }
@@ -110,8 +109,9 @@ int32_t GTarget::CreateSurfaces() {
     gfx8::Device* d = ghw_Object.m_pDevice;
     if (d == nullptr || width <= 0 || height <= 0) return kGTargetNoTexture;
     const gfx8::Format format = target_Format();
-    if (gfx8::Failed(gfx8::gfx8x_CreateTexture(d, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1,
-                                               gfx8::USAGE_RENDERTARGET, format, gfx8::POOL_DEFAULT, &texture))) {
+    if (gfx8::Failed(gfx8::gfx8x_CreateTexture(d, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                               1, gfx8::USAGE_RENDERTARGET, format, gfx8::POOL_DEFAULT,
+                                               &texture))) {
         texture = nullptr;
         return kGTargetNoTexture;
     }
@@ -155,8 +155,8 @@ int32_t GTarget::Select(uint32_t clearColour, float clearDepth) {
         d->SetRenderState(gfx8::RS_ZENABLE, 0);
         if (!keep) d->Clear(0, nullptr, gfx8::CLEAR_TARGET, clearColour, clearDepth, 0);
     } else if (depth != nullptr) {
-        d->Clear(0, nullptr, keep ? gfx8::CLEAR_ZBUFFER : gfx8::CLEAR_TARGET | gfx8::CLEAR_ZBUFFER, clearColour,
-                 clearDepth, 0);
+        d->Clear(0, nullptr, keep ? gfx8::CLEAR_ZBUFFER : gfx8::CLEAR_TARGET | gfx8::CLEAR_ZBUFFER,
+                 clearColour, clearDepth, 0);
     } else if (!keep) {
         // Its depth buffer could not be made: there is none to clear.
         d->Clear(0, nullptr, gfx8::CLEAR_TARGET, clearColour, clearDepth, 0);

@@ -20,9 +20,9 @@ constexpr int32_t kGTargetNoDepth = -28668;            // no depth-stencil forma
 constexpr uint32_t kGTargetKeepColour = 0xABCDABCD;
 
 struct GTarget {
-    GObject header;           // kind 5
-    gfx8::Texture* texture;   // null when its creation failed
-    gfx8::Surface* depth;     // null without one
+    GObject header;                // kind 5
+    gfx8::Texture* texture;        // null when its creation failed
+    gfx8::Surface* depth;          // null without one
     gfx8::Viewport savedViewport;  // in force when selected
     gfx8::Surface* savedColour;    // colour surface in force when selected
     gfx8::Surface* savedDepth;     // depth surface in force when selected
