@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "cube_faces.h"
 #include "gfx/glib2/genvcube.h"
 #include "gfx/glib2/gtexture.h"
 #include "ghw_fixture.h"
@@ -38,30 +39,6 @@ protected:
         s_faces.clear();
         s_stencilBits.clear();
     }
-    // A face read back through an image surface, as 0x00RRGGBB.
-    std::vector<uint32_t> Face(GEnvCube* c, uint32_t face) {
-        gfx8::Device* d = Ghw::GetDevice();
-        gfx8::Surface* src = nullptr;
-        gfx8::Surface* copy = nullptr;
-        std::vector<uint32_t> out;
-        EXPECT_EQ(c->cube->GetCubeMapSurface(face, 0, &src), gfx8::OK);
-        gfx8::SurfaceDesc desc{};
-        src->GetDesc(&desc);
-        EXPECT_EQ(d->CreateImageSurface(desc.Width, desc.Height, desc.Format, &copy), gfx8::OK);
-        EXPECT_EQ(d->CopyRects(src, nullptr, 0, copy, nullptr), gfx8::OK);
-        gfx8::LockedRect lr{};
-        EXPECT_EQ(copy->LockRect(&lr, nullptr, gfx8::LOCK_READONLY), gfx8::OK);
-        EXPECT_EQ(desc.Format, gfx8::FMT_X8R8G8B8);
-        for (uint32_t y = 0; y < desc.Height; ++y) {
-            const auto* row =
-                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch);
-            for (uint32_t x = 0; x < desc.Width; ++x) out.push_back(row[x] & 0xFFFFFF);
-        }
-        copy->UnlockRect();
-        copy->Release();
-        src->Release();
-        return out;
-    }
     static uint32_t At(const std::vector<uint32_t>& face, int32_t x, int32_t y) {
         return face[y * kEdge + x];
     }
@@ -86,7 +63,7 @@ TEST_F(GEnvCubeTest, TheNormaliserHoldsEachTexelsDirection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "face " << c.face << " at " << c.x << "," << c.y);
-        EXPECT_EQ(At(Face(&cube, c.face), c.x, c.y), c.rgb);
+        EXPECT_EQ(At(ghwtest::cube_ReadFace(&cube, c.face), c.x, c.y), c.rgb);
     }
 }
 
@@ -96,11 +73,11 @@ TEST_F(GEnvCubeTest, OneLightDownwardsLightsTheTopFaceAndLeavesTheBottomBlack) {
     ASSERT_EQ(cube.CreateSurfaces(), kGhwOk);
     const CubeLight down{{0, -1, 0}, 0xFFFFFFFF, 1.0f, 1};
     cube.BuildLighting(&down, 1);
-    EXPECT_EQ(At(Face(&cube, 2), kEdge / 2, kEdge / 2), 0xFEFEFEu);
-    const std::vector<uint32_t> bottom = Face(&cube, 3);
+    EXPECT_EQ(At(ghwtest::cube_ReadFace(&cube, 2), kEdge / 2, kEdge / 2), 0xFEFEFEu);
+    const std::vector<uint32_t> bottom = ghwtest::cube_ReadFace(&cube, 3);
     EXPECT_EQ(std::count(bottom.begin(), bottom.end(), 0u), kEdge * kEdge);
     // A side face sees it at a grazing angle: dim near its top edge, dark below the horizon.
-    const std::vector<uint32_t> side = Face(&cube, 0);
+    const std::vector<uint32_t> side = ghwtest::cube_ReadFace(&cube, 0);
     EXPECT_GT(At(side, kEdge / 2, 0) & 0xFF, 0u);
     EXPECT_EQ(At(side, kEdge / 2, kEdge - 1), 0u);
 }
@@ -113,13 +90,13 @@ TEST_F(GEnvCubeTest, LightsAddUpPerChannelAndSaturate) {
     // the second light's alone, the exponent dims nothing at the centre.
     const CubeLight lights[2] = {{{0, -1, 0}, 0x00C04000, 1.0f, 1}, {{0, -1, 0}, 0x00802010, 1.0f, 8}};
     cube.BuildLighting(lights, 2);
-    const uint32_t centre = At(Face(&cube, 2), kEdge / 2, kEdge / 2);
+    const uint32_t centre = At(ghwtest::cube_ReadFace(&cube, 2), kEdge / 2, kEdge / 2);
     EXPECT_EQ(centre >> 16, 255u);
     EXPECT_NEAR(static_cast<int>(centre >> 8 & 0xFF), 0x60, 1);
     EXPECT_NEAR(static_cast<int>(centre & 0xFF), 0x10, 1);
     // No lights, or none given: black.
     cube.BuildLighting(nullptr, 3);
-    const std::vector<uint32_t> face = Face(&cube, 2);
+    const std::vector<uint32_t> face = ghwtest::cube_ReadFace(&cube, 2);
     EXPECT_EQ(std::count(face.begin(), face.end(), 0u), kEdge * kEdge);
 }
 
@@ -253,7 +230,7 @@ TEST_F(GEnvCubeTest, AStrictResetRemakesTheSurfacesOfLiveCubes) {
     EXPECT_NE(cube.depth, nullptr);
     EXPECT_EQ(none.cube, nullptr);
     cube.BuildNormalizer();
-    EXPECT_EQ(At(Face(&cube, 4), kEdge / 2, kEdge / 2), 0x8080FFu);
+    EXPECT_EQ(At(ghwtest::cube_ReadFace(&cube, 4), kEdge / 2, kEdge / 2), 0x8080FFu);
 }
 
 }  // namespace
