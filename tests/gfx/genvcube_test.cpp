@@ -67,6 +67,19 @@ TEST_F(GEnvCubeTest, TheNormaliserHoldsEachTexelsDirection) {
     }
 }
 
+TEST_F(GEnvCubeTest, AOneTexelCubeHoldsItsCornerDirection) {
+    Open();
+    GEnvCube cube(1);
+    ASSERT_EQ(cube.CreateSurfaces(), kGhwOk);
+    cube.BuildNormalizer();
+    EXPECT_EQ(ghwtest::cube_ReadFace(&cube, 4), std::vector<uint32_t>{0x36C9C9});  // (-1, 1, 1)
+    const CubeLight head{{0, 0, -1}, 0xFF00FF00, 1.0f, 1};
+    cube.BuildLighting(&head, 1);
+    const std::vector<uint32_t> lit = ghwtest::cube_ReadFace(&cube, 4);
+    ASSERT_EQ(lit.size(), 1u);
+    EXPECT_EQ(lit[0], 208u << 8);  // its centre, (-0.5, 0.5, 1): 255 x 0.8165
+}
+
 TEST_F(GEnvCubeTest, OneLightDownwardsLightsTheTopFaceAndLeavesTheBottomBlack) {
     Open();
     GEnvCube cube(kEdge);

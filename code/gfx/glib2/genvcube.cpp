@@ -35,7 +35,8 @@ gfx8::Vector3 vec_Cross(const gfx8::Vector3& a, const gfx8::Vector3& b) {
 gfx8::Vector3 face_Direction(uint32_t face, int32_t half, float i, float j) {
     const FaceAxes& a = kFaces[face];
     const gfx8::Vector3 right = vec_Cross(a.look, a.up);
-    const float h = static_cast<float>(half);
+    // A one-texel edge has no half: its texel is read as the face's corner.
+    const float h = static_cast<float>(half > 0 ? half : 1);
     const float sv = (h - j) / h;
     const float su = (h - i) / h;
     const gfx8::Vector3 d{a.look.x + a.up.x * sv + right.x * su, a.look.y + a.up.y * sv + right.y * su,
