@@ -2,10 +2,14 @@
 // executor on EGL surfaceless under a window that was not made for OpenGL,
 // and a cleared frame comes back through the snapshot and the presented
 // picture.
+#include <cstdlib>
 #include <vector>
 
+#include "cube_faces.h"
+#include "gfx/glib2/genvcube.h"
 #include "gfx/glib2/gimage.h"
 #include "gfx/glib2/gmaterial.h"
+#include "gfx/glib2/gtarget.h"
 #include "gfx/glib2/gtexture.h"
 #include "ghw_fixture.h"
 #include "platform/gfx8/gl/gl_executor.h"
@@ -232,6 +236,116 @@ TEST_F(Ghw2DGl, ATwoTileImageHasNoSeam) {
     for (uint32_t y = 0; y < kH; ++y)
         for (uint32_t x = 0; x <= 30; ++x) EXPECT_PIXEL(shot, x, y, 0xFFFFFFFF, 1) << x << "," << y;
     EXPECT_EQ(GImage::Release(image), kGhwOk);
+}
+
+TEST_F(Ghw2DGl, ATargetDrawnIntoAndSetOnAStageSamplesItsTopRowFirst) {
+    OpenScene();
+    GTarget* target = GTarget::CreateEx(kW, kH, 0);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(target->texture, nullptr);
+    ASSERT_EQ(target->Select(0xFF0000FF, 1.0f), kGhwOk);
+    // Its top four rows red, the rest left blue.
+    ASSERT_EQ(GMaterial::Apply(Ghw::GetDefaultMaterial(1), 0x300000), kGhwOk);
+    TLVertex band[4];
+    const float xy[4][2] = {{0, 0}, {kW, 0}, {0, 4}, {kW, 4}};
+    for (int i = 0; i < 4; ++i)
+        band[i] = TLVertex{xy[i][0], xy[i][1], 0.5f, 1.0f, 0xFFFF0000, 0xFF000000, 0, 0, 0, 0};
+    ASSERT_EQ(Ghw::DrawPrimitive2D(gfx8::PT_TRIANGLESTRIP, band, 4), kGhwOk);
+    ASSERT_EQ(GTarget::Deselect(target), kGhwOk);
+    // The screen shows the target texel for pixel through a textured material.
+    std::vector<uint32_t> grey(16 * 16, 0xFF808080);
+    GTexture* stand = GTexture::CreateFromPixels("stand-in", grey.data(), 16, 16, 0, GTF_POINT | GTF_CLAMP);
+    ASSERT_EQ(GMaterial::Apply(GMaterial::Create(stand, 0x430), 0x300000), kGhwOk);
+    ASSERT_EQ(GTarget::SetOnStage(target, 0), gfx8::OK);
+    Ghw::SetDrawColor(0xFFFFFFFF);
+    const GhwRectF uv{0, 0, 1, 1};
+    const GhwRectF rect{-0.5f, -0.5f, kW - 0.5f, kH - 0.5f};
+    ASSERT_EQ(Ghw::DrawQuad(&uv, &rect), kGhwOk);
+    const gfx8test::Image shot = EndAndShoot();
+    for (uint32_t x = 0; x < kW; x += 5) {
+        EXPECT_PIXEL(shot, x, 0, 0xFFFF0000, 0);
+        EXPECT_PIXEL(shot, x, 3, 0xFFFF0000, 0);
+        EXPECT_PIXEL(shot, x, 4, 0xFF0000FF, 0);
+        EXPECT_PIXEL(shot, x, kH - 1, 0xFF0000FF, 0);
+    }
+    GTarget::Release(target);
+}
+
+// The cube maps on the rasteriser: a scene that shows each direction the
+// colour a normalisation cube holds for it, rendered into a second cube a
+// face a call, gives that cube back texel for texel. Any face drawn with
+// the wrong view, or stored flipped, shows.
+class GEnvCubeGl : public Ghw2DGl {
+protected:
+    static constexpr int32_t kEdge = 128;
+};
+
+GEnvCube* s_source = nullptr;
+constexpr float kEye[3] = {3.0f, -2.0f, 5.0f};
+
+// A box round the eye whose texture coordinates are the directions from
+// it, textured from the source cube.
+void DrawDirections(const gfx8::Matrix*, uint32_t) {
+    gfx8::Device* d = Ghw::GetDevice();
+    d->Clear(0, nullptr, gfx8::CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    GTexture::Select(&s_source->header, 0);
+    d->SetTextureStageState(0, gfx8::TSS_COLOROP, gfx8::TOP_SELECTARG1);
+    d->SetTextureStageState(0, gfx8::TSS_COLORARG1, gfx8::TA_TEXTURE);
+    d->SetTextureStageState(0, gfx8::TSS_ALPHAOP, gfx8::TOP_SELECTARG1);
+    d->SetTextureStageState(0, gfx8::TSS_ALPHAARG1, gfx8::TA_TEXTURE);
+    d->SetTextureStageState(0, gfx8::TSS_TEXCOORDINDEX, 0);
+    d->SetTextureStageState(1, gfx8::TSS_COLOROP, gfx8::TOP_DISABLE);
+    d->SetRenderState(gfx8::RS_LIGHTING, 0);
+    d->SetRenderState(gfx8::RS_ZENABLE, 0);
+    d->SetRenderState(gfx8::RS_CULLMODE, gfx8::CULL_NONE);
+    struct V {
+        float x, y, z, u, v, w;
+    };
+    const float r = 10.0f;
+    auto corner = [&](int i) {
+        const float dx = (i & 1) ? r : -r, dy = (i & 2) ? r : -r, dz = (i & 4) ? r : -r;
+        return V{kEye[0] + dx, kEye[1] + dy, kEye[2] + dz, dx, dy, dz};
+    };
+    // The six sides as corner quads, two triangles each.
+    const int sides[6][4] = {{1, 3, 5, 7}, {0, 2, 4, 6}, {2, 3, 6, 7},
+                             {0, 1, 4, 5}, {4, 5, 6, 7}, {0, 1, 2, 3}};
+    V tris[36];
+    int n = 0;
+    for (const auto& s : sides) {
+        for (int k : {0, 1, 2, 1, 3, 2}) tris[n++] = corner(s[k]);
+    }
+    d->SetVertexShader(gfx8::FVF_XYZ | gfx8::FVF_TEX(1) | gfx8::FVF_TEXCOORDSIZE3(0));
+    d->DrawPrimitiveUP(gfx8::PT_TRIANGLELIST, 12, tris, sizeof(V));
+}
+
+TEST_F(GEnvCubeGl, SixFacesOfASceneColouringEachDirectionEqualTheNormaliser) {
+    OpenScene();
+    GEnvCube source(kEdge);
+    GEnvCube rendered(kEdge);
+    ASSERT_EQ(source.CreateSurfaces(), kGhwOk);
+    ASSERT_EQ(rendered.CreateSurfaces(), kGhwOk);
+    source.BuildNormalizer();
+    s_source = &source;
+    for (int i = 0; i < 6; ++i) rendered.RenderNextFace(kEye[0], kEye[1], kEye[2], DrawDirections);
+    Ghw::EndScene();
+    for (uint32_t f = 0; f < 6; ++f) {
+        SCOPED_TRACE(testing::Message() << "face " << f);
+        const std::vector<uint32_t> want = ghwtest::cube_ReadFace(&source, f);
+        const std::vector<uint32_t> got = ghwtest::cube_ReadFace(&rendered, f);
+        ASSERT_EQ(got.size(), want.size());
+        int worst = 0;
+        size_t at = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int diff = std::abs(int(got[i] >> shift & 0xFF) - int(want[i] >> shift & 0xFF));
+                if (diff > worst) {
+                    worst = diff;
+                    at = i;
+                }
+            }
+        EXPECT_LE(worst, 2) << "texel " << at % kEdge << "," << at / kEdge << std::hex << " got " << got[at]
+                            << " want " << want[at];
+    }
 }
 
 }  // namespace

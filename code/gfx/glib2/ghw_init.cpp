@@ -6,6 +6,7 @@
 #include "gfx/glib2/ghw_local.h"
 #include "gfx/glib2/gimage.h"
 #include "gfx/glib2/gmaterial.h"
+#include "gfx/glib2/gsurfaces.h"
 #include "gfx/glib2/gtexture.h"
 #include "platform/gfx8/x/gfx8x.h"
 #include "runtime/file.h"
@@ -33,6 +34,9 @@ void ghw_ResetProcess() {
     ghw_Module = GhwModule{};
     gimage_ResetProcess();
     gmaterial_ResetProcess();
+    gtarget_ResetProcess();
+    // Before the textures: the cubes count in their live total.
+    genvcube_ResetProcess();
     gtexture_ResetProcess();
     draw2d_ResetProcess();
 }

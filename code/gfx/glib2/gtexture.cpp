@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "gfx/glib2/genvcube.h"
 #include "gfx/glib2/ghw_local.h"
 #include "gfx/glib2/gtexture_local.h"
 
@@ -56,7 +57,7 @@ GTexture::GTexture(const char* cacheName)
 }
 
 GTexture::~GTexture() {
-    s_tex.liveBytes -= byteSize;
+    gtexture_SubLiveBytes(byteSize);
     if (texture != nullptr) texture->Release();
     for (GTexture** p = &s_tex.head; *p != nullptr; p = &(*p)->next) {
         if (*p == this) {
@@ -74,10 +75,17 @@ void GTexture::GetSize(int32_t* w, int32_t* h) const {
 
 void GTexture::SetFlags(uint32_t f) { flags = f; }
 
-void GTexture::CountUse(uint32_t frame) {
-    if (lastFrame == frame) return;
-    lastFrame = frame;
-    s_tex.frameBytes += byteSize;
+void GTexture::CountUse(uint32_t frame) { gtexture_CountFrameUse(&lastFrame, frame, byteSize); }
+
+void GTexture::Select(GObject* object, int32_t stage) {
+    if (object == nullptr) return;
+    if (object->kind == kGTexture) {
+        GTexture* t = reinterpret_cast<GTexture*>(object);
+        if (IsLive(t)) t->Bind(stage);
+    } else if (object->kind == kGEnvCube) {
+        GEnvCube* c = reinterpret_cast<GEnvCube*>(object);
+        if (GEnvCube::IsLive(c)) c->Bind(stage);
+    }
 }
 
 void GTexture::WantSampler(uint32_t stage) const {
@@ -121,9 +129,9 @@ int32_t GTexture::Release(GTexture* t) {
     return kGhwOk;
 }
 
+// Each texture takes its own bytes off the live total: the cube maps' stay.
 void GTexture::DestroyAll() {
     while (s_tex.head != nullptr) delete s_tex.head;
-    s_tex.liveBytes = 0;
 }
 
 void GTexture::SetMaxSize(uint32_t maxWidth, uint32_t) { s_tex.maxSide = maxWidth; }
@@ -138,3 +146,11 @@ uint32_t GTexture::FrameBytes() { return s_tex.frameBytes; }
 uint32_t gtexture_MaxSide() { return s_tex.maxSide; }
 
 void gtexture_AddLiveBytes(uint32_t bytes) { s_tex.liveBytes += bytes; }
+
+void gtexture_SubLiveBytes(uint32_t bytes) { s_tex.liveBytes -= bytes; }
+
+void gtexture_CountFrameUse(uint32_t* last, uint32_t frame, uint32_t bytes) {
+    if (*last == frame) return;
+    *last = frame;
+    s_tex.frameBytes += bytes;
+}

@@ -68,6 +68,9 @@ struct GTexture {
     // Binds the texture on stage 0 to 3, counted for the frame, with its
     // sampler states; other stages: nothing.
     void Bind(int32_t stage);
+    // Binds a texture or a cube map (GEnvCube) on stage 0 to 3, counted for
+    // the frame; anything else, or one no longer live: nothing.
+    static void Select(GObject* object, int32_t stage);
     // The statistics step of Bind alone.
     void CountUse(uint32_t frame);
     // The render-state cache's wanted filter and addressing of the stage,
