@@ -3,6 +3,7 @@
 // once, and the layer open on the built-in null executor.
 #pragma once
 
+#include "fuzz_ghw.h"
 #include "fuzz_support.h"
 #include "gfx/glib2/ghw.h"
 #include "runtime/file.h"
@@ -15,8 +16,5 @@ inline void fuzz_OpenImageFolder(const char* templatePath) {
     fuzz_InitHeaps();
     file_ResetHandles();
     sys_SetMessageBoxHook(fuzz_QuietBox);
-    // With no window host any handle but null is a window.
-    static int window;
-    fuzz_Check(Ghw::Init() == kGhwOk);
-    fuzz_Check(Ghw::CreateDevice(nullptr, &window, 0, 64, 48, 1, 1, 32, 0) == kGhwOk);
+    fuzz_CreateGraphicsDevice();
 }

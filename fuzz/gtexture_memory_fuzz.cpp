@@ -3,60 +3,20 @@
 // that takes DXT and on one that does not: each load gives a texture with a
 // device texture of the size it reports, or nothing at all, and releasing it
 // leaves no texture and no counted bytes behind.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
-#include "fuzz_support.h"
+#include "fuzz_ghw.h"
 #include "gfx/glib2/ghw_local.h"
 #include "gfx/glib2/gtexture.h"
-#include "platform/gfx8/core/profile.h"
 #include "platform/gfx8/gfx8.h"
 
 using namespace gfx8;
 
-namespace {
-
-// Process lifetime: the folder the device log goes to.
-struct FuzzFolder {
-    char path[32] = "/tmp/gtexture_fuzz_XXXXXX";
-    bool open = false;
-};
-FuzzFolder fuzzFolder;
-
-void removeFolder() {
-    unlink("ghw.txt");
-    rmdir(fuzzFolder.path);
-}
-
-// The graphics layer started as the program starts it, with a device on
-// the built-in null executor.
-void openDevice() {
-    if (fuzzFolder.open) return;
-    fuzzFolder.open = true;
-    // A failed load writes a line to the device log in the working folder:
-    // there, the log is a sink.
-    fuzz_Check(mkdtemp(fuzzFolder.path) != nullptr && chdir(fuzzFolder.path) == 0);
-    fuzz_Check(symlink("/dev/null", "ghw.txt") == 0);
-    std::atexit(removeFolder);
-    // Released textures are freed, not kept to catch a later use: millions
-    // of loads would otherwise hold their records.
-    Profile profile = gfx8_DefaultProfile();
-    profile.strict = false;
-    gfx8_SetProfileRecord(profile);
-    static int window;
-    fuzz_Check(Ghw::Init() == kGhwOk);
-    fuzz_Check(Ghw::CreateDevice(nullptr, &window, 0, 64, 48, 1, 1, 32, 0) == kGhwOk);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0xFFFFFFFFu) return 0;
-    openDevice();
+    fuzz_OpenGraphicsLayer();
     const uint32_t flagWords[] = {0,
                                   GTF_HALF,
                                   GTF_QUARTER | GTF_MAX128,

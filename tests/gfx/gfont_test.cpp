@@ -1,0 +1,528 @@
+// Bitmap fonts on the null executor, from font files made in code: what a
+// file gives and which files are refused, the measures with their rounding
+// and saturation, the quads drawn with their batches and pages, alignment,
+// tabs and skipped codes, and pages whose objects are gone.
+#include "gfx/glib2/gfont.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "fnt0_file.h"
+#include "gfx/glib2/gmaterial.h"
+#include "gfx/glib2/gtexture.h"
+#include "ghw_fixture.h"
+#include "platform/gfx8/core/core.h"
+
+using ghwtest::GhwTest;
+
+namespace {
+
+// One draw as the device carried it out: its vertices, the texture on
+// stage 0 and the depth states.
+struct Drawn {
+    std::vector<TLVertex> v;
+    uint32_t texture;
+    uint32_t zFunc, zWrite;
+};
+
+struct DrawCapture final : gfx8::NullExecutor {
+    const char* Name() const override { return "font draws"; }
+    void Draw(gfx8::Device*, const gfx8::DeviceState& s, const gfx8::DrawCall& c) override {
+        Drawn d{std::vector<TLVertex>(c.vertexCount), gfx8::CoreAccess::Id(s.textures[0]),
+                s.renderState[gfx8::RS_ZFUNC], s.renderState[gfx8::RS_ZWRITEENABLE]};
+        const uint8_t* bits = gfx8::CoreAccess::Bits(s.stream) + size_t(c.startVertex) * s.streamStride;
+        std::memcpy(d.v.data(), bits, d.v.size() * sizeof(TLVertex));
+        draws.push_back(std::move(d));
+    }
+    std::vector<Drawn> draws;
+};
+
+// A drawn glyph: its quad's top-left corner and size, in pixels.
+struct Quad {
+    float left, top, width, height;
+    bool operator==(const Quad&) const = default;
+};
+
+std::vector<Quad> quadsOf(const std::vector<Drawn>& draws) {
+    std::vector<Quad> out;
+    for (const Drawn& d : draws)
+        for (size_t i = 0; i + 6 <= d.v.size(); i += 6) {
+            const TLVertex& topLeft = d.v[i + 1];
+            const TLVertex& bottomRight = d.v[i + 2];
+            out.push_back(Quad{topLeft.x + 0.5f, topLeft.y + 0.5f, bottomRight.x - topLeft.x,
+                               bottomRight.y - topLeft.y});
+        }
+    return out;
+}
+
+std::string describe(const std::vector<Quad>& quads) {
+    std::string s;
+    for (const Quad& q : quads)
+        s += "{" + std::to_string(q.left) + ", " + std::to_string(q.top) + ", " + std::to_string(q.width) +
+             ", " + std::to_string(q.height) + "} ";
+    return s;
+}
+
+class GFontTest : public GhwTest {
+protected:
+    void SetUp() override {
+        GhwTest::SetUp();
+        rec.SetInner(&capture);
+        Open();
+        ASSERT_EQ(Ghw::BeginScene(), kGhwOk);
+    }
+    void TearDown() override {
+        for (GFont* f : fonts) {
+            f->ReleasePages();
+            GFont::Release(f);
+        }
+        GhwTest::TearDown();
+    }
+    // A font from a file made to spec, owned by the fixture.
+    GFont* Load(const Fnt0Spec& spec = {}) {
+        GFont* f = GFont::Create();
+        fonts.push_back(f);
+        const std::vector<uint8_t> file = fnt0_Make(spec);
+        EXPECT_EQ(f->InitFromMemory(file.data(), uint32_t(file.size())), kGhwOk);
+        return f;
+    }
+    std::vector<Quad> Draw(GFont* f, const char* text, uint32_t flags = 0, float x = 100, float y = 20,
+                           float scale = 1.0f) {
+        capture.draws.clear();
+        EXPECT_EQ(f->DrawText(x, y, 0xFF808080, text, scale, scale, flags, 0.25f), kGhwOk);
+        return quadsOf(capture.draws);
+    }
+    GFontSize TextSize(const GFont* f, const char* text) {
+        GFontSize s{-7, -7};
+        EXPECT_EQ(f->GetTextSize(text, &s), kGhwOk) << text;
+        return s;
+    }
+    static uint32_t TextureId(const GFont* f, int32_t page) {
+        return gfx8::CoreAccess::Id(f->pageTextures[page]->texture);
+    }
+
+    DrawCapture capture;
+    std::vector<GFont*> fonts;
+};
+
+TEST_F(GFontTest, AFileGivesItsPagesAsClampedOneLevelTexturesWithBlendedMaterials) {
+    const uint32_t texturesBefore = GObject::LiveCount(kGTexture);
+    const uint32_t materialsBefore = GObject::LiveCount(kGMaterial);
+    GFont* f = Load(Fnt0Spec{800, 2, 3, true});
+    EXPECT_EQ(f->header.kind, kGFont);
+    EXPECT_EQ(f->pageCount, 2);
+    EXPECT_EQ(f->spacing, 3);
+    EXPECT_EQ(f->scale, 1.0f);
+    EXPECT_EQ(f->glyphs['a' - 32].page, 1u);
+    EXPECT_EQ(f->glyphs['O' - 32].uLeft, 240.0f / 256);
+    for (int32_t p = 0; p < 2; ++p) {
+        const GTexture* t = f->pageTextures[p];
+        ASSERT_NE(t, nullptr);
+        char name[64];
+        std::snprintf(name, sizeof name, "GFONT%8lX:%02d", static_cast<unsigned long>(uintptr_t(f)), p);
+        EXPECT_STREQ(t->name, name);
+        EXPECT_EQ(t->flags, 0x140001u);
+        EXPECT_EQ(t->width, 256);
+        EXPECT_EQ(t->height, 256);
+        ASSERT_NE(f->pageMaterials[p], nullptr);
+        EXPECT_EQ(f->pageMaterials[p]->texture0, t);
+        EXPECT_EQ(f->pageMaterials[p]->flags & GMAT_KEY_MASK, 0x651u);
+    }
+    // The page's texels as the file holds them.
+    std::vector<uint32_t> texels(256 * 256);
+    ASSERT_EQ(GTexture::ReadPixels(f->pageTextures[0], texels.data(), 0), kGhwOk);
+    EXPECT_EQ(texels[32 * 256 + 16 + 0], 0xFFFFFFFFu);  // 'A' is at (16, 32), one wide
+    EXPECT_EQ(texels[32 * 256 + 16 + 1], 0u);
+    EXPECT_EQ(GObject::LiveCount(kGTexture), texturesBefore + 2);
+    EXPECT_EQ(GObject::LiveCount(kGMaterial), materialsBefore + 2);
+    EXPECT_EQ(f->ReleasePages(), kGhwOk);
+    EXPECT_EQ(f->pageCount, 0);
+    EXPECT_EQ(GObject::LiveCount(kGTexture), texturesBefore);
+    EXPECT_EQ(GObject::LiveCount(kGMaterial), materialsBefore);
+}
+
+TEST_F(GFontTest, ASecondFileReplacesTheFirstsPages) {
+    GFont* f = Load(Fnt0Spec{800, 2});
+    const uint32_t textures = GObject::LiveCount(kGTexture);
+    const std::vector<uint8_t> file = fnt0_Make(Fnt0Spec{1600, 1, 1, false, 0xFF00FF00});
+    ASSERT_EQ(f->InitFromMemory(file.data(), uint32_t(file.size())), kGhwOk);
+    EXPECT_EQ(f->pageCount, 1);
+    EXPECT_EQ(f->scale, 0.5f);
+    EXPECT_EQ(GObject::LiveCount(kGTexture), textures - 1);
+    std::vector<uint32_t> texels(256 * 256);
+    ASSERT_EQ(GTexture::ReadPixels(f->pageTextures[0], texels.data(), 0), kGhwOk);
+    EXPECT_EQ(texels[32 * 256 + 16], 0xFF00FF00u);
+}
+
+TEST_F(GFontTest, BadFilesAreRefusedWholeAndLeaveTheFontAsItWas) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        Fnt0Spec spec;
+        int32_t cut;  // bytes taken off the end
+        uint32_t code;  // a glyph to spoil, 0 none
+        size_t field;   // of its record: 0 page, 4 to 16 the coordinates
+        float value;
+        uint32_t page;
+    };
+    const Case cases[] = {
+        {"a page count below 0", Fnt0Spec{800, -1}, 0, 0, 0, 0, 0},
+        {"a page count over 16", Fnt0Spec{800, 17}, 0, 0, 0, 0, 0},
+        {"a page one byte short", Fnt0Spec{800, 2}, 1, 0, 0, 0, 0},
+        {"a page wholly missing", Fnt0Spec{800, 2}, int32_t(kFnt0PageBytes), 0, 0, 0, 0},
+        {"glyph records cut short", Fnt0Spec{800, 0}, 20, 0, 0, 0, 0},
+        {"a header alone", Fnt0Spec{800, 0}, int32_t(kFnt0Pages - 32), 0, 0, 0, 0},
+        {"no bytes at all", Fnt0Spec{800, 0}, int32_t(kFnt0Pages), 0, 0, 0, 0},
+        {"a glyph on a page past the count", Fnt0Spec{800, 2}, 0, 'x', 0, 0, 2},
+        {"a glyph on a page far past the arrays", Fnt0Spec{800, 1}, 0, 255, 0, 0, 0x80000000u},
+        {"a glyph on page 1 of a file of no pages", Fnt0Spec{800, 0}, 0, 'A', 0, 0, 1},
+        {"a NaN left edge", Fnt0Spec{}, 0, 'A', 4, nan, 0},
+        {"an infinite top", Fnt0Spec{}, 0, 32, 8, inf, 0},
+        {"a negative infinite right edge", Fnt0Spec{}, 0, 200, 12, -inf, 0},
+        {"a NaN bottom", Fnt0Spec{}, 0, 127, 16, nan, 0},
+        {"a reference width of 0", Fnt0Spec{0, 1}, 0, 0, 0, 0, 0},
+    };
+    GFont* f = Load(Fnt0Spec{1600, 1, 4});
+    GTexture* page = f->pageTextures[0];
+    const uint32_t textures = GObject::LiveCount(kGTexture);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> file = fnt0_Make(c.spec);
+        if (c.code != 0) {
+            if (c.field == 0)
+                fnt0_Put(file, fnt0_GlyphOffset(c.code), &c.page);
+            else
+                fnt0_Put(file, fnt0_GlyphOffset(c.code) + c.field, &c.value);
+        }
+        file.resize(file.size() - size_t(c.cut));
+        EXPECT_EQ(f->InitFromMemory(file.data(), uint32_t(file.size())), kGhwFailed);
+        EXPECT_EQ(f->pageCount, 1);
+        EXPECT_EQ(f->pageTextures[0], page);
+        EXPECT_EQ(f->spacing, 4);
+        EXPECT_EQ(f->scale, 0.5f);
+        EXPECT_EQ(GObject::LiveCount(kGTexture), textures);
+    }
+    std::vector<uint8_t> wrongMagic = fnt0_Make();
+    wrongMagic[3] = '1';
+    EXPECT_EQ(f->InitFromMemory(wrongMagic.data(), uint32_t(wrongMagic.size())), kGhwFailed);
+    EXPECT_EQ(f->InitFromMemory(nullptr, 1000000), kGhwFailed);
+    // The edges of what is taken: 16 pages, and no page at all.
+    for (int32_t pages : {16, 0}) {
+        const std::vector<uint8_t> file = fnt0_Make(Fnt0Spec{800, pages});
+        EXPECT_EQ(f->InitFromMemory(file.data(), uint32_t(file.size())), kGhwOk) << pages;
+        EXPECT_EQ(f->pageCount, pages);
+    }
+}
+
+TEST_F(GFontTest, CharacterSizesRoundTheWidthAndTruncateTheHeightAtTheFontsScale) {
+    struct Case {
+        uint32_t referenceWidth;
+        int32_t spacing;
+        uint32_t code;
+        GFontSize size;
+    };
+    const Case cases[] = {
+        {800, 1, 'O', {15, 16}},   {800, 1, 'A', {1, 16}},    {800, 3, 'A', {3, 16}},
+        {800, 1, ' ', {0, 16}},    {800, 0, ' ', {-1, 16}},   {800, 1, 0xFF, {15, 16}},
+        {1600, 1, 'O', {8, 8}},    // 7.5 rounds up
+        {1600, 1, 'C', {2, 8}},    // 1.5
+        {1600, 1, 'B', {1, 8}},    // 1.0
+        {1600, 1, 'E', {3, 8}},    // 2.5
+        {3200, 1, 'N', {4, 4}},    // 3.5
+        {3200, 1, 'M', {3, 4}},    // 3.25
+        {600, 1, 'C', {4, 21}},    // 4.0; 21.33 truncated
+        {1600, 0, 'A', {0, 8}},    // 0.0
+        {1600, 0, ' ', {0, 8}},    // -0.5 rounds to 0
+        {1600, -1, ' ', {-1, 8}},  // -1.0
+        {800, std::numeric_limits<int32_t>::min(), 'A', {std::numeric_limits<int32_t>::min(), 16}},
+        {800, std::numeric_limits<int32_t>::max(), 'O', {std::numeric_limits<int32_t>::max(), 16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.referenceWidth << " spacing " << c.spacing << " code " << c.code);
+        GFont* f = Load(Fnt0Spec{c.referenceWidth, 0, c.spacing});
+        GFontSize s{};
+        EXPECT_EQ(f->GetCharSize(c.code, &s), kGhwOk);
+        EXPECT_EQ(s.width, c.size.width);
+        EXPECT_EQ(s.height, c.size.height);
+    }
+}
+
+TEST_F(GFontTest, ControlCodesCodesPastTheTableAndNoSizeAreRefused) {
+    GFont* f = Load(Fnt0Spec{800, 0, 2});
+    for (uint32_t code : {0u, 10u, 13u, 31u, 256u, 0xFFFFFFFFu}) {
+        GFontSize s{5, 5};
+        EXPECT_EQ(f->GetCharSize(code, &s), kGhwFailed) << code;
+        EXPECT_EQ(s.width, 0);
+        EXPECT_EQ(s.height, 0);
+    }
+    EXPECT_EQ(f->GetCharSize('A', nullptr), kGhwFailed);
+    GFontSize s{};
+    ASSERT_EQ(f->GetCharSize('\t', &s), kGhwOk);
+    EXPECT_EQ(s.width, 1);  // a space: 0 wide, spacing 2
+    f->SetTabWidth(24);
+    ASSERT_EQ(f->GetCharSize('\t', &s), kGhwOk);
+    EXPECT_EQ(s.width, 24);
+    EXPECT_EQ(s.height, 16);
+    f->SetTabWidth(-5);
+    EXPECT_EQ(f->tabWidth, 0);
+}
+
+TEST_F(GFontTest, TextSizesAreTheWidestLineAndTheHeightOfAllLines) {
+    struct Case {
+        const char* text;
+        int32_t tabWidth;
+        GFontSize size;
+    };
+    // Spacing 2: every glyph advances one more than its box; a space is 1.
+    const Case cases[] = {
+        {"", 0, {0, 16}},
+        {"A", 0, {2, 16}},
+        {"A\tB", 0, {6, 16}},  // as "A B"
+        {"A B", 0, {6, 16}},
+        {"A\tB", 8, {11, 16}},  // A to 2, the tab to 8, B to 11
+        {"A\t", 8, {2, 16}},    // a tab alone widens nothing
+        {"\tA", 8, {10, 16}},
+        {"O\t\tA", 8, {34, 16}},  // O to 16, on a stop: the tabs go on to 24 and 32
+        {"A\x80" "B", 0, {5, 16}},
+        {"A\x7F\x81\r\x01" "B", 0, {5, 16}},
+        {"AB\nO", 0, {16, 32}},
+        {"O\nAB\n", 0, {16, 48}},
+        {"\n\n", 0, {0, 48}},
+        {"\xFF\xFE", 0, {31, 16}},  // codes above 127 are glyphs, not negative
+    };
+    GFont* f = Load(Fnt0Spec{800, 0, 2});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        f->SetTabWidth(c.tabWidth);
+        const GFontSize s = TextSize(f, c.text);
+        EXPECT_EQ(s.width, c.size.width);
+        EXPECT_EQ(s.height, c.size.height);
+    }
+    GFontSize s{};
+    EXPECT_EQ(f->GetTextSize(nullptr, &s), kGhwFailed);
+    EXPECT_EQ(f->GetTextSize("A", nullptr), kGhwFailed);
+    // At the scale of a 1600-wide file: trunc(31 x 0.5), trunc(2 x 16 x 0.5).
+    GFont* half = Load(Fnt0Spec{1600, 0, 2});
+    s = TextSize(half, "\xFF\xFE\nA");
+    EXPECT_EQ(s.width, 15);
+    EXPECT_EQ(s.height, 16);
+}
+
+TEST_F(GFontTest, GlyphSizesTooLargeForAnIntegerSaturate) {
+    GFont* f = Load(Fnt0Spec{800, 0});
+    const float huge = 1e30f;
+    f->glyphs['A' - 32].uRight = huge;
+    f->glyphs['B' - 32].uLeft = huge;
+    f->glyphs[0].vBottom = huge;  // the space sets the line height
+    GFontSize s{};
+    ASSERT_EQ(f->GetCharSize('A', &s), kGhwOk);
+    EXPECT_EQ(s.width, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(s.height, std::numeric_limits<int32_t>::max());
+    ASSERT_EQ(f->GetCharSize('B', &s), kGhwOk);
+    EXPECT_EQ(s.width, std::numeric_limits<int32_t>::min());
+    s = TextSize(f, "AA\nA");
+    EXPECT_EQ(s.width, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(s.height, std::numeric_limits<int32_t>::max());
+    // Widths of no number at all: an infinitely narrow glyph, then an infinitely wide one.
+    f->glyphs['A' - 32].uRight = std::numeric_limits<float>::max();
+    f->glyphs['B' - 32].uRight = -std::numeric_limits<float>::max();
+    s = TextSize(f, "BA");
+    EXPECT_EQ(s.width, 0);
+    ASSERT_EQ(f->GetCharSize('B', &s), kGhwOk);
+    EXPECT_EQ(s.width, std::numeric_limits<int32_t>::min());
+}
+
+TEST_F(GFontTest, EachGlyphIsTwoTrianglesOverItsCellInTheTextsColourAndDepth) {
+    GFont* f = Load();
+    capture.draws.clear();
+    ASSERT_EQ(f->DrawText(10, 20, 0x80402010, "AB", 1, 1, 0, 0.25f), kGhwOk);
+    ASSERT_EQ(capture.draws.size(), 1u);
+    const std::vector<TLVertex>& v = capture.draws[0].v;
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_EQ(capture.draws[0].texture, TextureId(f, 0));
+    // A: one wide at 10; B two wide at 11. Corners in the order
+    // (left, bottom), (left, top), (right, bottom), (right, top), (right, bottom), (left, top).
+    const float a[4] = {16 / 256.0f, 32 / 256.0f, 17 / 256.0f, 48 / 256.0f};
+    const float b[4] = {32 / 256.0f, 32 / 256.0f, 34 / 256.0f, 48 / 256.0f};
+    struct Corner {
+        float x, y, u, v;
+    };
+    const Corner want[12] = {
+        {9.5f, 35.5f, a[0], a[3]},  {9.5f, 19.5f, a[0], a[1]},  {10.5f, 35.5f, a[2], a[3]},
+        {10.5f, 19.5f, a[2], a[1]}, {10.5f, 35.5f, a[2], a[3]}, {9.5f, 19.5f, a[0], a[1]},
+        {10.5f, 35.5f, b[0], b[3]}, {10.5f, 19.5f, b[0], b[1]}, {12.5f, 35.5f, b[2], b[3]},
+        {12.5f, 19.5f, b[2], b[1]}, {12.5f, 35.5f, b[2], b[3]}, {10.5f, 19.5f, b[0], b[1]},
+    };
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(v[i].x, want[i].x);
+        EXPECT_EQ(v[i].y, want[i].y);
+        EXPECT_EQ(v[i].tu0, want[i].u);
+        EXPECT_EQ(v[i].tv0, want[i].v);
+        EXPECT_EQ(v[i].z, 0.25f);
+        EXPECT_EQ(v[i].rhw, 1.0f);
+        EXPECT_EQ(v[i].diffuse, 0x80402010u);
+    }
+    // Neither depth test nor depth writes, unless the text asks for the test.
+    EXPECT_EQ(capture.draws[0].zFunc, uint32_t(gfx8::CMP_ALWAYS));
+    EXPECT_EQ(capture.draws[0].zWrite, 0u);
+    capture.draws.clear();
+    ASSERT_EQ(f->DrawTextScaled(10, 20, 0xFFFFFFFF, "A", 1, 1, GFONT_DEPTHTEST), kGhwOk);
+    ASSERT_EQ(capture.draws.size(), 1u);
+    EXPECT_NE(capture.draws[0].zFunc, uint32_t(gfx8::CMP_ALWAYS));
+    EXPECT_EQ(capture.draws[0].zWrite, 0u);
+    EXPECT_EQ(capture.draws[0].v[0].z, 0.5f);
+}
+
+TEST_F(GFontTest, GlyphsGoToTheDeviceThirtyTwoADraw) {
+    GFont* f = Load();
+    const std::string text(70, 'O');
+    capture.draws.clear();
+    ASSERT_EQ(f->DrawText(0, 0, 0xFFFFFFFF, text.c_str(), 1, 1, 0, 0.5f), kGhwOk);
+    ASSERT_EQ(capture.draws.size(), 3u);
+    EXPECT_EQ(capture.draws[0].v.size(), 192u);
+    EXPECT_EQ(capture.draws[1].v.size(), 192u);
+    EXPECT_EQ(capture.draws[2].v.size(), 36u);
+    const std::vector<Quad> quads = quadsOf(capture.draws);
+    ASSERT_EQ(quads.size(), 70u);
+    for (size_t i = 0; i < quads.size(); ++i) EXPECT_EQ(quads[i].left, 15.0f * float(i)) << i;
+    // Exactly 32 glyphs make one full draw.
+    capture.draws.clear();
+    ASSERT_EQ(f->DrawText(0, 0, 0xFFFFFFFF, std::string(32, 'O').c_str(), 1, 1, 0, 0.5f), kGhwOk);
+    ASSERT_EQ(capture.draws.size(), 1u);
+    EXPECT_EQ(capture.draws[0].v.size(), 192u);
+}
+
+TEST_F(GFontTest, ATextOnTwoPagesDrawsPageZeroFirstThenPageOneEachInItsOwnBatches) {
+    GFont* f = Load(Fnt0Spec{800, 2, 1, true});
+    // 40 glyphs of page 0 (A) and 40 of page 1 (a), interleaved.
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "Aa";
+    capture.draws.clear();
+    ASSERT_EQ(f->DrawText(0, 0, 0xFFFFFFFF, text.c_str(), 1, 1, 0, 0.5f), kGhwOk);
+    ASSERT_EQ(capture.draws.size(), 4u);
+    const uint32_t sizes[4] = {192, 48, 192, 48};
+    const uint32_t pages[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(capture.draws[i].v.size(), sizes[i]) << i;
+        EXPECT_EQ(capture.draws[i].texture, TextureId(f, int32_t(pages[i]))) << i;
+    }
+    // The pen moves over the other page's glyphs too: A is 1 wide, a ('a' % 16 = 1) too.
+    const std::vector<Quad> quads = quadsOf(capture.draws);
+    ASSERT_EQ(quads.size(), 80u);
+    EXPECT_EQ(quads[0].left, 0.0f);
+    EXPECT_EQ(quads[1].left, 2.0f);
+    EXPECT_EQ(quads[40].left, 1.0f);
+    EXPECT_EQ(quads[41].left, 3.0f);
+    EXPECT_EQ(capture.draws[2].v[1].tv0, ('a' - 32) / 16 * 16 / 256.0f);
+}
+
+TEST_F(GFontTest, PensAlignmentTabsAndSkippedCodesPlaceEachGlyph) {
+    struct Case {
+        const char* what;
+        const char* text;
+        uint32_t flags;
+        int32_t tabWidth;
+        float scale;
+        std::vector<Quad> quads;
+    };
+    // Drawn at (100, 20), spacing 1: each glyph advances by its box.
+    const Case cases[] = {
+        {"left", "OA", 0, 0, 1, {{100, 20, 15, 16}, {115, 20, 1, 16}}},
+        {"lines", "A\nB", 0, 0, 1, {{100, 20, 1, 16}, {100, 36, 2, 16}}},
+        {"a carriage return is dropped", "A\r\nB", 0, 0, 1, {{100, 20, 1, 16}, {100, 36, 2, 16}}},
+        {"centred, line by line", "O\nAB", GFONT_CENTRE, 0, 1, {{92.5f, 20, 15, 16}, {98.5f, 36, 1, 16},
+                                                               {100, 36, 2, 16}}},
+        {"right-aligned", "O\nAB", GFONT_RIGHT, 0, 1, {{85, 20, 15, 16}, {97, 36, 1, 16}, {98, 36, 2, 16}}},
+        {"code 128 is nothing", "A\x80" "B", 0, 0, 1, {{100, 20, 1, 16}, {101, 20, 2, 16}}},
+        {"control codes and 127 to 129", "A\x01\x7F\x81" "B", 0, 0, 1, {{100, 20, 1, 16}, {101, 20, 2, 16}}},
+        {"a tab without a width is a space", "A\tB", 0, 0, 1, {{100, 20, 1, 16}, {101, 20, 0, 16},
+                                                               {101, 20, 2, 16}}},
+        {"a tab to the next stop", "A\tB", 0, 8, 1, {{100, 20, 1, 16}, {108, 20, 2, 16}}},
+        {"a tab on a stop goes on to the next", "\tA\tB", 0, 8, 1, {{108, 20, 1, 16}, {116, 20, 2, 16}}},
+        {"twice the size", "OA", 0, 0, 2, {{100, 20, 30, 32}, {130, 20, 2, 32}}},
+        {"half the size rounds the pen", "CA", 0, 0, 0.5f, {{100, 20, 1.5f, 8}, {102, 20, 0.5f, 8}}},
+        {"centred at half the size", "OO", GFONT_CENTRE, 0, 0.5f, {{92.5f, 20, 7.5f, 8}, {100, 20, 7.5f, 8}}},
+        {"high codes are glyphs", "\xFF", 0, 0, 1, {{100, 20, 15, 16}}},
+    };
+    GFont* f = Load();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f->SetTabWidth(c.tabWidth);
+        const std::vector<Quad> quads = Draw(f, c.text, c.flags, 100, 20, c.scale);
+        EXPECT_EQ(quads, c.quads) << describe(quads);
+    }
+}
+
+TEST_F(GFontTest, AFileAtTwiceTheReferenceWidthDrawsAtHalfSizeAndCentresOnItsMeasure) {
+    GFont* f = Load(Fnt0Spec{1600});
+    EXPECT_EQ(Draw(f, "OA"), (std::vector<Quad>{{100, 20, 7.5f, 8}, {108, 20, 0.5f, 8}}));
+    // Measured 8 wide (trunc((15 + 1) x 0.5)): centred, the line starts 4 left of x.
+    EXPECT_EQ(TextSize(f, "OA").width, 8);
+    EXPECT_EQ(Draw(f, "OA", GFONT_CENTRE), (std::vector<Quad>{{96, 20, 7.5f, 8}, {104, 20, 0.5f, 8}}));
+}
+
+TEST_F(GFontTest, ALineOfMoreThan255CharactersDrawsWhole) {
+    GFont* f = Load();
+    std::string text(300, 'A');
+    text += "\nB";
+    const std::vector<Quad> quads = Draw(f, text.c_str(), GFONT_RIGHT, 400, 0);
+    ASSERT_EQ(quads.size(), 301u);
+    EXPECT_EQ(quads[0].left, 100.0f);
+    EXPECT_EQ(quads[299].left, 399.0f);
+    EXPECT_EQ(quads[300], (Quad{398, 16, 2, 16}));
+    EXPECT_EQ(TextSize(f, text.c_str()).width, 300);
+}
+
+TEST_F(GFontTest, PagesWhoseObjectsAreGoneAreNeitherDrawnNorReleased) {
+    GFont* f = Load(Fnt0Spec{800, 2, 1, true});
+    ASSERT_EQ(Ghw::DestroyAllObjects(), kGhwOk);
+    // New objects at the pages' addresses, as the allocator may hand them out.
+    const std::vector<uint32_t> pixels(16 * 16, 0xFFFFFFFF);
+    GTexture* t = GTexture::CreateFromPixels("newcomer", pixels.data(), 16, 16, 0, 0);
+    GMaterial* m = GMaterial::Create(t, 0x651);
+    f->pageTextures[0] = t;
+    f->pageMaterials[0] = m;
+    capture.draws.clear();
+    EXPECT_EQ(f->DrawText(0, 0, 0xFFFFFFFF, "Aa", 1, 1, 0, 0.5f), kGhwOk);
+    EXPECT_TRUE(capture.draws.empty());
+    EXPECT_EQ(f->ReleasePages(), kGhwOk);
+    EXPECT_TRUE(GTexture::IsLive(t));
+    EXPECT_TRUE(GMaterial::IsLive(m));
+    EXPECT_EQ(f->pageTextures[0], nullptr);
+    GMaterial::Release(m);
+    GTexture::Release(t);
+}
+
+TEST_F(GFontTest, DrawingNeedsADeviceAndAText) {
+    GFont* f = Load();
+    EXPECT_EQ(f->DrawText(0, 0, 0xFFFFFFFF, nullptr, 1, 1, 0, 0.5f), kGhwFailed);
+    EXPECT_EQ(f->DrawText(0, 0, 0xFFFFFFFF, "", 1, 1, 0, 0.5f), kGhwOk);
+    Ghw::EndScene();
+    Ghw::Shutdown();
+    EXPECT_EQ(f->DrawText(0, 0, 0xFFFFFFFF, "A", 1, 1, 0, 0.5f), kGhwFailed);
+    EXPECT_EQ(f->DrawTextScaled(0, 0, 0xFFFFFFFF, "A", 1, 1, 0), kGhwFailed);
+}
+
+TEST_F(GFontTest, FontsAreMadeEmptyAndReleasingNoneIsIgnored) {
+    const uint32_t live = GObject::LiveCount(kGFont);
+    GFont* f = GFont::Create();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(GObject::LiveCount(kGFont), live + 1);
+    EXPECT_EQ(f->faceName[0], '\0');
+    EXPECT_EQ(f->pageCount, 0);
+    EXPECT_EQ(f->tabWidth, 0);
+    EXPECT_EQ(f->flags, 0u);
+    EXPECT_EQ(f->ReleasePages(), kGhwOk);
+    EXPECT_EQ(GFont::Release(f), kGhwOk);
+    EXPECT_EQ(GFont::Release(nullptr), kGhwOk);
+    EXPECT_EQ(GObject::LiveCount(kGFont), live);
+}
+
+}  // namespace
