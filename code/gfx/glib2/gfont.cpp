@@ -42,7 +42,8 @@ constexpr uint32_t kPageTextureFlags = GTF_ALPHA4 | GTF_ONELEVEL | GTF_CLAMP;
 constexpr uint32_t kPageMaterialFlags = 0x651;  // alpha blending, texture x diffuse in colour and alpha
 constexpr uint32_t kBatchVertices = kGFontBatchGlyphs * 6;
 
-constexpr uint32_t kTab = 9, kLineFeed = 10, kSpace = 32;  // other codes below 32, carriage returns too, draw nothing
+// Other codes below 32, carriage returns too, draw nothing.
+constexpr uint32_t kTab = 9, kLineFeed = 10, kSpace = 32;
 
 // Process lifetime: the font list and the one vertex array every text is
 // assembled in.
@@ -113,12 +114,12 @@ const uint8_t* font_LineEnd(const uint8_t* p) {
 // made: a page whose objects went (with every object of the layer, say)
 // neither draws nor releases what may now live at their addresses.
 bool font_OwnsTexture(const GFont& f, int32_t page) {
-    const GTexture* t = f.pageTextures[page];
-    return GTexture::IsLive(t) && gobject_Same(f.pageTextureRefs[page], &t->header);
+    return f.pageTextureRefs[page].object == f.pageTextures[page] &&
+           GTexture::IsLive(f.pageTextureRefs[page]);
 }
 bool font_OwnsMaterial(const GFont& f, int32_t page) {
-    const GMaterial* m = f.pageMaterials[page];
-    return GMaterial::IsLive(m) && gobject_Same(f.pageMaterialRefs[page], &m->header);
+    return f.pageMaterialRefs[page].object == f.pageMaterials[page] &&
+           GMaterial::IsLive(f.pageMaterialRefs[page]);
 }
 
 void font_Flush(GMaterial* material, uint32_t extraFlags, uint32_t* count) {
@@ -271,7 +272,8 @@ int32_t GFont::DrawText(float x0, float y0, uint32_t colour, const char* text, f
                         uint32_t drawFlags, float z) {
     if (ghw_Object.m_pDevice == nullptr || text == nullptr) return kGhwFailed;
     const float sx = scaleX * scale, sy = scaleY * scale;
-    const uint32_t extraFlags = (drawFlags & GFONT_DEPTHTEST) != 0 ? GMAT_NOZWRITE : GMAT_NOZWRITE | GMAT_NOZTEST;
+    const uint32_t extraFlags =
+        (drawFlags & GFONT_DEPTHTEST) != 0 ? GMAT_NOZWRITE : GMAT_NOZWRITE | GMAT_NOZTEST;
     const float lineStep = font_LineHeight(*this) * sy;
     const float advanceLoss = font_AdvanceLoss(*this) * sx;
     TLVertex* const v = s_font.batch;
@@ -285,7 +287,8 @@ int32_t GFont::DrawText(float x0, float y0, uint32_t colour, const char* text, f
             float x = x0;
             if ((drawFlags & (GFONT_CENTRE | GFONT_RIGHT)) != 0) {
                 // The measured width is on screen at the font's scale already.
-                const float measured = static_cast<float>(font_Saturate(font_LineWidth(*this, p, end) * scale));
+                const float measured =
+                    static_cast<float>(font_Saturate(font_LineWidth(*this, p, end) * scale));
                 x -= (drawFlags & GFONT_CENTRE) != 0 ? measured * scaleX * 0.5f : measured * scaleX;
             }
             for (; p != end; ++p) {

@@ -23,10 +23,7 @@ struct ImageModule {
 };
 ImageModule s_image;
 
-bool tile_TextureLive(const GImageTile& t) {
-    const auto* texture = static_cast<const GTexture*>(t.textureRef.object);
-    return GTexture::IsLive(texture) && gobject_Same(t.textureRef, &texture->header);
-}
+bool tile_TextureLive(const GImageTile& t) { return GTexture::IsLive(t.textureRef); }
 
 bool tile_MaterialLive(const GImageTile& t) { return GMaterial::IsLive(t.materialRef); }
 

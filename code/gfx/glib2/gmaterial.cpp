@@ -49,7 +49,7 @@ GTexture* override_Texture(uint32_t stage) {
     const GObjectRef& ref = s_mat.overrides[stage];
     GTexture* t = static_cast<GTexture*>(const_cast<void*>(ref.object));
     if (t == nullptr || g.m_StateOverride[kFirstTextureOverride + stage] != ref.serial) return nullptr;
-    if (!GTexture::IsLive(t) || !gobject_Same(ref, &t->header)) return nullptr;
+    if (!GTexture::IsLive(ref)) return nullptr;
     return t;
 }
 

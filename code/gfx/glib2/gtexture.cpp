@@ -4,6 +4,7 @@
 #include "gfx/glib2/gtexture.h"
 
 #include <cstring>
+#include <unordered_set>
 
 #include "gfx/glib2/genvcube.h"
 #include "gfx/glib2/ghw_local.h"
@@ -11,15 +12,17 @@
 
 namespace {
 
-// Process lifetime: the live list (emptied by GTexture::DestroyAll), the
-// size limit of the device and the statistics.
+// Process lifetime: the live list (emptied by GTexture::DestroyAll) with a
+// set of the same textures for the constant-time liveness test that images
+// and fonts make per draw, the size limit of the device and the statistics.
 struct TextureModule {
-    GTexture* head;
-    uint32_t maxSide;
-    uint32_t liveBytes;
-    uint32_t frameBytes;
+    GTexture* head = nullptr;
+    std::unordered_set<const GTexture*> live;
+    uint32_t maxSide = 2048;
+    uint32_t liveBytes = 0;
+    uint32_t frameBytes = 0;
 };
-TextureModule s_tex{nullptr, 2048, 0, 0};
+TextureModule s_tex;
 
 const char* texture_CacheName(const GTexture* t) { return t->longName != nullptr ? t->longName : t->name; }
 
@@ -27,7 +30,7 @@ const char* texture_CacheName(const GTexture* t) { return t->longName != nullptr
 
 void gtexture_ResetProcess() {
     GTexture::DestroyAll();
-    s_tex = TextureModule{nullptr, 2048, 0, 0};
+    s_tex = TextureModule{};
 }
 
 GTexture::GTexture(const char* cacheName)
@@ -54,10 +57,12 @@ GTexture::GTexture(const char* cacheName)
     std::memcpy(name, cacheName, kept);
     name[kept] = '\0';
     s_tex.head = this;
+    s_tex.live.insert(this);
 }
 
 GTexture::~GTexture() {
     gtexture_SubLiveBytes(byteSize);
+    s_tex.live.erase(this);
     if (texture != nullptr) texture->Release();
     for (GTexture** p = &s_tex.head; *p != nullptr; p = &(*p)->next) {
         if (*p == this) {
@@ -98,16 +103,17 @@ void GTexture::WantSampler(uint32_t stage) const {
 void GTexture::Bind(int32_t stage) {
     if (stage < 0 || stage > 3) return;
     CountUse(ghw_Object.m_FrameNumber);
-    if (gfx8::Device* d = ghw_Object.m_pDevice; d != nullptr) d->SetTexture(static_cast<uint32_t>(stage), texture);
+    if (gfx8::Device* d = ghw_Object.m_pDevice; d != nullptr)
+        d->SetTexture(static_cast<uint32_t>(stage), texture);
     WantSampler(static_cast<uint32_t>(stage));
     Ghw::FlushRenderState();
 }
 
-bool GTexture::IsLive(const GTexture* t) {
-    if (t == nullptr) return false;
-    for (const GTexture* p = s_tex.head; p != nullptr; p = p->next)
-        if (p == t) return true;
-    return false;
+bool GTexture::IsLive(const GTexture* t) { return t != nullptr && s_tex.live.count(t) != 0; }
+
+bool GTexture::IsLive(const GObjectRef& ref) {
+    const auto* t = static_cast<const GTexture*>(ref.object);
+    return IsLive(t) && gobject_Same(ref, &t->header);
 }
 
 GTexture* GTexture::FindByName(const char* cacheName) {

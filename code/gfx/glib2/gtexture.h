@@ -78,6 +78,8 @@ struct GTexture {
     void WantSampler(uint32_t stage) const;
 
     static bool IsLive(const GTexture* texture);
+    // Live, and still the object the ref was taken of.
+    static bool IsLive(const GObjectRef& ref);
     // First from the head whose whole cache name equals name (case-sensitive).
     static GTexture* FindByName(const char* name);
 
