@@ -62,3 +62,7 @@ void nodeed_MoveDownUnit() {}
 void nodeed_MoveUpUnit() {}
 void nodeed_PreviousNode() {}
 void nodeed_NextNode() {}
+
+// Until the register table exists no name is known; the values stay zero.
+int32_t ctrlreg_Values[kCtrlRegCount];
+int32_t ctrlreg_FindIndex(const char*) { return 0; }

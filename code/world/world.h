@@ -103,5 +103,12 @@ void nodeed_MoveUpUnit();
 void nodeed_PreviousNode();
 void nodeed_NextNode();
 
+// The control registers: 69 signed 16.16 values read by model drawing, set
+// by whoever draws the object, zero at start-up; a register's number by its
+// name, ignoring case (0, the first register's, when the name is unknown).
+constexpr int32_t kCtrlRegCount = 69;
+extern int32_t ctrlreg_Values[kCtrlRegCount];
+int32_t ctrlreg_FindIndex(const char* name);
+
 // Every world word back to its value at program start.
 void world_Reset();
