@@ -1,7 +1,14 @@
 // Mip filtering: each level remade from the one above it, in ARGB, and
-// converted back (encoded, for DXT) by the core.
+// converted back (encoded, for DXT) by the core. The 32-bit formats are
+// their own ARGB, so their levels are reduced in place, one from the next,
+// with no conversion on either side.
+#include <cstring>
 #include <memory>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gfx8/core/format.h"
 #include "platform/gfx8/x/x_local.h"
@@ -27,37 +34,97 @@ bool reduceOf(uint32_t filter, Reduce* out) {
     return false;
 }
 
+// Rows are bytes: a level's shadow and an ARGB buffer alike.
+uint32_t texelAt(const uint8_t* row, uint32_t x) {
+    uint32_t v;
+    std::memcpy(&v, row + size_t{x} * 4, 4);
+    return v;
+}
+
+void putTexel(uint8_t* row, uint32_t x, uint32_t v) { std::memcpy(row + size_t{x} * 4, &v, 4); }
+
+// d's first n texels from the pairs 2x, 2x + 1 of rows r0 and r1.
+void boxPairs(const uint8_t* r0, const uint8_t* r1, uint8_t* d, uint32_t n, uint32_t orMask) {
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    // Four texels a step: both rows' bytes widened to 16 bits and summed,
+    // then each pair of texels; + 2, / 4 and narrowed again.
+    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2),
+                  mask = _mm_set1_epi32(static_cast<int>(orMask));
+    const auto half = [&](const uint8_t* a, const uint8_t* b) {
+        const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+        const __m128i rb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        const __m128i first = _mm_add_epi16(_mm_unpacklo_epi8(ra, zero), _mm_unpacklo_epi8(rb, zero));
+        const __m128i second = _mm_add_epi16(_mm_unpackhi_epi8(ra, zero), _mm_unpackhi_epi8(rb, zero));
+        const __m128i sum =
+            _mm_add_epi16(_mm_unpacklo_epi64(first, second), _mm_unpackhi_epi64(first, second));
+        return _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
+    };
+    for (; x + 4 <= n; x += 4) {
+        const size_t at = size_t{x} * 8;
+        const __m128i out = _mm_packus_epi16(half(r0 + at, r1 + at), half(r0 + at + 16, r1 + at + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + size_t{x} * 4), _mm_or_si128(out, mask));
+    }
+#endif
+    for (; x < n; ++x)
+        putTexel(d, x,
+                 x_BoxTexel(texelAt(r0, 2 * x), texelAt(r0, 2 * x + 1), texelAt(r1, 2 * x),
+                            texelAt(r1, 2 * x + 1)) |
+                     orMask);
+}
+
+// One row of the level below from rows r0 and r1 of the level above.
+void reduceRow(Reduce how, const uint8_t* r0, const uint8_t* r1, uint32_t sw, uint8_t* d, uint32_t dw,
+               uint32_t orMask) {
+    // Where both columns of a pair lie inside the row.
+    const uint32_t pairs = how == Reduce::Box ? (dw < sw / 2 ? dw : sw / 2) : 0;
+    boxPairs(r0, r1, d, pairs, orMask);
+    for (uint32_t x = pairs; x < dw; ++x) {
+        const uint32_t x0 = x * 2 < sw ? x * 2 : sw - 1;
+        const uint32_t x1 = x0 + 1 < sw ? x0 + 1 : x0;
+        const uint32_t v = how == Reduce::Point ? texelAt(r0, x0)
+                                                : x_BoxTexel(texelAt(r0, x0), texelAt(r0, x1),
+                                                             texelAt(r1, x0), texelAt(r1, x1));
+        putTexel(d, x, v | orMask);
+    }
+}
+
 // dst (dw x dh) from src (sw x sh), one level down; a side of 1 above
-// stays 1 and reads its one row or column twice.
-void reduceLevel(Reduce how, const uint32_t* src, uint32_t sw, uint32_t sh, uint32_t* dst, uint32_t dw,
-                 uint32_t dh) {
+// stays 1 and reads its one row or column twice. orMask is set in every
+// texel written (the alpha of a format without one).
+void reduceLevel(Reduce how, const uint8_t* src, uint32_t srcPitch, uint32_t sw, uint32_t sh, uint8_t* dst,
+                 uint32_t dstPitch, uint32_t dw, uint32_t dh, uint32_t orMask) {
     for (uint32_t y = 0; y < dh; ++y) {
         const uint32_t y0 = y * 2 < sh ? y * 2 : sh - 1;
         const uint32_t y1 = y0 + 1 < sh ? y0 + 1 : y0;
-        for (uint32_t x = 0; x < dw; ++x) {
-            const uint32_t x0 = x * 2 < sw ? x * 2 : sw - 1;
-            const uint32_t x1 = x0 + 1 < sw ? x0 + 1 : x0;
-            const size_t row0 = static_cast<size_t>(y0) * sw, row1 = static_cast<size_t>(y1) * sw;
-            if (how == Reduce::Point) {
-                dst[static_cast<size_t>(y) * dw + x] = src[row0 + x0];
-                continue;
-            }
-            const uint32_t t[4] = {src[row0 + x0], src[row0 + x1], src[row1 + x0], src[row1 + x1]};
-            uint32_t out = 0;
-            for (uint32_t shift = 0; shift < 32; shift += 8) {
-                uint32_t sum = 2;
-                for (uint32_t v : t) sum += (v >> shift) & 0xFF;
-                out |= (sum / 4) << shift;
-            }
-            dst[static_cast<size_t>(y) * dw + x] = out;
-        }
+        reduceRow(how, src + size_t{y0} * srcPitch, src + size_t{y1} * srcPitch, sw,
+                  dst + size_t{y} * dstPitch, dw, orMask);
     }
 }
 
 }  // namespace
 
+bool x_StoredAsArgb(Format f, uint32_t* orMask) {
+    *orMask = f == FMT_X8R8G8B8 ? 0xFF000000u : 0;
+    return f == FMT_A8R8G8B8 || f == FMT_X8R8G8B8;
+}
+
+void x_BoxRow(const uint8_t* r0, const uint8_t* r1, uint32_t sw, uint8_t* d, uint32_t dw, uint32_t orMask) {
+    reduceRow(Reduce::Box, r0, r1, sw, d, dw, orMask);
+}
+
+uint32_t x_BoxTexel(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    // Blue and red, then green and alpha, in 16-bit lanes of one word.
+    constexpr uint32_t kLanes = 0x00FF00FFu, kHalf = 0x00020002u;
+    const uint32_t low = (a & kLanes) + (b & kLanes) + (c & kLanes) + (d & kLanes) + kHalf;
+    const uint32_t high =
+        (a >> 8 & kLanes) + (b >> 8 & kLanes) + (c >> 8 & kLanes) + (d >> 8 & kLanes) + kHalf;
+    return (low >> 2 & kLanes) | (high >> 2 & kLanes) << 8;
+}
+
 void x_BoxReduce(const uint32_t* src, uint32_t sw, uint32_t sh, uint32_t* dst, uint32_t dw, uint32_t dh) {
-    reduceLevel(Reduce::Box, src, sw, sh, dst, dw, dh);
+    reduceLevel(Reduce::Box, reinterpret_cast<const uint8_t*>(src), sw * 4, sw, sh,
+                reinterpret_cast<uint8_t*>(dst), dw * 4, dw, dh, 0);
 }
 
 int32_t gfx8x_FilterTexture(BaseTexture* texture, const PaletteEntry* palette, uint32_t srcLevel,
@@ -81,8 +148,29 @@ int32_t gfx8x_FilterTexture(BaseTexture* texture, const PaletteEntry* palette, u
         for (uint32_t level = srcLevel; level < levels; ++level)
             if (CoreAccess::IsLocked(CoreAccess::LevelSurface(texture, face, level))) return ERR_INVALIDCALL;
 
+    uint32_t orMask;
+    if (x_StoredAsArgb(td.Format, &orMask)) {
+        for (uint32_t face = 0; face < CoreAccess::Faces(texture); ++face) {
+            Surface* s = CoreAccess::LevelSurface(texture, face, srcLevel);
+            const SurfaceDesc& sd = CoreAccess::Desc(s);
+            if (sd.Usage & USAGE_RENDERTARGET)
+                c->exec->ReadBack(s, {0, 0, static_cast<int32_t>(sd.Width), static_cast<int32_t>(sd.Height)});
+            for (uint32_t level = srcLevel + 1; level < levels; ++level) {
+                Surface* d = CoreAccess::LevelSurface(texture, face, level);
+                const SurfaceDesc& above = CoreAccess::Desc(s);
+                const SurfaceDesc& dd = CoreAccess::Desc(d);
+                reduceLevel(how, CoreAccess::Bits(s), CoreAccess::Pitch(s), above.Width, above.Height,
+                            CoreAccess::Bits(d), CoreAccess::Pitch(d), dd.Width, dd.Height, orMask);
+                x_Written(c, d, {0, 0, static_cast<int32_t>(dd.Width), static_cast<int32_t>(dd.Height)});
+                s = d;
+            }
+        }
+        return OK;
+    }
+
     // Two ARGB levels in turn: the one above and the one being made. The
-    // shadow's own sizes bound them.
+    // shadow's own sizes bound them. Each level is made from the ARGB of
+    // the one above, not from what its format kept of it.
     const size_t texels = static_cast<size_t>(td.Width) * td.Height;
     std::unique_ptr<uint32_t[]> above(new (std::nothrow) uint32_t[texels]);
     std::unique_ptr<uint32_t[]> below(new (std::nothrow) uint32_t[texels]);
@@ -102,7 +190,8 @@ int32_t gfx8x_FilterTexture(BaseTexture* texture, const PaletteEntry* palette, u
         for (uint32_t level = srcLevel + 1; level < levels; ++level) {
             Surface* d = CoreAccess::LevelSurface(texture, face, level);
             const SurfaceDesc& dd = CoreAccess::Desc(d);
-            reduceLevel(how, above.get(), w, h, below.get(), dd.Width, dd.Height);
+            reduceLevel(how, reinterpret_cast<const uint8_t*>(above.get()), w * 4, w, h,
+                        reinterpret_cast<uint8_t*>(below.get()), dd.Width * 4, dd.Width, dd.Height, 0);
             // A palettized level cannot be written back from ARGB; its
             // format is refused by the converter.
             if (!fmt_ConvertRect(FMT_A8R8G8B8, reinterpret_cast<const uint8_t*>(below.get()), dd.Width * 4,

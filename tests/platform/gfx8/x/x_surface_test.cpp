@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -152,6 +153,72 @@ TEST_F(Gfx8xSurface, FilterTextureBoxesEachLevelFromTheOneAbove) {
     for (uint32_t i = 0; i < CoreAccess::Desc(top).Size; ++i) bits[i] = static_cast<uint8_t>(rng());
     ASSERT_EQ(gfx8::gfx8x_FilterTexture(t, nullptr, 0, gfx8::X_FILTER_BOX), gfx8::OK);
     for (uint32_t level = 1; level < 5; ++level) ExpectBoxOfTheLevelAbove(Level(t, level - 1), Level(t, level));
+}
+
+// The mean of each channel of the 2x2 texels above, + 2 and / 4, a side
+// of 1 read twice: level by level from the unquantised ARGB of the level
+// above; POINT takes the top-left texel.
+std::vector<uint32_t> ReferenceLevel(const std::vector<uint32_t>& above, uint32_t sw, uint32_t sh,
+                                     uint32_t dw, uint32_t dh, bool point) {
+    std::vector<uint32_t> out(static_cast<size_t>(dw) * dh);
+    for (uint32_t y = 0; y < dh; ++y)
+        for (uint32_t x = 0; x < dw; ++x) {
+            const uint32_t x0 = std::min(2 * x, sw - 1), y0 = std::min(2 * y, sh - 1);
+            const uint32_t x1 = std::min(x0 + 1, sw - 1), y1 = std::min(y0 + 1, sh - 1);
+            const uint32_t t[4] = {above[y0 * sw + x0], above[y0 * sw + x1], above[y1 * sw + x0],
+                                   above[y1 * sw + x1]};
+            uint32_t v = 0;
+            for (uint32_t shift = 0; shift < 32; shift += 8) {
+                uint32_t sum = 2;
+                for (uint32_t texel : t) sum += texel >> shift & 0xFF;
+                v |= sum / 4 << shift;
+            }
+            out[y * dw + x] = point ? t[0] : v;
+        }
+    return out;
+}
+
+TEST_F(Gfx8xSurface, FilteredLevelsAreExactlyTheRoundedMeanForEverySizeAndFormat) {
+    Open();
+    const gfx8::Format formats[] = {gfx8::FMT_A8R8G8B8, gfx8::FMT_X8R8G8B8, gfx8::FMT_R5G6B5,
+                                    gfx8::FMT_X1R5G5B5, gfx8::FMT_A1R5G5B5, gfx8::FMT_A4R4G4B4};
+    // Odd sides, a side of 1, runs of texels past the four done at once.
+    const struct {
+        uint32_t w, h;
+    } sizes[] = {{2, 2},  {3, 3},   {1, 9},  {9, 1},  {5, 2},  {2, 5},
+                 {17, 3}, {37, 21}, {64, 1}, {1, 64}, {40, 40}};
+    std::mt19937 rng(23);
+    for (gfx8::Format f : formats)
+        for (const auto& size : sizes)
+            for (uint32_t filter : {gfx8::X_FILTER_BOX, gfx8::X_FILTER_POINT}) {
+                SCOPED_TRACE(testing::Message()
+                             << gfx8::fmt_Name(f) << " " << size.w << "x" << size.h << " filter " << filter);
+                Texture* t = MakeTexture(size.w, size.h, 0, f);
+                ASSERT_NE(t, nullptr);
+                // Any bytes at all, the unused bits of X formats too.
+                Surface* top = Level(t, 0);
+                for (uint32_t i = 0; i < CoreAccess::Desc(top).Size; ++i)
+                    CoreAccess::Bits(top)[i] = static_cast<uint8_t>(rng());
+                std::vector<uint32_t> argb(size.w * size.h);
+                for (uint32_t y = 0; y < size.h; ++y)
+                    for (uint32_t x = 0; x < size.w; ++x)
+                        argb[y * size.w + x] =
+                            gfx8::fmt_UnpackArgb(f, CoreAccess::Bits(top) + y * CoreAccess::Pitch(top) +
+                                                        x * gfx8::fmt_Info(f)->bytes);
+                ASSERT_EQ(gfx8::gfx8x_FilterTexture(t, nullptr, 0, filter), gfx8::OK);
+                uint32_t w = size.w, h = size.h;
+                for (uint32_t level = 1; level < t->GetLevelCount(); ++level) {
+                    Surface* s = Level(t, level);
+                    const gfx8::SurfaceDesc& d = CoreAccess::Desc(s);
+                    argb = ReferenceLevel(argb, w, h, d.Width, d.Height, filter == gfx8::X_FILTER_POINT);
+                    w = d.Width;
+                    h = d.Height;
+                    std::vector<uint8_t> want(d.Size);
+                    for (uint32_t i = 0; i < w * h; ++i)
+                        gfx8::fmt_PackArgb(f, argb[i], want.data() + i * gfx8::fmt_Info(f)->bytes);
+                    EXPECT_EQ(Shadow(s), want) << "level " << level;
+                }
+            }
 }
 
 TEST_F(Gfx8xSurface, FilterTextureEncodesTheLevelsOfADxtTexture) {
