@@ -232,11 +232,10 @@ void GTexture::InitFromPixels(int32_t w, int32_t h, const uint32_t* pixels, uint
     gtexture_AddLiveBytes(byteSize);
     mipLevels = texture_CountLevels(width, height, f);
     const uint32_t uw = static_cast<uint32_t>(width), uh = static_cast<uint32_t>(height);
-    if (gfx8::Succeeded(gfx8::gfx8x_CreateTexture(ghw_Object.m_pDevice, uw, uh,
-                                                  static_cast<uint32_t>(mipLevels), 0,
-                                                  texture_ChooseFormat(f), gfx8::POOL_MANAGED, &texture)) &&
-        gfx8::Failed(texture_FillTop(texture, src, gfx8::FMT_A8R8G8B8, uw * 4, uw, uh, nullptr)))
-        texture_Drop(&texture);
+    if (gfx8::Failed(gfx8::gfx8x_CreateTextureFromMemory(
+            ghw_Object.m_pDevice, src, gfx8::FMT_A8R8G8B8, uw * 4, nullptr, uw, uh,
+            static_cast<uint32_t>(mipLevels), 0, texture_ChooseFormat(f), gfx8::POOL_MANAGED, &texture)))
+        texture = nullptr;
     if (src != pixels) delete[] src;
 }
 
@@ -249,9 +248,6 @@ void GTexture::InitFromIndexed(int32_t w, int32_t h, const uint8_t* indices, con
     gtexture_AddLiveBytes(byteSize);
     mipLevels = texture_CountLevels(w, h, f);
     const uint32_t uw = static_cast<uint32_t>(w), uh = static_cast<uint32_t>(h);
-    if (gfx8::Failed(gfx8::gfx8x_CreateTexture(ghw_Object.m_pDevice, uw, uh, static_cast<uint32_t>(mipLevels),
-                                               0, gfx8::FMT_A8R8G8B8, gfx8::POOL_MANAGED, &texture)))
-        return;
     // The loader reads an entry's flags byte as its alpha.
     gfx8::PaletteEntry entries[256];
     for (uint32_t i = 0; i < 256; ++i) {
@@ -259,8 +255,10 @@ void GTexture::InitFromIndexed(int32_t w, int32_t h, const uint8_t* indices, con
         entries[i] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c),
                       static_cast<uint8_t>(c >> 24)};
     }
-    if (gfx8::Failed(texture_FillTop(texture, indices, gfx8::FMT_P8, uw, uw, uh, entries)))
-        texture_Drop(&texture);
+    if (gfx8::Failed(gfx8::gfx8x_CreateTextureFromMemory(ghw_Object.m_pDevice, indices, gfx8::FMT_P8, uw,
+                                                         entries, uw, uh, static_cast<uint32_t>(mipLevels), 0,
+                                                         gfx8::FMT_A8R8G8B8, gfx8::POOL_MANAGED, &texture)))
+        texture = nullptr;
 }
 
 void GTexture::InitFromFile(const char* fileName, uint32_t f) {

@@ -119,12 +119,13 @@ struct DeviceCore {
     }
 
     // Resources (resource.cpp).
+    // A shadow left uncleared is for a caller that writes all of it next.
     Surface* newSurface(uint32_t w, uint32_t h, Format f, uint32_t usage, uint32_t pool, uint32_t ms,
-                        bool lockable);
+                        bool lockable, bool cleared = true);
     int32_t createSurface(uint32_t w, uint32_t h, Format f, uint32_t usage, uint32_t pool, uint32_t ms,
                           bool lockable, Surface** out);
     int32_t createTextureObject(BaseTexture* t, uint32_t type, uint32_t w, uint32_t h, uint32_t faces,
-                                uint32_t levels, uint32_t usage, Format f, uint32_t pool);
+                                uint32_t levels, uint32_t usage, Format f, uint32_t pool, bool cleared);
     void freeShadows(Resource* r);
     void destroy(Resource* r);  // the count reached zero
     void orphanAll();           // the device goes away
@@ -223,6 +224,12 @@ struct CoreAccess {
 // texel (x, y) of its shadow.
 bool surface_RectFits(const Rect& r, const SurfaceDesc& d);
 uint8_t* surface_Address(Surface* s, int32_t x, int32_t y);
+
+// Device::CreateTexture for a caller that writes every level whole before
+// the texture is used or handed on: the levels' shadows are not cleared
+// first.
+int32_t core_CreateTextureToFill(Device* d, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                 Format format, uint32_t pool, Texture** texture);
 
 // The state of a device, for executors and tests.
 inline const DeviceState& core_State(Device* d) { return CoreAccess::Core(d)->state; }

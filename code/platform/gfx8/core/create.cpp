@@ -40,12 +40,12 @@ bool profile_TextureFormatOk(const Profile& p, uint32_t usage, uint32_t pool, Fo
 }
 
 Surface* DeviceCore::newSurface(uint32_t w, uint32_t h, Format f, uint32_t usage, uint32_t pool, uint32_t ms,
-                                bool lockable) {
+                                bool lockable, bool cleared) {
     const uint64_t size = fmt_LevelSize(f, w, h);
     if (size == 0 || size > kMaxShadowBytes) return nullptr;
     Surface* s = new (std::nothrow) Surface;
     if (!s) return nullptr;
-    s->bits_.reset(new (std::nothrow) uint8_t[size]());
+    s->bits_.reset(cleared ? new (std::nothrow) uint8_t[size]() : new (std::nothrow) uint8_t[size]);
     if (!s->bits_) {
         delete s;
         return nullptr;
@@ -78,7 +78,8 @@ int32_t DeviceCore::createSurface(uint32_t w, uint32_t h, Format f, uint32_t usa
 }
 
 int32_t DeviceCore::createTextureObject(BaseTexture* t, uint32_t type, uint32_t w, uint32_t h, uint32_t faces,
-                                        uint32_t levels, uint32_t usage, Format f, uint32_t pool) {
+                                        uint32_t levels, uint32_t usage, Format f, uint32_t pool,
+                                        bool cleared) {
     t->type_ = type;
     t->pool_ = pool;
     t->usage_ = usage;
@@ -92,8 +93,8 @@ int32_t DeviceCore::createTextureObject(BaseTexture* t, uint32_t type, uint32_t 
     const bool lockable = pool != POOL_DEFAULT;
     for (uint32_t face = 0; face < faces; ++face) {
         for (uint32_t level = 0; level < levels; ++level) {
-            Surface* s =
-                newSurface(fmt_LevelExtent(w, level), fmt_LevelExtent(h, level), f, usage, pool, 0, lockable);
+            Surface* s = newSurface(fmt_LevelExtent(w, level), fmt_LevelExtent(h, level), f, usage, pool, 0,
+                                    lockable, cleared);
             if (!s) return pool == POOL_SYSTEMMEM ? ERR_OUTOFMEMORY : ERR_OUTOFVIDEOMEMORY;
             s->container_ = t;
             s->face_ = face;
@@ -110,7 +111,7 @@ int32_t DeviceCore::createTextureObject(BaseTexture* t, uint32_t type, uint32_t 
 // Both texture kinds: the checks, then the texture with every level.
 template <class T>
 static int32_t createTexture(DeviceCore& c, uint32_t type, uint32_t w, uint32_t h, uint32_t* levels,
-                             uint32_t usage, Format format, uint32_t pool, T** out) {
+                             uint32_t usage, Format format, uint32_t pool, T** out, bool cleared = true) {
     if (!out) return ERR_INVALIDCALL;
     *out = nullptr;
     if (type == RTYPE_CUBETEXTURE && !(c.caps.TextureCaps & PTEXTURECAPS_CUBEMAP)) return ERR_INVALIDCALL;
@@ -124,7 +125,7 @@ static int32_t createTexture(DeviceCore& c, uint32_t type, uint32_t w, uint32_t 
     T* t = CoreAccess::New<T>();
     if (!t) return ERR_OUTOFMEMORY;
     const uint32_t faces = type == RTYPE_CUBETEXTURE ? 6 : 1;
-    const int32_t r = c.createTextureObject(t, type, w, h, faces, *levels, usage, format, pool);
+    const int32_t r = c.createTextureObject(t, type, w, h, faces, *levels, usage, format, pool, cleared);
     if (r != OK) {
         CoreAccess::Destroy(t);
         return r;
@@ -133,14 +134,25 @@ static int32_t createTexture(DeviceCore& c, uint32_t type, uint32_t w, uint32_t 
     return OK;
 }
 
+// Both texture entries: the texture made, and the call noted.
+static int32_t createTexture2D(DeviceCore& c, uint32_t width, uint32_t height, uint32_t levels,
+                               uint32_t usage, Format format, uint32_t pool, Texture** texture,
+                               bool cleared) {
+    const int32_t r =
+        createTexture(c, RTYPE_TEXTURE, width, height, &levels, usage, format, pool, texture, cleared);
+    if (r == OK)
+        c.note(Method::CreateTexture, {CoreAccess::Id(*texture), width, height, levels, usage, format, pool});
+    return r;
+}
+
 int32_t Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
                               uint32_t pool, Texture** texture) {
-    const int32_t r =
-        createTexture(*core_, RTYPE_TEXTURE, width, height, &levels, usage, format, pool, texture);
-    if (r == OK)
-        core_->note(Method::CreateTexture,
-                    {CoreAccess::Id(*texture), width, height, levels, usage, format, pool});
-    return r;
+    return createTexture2D(*core_, width, height, levels, usage, format, pool, texture, true);
+}
+
+int32_t core_CreateTextureToFill(Device* d, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                 Format format, uint32_t pool, Texture** texture) {
+    return createTexture2D(*CoreAccess::Core(d), width, height, levels, usage, format, pool, texture, false);
 }
 
 int32_t Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, Format format,

@@ -103,6 +103,16 @@ Vector3* gfx8x_Vec3Project(Vector3* out, const Vector3* v, const Viewport* viewp
 int32_t gfx8x_CreateTexture(Device* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                             Format format, uint32_t pool, Texture** texture);
 
+// A texture made from an image in memory of width x height (sources as
+// gfx8x_LoadSurfaceFromMemory takes them): gfx8x_CreateTexture, the whole
+// image into level 0 with no key, then with more than one level
+// gfx8x_FilterTexture from level 0 with the box filter. On any failure
+// nothing is made and *texture is null.
+int32_t gfx8x_CreateTextureFromMemory(Device* device, const void* src, Format srcFormat, uint32_t srcPitch,
+                                      const PaletteEntry* srcPalette, uint32_t width, uint32_t height,
+                                      uint32_t levels, uint32_t usage, Format format, uint32_t pool,
+                                      Texture** texture);
+
 // DDS, TGA and BMP files. width, height and levels X_DEFAULT (or 0) keep
 // the file's; format FMT_UNKNOWN keeps the file's format; the missing levels
 // of the chain asked for are filtered from the file's. info (may be null)

@@ -185,7 +185,8 @@ int32_t gfx8x_CreateTextureFromFileInMemoryEx(Device* device, const void* data, 
         format = img.format == FMT_P8 ? FMT_A8R8G8B8 : img.format;
 
     Texture* t = nullptr;
-    const int32_t made = gfx8x_CreateTexture(device, w, h, levels, usage, format, pool, &t);
+    // fillLevels writes every level whole or the texture goes.
+    const int32_t made = x_CreateTexture(device, w, h, levels, usage, format, pool, true, &t);
     if (made != OK) return made;
     const int32_t filled = fillLevels(c, t, img, srcFormat, colorKey);
     if (filled != OK) {

@@ -221,6 +221,46 @@ TEST_F(Gfx8xSurface, FilteredLevelsAreExactlyTheRoundedMeanForEverySizeAndFormat
             }
 }
 
+TEST_F(Gfx8xSurface, ATextureFromMemoryHasTheLevelsOfALoadThenAFilter) {
+    Open();
+    std::mt19937 rng(31);
+    const struct { uint32_t w, h; } sizes[] = {{1, 1}, {2, 2}, {3, 5}, {1, 7}, {7, 1}, {9, 4}, {33, 17}};
+    for (gfx8::Format f : {gfx8::FMT_A8R8G8B8, gfx8::FMT_X8R8G8B8, gfx8::FMT_R5G6B5})
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(testing::Message() << gfx8::fmt_Name(f) << " " << size.w << "x" << size.h);
+            const uint32_t pitch = size.w * 4 + 8;  // rows with a gap after each
+            std::vector<uint8_t> image(pitch * size.h);
+            for (uint8_t& b : image) b = static_cast<uint8_t>(rng());
+            Texture* made = nullptr;
+            ASSERT_EQ(
+                gfx8::gfx8x_CreateTextureFromMemory(dev, image.data(), gfx8::FMT_A8R8G8B8, pitch, nullptr,
+                                                    size.w, size.h, 0, 0, f, gfx8::POOL_MANAGED, &made),
+                gfx8::OK);
+            textures.push_back(made);
+            Texture* t = MakeTexture(size.w, size.h, 0, f);
+            const Rect whole{0, 0, static_cast<int32_t>(size.w), static_cast<int32_t>(size.h)};
+            ASSERT_EQ(gfx8::gfx8x_LoadSurfaceFromMemory(Level(t, 0), nullptr, nullptr, image.data(),
+                                                        gfx8::FMT_A8R8G8B8, pitch, nullptr, &whole,
+                                                        gfx8::X_FILTER_NONE, 0),
+                      gfx8::OK);
+            if (t->GetLevelCount() > 1) {
+                ASSERT_EQ(gfx8::gfx8x_FilterTexture(t, nullptr, 0, gfx8::X_FILTER_BOX), gfx8::OK);
+            }
+            ASSERT_EQ(made->GetLevelCount(), t->GetLevelCount());
+            for (uint32_t level = 0; level < t->GetLevelCount(); ++level)
+                EXPECT_EQ(Shadow(Level(made, level)), Shadow(Level(t, level))) << "level " << level;
+        }
+    // A pitch short of a row, or no image: nothing is made.
+    std::vector<uint8_t> image(64 * 4);
+    for (const void* src : {static_cast<const void*>(image.data()), static_cast<const void*>(nullptr)}) {
+        Texture* made = reinterpret_cast<Texture*>(&image);
+        EXPECT_EQ(gfx8::gfx8x_CreateTextureFromMemory(dev, src, gfx8::FMT_A8R8G8B8, src ? 28 : 32, nullptr, 8,
+                                                      8, 0, 0, gfx8::FMT_A8R8G8B8, gfx8::POOL_MANAGED, &made),
+                  gfx8::ERR_INVALIDCALL);
+        EXPECT_EQ(made, nullptr);
+    }
+}
+
 TEST_F(Gfx8xSurface, FilterTextureEncodesTheLevelsOfADxtTexture) {
     Open();
     // A colour and alpha that DXT5 holds exactly, so every level decodes to it.
