@@ -20,6 +20,7 @@ constexpr uint32_t kPcxHeaderBytes = 128;
 constexpr uint32_t kPcxPaletteBytes = 768;
 constexpr uint32_t kPcxMinPaletteFile = kPcxHeaderBytes + kPcxPaletteBytes;
 constexpr uint32_t kPcxMaxPlaneBytes = 2048;  // of a 24-bit line
+constexpr size_t kPcxShortRun = 8;
 
 struct PcxHeader {
     uint32_t bitsPerPixel, planes, lineBytes;
@@ -39,50 +40,79 @@ int32_t pcx_Check(const PcxHeader& h, int32_t fileSize, bool paletteImage) {
     return h.lineBytes > kPcxMaxPlaneBytes ? kImgUnsupported : kImgOk;
 }
 
-// One scan line of lineBytes values from data[*at] on: put(x, value) for
-// each; what reaches past the line is dropped. The values the data held.
-template <class Put>
-size_t pcx_DecodeLine(const uint8_t* data, size_t size, size_t* at, size_t lineBytes, Put put) {
-    size_t x = 0;
-    while (x < lineBytes && *at < size) {
-        uint8_t b = data[(*at)++];
+// One scan line of lineBytes values from data[*at] on, of which the first
+// keep are kept: fill(x, k, value, room) for each run's kept part, room
+// being what the kept line has from x on; what reaches past the line is
+// dropped. The values the data held.
+template <class Fill>
+size_t pcx_DecodeLine(const uint8_t* data, size_t size, size_t* at, size_t lineBytes, size_t keep,
+                      Fill fill) {
+    size_t x = 0, i = *at;
+    while (x < lineBytes && i < size) {
+        uint8_t b = data[i++];
         size_t run = 1;
         if ((b & 0xC0) == 0xC0) {
-            if (*at == size) break;
+            if (i == size) break;
             run = b & 0x3Fu;
-            b = data[(*at)++];
+            b = data[i++];
         }
         if (run > lineBytes - x) run = lineBytes - x;
-        for (size_t i = 0; i < run; ++i) put(x + i, b);
+        if (x < keep) fill(x, run < keep - x ? run : keep - x, b, keep - x);
         x += run;
     }
+    *at = i;
     return x;
 }
 
-// Rows of lineBytes indices, the first width of each kept through put.
-template <class Put>
-void pcx_DecodeIndices(const uint8_t* data, size_t size, const PcxHeader& h, Put put) {
+// Rows of lineBytes indices decoded straight into out's rows of width
+// pixels, each index through value(); pixels the data does not reach are
+// zero.
+template <class T, class Value>
+void pcx_DecodeIndices(const uint8_t* data, size_t size, const PcxHeader& h, T* out, Value value) {
     size_t at = 0;
-    const size_t width = static_cast<size_t>(h.width);
-    for (size_t y = 0; y < static_cast<size_t>(h.height); ++y) {
-        pcx_DecodeLine(data, size, &at, h.lineBytes, [&](size_t x, uint8_t v) {
-            if (x < width) put(y * width + x, v);
-        });
+    const size_t width = static_cast<size_t>(h.width), height = static_cast<size_t>(h.height);
+    for (size_t y = 0; y < height; ++y) {
+        T* row = out + y * width;
+        const size_t held = pcx_DecodeLine(data, size, &at, h.lineBytes, width,
+                                           [&](size_t x, size_t k, uint8_t v, size_t room) {
+                                               const T t = value(v);
+                                               // Short runs are written as eight at once where the row has
+                                               // room: what passes the run is written again by the runs
+                                               // after it, or zeroed below when the data ends.
+                                               if (k <= kPcxShortRun && room >= kPcxShortRun) {
+                                                   for (size_t i = 0; i < kPcxShortRun; ++i) row[x + i] = t;
+                                                   return;
+                                               }
+                                               for (size_t i = 0; i < k; ++i) row[x + i] = t;
+                                           });
+        if (held < h.lineBytes) {
+            const size_t from = held < width ? held : width;
+            std::memset(row + from, 0, (width - from) * sizeof(T));
+            std::memset(row + width, 0, (height - 1 - y) * width * sizeof(T));
+            return;
+        }
     }
 }
 
 void pcx_Decode24(const uint8_t* data, size_t size, const PcxHeader& h, uint32_t* out) {
     uint8_t line[3 * kPcxMaxPlaneBytes];
-    const size_t plane = h.lineBytes, width = static_cast<size_t>(h.width);
+    const size_t plane = h.lineBytes, width = static_cast<size_t>(h.width),
+                 height = static_cast<size_t>(h.height);
     size_t at = 0;
-    for (size_t y = 0; y < static_cast<size_t>(h.height); ++y) {
+    for (size_t y = 0; y < height; ++y) {
         const size_t held =
-            pcx_DecodeLine(data, size, &at, 3 * plane, [&](size_t x, uint8_t v) { line[x] = v; });
+            pcx_DecodeLine(data, size, &at, 3 * plane, 3 * plane,
+                           [&](size_t x, size_t k, uint8_t v, size_t) { std::memset(line + x, v, k); });
         uint32_t* row = out + y * width;
-        for (size_t x = 0; x < width && 2 * plane + x < held; ++x)
+        size_t x = 0;
+        for (; x < width && 2 * plane + x < held; ++x)
             row[x] =
                 0xFF000000u | uint32_t{line[x]} << 16 | uint32_t{line[plane + x]} << 8 | line[2 * plane + x];
-        if (held < 3 * plane) return;
+        if (held < 3 * plane) {
+            std::memset(row + x, 0, (width - x) * 4);
+            std::memset(row + width, 0, (height - 1 - y) * width * 4);
+            return;
+        }
     }
 }
 
@@ -103,10 +133,13 @@ int32_t pcx_Read32(ImageDesc* desc, const PcxHeader& h, int32_t fileSize) {
                 0xFF000000u | uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
     }
     uint8_t* data = static_cast<uint8_t*>(mem_GetMemEx(dataBytes, 4, 0, "PCX Data"));
-    if (data == nullptr) return kImgNoMemory;
+    if (data == nullptr) {
+        std::memset(out, 0, static_cast<size_t>(desc->pixelCount) * 4);
+        return kImgNoMemory;
+    }
     const size_t got = img_ReadAt(static_cast<int32_t>(kPcxHeaderBytes), data, dataBytes);
     if (paletteImage)
-        pcx_DecodeIndices(data, got, h, [&](size_t i, uint8_t v) { out[i] = palette[v]; });
+        pcx_DecodeIndices(data, got, h, out, [&](uint8_t v) { return palette[v]; });
     else
         pcx_Decode24(data, got, h, out);
     mem_FreeMem(data);
@@ -129,7 +162,8 @@ int32_t pcx_Begin(ImageDesc* desc, const char* fileName, bool palettized, PcxHea
         if (!img_SetSize(desc, h->width, h->height, palettized ? 1 : 4, palettized ? kImgPaletteBytes : 0,
                          &bytes))
             r = kImgNoMemory;
-        else if ((desc->pixels = img_AllocZeroed(bytes, 32, "PCX Image")) == nullptr)
+        // The decoding writes every pixel, zero where the data ends.
+        else if ((desc->pixels = mem_GetMemEx(bytes, 32, 0, "PCX Image")) == nullptr)
             r = kImgNoMemory;
     }
     if (r != kImgOk) file_Close();
@@ -167,6 +201,7 @@ int32_t img_LoadPcxPalettized(ImageDescPal* desc, const char* fileName) {
     uint8_t* file = static_cast<uint8_t*>(mem_SysAlloc(static_cast<uint32_t>(fileSize)));
     if (file == nullptr) {
         file_Close();
+        std::memset(indices, 0, static_cast<size_t>(desc->pixelCount));
         return kImgNoMemory;
     }
     const size_t got = img_ReadAt(0, file, static_cast<uint32_t>(fileSize));
@@ -175,9 +210,8 @@ int32_t img_LoadPcxPalettized(ImageDescPal* desc, const char* fileName) {
     // the palette has none.
     const size_t dataEnd = static_cast<size_t>(fileSize) - kPcxPaletteBytes - 1;
     const size_t end = got < dataEnd ? got : dataEnd;
-    if (end > kPcxHeaderBytes)
-        pcx_DecodeIndices(file + kPcxHeaderBytes, end - kPcxHeaderBytes, h,
-                          [&](size_t i, uint8_t v) { indices[i] = v; });
+    pcx_DecodeIndices(file + kPcxHeaderBytes, end > kPcxHeaderBytes ? end - kPcxHeaderBytes : 0, h, indices,
+                      [](uint8_t v) { return v; });
     mem_SysFree(file);
     img_SetInfoPalettized(desc, fileName);
     return kImgOk;

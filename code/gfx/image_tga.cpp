@@ -3,7 +3,8 @@
 // width, 14-15 height, byte 16 pixel depth (little-endian). Image data
 // starts after the ID; a type 1 image's 24-bit colour map comes first, its
 // one-byte indices after it. The origin bit is not read: every file is
-// taken as stored bottom row first.
+// taken as stored bottom row first, and decoded straight into its row.
+#include <bit>
 #include <cstring>
 
 #include "gfx/image.h"
@@ -34,29 +35,85 @@ uint32_t tga_Pixel(const uint8_t* p, uint32_t bytes) {
     return alpha | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
 }
 
-// Each decoder writes what the data holds of count pixels into out (zeroed
-// already) and stops at the end of the data.
-void tga_DecodeMapped(const uint8_t* data, size_t size, uint32_t mapLength, uint32_t* out, size_t count) {
+// The pixel buffer in file order: the file's rows come bottom first, so
+// file row r is row height - 1 - r of the image.
+struct TgaRows {
+    uint32_t* pixels;
+    size_t width, height;
+
+    uint32_t* Row(size_t r) const { return pixels + (height - 1 - r) * width; }
+
+    // The first n pixels in file order, row by row: put(row, first, k)
+    // writes the k pixels from file pixel first on into row.
+    template <class Put>
+    void Fill(size_t n, Put put) const {
+        for (size_t r = 0, first = 0; first < n; ++r, first += width)
+            put(Row(r), first, n - first < width ? n - first : width);
+    }
+
+    // Zero from file pixel n on: what the data did not hold.
+    void ZeroFrom(size_t n) const {
+        if (width == 0 || n >= width * height) return;
+        const size_t r = n / width, x = n % width;
+        std::memset(Row(r) + x, 0, (width - x) * 4);
+        std::memset(pixels, 0, (height - 1 - r) * width * 4);
+    }
+};
+
+// Each decoder writes what the data holds of the image's pixels in file
+// order, stopping at the end of the data, and gives how many it wrote.
+size_t tga_DecodeMapped(const uint8_t* data, size_t size, uint32_t mapLength, const TgaRows& out) {
     const size_t mapBytes = size_t{mapLength} * 3;
-    if (mapBytes >= size) return;
+    if (mapBytes >= size) return 0;
     const uint8_t* indices = data + mapBytes;
+    const size_t count = out.width * out.height;
     const size_t n = count < size - mapBytes ? count : size - mapBytes;
-    for (size_t i = 0; i < n; ++i)
-        if (indices[i] < mapLength) out[i] = tga_Pixel(data + size_t{indices[i]} * 3, 3);
+    out.Fill(n, [&](uint32_t* row, size_t first, size_t k) {
+        for (size_t x = 0; x < k; ++x) {
+            const uint8_t i = indices[first + x];
+            row[x] = i < mapLength ? tga_Pixel(data + size_t{i} * 3, 3) : 0;
+        }
+    });
+    return n;
 }
 
-void tga_DecodeTrue(const uint8_t* data, size_t size, uint32_t bytes, uint32_t* out, size_t count) {
+size_t tga_DecodeTrue(const uint8_t* data, size_t size, uint32_t bytes, const TgaRows& out) {
+    const size_t count = out.width * out.height;
     const size_t n = count < size / bytes ? count : size / bytes;
-    for (size_t i = 0; i < n; ++i) out[i] = tga_Pixel(data + i * bytes, bytes);
+    out.Fill(n, [&](uint32_t* row, size_t first, size_t k) {
+        const uint8_t* p = data + first * bytes;
+        if (bytes == 4 && std::endian::native == std::endian::little) {
+            std::memcpy(row, p, k * 4);  // stored as the words themselves
+            return;
+        }
+        for (size_t x = 0; x < k; ++x) row[x] = tga_Pixel(p + x * bytes, bytes);
+    });
+    return n;
 }
 
-void tga_DecodeGrey(const uint8_t* data, size_t size, uint32_t* out, size_t count) {
+size_t tga_DecodeGrey(const uint8_t* data, size_t size, const TgaRows& out) {
+    const size_t count = out.width * out.height;
     const size_t n = count < size ? count : size;
-    for (size_t i = 0; i < n; ++i) out[i] = 0xFF000000u | uint32_t{data[i]} * 0x010101u;
+    out.Fill(n, [&](uint32_t* row, size_t first, size_t k) {
+        for (size_t x = 0; x < k; ++x) row[x] = 0xFF000000u | uint32_t{data[first + x]} * 0x010101u;
+    });
+    return n;
 }
 
-void tga_DecodeRle(const uint8_t* data, size_t size, uint32_t bytes, uint32_t* out, size_t count) {
+size_t tga_DecodeRle(const uint8_t* data, size_t size, uint32_t bytes, const TgaRows& out) {
+    const size_t count = out.width * out.height;
     size_t at = 0, written = 0;
+    // The packet's pixels go to the current row, running on into the next.
+    size_t r = 0, x = 0;
+    uint32_t* row = count > 0 ? out.Row(0) : nullptr;
+    const auto advance = [&](size_t k) {
+        x += k;
+        written += k;
+        if (x == out.width && written < count) {
+            row = out.Row(++r);
+            x = 0;
+        }
+    };
     while (written < count && at < size) {
         const uint8_t h = data[at++];
         size_t run = (h & 127u) + 1;
@@ -64,53 +121,56 @@ void tga_DecodeRle(const uint8_t* data, size_t size, uint32_t bytes, uint32_t* o
         if (h < 128) {
             const size_t whole = (size - at) / bytes;
             const size_t n = run < whole ? run : whole;
-            for (size_t i = 0; i < n; ++i) out[written + i] = tga_Pixel(data + at + i * bytes, bytes);
-            if (n < run) return;
+            for (size_t done = 0; done < n;) {
+                const size_t k = n - done < out.width - x ? n - done : out.width - x;
+                for (size_t i = 0; i < k; ++i) row[x + i] = tga_Pixel(data + at + (done + i) * bytes, bytes);
+                done += k;
+                advance(k);
+            }
+            if (n < run) return written;
             at += run * bytes;
         } else {
-            if (size - at < bytes) return;
+            if (size - at < bytes) return written;
             const uint32_t v = tga_Pixel(data + at, bytes);
-            for (size_t i = 0; i < run; ++i) out[written + i] = v;
+            for (size_t done = 0; done < run;) {
+                const size_t k = run - done < out.width - x ? run - done : out.width - x;
+                for (size_t i = 0; i < k; ++i) row[x + i] = v;
+                done += k;
+                advance(k);
+            }
             at += bytes;
         }
-        written += run;
     }
+    return written;
 }
 
-void tga_Decode(const TgaHeader& h, const uint8_t* file, size_t fileSize, uint32_t* out, size_t count) {
+// Every pixel of out written: decoded, or zero where the data or the
+// kind gives none.
+void tga_Decode(const TgaHeader& h, const uint8_t* file, size_t fileSize, const TgaRows& out) {
     const size_t start = kTgaHeaderBytes + h.idLength;
-    if (start >= fileSize) return;
-    const uint8_t* data = file + start;
-    const size_t size = fileSize - start;
-    const bool trueDepth = h.depth == 24 || h.depth == 32;
-    switch (h.type) {
-        case 1:
-            if (h.mapEntryBits == 24) tga_DecodeMapped(data, size, h.mapLength, out, count);
-            break;
-        case 2:
-            if (trueDepth) tga_DecodeTrue(data, size, h.depth / 8, out, count);
-            break;
-        case 3:
-            if (h.depth == 8) tga_DecodeGrey(data, size, out, count);
-            break;
-        case 10:
-            if (trueDepth) tga_DecodeRle(data, size, h.depth / 8, out, count);
-            break;
-        default:
-            break;
-    }
-}
-
-void tga_FlipRows(uint32_t* pixels, size_t width, size_t height) {
-    for (size_t top = 0, bottom = height - 1; top < height / 2; ++top, --bottom) {
-        uint32_t* a = pixels + top * width;
-        uint32_t* b = pixels + bottom * width;
-        for (size_t x = 0; x < width; ++x) {
-            const uint32_t t = a[x];
-            a[x] = b[x];
-            b[x] = t;
+    size_t written = 0;
+    if (start < fileSize) {
+        const uint8_t* data = file + start;
+        const size_t size = fileSize - start;
+        const bool trueDepth = h.depth == 24 || h.depth == 32;
+        switch (h.type) {
+            case 1:
+                if (h.mapEntryBits == 24) written = tga_DecodeMapped(data, size, h.mapLength, out);
+                break;
+            case 2:
+                if (trueDepth) written = tga_DecodeTrue(data, size, h.depth / 8, out);
+                break;
+            case 3:
+                if (h.depth == 8) written = tga_DecodeGrey(data, size, out);
+                break;
+            case 10:
+                if (trueDepth) written = tga_DecodeRle(data, size, h.depth / 8, out);
+                break;
+            default:
+                break;
         }
     }
+    out.ZeroFrom(written);
 }
 
 }  // namespace
@@ -130,22 +190,23 @@ int32_t img_LoadTga(ImageDesc* desc, const char* fileName) {
         file_Close();
         return kImgNoMemory;
     }
-    uint32_t* pixels = static_cast<uint32_t*>(img_AllocZeroed(bytes, 32, "TGA Image"));
+    // Every pixel is written by the decoding, zero where the file has none.
+    uint32_t* pixels = static_cast<uint32_t*>(mem_GetMemEx(bytes, 32, 0, "TGA Image"));
     desc->pixels = pixels;
     if (pixels == nullptr) {
         file_Close();
         return kImgNoMemory;
     }
+    const TgaRows rows{pixels, static_cast<size_t>(desc->width), static_cast<size_t>(desc->height)};
     uint8_t* file = static_cast<uint8_t*>(mem_GetMemEx(static_cast<uint32_t>(fileSize), 4, 0, "TGA File"));
     if (file == nullptr) {
         file_Close();
+        rows.ZeroFrom(0);
         return kImgNoMemory;
     }
     const uint32_t got = img_ReadAt(0, file, static_cast<uint32_t>(fileSize));
     file_Close();
-    tga_Decode(h, file, got, pixels, static_cast<size_t>(desc->pixelCount));
+    tga_Decode(h, file, got, rows);
     mem_FreeMem(file);
-    if (desc->height >= 2)
-        tga_FlipRows(pixels, static_cast<size_t>(desc->width), static_cast<size_t>(desc->height));
     return kImgOk;
 }

@@ -90,6 +90,13 @@ const TgaCase kTgaCases[] = {
       .height = 1,
       .data = {0x01, 1, 2, 3, 4, 5, 6, 0x83, 7, 8, 9, 0x85, 9, 9, 9}},
      {0xFF030201, 0xFF060504, 0xFF090807}},
+    {"rlePacketsRunOnIntoTheRowAbove",
+     {.type = 10,
+      .depth = 32,
+      .width = 2,
+      .height = 3,
+      .data = {0x82, 1, 0, 0, 0x80, 0x01, 2, 0, 0, 0x80, 3, 0, 0, 0x80}},
+     {0x80000003, 0, 0x80000001, 0x80000002, 0x80000001, 0x80000001}},
     {"rleRawPacketPastTheData",
      {.type = 10, .depth = 32, .width = 3, .height = 1, .data = {0x02, 1, 2, 3, 4, 5, 6}},
      {0x04030201, 0, 0}},
@@ -286,6 +293,18 @@ const PcxCase kPcxCases[] = {
      Pcx{.xmax = 1, .ymax = 1, .lineBytes = 2, .data = {1, 2, 3}},
      {colour(1), colour(2), colour(3), 0}},
     {"aRunPastTheDataLeavesZeroPixels", pcx24(1, 2, 2, {0xC6, 1, 0xC6}), {0xFF010101, 0}},
+    // Lines wide enough for short runs to be written several pixels at once.
+    {"shortRunsInAWideLine",
+     Pcx{.xmax = 9, .ymax = 0, .lineBytes = 10, .data = {0xC3, 1, 0xC1, 2, 0xC2, 3, 4, 0xC3, 5}},
+     {colour(1), colour(1), colour(1), colour(2), colour(3), colour(3), colour(4), colour(5), colour(5),
+      colour(5)}},
+    {"shortRunsCutShortInAWideLineLeaveZero",
+     Pcx{.xmax = 11, .ymax = 1, .lineBytes = 12, .data = {0xC2, 7, 0xC3, 9}},
+     {colour(7), colour(7), colour(9), colour(9), colour(9), 0, 0, 0, 0, 0, 0, 0,
+      0,         0,         0,         0,         0,         0, 0, 0, 0, 0, 0, 0}},
+    {"aRunOfNoneInAWideLineThenTheEnd",
+     Pcx{.xmax = 9, .ymax = 0, .lineBytes = 10, .data = {5, 0xC0, 9}},
+     {colour(5), 0, 0, 0, 0, 0, 0, 0, 0, 0}},
 };
 
 void PrintTo(const PcxCase& c, std::ostream* os) { *os << c.name; }
@@ -319,6 +338,23 @@ TEST_P(PcxKinds, DecodeFromLooseFilesAndPacks) {
         img_FreeImage(&d);
         EXPECT_EQ(HeapUse(), before);
     }
+}
+
+// The palettized reader decodes the same indices: index i is colour(i),
+// and a pixel the data does not reach is index 0.
+TEST_P(PcxKinds, ThePalettizedReaderDecodesTheSameIndices) {
+    const PcxCase& c = GetParam();
+    if (c.file.planes == 3) return;
+    Place(Source::Pack, "pic.pcx", c.file.Build());
+    DirtyHeap(4096);
+    ImageDescPal p;
+    img_InitImage48(&p);
+    ASSERT_EQ(img_LoadPcxPalettized(&p, "pic.pcx"), kImgOk);
+    ASSERT_EQ(static_cast<size_t>(p.pixelCount), c.expected.size());
+    const uint8_t* indices = static_cast<const uint8_t*>(p.pixels);
+    for (size_t i = 0; i < c.expected.size(); ++i)
+        EXPECT_EQ(indices[i], c.expected[i] == 0 ? 0u : c.expected[i] >> 16 & 0xFF) << "pixel " << i;
+    img_FreeImage48(&p);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pcx, PcxKinds, ::testing::ValuesIn(kPcxCases),
