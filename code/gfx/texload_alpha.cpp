@@ -31,8 +31,9 @@ void tex_MergeAlpha(ImageDesc* colour, const ImageDescPal& alpha) {
     const uint8_t* indices = static_cast<const uint8_t*>(alpha.pixels);
     uint32_t* p = static_cast<uint32_t*>(colour->pixels);
     const int32_t merged = colour->pixelCount < alpha.pixelCount ? colour->pixelCount : alpha.pixelCount;
-    for (int32_t i = 0; i < colour->pixelCount; ++i)
-        p[i] = (p[i] & 0xFFFFFF) | uint32_t{i < merged ? grey[indices[i]] : uint8_t{255}} << 24;
+    int32_t i = 0;
+    for (; i < merged; ++i) p[i] = (p[i] & 0xFFFFFF) | uint32_t{grey[indices[i]]} << 24;
+    for (; i < colour->pixelCount; ++i) p[i] |= 0xFF000000u;
 }
 
 bool tex_GreyImage(const ImageDescPal& alpha, ImageDesc* out) {

@@ -14,14 +14,23 @@
 namespace {
 
 // A unit component in -1..1 as a byte: 0 gives 127, 1 gives 255; NaN 0.
+// The clamp before the conversion truncates as truncating first would, in
+// a form the compiler can do four at a time.
 uint32_t bump_Byte(float c) {
-    const float v = std::trunc((c + 1.0f) * 127.5f);
-    if (!(v >= 0.0f)) return 0;
-    return v > 255.0f ? 255u : static_cast<uint32_t>(v);
+    const float v = (c + 1.0f) * 127.5f;
+    const float clamped = v >= 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f;
+    return static_cast<uint32_t>(static_cast<int32_t>(clamped));
 }
 
-uint32_t bump_Height(const uint32_t* p, uint32_t width, uint32_t x, uint32_t y) {
-    return p[static_cast<size_t>(y) * width + x] & 0xFF;
+// The normal of heights left, right, up and down of a pixel, its alpha kept.
+uint32_t bump_Normal(uint32_t pixel, uint32_t left, uint32_t right, uint32_t up, uint32_t down, float scale) {
+    const float dx =
+        static_cast<float>(static_cast<int32_t>(right & 0xFF) - static_cast<int32_t>(left & 0xFF));
+    const float dy = static_cast<float>(static_cast<int32_t>(down & 0xFF) - static_cast<int32_t>(up & 0xFF));
+    const float nx = -scale * dx, ny = scale * dy, nz = 2.0f;
+    const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    return (pixel & 0xFF000000u) | bump_Byte(nx / length) << 16 | bump_Byte(ny / length) << 8 |
+           bump_Byte(nz / length);
 }
 
 // Heights from alpha, the blue channel kept as the map's alpha.
@@ -46,21 +55,17 @@ bool tex_BuildNormalMap(ImageDesc* desc, float scale) {
     uint32_t* out = static_cast<uint32_t*>(mem_GetMemEx(bytes, 32, 0, "Normal Map"));
     if (out == nullptr) return false;
     const uint32_t* in = static_cast<const uint32_t*>(desc->pixels);
-    // Neighbours wrap modulo the size, so the map tiles for any side.
-    for (uint32_t y = 0; y < h; ++y) {
-        const uint32_t up = y == 0 ? h - 1 : y - 1, down = y + 1 == h ? 0 : y + 1;
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t left = x == 0 ? w - 1 : x - 1, right = x + 1 == w ? 0 : x + 1;
-            const float dx = static_cast<float>(static_cast<int32_t>(bump_Height(in, w, right, y)) -
-                                                static_cast<int32_t>(bump_Height(in, w, left, y)));
-            const float dy = static_cast<float>(static_cast<int32_t>(bump_Height(in, w, x, down)) -
-                                                static_cast<int32_t>(bump_Height(in, w, x, up)));
-            const float nx = -scale * dx, ny = scale * dy, nz = 2.0f;
-            const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
-            const size_t i = static_cast<size_t>(y) * w + x;
-            out[i] = (in[i] & 0xFF000000u) | bump_Byte(nx / length) << 16 | bump_Byte(ny / length) << 8 |
-                     bump_Byte(nz / length);
-        }
+    // Neighbours wrap modulo the size, so the map tiles for any side; only
+    // the first and last columns wrap within a row.
+    for (uint32_t y = 0; y < h && w > 0; ++y) {
+        const uint32_t* row = in + static_cast<size_t>(y) * w;
+        const uint32_t* up = in + static_cast<size_t>(y == 0 ? h - 1 : y - 1) * w;
+        const uint32_t* down = in + static_cast<size_t>(y + 1 == h ? 0 : y + 1) * w;
+        uint32_t* o = out + static_cast<size_t>(y) * w;
+        o[0] = bump_Normal(row[0], row[w - 1], row[w > 1 ? 1 : 0], up[0], down[0], scale);
+        for (uint32_t x = 1; x + 1 < w; ++x)
+            o[x] = bump_Normal(row[x], row[x - 1], row[x + 1], up[x], down[x], scale);
+        if (w > 1) o[w - 1] = bump_Normal(row[w - 1], row[w - 2], row[0], up[w - 1], down[w - 1], scale);
     }
     mem_FreeMem(desc->pixels);
     desc->pixels = out;
