@@ -25,6 +25,7 @@ expect() {
 # The headers the includes name, so that they resolve as in the real tree.
 for header in runtime/sys.h runtime/mem.h runtime/game/game.h world/world.h gfx/font.h \
               platform/gfx8/gfx8.h platform/gfx8/x/gfx8x.h platform/gfx8/core/core.h platform/gfx8/gl/gl_api.h \
+              platform/gfx8/text/gdi_text.h \
               platform/window/plat_window.h combat/combat.h newsys/newsys.h; do
     put "code/$header" "#pragma once"
 done
@@ -38,7 +39,7 @@ put code/runtime/file.cpp '#include "runtime/sys.h"' '#include "platform/window/
 put code/runtime/game/game_main.cpp '#include "world/world.h"' '#include "gfx/font.h"' \
     '#include "../sys.h"' '#include "platform/window/plat_window.h"'
 put code/gfx/font.cpp '#include "gfx/font.h"' '#include "platform/gfx8/gfx8.h"' '#include "runtime/mem.h"' \
-    '#include "platform/gfx8/x/gfx8x.h"'
+    '#include "platform/gfx8/x/gfx8x.h"' '#include "platform/gfx8/text/gdi_text.h"'
 put code/world/world.cpp '#include "gfx/font.h"' '#include "runtime/sys.h"' '#include "combat/combat.h"'
 put code/platform/window/plat_window.cpp '#include <SDL.h>' '#include <SDL2/SDL_syswm.h>' \
     '#include "platform/window/plat_window.h"'
