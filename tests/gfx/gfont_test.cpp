@@ -18,6 +18,7 @@
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gtexture.h"
 #include "ghw_fixture.h"
+#include "mkfnt0/fnt0_write.h"
 #include "platform/gfx8/core/core.h"
 #include "platform/gfx8/text/gdi_text.h"
 
@@ -717,6 +718,32 @@ TEST_F(GFontTest, AFontThatCannotBeMadeFailsWithThePagesReleased) {
     const std::string longName(200, 'x');
     GFont* cut = Render(fonts, longName.c_str(), 12, 0);
     EXPECT_EQ(std::string(cut->faceName), longName.substr(0, 79));
+}
+
+TEST_F(GFontTest, TheFileWriterWritesOnlyAWholeFontAtAReferenceWidth) {
+    GFont* kept = Render(fonts, "DejaVu Sans Mono", 10, GFONT_KEEPPIXELS);
+    GFont* unkept = Render(fonts, "DejaVu Sans Mono", 10, 0);
+    GFont* empty = GFont::Create();
+    fonts.push_back(empty);
+    std::vector<uint8_t> out(7, 0xAA);
+    EXPECT_EQ(fnt0_Write(*unkept, 800, &out), "no pixels kept of page 0");
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(fnt0_Write(*kept, 0, &out), "a reference width of 0");
+    kept->pageCount = 17;
+    EXPECT_EQ(fnt0_Write(*kept, 800, &out), "a page count of 17");
+    kept->pageCount = 1;
+    EXPECT_TRUE(out.empty());
+    // A wider reference screen draws the font smaller; a font of no pages is
+    // its glyph table alone.
+    ASSERT_EQ(fnt0_Write(*kept, 1600, &out), "");
+    GFont* read = GFont::Create();
+    fonts.push_back(read);
+    ASSERT_EQ(read->InitFromMemory(out.data(), uint32_t(out.size())), kGhwOk);
+    EXPECT_EQ(read->scale, 0.5f);
+    ASSERT_EQ(fnt0_Write(*empty, 800, &out), "");
+    EXPECT_EQ(out.size(), 4512u);
+    EXPECT_EQ(read->InitFromMemory(out.data(), uint32_t(out.size())), kGhwOk);
+    EXPECT_EQ(read->pageCount, 0);
 }
 
 }  // namespace
