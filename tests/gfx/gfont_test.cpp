@@ -720,6 +720,43 @@ TEST_F(GFontTest, AFontThatCannotBeMadeFailsWithThePagesReleased) {
     EXPECT_EQ(std::string(cut->faceName), longName.substr(0, 79));
 }
 
+// The sample font the build renders with mkfnt0 as Arial12b.fnt is DejaVu
+// Sans at 12 points, bold: rendered here and written, it is the same file,
+// and read back it measures and draws every code as the rendered font does.
+TEST_F(GFontTest, AFontRenderedHereAndItsSampleFileAreTheSameFileAndMeasureAndDrawAlike) {
+    GFont* made = Render(fonts, "DejaVu Sans", 12, GFONT_BOLD | GFONT_KEEPPIXELS);
+    std::vector<uint8_t> written;
+    ASSERT_EQ(fnt0_Write(*made, 800, &written), "");
+    const std::string file = readWholeFile(std::string(KESTREL_SAMPLE_GAME_DIR) + "/Arial12b.fnt");
+    ASSERT_EQ(file.size(), 4512 + size_t(made->pageCount) * 262144);
+    EXPECT_TRUE(std::string(written.begin(), written.end()) == file);
+    GFont* read = GFont::Create();
+    fonts.push_back(read);
+    ASSERT_EQ(read->InitFromMemory(file.data(), uint32_t(file.size())), kGhwOk);
+    EXPECT_EQ(read->pageCount, made->pageCount);
+    EXPECT_EQ(read->spacing, made->spacing);
+    EXPECT_EQ(read->scale, 1.0f);
+    std::string all;
+    for (uint32_t code = 0; code <= 256; ++code) {
+        GFontSize a{-9, -9}, b{-9, -9};
+        EXPECT_EQ(made->GetCharSize(code, &a), read->GetCharSize(code, &b)) << code;
+        EXPECT_EQ(a.width, b.width) << code;
+        EXPECT_EQ(a.height, b.height) << code;
+        if (code >= 1 && code <= 255) all += char(code);
+    }
+    EXPECT_EQ(TextSize(made, all.c_str()).width, TextSize(read, all.c_str()).width);
+    for (uint32_t flags : {0u, uint32_t(GFONT_CENTRE)}) {
+        const std::vector<Quad> drawn = Draw(made, all.c_str(), flags);
+        EXPECT_EQ(Draw(read, all.c_str(), flags), drawn);
+    }
+    for (int32_t p = 0; p < made->pageCount; ++p) {
+        std::vector<uint32_t> a(256 * 256), b(256 * 256);
+        ASSERT_EQ(GTexture::ReadPixels(made->pageTextures[p], a.data(), 0), kGhwOk);
+        ASSERT_EQ(GTexture::ReadPixels(read->pageTextures[p], b.data(), 0), kGhwOk);
+        EXPECT_EQ(a, b) << p;
+    }
+}
+
 TEST_F(GFontTest, TheFileWriterWritesOnlyAWholeFontAtAReferenceWidth) {
     GFont* kept = Render(fonts, "DejaVu Sans Mono", 10, GFONT_KEEPPIXELS);
     GFont* unkept = Render(fonts, "DejaVu Sans Mono", 10, 0);
