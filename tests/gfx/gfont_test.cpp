@@ -1,7 +1,9 @@
 // Bitmap fonts on the null executor, from font files made in code: what a
 // file gives and which files are refused, the measures with their rounding
 // and saturation, the quads drawn with their batches and pages, alignment,
-// tabs and skipped codes, and pages whose objects are gone.
+// tabs and skipped codes, and pages whose objects are gone; and fonts
+// rendered from the installed DejaVu faces: where each character's cell
+// lands, the pages kept, the empty cells and the failures.
 #include "gfx/glib2/gfont.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +18,9 @@
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gtexture.h"
 #include "ghw_fixture.h"
+#include "mkfnt0/fnt0_write.h"
 #include "platform/gfx8/core/core.h"
+#include "platform/gfx8/text/gdi_text.h"
 
 using ghwtest::GhwTest;
 
@@ -523,6 +527,260 @@ TEST_F(GFontTest, FontsAreMadeEmptyAndReleasingNoneIsIgnored) {
     EXPECT_EQ(GFont::Release(f), kGhwOk);
     EXPECT_EQ(GFont::Release(nullptr), kGhwOk);
     EXPECT_EQ(GObject::LiveCount(kGFont), live);
+}
+
+// A font rendered from a system font, released with the fixture's fonts.
+GFont* Render(std::vector<GFont*>& fonts, const char* face, int32_t pointSize, uint32_t flags) {
+    GFont* f = GFont::Create();
+    fonts.push_back(f);
+    EXPECT_EQ(f->InitFromGdi(face, pointSize, flags), kGhwOk) << face << " " << pointSize;
+    return f;
+}
+
+// A cell's edges in pixels of the 1024-side picture it was drawn on.
+struct Cell {
+    uint32_t page;
+    int32_t left, top, width, height;
+};
+Cell cellOf(const FontGlyph& g) {
+    const auto px = [](float v) { return static_cast<int32_t>(std::lround(v * 1024)); };
+    return Cell{g.page, px(g.uLeft), px(g.vTop), px(g.uRight) - px(g.uLeft), px(g.vBottom) - px(g.vTop)};
+}
+
+bool isEmpty(const FontGlyph& g) {
+    return g.page == 0 && g.uLeft == 0 && g.vTop == 0 && g.uRight == 0 && g.vBottom == 0;
+}
+
+TEST_F(GFontTest, RenderedCharactersGetCellsFromTheirExtentsRowByRowAndANewPageWhenTheNextRowWouldPassTheEdge) {
+    // What each flag adds to the cell and to the advance, beyond the
+    // extent's cell ((cx + 7) and (cy - 1) rounded down to fours) and its
+    // advance (12 and 8 more); italic's share comes from the size of 80.
+    struct Case {
+        uint32_t flags;
+        int32_t cellW, cellH, advanceX, advanceY;
+        int32_t spacing;
+    };
+    const Case cases[] = {
+        {GFONT_BOLD, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0},
+        {GFONT_ITALIC, 8, 0, 20, 0, -2},
+        {GFONT_OUTLINE, 4, 4, 8, 8, 0},
+        {GFONT_SHADOW, 12, 8, 16, 8, -3},
+        {GFONT_ITALIC | GFONT_OUTLINE | GFONT_SHADOW, 24, 12, 44, 16, -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags);
+        GFont* f = Render(fonts, "DejaVu Sans", 40, c.flags);
+        EXPECT_EQ(f->size, 80);
+        EXPECT_EQ(f->flags, c.flags);
+        EXPECT_EQ(f->spacing, c.spacing);
+        EXPECT_EQ(f->scale, 1.0f);
+        EXPECT_STREQ(f->faceName, "DejaVu Sans");
+        GdiFont gdi{};
+        ASSERT_EQ(gditext_CreateFont(&gdi, -107, (c.flags & GFONT_BOLD) != 0 ? 700 : 400,
+                                     (c.flags & GFONT_ITALIC) != 0, "DejaVu Sans"),
+                  0);
+        Cell prev{};
+        bool first = true;
+        int32_t pageBreaks = 0;
+        for (uint32_t code = 32; code < 255; ++code) {
+            if (code >= 127 && code <= 129) continue;
+            SCOPED_TRACE(code);
+            const Cell cell = cellOf(f->glyphs[code - 32]);
+            // The characters of the codes 128 to 159 are the code page's: 133 is an ellipsis.
+            const uint32_t ch = code == 133 ? 0x2026 : code;
+            if (code < 128 || code >= 160 || code == 133) {
+                int32_t cx = 0, cy = 0;
+                ASSERT_EQ(gditext_TextExtent(&gdi, ch, &cx, &cy), 0);
+                EXPECT_EQ(cell.width, ((cx + 7) & ~3) + c.cellW);
+                EXPECT_EQ(cell.height, ((cy - 1) & ~3) + c.cellH);
+            }
+            const int32_t advanceX = cell.width - c.cellW + 12 + c.advanceX;
+            const int32_t advanceY = cell.height - c.cellH + 8 + c.advanceY;
+            ASSERT_LE(cell.left + advanceX, 1024);
+            ASSERT_LE(cell.top + advanceY, 1024);
+            if (first) {
+                EXPECT_EQ(cell.page, 0u);
+                EXPECT_EQ(cell.left, 0);
+                EXPECT_EQ(cell.top, 0);
+            } else if (cell.page == prev.page && cell.top == prev.top) {
+                EXPECT_EQ(cell.left, prev.left + prev.width - c.cellW + 12 + c.advanceX);
+            } else {
+                // It did not fit beside the one before.
+                const int32_t prevEnd = prev.left + prev.width - c.cellW + 12 + c.advanceX;
+                EXPECT_GT(prevEnd + advanceX, 1024);
+                EXPECT_EQ(cell.left, 0);
+                if (cell.page == prev.page) {
+                    EXPECT_EQ(cell.top, prev.top + advanceY);
+                } else {
+                    // A new page only when the next row would pass the edge.
+                    EXPECT_EQ(cell.page, prev.page + 1);
+                    EXPECT_EQ(cell.top, 0);
+                    EXPECT_GT(prev.top + 2 * advanceY, 1024);
+                    ++pageBreaks;
+                }
+            }
+            prev = cell;
+            first = false;
+        }
+        gditext_DeleteFont(&gdi);
+        EXPECT_GE(pageBreaks, 1);
+        EXPECT_EQ(f->pageCount, int32_t(prev.page) + 1);
+        for (int32_t p = 0; p < f->pageCount; ++p) {
+            ASSERT_NE(f->pageTextures[p], nullptr);
+            EXPECT_EQ(f->pageTextures[p]->flags, 0x140001u);
+            EXPECT_EQ(f->pageMaterials[p]->flags & GMAT_KEY_MASK, 0x651u);
+            EXPECT_EQ(f->pagePixels[p], nullptr);
+        }
+        for (uint32_t code : {127u, 128u, 129u, 255u}) EXPECT_TRUE(isEmpty(f->glyphs[code - 32])) << code;
+    }
+}
+
+TEST_F(GFontTest, KeptPagesAreThePixelsThePageTexturesWereMadeFrom) {
+    GFont* plain = Render(fonts, "DejaVu Sans", 12, GFONT_BOLD | GFONT_KEEPPIXELS);
+    GFont* haloed = Render(fonts, "DejaVu Sans", 12, GFONT_SHADOW | GFONT_KEEPPIXELS);
+    for (GFont* f : {plain, haloed}) {
+        ASSERT_EQ(f->pageCount, 1);
+        ASSERT_NE(f->pagePixels[0], nullptr);
+        EXPECT_EQ(f->pagePixels[1], nullptr);
+        GTexture* copy = GTexture::CreateFromPixels("kept", f->pagePixels[0], 256, 256, 0, 0x140001);
+        std::vector<uint32_t> made(256 * 256), kept(256 * 256);
+        ASSERT_EQ(GTexture::ReadPixels(f->pageTextures[0], made.data(), 0), kGhwOk);
+        ASSERT_EQ(GTexture::ReadPixels(copy, kept.data(), 0), kGhwOk);
+        EXPECT_EQ(made, kept);
+        GTexture::Release(copy);
+    }
+    // A plain page is white throughout, its ink in the alpha; a shadow's
+    // halo is black at half strength around grey ink.
+    uint32_t opaque = 0, halo = 0;
+    for (uint32_t i = 0; i < 256 * 256; ++i) {
+        EXPECT_EQ(plain->pagePixels[0][i] & 0xFFFFFF, 0xFFFFFFu) << i;
+        opaque += plain->pagePixels[0][i] >> 24 == 0xFF;
+        halo += haloed->pagePixels[0][i] == 0x7F000000u;
+    }
+    EXPECT_GT(opaque, 0u);
+    EXPECT_GT(halo, 0u);
+    // A second rendering replaces the pages and what was kept.
+    const uint32_t textures = GObject::LiveCount(kGTexture);
+    ASSERT_EQ(plain->InitFromGdi("DejaVu Sans", 12, GFONT_BOLD), kGhwOk);
+    EXPECT_EQ(plain->pagePixels[0], nullptr);
+    EXPECT_EQ(GObject::LiveCount(kGTexture), textures);
+}
+
+TEST_F(GFontTest, RenderingStopsAtSixteenPagesAndCharactersWithNoRoomGetEmptyCells) {
+    // At 300 points a page holds one row of a few glyphs: the space, '!'
+    // and '"' fill page 0, '#' starts page 1.
+    GFont* f = Render(fonts, "DejaVu Sans", 300, 0);
+    EXPECT_EQ(f->pageCount, 16);
+    EXPECT_EQ(f->glyphs['"' - 32].page, 0u);
+    EXPECT_EQ(f->glyphs['#' - 32].page, 1u);
+    EXPECT_EQ(f->glyphs['#' - 32].vTop, 0.0f);
+    EXPECT_TRUE(isEmpty(f->glyphs['z' - 32]));
+    EXPECT_TRUE(isEmpty(f->glyphs[254 - 32]));
+    // At 384 points not even a line fits a page: every cell is empty, on the one page.
+    GFont* huge = Render(fonts, nullptr, 384, 0);
+    EXPECT_EQ(huge->pageCount, 1);
+    for (uint32_t code = 32; code < 256; ++code) EXPECT_TRUE(isEmpty(huge->glyphs[code - 32])) << code;
+    GFontSize s{-1, -1};
+    EXPECT_EQ(huge->GetCharSize('A', &s), kGhwOk);
+    EXPECT_EQ(s.width, -1);
+    EXPECT_EQ(s.height, 0);
+    capture.draws.clear();
+    EXPECT_EQ(huge->DrawText(0, 0, 0xFFFFFFFF, "A\xFF", 1, 1, 0, 0.5f), kGhwOk);
+    ASSERT_EQ(capture.draws.size(), 1u);
+    EXPECT_EQ(quadsOf(capture.draws), (std::vector<Quad>{{0, 0, 0, 0}, {-1, 0, 0, 0}}));
+}
+
+TEST_F(GFontTest, AFontThatCannotBeMadeFailsWithThePagesReleased) {
+    struct Case {
+        const char* face;
+        int32_t pointSize;
+    };
+    // 385 points ask for an em of 1027 pixels, more than can be rendered.
+    const Case cases[] = {{"DejaVu Sans", 0}, {"DejaVu Sans", -12}, {"DejaVu Sans", 385},
+                          {nullptr, std::numeric_limits<int32_t>::max()}, {"", std::numeric_limits<int32_t>::min()}};
+    GFont* f = Load(Fnt0Spec{800, 2});
+    const uint32_t textures = GObject::LiveCount(kGTexture);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pointSize);
+        EXPECT_EQ(f->InitFromGdi(c.face, c.pointSize, GFONT_ITALIC), gfx8::ERR_FAIL);
+        EXPECT_EQ(f->pageCount, 0);
+        EXPECT_EQ(f->pageTextures[0], nullptr);
+        EXPECT_EQ(GObject::LiveCount(kGTexture), textures - 2);
+    }
+    // An unknown face, or none, takes the default one.
+    GFont* unknown = Render(fonts, "No Such Face Here", 12, 0);
+    GFont* none = Render(fonts, nullptr, 12, 0);
+    EXPECT_EQ(unknown->pageCount, 1);
+    EXPECT_EQ(none->faceName[0], '\0');
+    EXPECT_EQ(std::memcmp(unknown->glyphs, none->glyphs, sizeof none->glyphs), 0);
+    // A face name longer than the record holds is cut to fit.
+    const std::string longName(200, 'x');
+    GFont* cut = Render(fonts, longName.c_str(), 12, 0);
+    EXPECT_EQ(std::string(cut->faceName), longName.substr(0, 79));
+}
+
+// The sample font the build renders with mkfnt0 as Arial12b.fnt is DejaVu
+// Sans at 12 points, bold: rendered here and written, it is the same file,
+// and read back it measures and draws every code as the rendered font does.
+TEST_F(GFontTest, AFontRenderedHereAndItsSampleFileAreTheSameFileAndMeasureAndDrawAlike) {
+    GFont* made = Render(fonts, "DejaVu Sans", 12, GFONT_BOLD | GFONT_KEEPPIXELS);
+    std::vector<uint8_t> written;
+    ASSERT_EQ(fnt0_Write(*made, 800, &written), "");
+    const std::string file = readWholeFile(std::string(KESTREL_SAMPLE_GAME_DIR) + "/Arial12b.fnt");
+    ASSERT_EQ(file.size(), 4512 + size_t(made->pageCount) * 262144);
+    EXPECT_TRUE(std::string(written.begin(), written.end()) == file);
+    GFont* read = GFont::Create();
+    fonts.push_back(read);
+    ASSERT_EQ(read->InitFromMemory(file.data(), uint32_t(file.size())), kGhwOk);
+    EXPECT_EQ(read->pageCount, made->pageCount);
+    EXPECT_EQ(read->spacing, made->spacing);
+    EXPECT_EQ(read->scale, 1.0f);
+    std::string all;
+    for (uint32_t code = 0; code <= 256; ++code) {
+        GFontSize a{-9, -9}, b{-9, -9};
+        EXPECT_EQ(made->GetCharSize(code, &a), read->GetCharSize(code, &b)) << code;
+        EXPECT_EQ(a.width, b.width) << code;
+        EXPECT_EQ(a.height, b.height) << code;
+        if (code >= 1 && code <= 255) all += char(code);
+    }
+    EXPECT_EQ(TextSize(made, all.c_str()).width, TextSize(read, all.c_str()).width);
+    for (uint32_t flags : {0u, uint32_t(GFONT_CENTRE)}) {
+        const std::vector<Quad> drawn = Draw(made, all.c_str(), flags);
+        EXPECT_EQ(Draw(read, all.c_str(), flags), drawn);
+    }
+    for (int32_t p = 0; p < made->pageCount; ++p) {
+        std::vector<uint32_t> a(256 * 256), b(256 * 256);
+        ASSERT_EQ(GTexture::ReadPixels(made->pageTextures[p], a.data(), 0), kGhwOk);
+        ASSERT_EQ(GTexture::ReadPixels(read->pageTextures[p], b.data(), 0), kGhwOk);
+        EXPECT_EQ(a, b) << p;
+    }
+}
+
+TEST_F(GFontTest, TheFileWriterWritesOnlyAWholeFontAtAReferenceWidth) {
+    GFont* kept = Render(fonts, "DejaVu Sans Mono", 10, GFONT_KEEPPIXELS);
+    GFont* unkept = Render(fonts, "DejaVu Sans Mono", 10, 0);
+    GFont* empty = GFont::Create();
+    fonts.push_back(empty);
+    std::vector<uint8_t> out(7, 0xAA);
+    EXPECT_EQ(fnt0_Write(*unkept, 800, &out), "no pixels kept of page 0");
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(fnt0_Write(*kept, 0, &out), "a reference width of 0");
+    kept->pageCount = 17;
+    EXPECT_EQ(fnt0_Write(*kept, 800, &out), "a page count of 17");
+    kept->pageCount = 1;
+    EXPECT_TRUE(out.empty());
+    // A wider reference screen draws the font smaller; a font of no pages is
+    // its glyph table alone.
+    ASSERT_EQ(fnt0_Write(*kept, 1600, &out), "");
+    GFont* read = GFont::Create();
+    fonts.push_back(read);
+    ASSERT_EQ(read->InitFromMemory(out.data(), uint32_t(out.size())), kGhwOk);
+    EXPECT_EQ(read->scale, 0.5f);
+    ASSERT_EQ(fnt0_Write(*empty, 800, &out), "");
+    EXPECT_EQ(out.size(), 4512u);
+    EXPECT_EQ(read->InitFromMemory(out.data(), uint32_t(out.size())), kGhwOk);
+    EXPECT_EQ(read->pageCount, 0);
 }
 
 }  // namespace

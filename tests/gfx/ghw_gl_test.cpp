@@ -2,7 +2,9 @@
 // executor on EGL surfaceless under a window that was not made for OpenGL,
 // and a cleared frame comes back through the snapshot and the presented
 // picture.
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "cube_faces.h"
@@ -16,6 +18,7 @@
 #include "ghw_fixture.h"
 #include "platform/gfx8/gl/gl_executor.h"
 #include "platform/gfx8/gl/gl_host.h"
+#include "testkit/files.h"
 #include "testkit/gfx8test.h"
 
 using ghwtest::GhwTest;
@@ -110,17 +113,20 @@ TEST_F(GhwGl, AFrameWithAColourOfItsOwnAndTheGamma) {
 class Ghw2DGl : public GhwGl {
 protected:
     static constexpr uint32_t kW = 32, kH = 16;
-    void OpenScene() {
+    void OpenScene(uint32_t width = kW, uint32_t height = kH) {
+        sceneW = width;
+        sceneH = height;
         ASSERT_EQ(Ghw::Init(), kGhwOk);
-        ASSERT_EQ(Ghw::CreateDevice(nullptr, window, 0, kW, kH, 1, 1, 32, 0), kGhwOk);
+        ASSERT_EQ(Ghw::CreateDevice(nullptr, window, 0, width, height, 1, 1, 32, 0), kGhwOk);
         Ghw::SetClearColor(0xFF000000);
         Ghw::Clear(nullptr, 3);
         ASSERT_EQ(Ghw::BeginScene(), kGhwOk);
     }
     gfx8test::Image EndAndShoot() {
         Ghw::EndScene();
-        return Snapshot(kW, kH);
+        return Snapshot(sceneW, sceneH);
     }
+    uint32_t sceneW = kW, sceneH = kH;
     void TearDown() override {
         Ghw::Shutdown();
         Ghw::ReleaseD3D();
@@ -368,4 +374,53 @@ TEST_F(Ghw2DGl, AWhiteGlyphInHalfGreyIsDoubledToAlmostWhiteOverExactlyItsBox) {
             const bool inside = x >= 4 && x <= 18 && y <= 7;
             EXPECT_PIXEL(shot, x, y, inside ? 0xFFFEFEFE : 0xFF000000, 1) << x << "," << y;
         }
+}
+
+// The sample fonts the build renders into the game folder, each loaded from
+// its file and drawn as a line of white text: all ink falls inside the
+// text's measured box (the last cell ends a pixel past the measure, which
+// counts each glyph's advance, one less than its cell) and every glyph's
+// cell has ink.
+TEST_F(Ghw2DGl, EachSampleFontDrawsALineInsideItsMeasuredBoxWithInkInEveryGlyph) {
+    const char* const names[] = {"Arial12b", "Arial14b", "Arial14n", "Arial16b",
+                                 "Arial16n", "Impac22b", "Impac38b", "couri20b"};
+    // Letters with ascenders and descenders, digits, punctuation, a Latin-1
+    // letter and an ellipsis of the code page.
+    const char* const text = "AWgjy0123!?\xE9\x85";
+    constexpr float kX = 8, kY = 8;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        OpenScene(400, 64);
+        const std::string file = readWholeFile(std::string(KESTREL_SAMPLE_GAME_DIR) + "/" + name + ".fnt");
+        GFont* font = GFont::Create();
+        ASSERT_NE(font, nullptr);
+        ASSERT_EQ(font->InitFromMemory(file.data(), uint32_t(file.size())), kGhwOk);
+        GFontSize box{};
+        ASSERT_EQ(font->GetTextSize(text, &box), kGhwOk);
+        EXPECT_GT(box.height, 0);
+        ASSERT_EQ(font->DrawText(kX, kY, 0xFFFFFFFF, text, 1, 1, 0, 0.5f), kGhwOk);
+        const gfx8test::Image shot = EndAndShoot();
+        for (uint32_t y = 0; y < sceneH; ++y)
+            for (uint32_t x = 0; x < sceneW; ++x) {
+                const bool inside = x >= kX && x <= kX + box.width && y >= kY && y < kY + box.height;
+                if (!inside) {
+                    EXPECT_PIXEL(shot, x, y, 0xFF000000, 0) << x << "," << y;
+                }
+            }
+        int32_t left = int32_t(kX);
+        for (const char* p = text; *p != 0; ++p) {
+            GFontSize cell{};
+            ASSERT_EQ(font->GetCharSize(uint8_t(*p), &cell), kGhwOk);
+            uint32_t brightest = 0;
+            for (int32_t y = int32_t(kY); y < int32_t(kY) + box.height; ++y)
+                for (int32_t x = left; x <= left + cell.width; ++x)
+                    brightest = std::max(brightest, shot.argb[size_t(y) * sceneW + size_t(x)] & 0xFFu);
+            EXPECT_GT(brightest, 0x40u) << "no ink in the cell of code " << int(uint8_t(*p));
+            left += cell.width;
+        }
+        font->ReleasePages();
+        GFont::Release(font);
+        Ghw::Shutdown();
+        Ghw::ReleaseD3D();
+    }
 }

@@ -25,6 +25,7 @@ expect() {
 # The headers the includes name, so that they resolve as in the real tree.
 for header in runtime/sys.h runtime/mem.h runtime/game/game.h world/world.h gfx/font.h \
               platform/gfx8/gfx8.h platform/gfx8/x/gfx8x.h platform/gfx8/core/core.h platform/gfx8/gl/gl_api.h \
+              platform/gfx8/text/gdi_text.h \
               platform/window/plat_window.h combat/combat.h newsys/newsys.h; do
     put "code/$header" "#pragma once"
 done
@@ -38,13 +39,14 @@ put code/runtime/file.cpp '#include "runtime/sys.h"' '#include "platform/window/
 put code/runtime/game/game_main.cpp '#include "world/world.h"' '#include "gfx/font.h"' \
     '#include "../sys.h"' '#include "platform/window/plat_window.h"'
 put code/gfx/font.cpp '#include "gfx/font.h"' '#include "platform/gfx8/gfx8.h"' '#include "runtime/mem.h"' \
-    '#include "platform/gfx8/x/gfx8x.h"'
+    '#include "platform/gfx8/x/gfx8x.h"' '#include "platform/gfx8/text/gdi_text.h"'
 put code/world/world.cpp '#include "gfx/font.h"' '#include "runtime/sys.h"' '#include "combat/combat.h"'
 put code/platform/window/plat_window.cpp '#include <SDL.h>' '#include <SDL2/SDL_syswm.h>' \
     '#include "platform/window/plat_window.h"'
 put code/platform/gfx8/gl/gl_draw.cpp '#include <GL/glcorearb.h>' '#include <EGL/egl.h>' \
     '#include "platform/gfx8/gfx8.h"' '#include "gl_api.h"'
 put tools/pffpack/pffpack.cpp '#include "tool_support.h"' '#include "runtime/mem.h"'
+put tools/mkfnt0/mkfnt0.cpp '#include "tool_support.h"' '#include "gfx/font.h"' '#include "runtime/mem.h"'
 put tests/world/world_test.cpp '#include "fakes/world_record.h"' '#include <SDL.h>'
 
 # One include against each rule, written the ways the compiler accepts.
@@ -60,6 +62,7 @@ if [ "$case_name" != clean ]; then
     put code/platform/gfx8/core/device.cpp '#include "runtime/sys.h"' '#include "runtime/game/game.h"'
     put tools/mkcbin/mkcbin.cpp '#include "runtime/game/game.h"' '#include "gfx/font.h"' \
         '#include "runtime_support.h"'
+    put tools/mkfnt0/fnt0_write.cpp '#include "platform/gfx8/core/core.h"'
 fi
 "$check" "$tree" >"$tree/out.txt" 2>&1
 result=$?
@@ -74,7 +77,7 @@ breaches)
     expect 'code/runtime/text.cpp:2: "world/world.h" (never Core -> Game: the core knows no game subsystem)'
     expect 'code/gfx/ghw.cpp:1: "platform/gfx8/core/core.h" (never Gfx -> Gfx8Inside: the graphics layer uses the device layer headers only)'
     expect 'code/render/render.cpp:2: <X11/Xlib.h> (never Game -> SDL/GL: only the platform talks to SDL, OpenGL, EGL and X11)'
-    expect "structure broken: 20 include(s) against the layers"
+    expect "structure broken: 21 include(s) against the layers"
     expect 'code/runtime/text.cpp:3: "game/game.h" (never Core -> Program: the core is the floor: it knows no program)'
     expect 'code/runtime/text.cpp:4: "gfx/font.h" (never Core -> Gfx: the core knows no graphics layer)'
     expect 'code/runtime/text.cpp:5: "newsys/newsys.h" (never Core -> Game: the core knows no game subsystem)'
@@ -92,6 +95,7 @@ breaches)
     expect 'tools/mkcbin/mkcbin.cpp:1: "runtime/game/game.h" (never Tools -> Program: a format writer needs no program)'
     expect 'tools/mkcbin/mkcbin.cpp:2: "gfx/font.h" (never Tools -> Gfx: a format writer needs no graphics)'
     expect 'tools/mkcbin/mkcbin.cpp:3: "runtime_support.h" (never Tools -> Tests: product code includes nothing of the tests)'
+    expect 'tools/mkfnt0/fnt0_write.cpp:1: "platform/gfx8/core/core.h" (never FontMaker -> Gfx8Inside: the font maker renders through the graphics layer alone)'
     ;;
 *)
     echo "unknown case $case_name"; exit 2 ;;

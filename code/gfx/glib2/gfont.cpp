@@ -26,6 +26,7 @@
 #include <limits>
 #include <new>
 
+#include "gfx/glib2/gfont_local.h"
 #include "gfx/glib2/ghw_local.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gtexture.h"
@@ -35,7 +36,7 @@ namespace {
 constexpr uint32_t kFileHeaderSize = 32;
 constexpr uint32_t kFileGlyphsSize = kGFontGlyphs * sizeof(FontGlyph);
 constexpr uint32_t kFilePagesOffset = kFileHeaderSize + kFileGlyphsSize;
-constexpr uint32_t kPageBytes = kGFontPageSide * kGFontPageSide * 4;
+constexpr uint32_t kPageBytes = kGFontPagePixels * 4;
 static_assert(kFilePagesOffset == 4512 && kPageBytes == 262144);
 
 constexpr uint32_t kPageTextureFlags = GTF_ALPHA4 | GTF_ONELEVEL | GTF_CLAMP;
@@ -154,6 +155,18 @@ bool font_FileIsSound(const uint8_t* data, uint32_t size) {
 
 }  // namespace
 
+void font_MakePage(GFont* f, int32_t page, const uint32_t* pixels) {
+    char name[64];
+    std::snprintf(name, sizeof name, "GFONT%8" PRIXPTR ":%02ld", reinterpret_cast<uintptr_t>(f),
+                  static_cast<long>(page));
+    GTexture* t = GTexture::CreateFromPixels(name, pixels, kGFontPageSide, kGFontPageSide, 0, kPageTextureFlags);
+    GMaterial* m = GMaterial::Create(t, kPageMaterialFlags);
+    f->pageTextures[page] = t;
+    f->pageMaterials[page] = m;
+    f->pageTextureRefs[page] = gobject_Ref(t != nullptr ? &t->header : nullptr);
+    f->pageMaterialRefs[page] = gobject_Ref(m != nullptr ? &m->header : nullptr);
+}
+
 GFont::GFont()
     : header(kGFont),
       faceName{},
@@ -213,19 +226,10 @@ int32_t GFont::InitFromMemory(const void* data, uint32_t fileSize) {
     spacing = static_cast<int32_t>(font_ReadU32(bytes + 12));
     std::memcpy(glyphs, bytes + kFileHeaderSize, kFileGlyphsSize);
     // The pixels may sit at any alignment in the caller's data.
-    auto* pixels = new uint32_t[kGFontPageSide * kGFontPageSide];
+    auto* pixels = new uint32_t[kGFontPagePixels];
     for (int32_t i = 0; i < pages; ++i) {
         std::memcpy(pixels, bytes + kFilePagesOffset + static_cast<size_t>(i) * kPageBytes, kPageBytes);
-        char name[64];
-        std::snprintf(name, sizeof name, "GFONT%8" PRIXPTR ":%02ld", reinterpret_cast<uintptr_t>(this),
-                      static_cast<long>(i));
-        GTexture* t =
-            GTexture::CreateFromPixels(name, pixels, kGFontPageSide, kGFontPageSide, 0, kPageTextureFlags);
-        GMaterial* m = GMaterial::Create(t, kPageMaterialFlags);
-        pageTextures[i] = t;
-        pageMaterials[i] = m;
-        pageTextureRefs[i] = gobject_Ref(t != nullptr ? &t->header : nullptr);
-        pageMaterialRefs[i] = gobject_Ref(m != nullptr ? &m->header : nullptr);
+        font_MakePage(this, i, pixels);
     }
     delete[] pixels;
     pageCount = pages;

@@ -16,6 +16,7 @@ constexpr int32_t kGFontMaxPages = 16;
 constexpr uint32_t kGFontFirstCode = 32;
 constexpr uint32_t kGFontGlyphs = 224;  // codes 32 to 255
 constexpr int32_t kGFontPageSide = 256;
+constexpr uint32_t kGFontPagePixels = kGFontPageSide * kGFontPageSide;
 constexpr uint32_t kGFontBatchGlyphs = 32;  // glyphs a draw call takes at most
 
 // Font flags of fonts rendered from a system font.
@@ -75,6 +76,13 @@ struct GFont {
     // Builds the font from a font file of size bytes: 0, or -1 for a file
     // that is not a whole and sound one (the font is then left as it was).
     int32_t InitFromMemory(const void* data, uint32_t size);
+    // Renders the font from the installed system font nearest faceName (an
+    // empty or null name takes the default face) at pointSize with the
+    // GFONT_* flags, replacing the pages: 0, or gfx8::ERR_FAIL when no such
+    // font can be made (the old pages are released all the same). Glyphs
+    // that find no room on the 16 pages, and the codes 127 to 129 and 255,
+    // get an empty cell on page 0.
+    int32_t InitFromGdi(const char* faceName, int32_t pointSize, uint32_t flags);
     // -1 with {0, 0} for a null size or a code below 32 (a tab aside) or above 255.
     int32_t GetCharSize(uint32_t code, GFontSize* size) const;
     // The widest line and the height of all lines; -1 for a null text or size.
