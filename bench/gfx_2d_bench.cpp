@@ -8,26 +8,18 @@
 // at least 0.7), whether the two pictures agree, and the GL state calls
 // the draws send per material apply.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_layer.h"
 #include "gfx/glib2/ghw.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gtexture.h"
-#include "platform/gfx8/gl/gl_context.h"
-#include "platform/gfx8/gl/gl_executor.h"
-#include "platform/gfx8/gl/gl_host.h"
 #include "platform/gfx8/gl/gl_reference.h"
-#include "platform/window/plat_window.h"
 #include "ratio_report.h"
 
 using namespace gfx8;
@@ -153,46 +145,13 @@ void ReferenceFrame(const std::vector<Group>& frame, std::vector<gl::ReferenceVe
     }
 }
 
-PlatResult bench_WindowProc(PlatWindow* w, uint32_t m, PlatWParam wp, PlatLParam lp) {
-    return plat_DefWindowProc(w, m, wp, lp);
-}
-
-// How far two pictures are apart: the pixels whose channels differ by more
-// than the tolerance, and the largest difference.
-struct Difference {
-    uint64_t pixels = 0;
-    int largest = 0;
-    uint32_t firstX = 0, firstY = 0, layer = 0, plain = 0;
-};
-
-Difference Compare(const std::vector<uint32_t>& layer, const std::vector<uint32_t>& plain) {
-    Difference d;
-    for (size_t i = 0; i < layer.size() && i < plain.size(); ++i) {
-        int most = 0;
-        for (int shift = 0; shift < 24; shift += 8) {
-            const int a = static_cast<int>(layer[i] >> shift & 0xFF),
-                      b = static_cast<int>(plain[i] >> shift & 0xFF);
-            most = std::max(most, std::abs(a - b));
-        }
-        d.largest = std::max(d.largest, most);
-        if (most <= kTolerance) continue;
-        if (d.pixels++ == 0) {
-            d.firstX = static_cast<uint32_t>(i % kWidth), d.firstY = static_cast<uint32_t>(i / kWidth);
-            d.layer = layer[i], d.plain = plain[i];
-        }
-    }
-    return d;
-}
-
 // Process lifetime: the layer's window and device with its textures and
 // materials, the plain-GL yardstick on its own context, and what the first
 // frames showed; all given back at exit.
 struct Bench {
-    bool platform = false, layer = false, ready = false, failed = false;
+    BenchLayer gfx;
+    bool ready = false, failed = false;
     std::string error;
-    std::string folder;  // the device log's, removed at exit
-    PlatWindow* window = nullptr;
-    gl::GlExecutor* exec = nullptr;
     std::vector<gl::ReferenceTexture> pictures;
     std::vector<GTexture*> textures;
     std::vector<GMaterial*> materials;
@@ -202,58 +161,19 @@ struct Bench {
     std::vector<gl::ReferenceDraw> rawDraws;
     // Measured once, on the second frame.
     uint32_t texturesMade = 0, permutations = 0;
-    bool sameSize = false;
-    Difference difference;
+    std::vector<uint32_t> shown, plain;
+    uint32_t shownWidth = 0, shownHeight = 0;
     gl::GlStateCalls perFrame{};
 
-    ~Bench() {
-        raw.reset();
-        if (layer) {
-            Ghw::Shutdown();
-            Ghw::ReleaseD3D();
-        }
-        if (window) plat_DestroyWindow(window);
-        if (platform) plat_Quit();
-        if (!folder.empty()) {
-            unlink((folder + "/ghw.txt").c_str());
-            rmdir(folder.c_str());
-        }
-    }
-
-    bool Fail(const char* why) {
-        error = why;
-        failed = true;
-        return false;
-    }
+    ~Bench() { raw.reset(); }
 
     bool Open() {
         if (ready) return true;
         if (failed) return false;
-        // The rasteriser frees and takes back blocks at the top of the heap
-        // every frame; with the allocator's trimming that costs page faults
-        // on whichever path the heap's layout happens to put them, and the
-        // ratio would measure that instead of the layer.
-        mallopt(M_TRIM_THRESHOLD, 256 << 20);
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        gl::gl_ForceSoftwareRenderer();
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        // The device log goes to a folder of the run's own.
-        char path[] = "/tmp/kestrel-gfx2d-XXXXXX";
-        if (!mkdtemp(path) || chdir(path) != 0) return Fail("no folder for the device log");
-        folder = path;
-        if (plat_Init() != 0) return Fail("no window layer");
-        platform = true;
-        window = plat_CreateWindow(
-            {"gfx_2d bench", 0, 0, static_cast<int>(kWidth), static_cast<int>(kHeight), 0, bench_WindowProc});
-        if (!window) return Fail("no window");
-        gl::gl_InstallHost();
-        if (Ghw::Init() != kGhwOk) return Fail("Ghw::Init failed");
-        layer = true;
-        if (Ghw::CreateDevice(nullptr, window, 0, kWidth, kHeight, 1, 1, 32, 0) != kGhwOk)
-            return Fail("Ghw::CreateDevice failed");
-        exec = gl::gl_HostExecutor();
-        if (!exec || gl::gl_HostMode() != gl::HostMode::Surfaceless) return Fail("no GL executor on EGL");
-        Ghw::SetClearColor(kClear);
+        if (!gfx.Open("gfx_2d bench", kWidth, kHeight, kClear, &error)) {
+            failed = true;
+            return false;
+        }
         for (uint32_t i = 0; i < kTextures; ++i) {
             pictures.push_back(TextureOf(i));
             const gl::ReferenceTexture& p = pictures.back();
@@ -281,25 +201,19 @@ struct Bench {
         // The first frame makes the programs; the second is what every
         // later one is.
         LayerFrame();
-        const gl::GlStateCalls before = exec->StateCalls();
+        const gl::GlStateCalls before = gfx.exec->StateCalls();
         LayerFrame();
-        perFrame = exec->StateCalls() - before;
-        std::vector<uint32_t> shown, plain;
-        uint32_t w = 0, h = 0;
-        exec->ReadFront(Ghw::GetDevice(), &shown, &w, &h);
+        perFrame = gfx.exec->StateCalls() - before;
+        gfx.exec->ReadFront(Ghw::GetDevice(), &shown, &shownWidth, &shownHeight);
         RawFrame();
         raw->ReadFront(&plain);
-        sameSize = w == kWidth && h == kHeight && shown.size() == plain.size();
-        if (sameSize) difference = Compare(shown, plain);
         ready = true;
         return true;
     }
 
     // One frame as a menu screen draws it.
     void LayerFrame() {
-        Ghw::CheckDevice();
-        Ghw::Clear(nullptr, 3);
-        Ghw::BeginScene();
+        gfx.BeginFrame();
         for (const Group& g : frame) {
             GMaterial::Apply(materials[g.material], 0);
             Ghw::SetDrawColor(g.colour);
@@ -308,9 +222,7 @@ struct Bench {
                 if (q == 3 && g.fan) Ghw::DrawPrimitive2D(PT_TRIANGLEFAN, g.fanVertices, kFanVertices);
             }
         }
-        Ghw::EndScene();
-        Ghw::Present();
-        exec->Finish();
+        gfx.EndFrame();
     }
 
     void RawFrame() {
@@ -358,25 +270,7 @@ void PrintReport() {
         "textures made through the layer: %u of %u; materials with a "
         "stage setup: %u of %u\n",
         b.texturesMade, kTextures, b.permutations, kMaterials);
-    if (!b.sameSize)
-        std::printf(
-            "the layer and plain GL draw the same picture: NO (the layer "
-            "presented no %ux%u frame)\n",
-            kWidth, kHeight);
-    else if (b.difference.pixels == 0)
-        std::printf(
-            "the layer and plain GL draw the same picture: yes (largest "
-            "difference %d, within %d)\n",
-            b.difference.largest, kTolerance);
-    else
-        std::printf(
-            "the layer and plain GL draw the same picture: NO (%llu of %u "
-            "pixels differ by more than %d, the "
-            "most by %d; the first at %u,%u: 0x%08X through the layer, "
-            "0x%08X with plain GL)\n",
-            static_cast<unsigned long long>(b.difference.pixels), kWidth * kHeight, kTolerance,
-            b.difference.largest, b.difference.firstX, b.difference.firstY, b.difference.layer,
-            b.difference.plain);
+    bench_PrintPictureVerdict(b.shown, b.shownWidth, b.shownHeight, b.plain, kWidth, kHeight, kTolerance);
     const gl::GlStateCalls& c = b.perFrame;
     const double applies = kApplies;
     std::printf(
@@ -390,7 +284,7 @@ void PrintReport() {
         static_cast<double>(c.samplers) / applies, static_cast<double>(c.blend) / applies,
         static_cast<double>(c.depth) / applies, static_cast<double>(c.stencil) / applies,
         static_cast<double>(c.raster) / applies, static_cast<double>(c.bindings) / applies, kApplies);
-    std::printf("renderer: %s\n", b.exec->Renderer());
+    std::printf("renderer: %s\n", b.gfx.exec->Renderer());
 }
 const int kReport = (bench_AddReport(PrintReport), 0);
 

@@ -5,5 +5,5 @@
 FontRecord game_Fonts[kGameFontCount];
 
 void font_Reset() {
-    for (FontRecord& font : game_Fonts) font = FontRecord{};
+    for (FontRecord& font : game_Fonts) font_Free(&font);
 }

@@ -1,20 +1,6 @@
-// Until the game's fonts exist the font records stay empty and texts are
-// drawn nowhere; the model draws' switches only toggle.
-#include "gfx/font.h"
+// Until the models, faces and their neighbours exist their entry points do
+// nothing; the model draws' switches only toggle.
 #include "gfx/mission_gfx.h"
-
-void font_InitRecord(FontRecord* record) { *record = FontRecord{}; }
-
-int32_t font_DrawVirtualLeft(FontRecord*, int32_t, int32_t, const char*, uint32_t, uint8_t) { return 0; }
-int32_t font_DrawVirtualCenter(FontRecord*, int32_t, int32_t, const char*, uint32_t, uint8_t) { return 0; }
-int32_t font_DrawVirtualRight(FontRecord*, int32_t, int32_t, const char*, uint32_t, uint8_t) { return 0; }
-
-int32_t font_Free(FontRecord* record) {
-    *record = FontRecord{};
-    return 0;
-}
-
-int32_t font_WordWrap(FontRecord*, char*, int32_t, int32_t) { return 0; }
 
 void gpm_UnloadAll() {}
 void gpm_FreeTextures() {}

@@ -16,6 +16,8 @@ void hud_SetVisibility(int32_t flags);
 void hud_ToggleVisibility();
 // The canvas takes its new size and resets its clip.
 void canvas_ResetClip(Canvas* canvas);
+// A point of the virtual screen to the canvas's pixels, in place.
+void canvas_VirtualToScreen(const Canvas* canvas, int32_t* x, int32_t* y);
 
 // Overlay flags and colours the shell reads: the help screen is shown
 // (command 9 flips it); the colour of overlay texts.

@@ -252,6 +252,10 @@ void mem_SetBlockName(void* p, const char* name) {
     if (p) headerOf(p)->name = name;
 }
 
+uint32_t mem_BlockSize(const void* p) {
+    return reinterpret_cast<const MemBlockHeader*>(static_cast<const uint8_t*>(p) - kMemHeaderSize)->size;
+}
+
 void mem_GetStats(uint32_t* count, uint32_t* total, uint32_t* gaps) {
     mem_CountBlocks(mem_CurrentHeap, count, total, gaps);
 }

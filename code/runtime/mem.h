@@ -71,6 +71,8 @@ int32_t mem_FreeMem(void* p);
 void* mem_Resize(void* p, uint32_t size, uint32_t align);
 void mem_SetBlockId(void* p, uint32_t id);
 void mem_SetBlockName(void* p, const char* name);
+// The bytes a live block was asked for (a loaded file's size).
+uint32_t mem_BlockSize(const void* p);
 // Of the current heap: blocks (the base included), the sum of their sizes,
 // the sum of the gaps between them.
 void mem_GetStats(uint32_t* count, uint32_t* total, uint32_t* gaps);

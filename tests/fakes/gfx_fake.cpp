@@ -1,6 +1,5 @@
-// The game's fonts as the program's tests watch them: the four font records
-// start empty, texts are drawn nowhere but handed to a test's recorder, and
-// the entry points record their calls.
+// The game's graphics as the program's tests watch them: the entry points
+// record their calls; the fonts are the real ones.
 #include "fakes/gfx_fake.h"
 #include "gfx/mission_gfx.h"
 
@@ -8,53 +7,13 @@
 #include "gfx/font.h"
 #include "gfx/glib2/gsurfaces.h"
 
-GfxFakeSetup gfx_Fake;
-
 void gfx_ResetFake() {
-    gfx_Fake = GfxFakeSetup{};
     gfx_GameFake = GfxGameFakeSetup{};
     font_Reset();
 }
 
-void font_InitRecord(FontRecord* record) {
-    fake_Record("font_InitRecord");
-    *record = FontRecord{};
-}
-
-static int32_t font_Record(const char* align, FontRecord* record, int32_t x, int32_t y, const char* text,
-                           uint32_t colour, uint8_t flags) {
-    if (gfx_Fake.fontRecorder != nullptr) gfx_Fake.fontRecorder(align, record, x, y, text, colour, flags);
-    return 0;
-}
-
-int32_t font_DrawVirtualLeft(FontRecord* record, int32_t x, int32_t y, const char* text, uint32_t colour,
-                             uint8_t flags) {
-    return font_Record("left", record, x, y, text, colour, flags);
-}
-
-int32_t font_DrawVirtualCenter(FontRecord* record, int32_t x, int32_t y, const char* text, uint32_t colour,
-                               uint8_t flags) {
-    return font_Record("center", record, x, y, text, colour, flags);
-}
-
-int32_t font_DrawVirtualRight(FontRecord* record, int32_t x, int32_t y, const char* text, uint32_t colour,
-                              uint8_t flags) {
-    return font_Record("right", record, x, y, text, colour, flags);
-}
-
 // The entry points a running mission calls.
 GfxGameFakeSetup gfx_GameFake;
-
-int32_t font_Free(FontRecord* record) {
-    fake_Record("font_Free");
-    *record = FontRecord{};
-    return 0;
-}
-
-int32_t font_WordWrap(FontRecord* record, char* text, int32_t width, int32_t startOffset) {
-    if (gfx_GameFake.wordWrap != nullptr) return gfx_GameFake.wordWrap(record, text, width, startOffset);
-    return 0;
-}
 
 void gpm_UnloadAll() { fake_Record("gpm_UnloadAll"); }
 void gpm_FreeTextures() { fake_Record("gpm_FreeTextures"); }

@@ -19,6 +19,12 @@ void canvas_ResetClip(Canvas* canvas) {
     fake_Record("canvas_ResetClip(%ix%i)", canvas->width, canvas->height);
 }
 
+// As the canvas scales, so that texts land where the game puts them.
+void canvas_VirtualToScreen(const Canvas* canvas, int32_t* x, int32_t* y) {
+    *x = (canvas->width * *x + 384) / 1024;
+    *y = (canvas->height * *y + 384) / 768;
+}
+
 void overlay_GetAreaEdge(int32_t n, int32_t* a, int32_t* b) {
     const int32_t edge = n >= 0 && n < kOverlayAreaEdges ? hud_Fake.areaEdges[n] : 0;
     *a = edge;

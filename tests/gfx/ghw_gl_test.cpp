@@ -9,6 +9,7 @@
 
 #include "cube_faces.h"
 #include "fnt0_file.h"
+#include "gfx/font.h"
 #include "gfx/glib2/genvcube.h"
 #include "gfx/glib2/gfont.h"
 #include "gfx/glib2/gimage.h"
@@ -360,15 +361,15 @@ TEST_F(GEnvCubeGl, SixFacesOfASceneColouringEachDirectionEqualTheNormaliser) {
 
 TEST_F(Ghw2DGl, AWhiteGlyphInHalfGreyIsDoubledToAlmostWhiteOverExactlyItsBox) {
     OpenScene();
-    GFont* font = GFont::Create();
-    ASSERT_NE(font, nullptr);
+    FontRecord record{GFont::Create(), 1.0f, 1.0f};
+    ASSERT_NE(record.font, nullptr);
     const std::vector<uint8_t> file = fnt0_Make();
-    ASSERT_EQ(font->InitFromMemory(file.data(), uint32_t(file.size())), kGhwOk);
+    ASSERT_EQ(record.font->InitFromMemory(file.data(), uint32_t(file.size())), kGhwOk);
     // 'O' is 15 x 16: from (4, -8) it covers columns 4 to 18 of rows 0 to 7.
-    ASSERT_EQ(font->DrawText(4, -8, 0xFF7F7F7F, "O", 1, 1, 0, 0.5f), kGhwOk);
+    // The game's white reaches the device as half grey.
+    ASSERT_EQ(font_DrawLeft(&record, 4, -8, "O", 0xFFFFFFFF, 0), kGhwOk);
     const gfx8test::Image shot = EndAndShoot();
-    font->ReleasePages();
-    GFont::Release(font);
+    font_Free(&record);
     for (uint32_t y = 0; y < kH; ++y)
         for (uint32_t x = 0; x < kW; ++x) {
             const bool inside = x >= 4 && x <= 18 && y <= 7;

@@ -41,10 +41,6 @@ const std::vector<std::string> kInitCalls = {
     "itemdef_Load(items.def,6D2F9C13)",
     "itemdef_LoadNames",
     "itemdef_LoadHitParams(hparmdta.csv,6D2F9C13)",
-    "font_InitRecord",
-    "font_InitRecord",
-    "font_InitRecord",
-    "font_InitRecord",
     "server_LoadTeamNames",
     "canvas_ResetClip(800x600)",
     "audio_Init(2)",
@@ -57,6 +53,13 @@ const std::vector<std::string> kShutdownCalls = {
 
 // The clear depth start-up sets: just short of the far plane.
 constexpr uint32_t kClearDepthBits = 0x3F7FFE00;
+
+// How many of the game's font records are empty.
+std::string fonts_Cleared() {
+    int cleared = 0;
+    for (const FontRecord& f : game_Fonts) cleared += f.font == nullptr && f.scaleX == 0 && f.scaleY == 0;
+    return "fonts cleared " + std::to_string(cleared);
+}
 
 // What the graphics layer holds at a point of start-up, in one line.
 std::string graphics_State() {
@@ -132,9 +135,15 @@ TEST_F(GameInit, RunsItsStepsInOrder) {
                        std::to_string(SysMgr.blockScreenSaver));
         } else if (c == "fe_VidtestMatchDevice" || c == "server_LoadTeamNames" ||
                    c == "canvas_ResetClip(800x600)") {
+            // The font records are cleared between the hit parameters and
+            // the team names.
+            if (c == "server_LoadTeamNames") probe_Note(fonts_Cleared());
             probe_Note(graphics_State());
+        } else if (c == "itemdef_LoadHitParams(hparmdta.csv,6D2F9C13)") {
+            probe_Note(fonts_Cleared());
         }
     };
+    for (FontRecord& f : game_Fonts) f = FontRecord{nullptr, 2.0f, 2.0f};
     // The graphics layer starts after the string tables and opens its
     // device after the hooks.
     startup_Gfx.onRoot = [] {
@@ -152,7 +161,8 @@ TEST_F(GameInit, RunsItsStepsInOrder) {
     EXPECT_EQ(s_probe.seen,
               (std::vector<std::string>{"heap 1", "joystick 1 block 1", "sine 4194304", "slot 152 ",
                                         "campaigns 1 slot 152 alt_move_forward", "pack 1 screensaver 1",
-                                        "tables 1", "root 1 devices 1 device 0", "root 1 devices 1 device 0",
+                                        "tables 1", "root 1 devices 1 device 0", "fonts cleared 0",
+                                        "fonts cleared 4", "root 1 devices 1 device 0",
                                         "hooks 1", "root 1 devices 1 device 1 800x600 clear depth 1"}));
     // The game's full screen, then its alpha reference and gamma.
     using namespace gfx8::rec;

@@ -10,6 +10,7 @@
 
 #include "frontend/frontend.h"
 #include "gfx/font.h"
+#include "gfx/glib2/gfont.h"
 #include "gfx/glib2/ghw_local.h"
 #include "gfx/mission_gfx.h"
 #include "input_support.h"
@@ -17,6 +18,7 @@
 #include "runtime/game/gameloop.h"
 #include "runtime/game/state_runner.h"
 #include "runtime/sys_clock.h"
+#include "testkit/fnt0_file.h"
 #include "testkit/sdl_inject.h"
 
 namespace {
@@ -84,10 +86,6 @@ Calls teardown_Calls(bool releases, bool reloadScreen) {
                           "mission_RunEndEvents",
                           "plrsave_AddMissionStats",
                           "server_ResetClientsForNextMission",
-                          "font_Free",
-                          "font_Free",
-                          "font_Free",
-                          "font_Free",
                           "gpm_UnloadAll",
                           "cine_ClearEvents",
                           "scar_Reset",
@@ -112,6 +110,23 @@ Calls teardown_Calls(bool releases, bool reloadScreen) {
 }
 
 class GameImage {};
+
+// The game's four font records, each holding a font of no pages.
+void fonts_Load() {
+    Fnt0Spec spec;
+    spec.pages = 0;
+    const std::vector<uint8_t> file = fnt0_Make(spec);
+    for (FontRecord& f : game_Fonts) {
+        f = FontRecord{GFont::Create(), 1.0f, 1.0f};
+        ASSERT_EQ(f.font->InitFromMemory(file.data(), uint32_t(file.size())), 0);
+    }
+}
+
+int fonts_Held() {
+    int held = 0;
+    for (const FontRecord& f : game_Fonts) held += f.font != nullptr;
+    return held;
+}
 
 void device_Lost() {}
 
@@ -416,16 +431,24 @@ TEST_F(GameLoop, TheTeardownReleasesEverythingInItsOrder) {
     // the reload screen.
     static bool s_loggedBefore, s_loggedAfter;
     s_loggedBefore = s_loggedAfter = false;
+    // The fonts are freed after the clients are reset, before the models go.
+    static int s_fontsBefore, s_fontsAfter;
+    s_fontsBefore = s_fontsAfter = -1;
+    fonts_Load();
     fake_ResetLog();
     fake_Log.observer = [](const char* call) {
         const bool logged = readWholeFile("ghw.txt").find("Vavova_Vavar()\n") != std::string::npos;
         if (std::string(call) == "score_ClearTimer") s_loggedBefore = logged;
         if (std::string(call) == "loadscreen_ShowReload") s_loggedAfter = logged;
+        if (std::string(call) == "server_ResetClientsForNextMission") s_fontsBefore = fonts_Held();
+        if (std::string(call) == "gpm_UnloadAll") s_fontsAfter = fonts_Held();
     };
     Vavova_Vavar();
     fake_Log.observer = nullptr;
     EXPECT_FALSE(s_loggedBefore);
     EXPECT_TRUE(s_loggedAfter);
+    EXPECT_EQ(s_fontsBefore, 4);
+    EXPECT_EQ(s_fontsAfter, 0);
     EXPECT_EQ(ghw_Object.m_pfnPreReset, nullptr);
     EXPECT_EQ(ghw_Object.m_pfnPostReset, nullptr);
     Calls got = all();

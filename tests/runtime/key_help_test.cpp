@@ -1,24 +1,30 @@
 // Key names, binding texts and the help pages, with keyhelp tables made by
-// our string-table writer, the sample game's keyhelp.bin, and a recording
-// font for the help screen.
+// our string-table writer, the sample game's keyhelp.bin, and the help
+// screen drawn through a real font on the null executor.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fakes/fake_log.h"
-#include "fakes/gfx_fake.h"
 #include "game_folder.h"
 #include "gfx/font.h"
+#include "gfx/glib2/gfont.h"
+#include "gfx/glib2/ghw.h"
+#include "gfx/glib2/ghw_local.h"
 #include "hud/hud.h"
 #include "mkstrtab/strtab_write.h"
+#include "platform/window/plat_window.h"
 #include "runtime/game/game.h"
 #include "runtime/game/input_bind.h"
 #include "runtime/game/key_help.h"
 #include "runtime/game/key_names.h"
 #include "runtime/text.h"
+#include "testkit/fnt0_file.h"
+#include "testkit/text_capture.h"
 
 namespace {
 
@@ -340,47 +346,84 @@ TEST_F(KeyTexts, TheSampleKeyHelpNamesEveryKeyAndDescribesEveryListedCommand) {
 
 namespace {
 
-struct Drawn {
-    std::string align;
-    const FontRecord* font;
-    int32_t x, y;
-    std::string text;
-    uint32_t colour;
-    uint8_t flags;
-    bool operator==(const Drawn&) const = default;
-};
-std::vector<Drawn> s_drawn;
-
-void font_Recorder(const char* align, const FontRecord* record, int32_t x, int32_t y, const char* text,
-                   uint32_t colour, uint8_t flags) {
-    s_drawn.push_back({align, record, x, y, text, colour, flags});
+PlatResult help_WindowProc(PlatWindow* w, uint32_t m, PlatWParam wp, PlatLParam lp) {
+    return plat_DefWindowProc(w, m, wp, lp);
 }
+
+// The help screen drawn on an 800 by 600 device of the null executor,
+// keeping what it drew, through a font of one page whose glyph c is c % 16
+// pixels wide.
+class HelpScreen : public KeyTexts {
+protected:
+    void SetUp() override {
+        KeyTexts::SetUp();
+        ASSERT_EQ(plat_Init(), 0);
+        window = plat_CreateWindow({"help screen", 0, 0, 800, 600, 0, help_WindowProc});
+        ASSERT_NE(window, nullptr);
+        gfx8::gfx8_SetExecutor(&capture);
+        ASSERT_EQ(Ghw::Init(), kGhwOk);
+        ASSERT_EQ(Ghw::CreateDevice(nullptr, window, 0, 800, 600, 1, 1, 32, 0), kGhwOk);
+        ASSERT_EQ(Ghw::BeginScene(), kGhwOk);
+        canvas_Main = Canvas{800, 600};
+        const std::vector<uint8_t> file = fnt0_Make();
+        game_Fonts[0] = FontRecord{GFont::Create(), 1.0f, 1.0f};
+        ASSERT_EQ(game_Fonts[0].font->InitFromMemory(file.data(), uint32_t(file.size())), 0);
+    }
+    void TearDown() override {
+        font_Free(&game_Fonts[0]);
+        ghw_ResetProcess();
+        gfx8::gfx8_SetExecutor(nullptr);
+        if (window != nullptr) plat_DestroyWindow(window);
+        plat_Quit();
+        KeyTexts::TearDown();
+    }
+    // What a text at a virtual point looks like drawn: the canvas scales
+    // the point, the font places the line by its width, and the colour
+    // reaches the device halved and opaque.
+    static DrawnLine expected(const char* text, int32_t x, int32_t y, uint32_t align, uint32_t colour) {
+        DrawnLine line{
+            0, static_cast<float>((600 * y + 384) / 768), {}, (colour >> 1 & 0x7F7F7F) | 0xFF000000};
+        float width = 0;
+        for (const char* c = text; *c != '\0'; ++c) {
+            line.widths.push_back(static_cast<float>(static_cast<uint8_t>(*c) % 16));
+            width += line.widths.back();
+        }
+        const float at = static_cast<float>((800 * x + 384) / 1024);
+        line.left = align == 0 ? at : align == 1 ? at - width / 2 : at - width;
+        return line;
+    }
+
+    TextCapture capture;
+    PlatWindow* window = nullptr;
+};
 
 }  // namespace
 
-TEST_F(KeyTexts, TheHelpScreenIsDrawnThroughTheFontWhileItsFlagIsSet) {
-    s_drawn.clear();
-    gfx_Fake.fontRecorder = font_Recorder;
+TEST_F(HelpScreen, IsDrawnThroughTheFontWhileItsFlagIsSet) {
     const int32_t bands[8] = {0, 600, 600, 0, 768, 768, 0, 768};
     std::memcpy(game_ScreenBands, bands, sizeof bands);
     overlay_TextColour = 0xFF30C040;
     help_Build();
     help_Draw();
-    EXPECT_TRUE(s_drawn.empty());
+    EXPECT_TRUE(capture.draws.empty());
     EXPECT_EQ(fake_Log.count, 0);
     overlay_HelpShown = 1;
     help_Draw();
     ASSERT_EQ(fake_Log.count, 1);
     EXPECT_STREQ(fake_Log.call[0], "stdbox_Draw(16,16,1008,752,255,!Help - !Movement)");
-    const FontRecord* font = &game_Fonts[0];
-    ASSERT_EQ(s_drawn.size(), 1u + 2u * kHelpRowsPerPage + 2u);
-    EXPECT_EQ(s_drawn[0], (Drawn{"center", font, 512, 40, "!Help - !Movement", 0xFF30C040, 0}));
-    EXPECT_EQ(s_drawn[1], (Drawn{"right", font, 472, 90, "W", 0xFF30C040, 0}));
-    EXPECT_EQ(s_drawn[2], (Drawn{"left", font, 512, 90, "!Forward", 0xFF30C040, 0}));
-    EXPECT_EQ(s_drawn[2 * kHelpRowsPerPage - 1].y, 640);
-    EXPECT_EQ(s_drawn[2 * kHelpRowsPerPage + 1],
-              (Drawn{"center", font, 472, 675, help_Text.page, 0xFF30C040, 0}));
-    EXPECT_EQ(s_drawn[2 * kHelpRowsPerPage + 2],
-              (Drawn{"center", font, 472, 700, "!PgUp and PgDn to change pages", 0xFF30C040, 0}));
+    // The title centred, each row's keys ending left of the middle and its
+    // action starting right of it, 25 units a row, then the page and the
+    // hint centred under the keys; a row without text draws nothing.
+    std::vector<DrawnLine> want = {expected("!Help - !Movement", 512, 40, 1, 0xFF30C040)};
+    for (int32_t row = 0; row < kHelpRowsPerPage; ++row) {
+        for (const auto& [text, x, align] :
+             {std::tuple{help_Text.row[row][1], 472, 2u}, std::tuple{help_Text.row[row][2], 512, 0u}})
+            if (text[0] != '\0') want.push_back(expected(text, x, 90 + 25 * row, align, 0xFF30C040));
+    }
+    want.push_back(expected(help_Text.page, 472, 675, 1, 0xFF30C040));
+    want.push_back(expected("!PgUp and PgDn to change pages", 472, 700, 1, 0xFF30C040));
+    EXPECT_EQ(capture_Lines(capture), want);
+    EXPECT_EQ(want[1], expected("W", 472, 90, 2, 0xFF30C040));
+    EXPECT_EQ(want[2], expected("!Forward", 512, 90, 0, 0xFF30C040));
     overlay_TextColour = 0xFFFFFFFFu;
 }

@@ -1,39 +1,21 @@
-// The message lines, with a font whose glyphs all advance the same, and
-// chat sending with its repeat filter.
+// The message lines, wrapped by a real font whose glyphs all advance the
+// same, and chat sending with its repeat filter.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "fakes/gfx_fake.h"
 #include "gfx/font.h"
+#include "gfx/glib2/gfont.h"
 #include "input_support.h"
+#include "testkit/fnt0_file.h"
 
 namespace {
 
-// Every glyph of the test's font is 10 units wide; the wrap adds 1 a glyph,
-// as the game's font layer does, and indents continuation lines by two
-// blanks' width.
+// The test's font: every glyph 10 units wide and no pages, so that the
+// wrap measures as the game's font layer does without a device.
 constexpr int32_t kGlyph = 10;
-std::vector<int32_t> s_widths;  // the widths the wrap was asked for
-
-int32_t fake_Wrap(FontRecord* record, char* text, int32_t width, int32_t start) {
-    if (start == 0) s_widths.push_back(width);
-    if (static_cast<int32_t>(std::strlen(text)) * kGlyph < width + start) return 1;
-    int32_t at = start;
-    char* space = nullptr;
-    for (char* c = text; *c != '\0'; ++c) {
-        if (*c == ' ') space = c;
-        at += kGlyph + 1;
-        if (at > width) {
-            if (space == nullptr) return 1;
-            *space = '\0';
-            return 1 + fake_Wrap(record, space + 1, width, 2 * kGlyph);
-        }
-    }
-    return 1;
-}
 
 const MessageLine* channel(MessageChannel c) { return msg_Channels[c]; }
 
@@ -55,13 +37,21 @@ class MessageLines : public InputTest {
 protected:
     void SetUp() override {
         InputTest::SetUp();
-        s_widths.clear();
-        gfx_GameFake.wordWrap = fake_Wrap;
+        Fnt0Spec spec;
+        spec.pages = 0;
+        spec.width = kGlyph;
+        const std::vector<uint8_t> file = fnt0_Make(spec);
+        game_Fonts[0] = FontRecord{GFont::Create(), 1.0f, 1.0f};
+        ASSERT_EQ(game_Fonts[0].font->InitFromMemory(file.data(), uint32_t(file.size())), 0);
         // The message area is 300 units wide, the chat area 200.
         hud_Fake.areaEdges[1] = 100;
         hud_Fake.areaEdges[2] = 296;
         hud_Fake.areaEdges[3] = 20;
         hud_Fake.areaEdges[4] = 316;
+    }
+    void TearDown() override {
+        font_Free(&game_Fonts[0]);
+        InputTest::TearDown();
     }
     static std::string lastSent() {
         const SessionFakeMessage& m = session_FakeCalls.last;
@@ -78,9 +68,15 @@ TEST_F(MessageLines, TheFortyFirstLineDropsTheOldestFromTheLogAndTheDisplay) {
     EXPECT_EQ(channel(MSG_MESSAGE_LOG)[0].colour, 0x123u);
     // The chat channels are untouched.
     EXPECT_STREQ(channel(MSG_CHAT_LOG)[0].text, "");
-    EXPECT_EQ(s_widths.front(), 300);
-    msg_AddChatLine("chat", 0);
-    EXPECT_EQ(s_widths.back(), 200);
+}
+
+TEST_F(MessageLines, EachChannelWrapsAtTheWidthOfItsArea) {
+    // 270 units: one line of the 300-unit message area, two of the 200-unit chat area.
+    const char* text = "xxxxxxxxxxxxxxxxx yyyyyyyyy";
+    msg_AddMessageLine(text, 0);
+    msg_AddChatLine(text, 0);
+    EXPECT_EQ(texts(MSG_MESSAGE_DISPLAY, 2), (std::vector<std::string>{text, ""}));
+    EXPECT_EQ(texts(MSG_CHAT_DISPLAY, 3), (std::vector<std::string>{"  yyyyyyyyy", "xxxxxxxxxxxxxxxxx", ""}));
 }
 
 TEST_F(MessageLines, ALongTextIsStoredAsItsFirst119Characters) {
@@ -130,7 +126,7 @@ TEST_F(MessageLines, AContinuedPieceIsCutToFitItsIndent) {
 }
 
 TEST_F(MessageLines, WithoutAFontAMessageIsOneLine) {
-    gfx_GameFake.wordWrap = nullptr;  // the font record holds no font
+    font_Free(&game_Fonts[0]);
     msg_AddMessageLine("old", 0);
     msg_AddMessageLine("a message that would wrap", 5);
     EXPECT_EQ(texts(MSG_MESSAGE_DISPLAY, 3),

@@ -184,15 +184,46 @@ void front_Read(GLuint fbo, uint32_t width, uint32_t height, std::vector<uint32_
                  GL_UNSIGNED_INT_8_8_8_8_REV, argb->data());
 }
 
+// The vertex ring, the frame's target and the front texture it is copied
+// into; the target's framebuffer is left bound.
+struct FrameObjects {
+    GLuint vao = 0, vbo = 0;
+    GLuint target = 0, targetFbo = 0, front = 0, frontFbo = 0;
+    uint32_t head = 0;
+};
+
+void frameObjects_Make(FrameObjects* f, GLsizei stride, GLint positionSize, size_t colorAt, size_t uvAt,
+                       uint32_t width, uint32_t height) {
+    ring_Make(stride, positionSize, colorAt, uvAt, &f->vao, &f->vbo);
+    target_Make(GL_RGB8, width, height, &f->front, &f->frontFbo);
+    target_Make(GL_RGB8, width, height, &f->target, &f->targetFbo);
+}
+
+void frameObjects_Delete(FrameObjects* f) {
+    glDeleteVertexArrays(1, &f->vao);
+    glDeleteBuffers(1, &f->vbo);
+    glDeleteFramebuffers(1, &f->targetFbo);
+    glDeleteFramebuffers(1, &f->frontFbo);
+    glDeleteTextures(1, &f->target);
+    glDeleteTextures(1, &f->front);
+}
+
+bool texture_Fits(const ReferenceTexture& t) {
+    return t.width != 0 && t.height != 0 && t.argb.size() == static_cast<size_t>(t.width) * t.height;
+}
+
+GLuint texture_Make(const ReferenceTexture& t) {
+    return texture_Make(t.width, t.height, t.argb.data(), t.point ? GL_NEAREST : GL_LINEAR,
+                        t.clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+}
+
 }  // namespace
 
 struct GlReferenceQuads::Objects {
     uint32_t width = 0, height = 0;
     GLuint quadProgram = 0;
-    GLuint vao = 0, vbo = 0;
-    GLuint target = 0, targetFbo = 0, front = 0, frontFbo = 0;
+    FrameObjects f;
     std::vector<GLuint> textures;
-    uint32_t head = 0;
 };
 
 std::unique_ptr<GlReferenceQuads> GlReferenceQuads::Create(uint32_t width, uint32_t height,
@@ -203,9 +234,7 @@ std::unique_ptr<GlReferenceQuads> GlReferenceQuads::Create(uint32_t width, uint3
     Objects& o = *r->gl_;
     o.width = width, o.height = height;
     o.quadProgram = program_Make(kQuadFragment, "reference quad", width, height);
-    ring_Make(sizeof(Vertex), 4, offsetof(Vertex, color), offsetof(Vertex, u), &o.vao, &o.vbo);
-    target_Make(GL_RGB8, width, height, &o.target, &o.targetFbo);
-    target_Make(GL_RGB8, width, height, &o.front, &o.frontFbo);
+    frameObjects_Make(&o.f, sizeof(Vertex), 4, offsetof(Vertex, color), offsetof(Vertex, u), width, height);
     for (const std::vector<uint32_t>& texels : textures)
         o.textures.push_back(texture_Make(side, side, texels.data(), GL_NEAREST, GL_REPEAT));
     return r;
@@ -214,22 +243,17 @@ std::unique_ptr<GlReferenceQuads> GlReferenceQuads::Create(uint32_t width, uint3
 GlReferenceQuads::~GlReferenceQuads() {
     Objects& o = *gl_;
     glDeleteProgram(o.quadProgram);
-    glDeleteVertexArrays(1, &o.vao);
-    glDeleteBuffers(1, &o.vbo);
-    glDeleteFramebuffers(1, &o.targetFbo);
-    glDeleteFramebuffers(1, &o.frontFbo);
-    glDeleteTextures(1, &o.target);
-    glDeleteTextures(1, &o.front);
+    frameObjects_Delete(&o.f);
     glDeleteTextures(static_cast<GLsizei>(o.textures.size()), o.textures.data());
 }
 
 void GlReferenceQuads::DrawFrame(const ReferenceQuad* quads, uint32_t count, uint32_t clearColor) {
     Objects& o = *gl_;
-    frame_Begin(o.targetFbo, o.width, o.height, clearColor);
+    frame_Begin(o.f.targetFbo, o.width, o.height, clearColor);
     glClear(GL_COLOR_BUFFER_BIT);
     glUseProgram(o.quadProgram);
-    glBindVertexArray(o.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, o.vbo);
+    glBindVertexArray(o.f.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, o.f.vbo);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
     for (uint32_t i = 0; i < count; ++i) {
@@ -245,26 +269,25 @@ void GlReferenceQuads::DrawFrame(const ReferenceQuad* quads, uint32_t count, uin
                              {q.x1, q.y0, 0, 1, q.color, 1, 0},
                              {q.x0, q.y1, 0, 1, q.color, 0, 1},
                              {q.x1, q.y1, 0, 1, q.color, 1, 1}};
-        ring_Draw(GL_TRIANGLE_STRIP, v, 4, sizeof(Vertex), &o.head);
+        ring_Draw(GL_TRIANGLE_STRIP, v, 4, sizeof(Vertex), &o.f.head);
     }
     glDisable(GL_BLEND);
-    frame_End(o.targetFbo, o.frontFbo, o.width, o.height);
+    frame_End(o.f.targetFbo, o.f.frontFbo, o.width, o.height);
 }
 
 void GlReferenceQuads::ReadFront(std::vector<uint32_t>* argb) {
     const Objects& o = *gl_;
-    front_Read(o.frontFbo, o.width, o.height, argb);
+    front_Read(o.f.frontFbo, o.width, o.height, argb);
 }
 
 struct GlReference2D::Objects {
     std::unique_ptr<EglSurfaceless> context;
     uint32_t width = 0, height = 0;
     GLuint programs[3] = {};
-    GLuint vao = 0, vbo = 0;
-    GLuint target = 0, targetFbo = 0, depth = 0, front = 0, frontFbo = 0;
+    FrameObjects f;
+    GLuint depth = 0;
     std::vector<GLuint> textures;
     std::vector<ReferenceMaterial> materials;
-    uint32_t head = 0;
 };
 
 std::unique_ptr<GlReference2D> GlReference2D::Create(uint32_t width, uint32_t height,
@@ -272,7 +295,7 @@ std::unique_ptr<GlReference2D> GlReference2D::Create(uint32_t width, uint32_t he
                                                      const std::vector<ReferenceMaterial>& materials,
                                                      std::string* error) {
     for (const ReferenceTexture& t : textures) {
-        if (t.width == 0 || t.height == 0 || t.argb.size() != static_cast<size_t>(t.width) * t.height) {
+        if (!texture_Fits(t)) {
             *error = "a texture whose texels do not match its size";
             return nullptr;
         }
@@ -298,18 +321,14 @@ std::unique_ptr<GlReference2D> GlReference2D::Create(uint32_t width, uint32_t he
             return nullptr;
         }
     }
-    ring_Make(sizeof(ReferenceVertex), 3, offsetof(ReferenceVertex, color), offsetof(ReferenceVertex, u),
-              &o.vao, &o.vbo);
-    target_Make(GL_RGB8, width, height, &o.target, &o.targetFbo);
+    frameObjects_Make(&o.f, sizeof(ReferenceVertex), 3, offsetof(ReferenceVertex, color),
+                      offsetof(ReferenceVertex, u), width, height);
     glGenRenderbuffers(1, &o.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, o.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
                           static_cast<GLsizei>(height));
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, o.depth);
-    target_Make(GL_RGB8, width, height, &o.front, &o.frontFbo);
-    for (const ReferenceTexture& t : textures)
-        o.textures.push_back(texture_Make(t.width, t.height, t.argb.data(), t.point ? GL_NEAREST : GL_LINEAR,
-                                          t.clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT));
+    for (const ReferenceTexture& t : textures) o.textures.push_back(texture_Make(t));
     return r;
 }
 
@@ -320,13 +339,8 @@ GlReference2D::~GlReference2D() {
     o.context->MakeCurrent();
     for (GLuint p : o.programs)
         if (p) glDeleteProgram(p);
-    glDeleteVertexArrays(1, &o.vao);
-    glDeleteBuffers(1, &o.vbo);
-    glDeleteFramebuffers(1, &o.targetFbo);
-    glDeleteFramebuffers(1, &o.frontFbo);
+    frameObjects_Delete(&o.f);
     glDeleteRenderbuffers(1, &o.depth);
-    glDeleteTextures(1, &o.target);
-    glDeleteTextures(1, &o.front);
     glDeleteTextures(static_cast<GLsizei>(o.textures.size()), o.textures.data());
     o.context.reset();
 }
@@ -336,15 +350,15 @@ void GlReference2D::DrawFrame(const ReferenceVertex* vertices, const ReferenceDr
     Objects& o = *gl_;
     const EglCurrent caller;
     o.context->MakeCurrent();
-    frame_Begin(o.targetFbo, o.width, o.height, clearColor);
+    frame_Begin(o.f.targetFbo, o.width, o.height, clearColor);
     glClearDepth(clearDepth);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_BLEND);
-    glBindVertexArray(o.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, o.vbo);
+    glBindVertexArray(o.f.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, o.f.vbo);
     glActiveTexture(GL_TEXTURE0);
     GLuint program = 0, texture = 0;
     int blend = -1;
@@ -374,18 +388,91 @@ void GlReference2D::DrawFrame(const ReferenceVertex* vertices, const ReferenceDr
             }
         }
         ring_Draw(d.fan ? GL_TRIANGLE_FAN : GL_TRIANGLE_STRIP, vertices + d.first, d.count,
-                  sizeof(ReferenceVertex), &o.head);
+                  sizeof(ReferenceVertex), &o.f.head);
     }
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
-    frame_End(o.targetFbo, o.frontFbo, o.width, o.height);
+    frame_End(o.f.targetFbo, o.f.frontFbo, o.width, o.height);
 }
 
 void GlReference2D::ReadFront(std::vector<uint32_t>* argb) {
     const Objects& o = *gl_;
     const EglCurrent caller;
     o.context->MakeCurrent();
-    front_Read(o.frontFbo, o.width, o.height, argb);
+    front_Read(o.f.frontFbo, o.width, o.height, argb);
+}
+
+struct GlReferenceText::Objects {
+    std::unique_ptr<EglSurfaceless> context;
+    uint32_t width = 0, height = 0;
+    GLuint program = 0;
+    FrameObjects f;
+    GLuint page = 0;
+};
+
+std::unique_ptr<GlReferenceText> GlReferenceText::Create(uint32_t width, uint32_t height,
+                                                         const ReferenceTexture& page, std::string* error) {
+    if (!texture_Fits(page)) {
+        *error = "a page whose texels do not match its size";
+        return nullptr;
+    }
+    const EglCurrent caller;
+    std::unique_ptr<GlReferenceText> r(new GlReferenceText);
+    r->gl_ = std::make_unique<Objects>();
+    Objects& o = *r->gl_;
+    o.context = EglSurfaceless::Create(error);
+    if (!o.context) return nullptr;
+    o.width = width, o.height = height;
+    const uint32_t combine = static_cast<uint32_t>(ReferenceCombine::Modulate2X);
+    o.program = program_Make(k2DFragment[combine], "reference text", width, height);
+    if (!o.program) {
+        *error = "the yardstick's program does not build";
+        return nullptr;
+    }
+    frameObjects_Make(&o.f, sizeof(ReferenceVertex), 3, offsetof(ReferenceVertex, color),
+                      offsetof(ReferenceVertex, u), width, height);
+    o.page = texture_Make(page);
+    return r;
+}
+
+GlReferenceText::~GlReferenceText() {
+    Objects& o = *gl_;
+    if (!o.context) return;
+    const EglCurrent caller;
+    o.context->MakeCurrent();
+    if (o.program) glDeleteProgram(o.program);
+    frameObjects_Delete(&o.f);
+    glDeleteTextures(1, &o.page);
+    o.context.reset();
+}
+
+void GlReferenceText::DrawFrame(const ReferenceVertex* vertices, const uint32_t* sizes, uint32_t draws,
+                                uint32_t clearColor) {
+    Objects& o = *gl_;
+    const EglCurrent caller;
+    o.context->MakeCurrent();
+    frame_Begin(o.f.targetFbo, o.width, o.height, clearColor);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(o.program);
+    glBindVertexArray(o.f.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, o.f.vbo);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, o.page);
+    for (uint32_t i = 0; i < draws; vertices += sizes[i++]) {
+        if (sizes[i] != 0 && sizes[i] <= kRingVertices)
+            ring_Draw(GL_TRIANGLES, vertices, sizes[i], sizeof(ReferenceVertex), &o.f.head);
+    }
+    glDisable(GL_BLEND);
+    frame_End(o.f.targetFbo, o.f.frontFbo, o.width, o.height);
+}
+
+void GlReferenceText::ReadFront(std::vector<uint32_t>* argb) {
+    const Objects& o = *gl_;
+    const EglCurrent caller;
+    o.context->MakeCurrent();
+    front_Read(o.f.frontFbo, o.width, o.height, argb);
 }
 
 }  // namespace gfx8::gl

@@ -8,6 +8,9 @@
 //     fans, each draw with one of a set of materials (a texture, how it
 //     combines with the vertex colour, how it blends), on a context of its
 //     own beside the caller's.
+//   GlReferenceText: the text benchmark. Glyph quads cut from one font
+//     page, drawn as triangle lists split as the caller says, texture times
+//     colour doubled and blended over, on a context of its own.
 #pragma once
 
 #include <cstdint>
@@ -108,6 +111,31 @@ public:
 
 private:
     GlReference2D() = default;
+    struct Objects;
+    std::unique_ptr<Objects> gl_;
+};
+
+class GlReferenceText {
+public:
+    // A width x height target and the page's texture on a context of its
+    // own, as GlReference2D keeps them. Null with the reason in *error.
+    static std::unique_ptr<GlReferenceText> Create(uint32_t width, uint32_t height,
+                                                   const ReferenceTexture& page, std::string* error);
+    ~GlReferenceText();
+    GlReferenceText(const GlReferenceText&) = delete;
+    GlReferenceText& operator=(const GlReferenceText&) = delete;
+
+    // Clears the colour, then draws the vertices in order as triangle
+    // lists, draw i taking the next sizes[i] of them (sizes past 1600 are
+    // skipped), colour 2 t d and alpha t d, blended over, no depth. Waits
+    // for GL.
+    void DrawFrame(const ReferenceVertex* vertices, const uint32_t* sizes, uint32_t draws,
+                   uint32_t clearColor);
+    // The front texture, 0xAARRGGBB top row first.
+    void ReadFront(std::vector<uint32_t>* argb);
+
+private:
+    GlReferenceText() = default;
     struct Objects;
     std::unique_ptr<Objects> gl_;
 };
