@@ -17,6 +17,7 @@ int32_t font_Free(FontRecord* record) {
 int32_t font_WordWrap(FontRecord*, char*, int32_t, int32_t) { return 0; }
 
 void gpm_UnloadAll() {}
+void gpm_SetVertexRgb(uint32_t) {}
 void gpm_FreeTextures() {}
 void gpm_ReleaseBuffers() {}
 void face_UpdateAll() {}
