@@ -91,7 +91,7 @@ std::vector<uint8_t> noiseQuadrant(uint32_t seed) {
 TerrainBytes depthMap(uint32_t seed, const std::string& variant) {
     TerrainBytes out(static_cast<size_t>(kSide) * kSide, 0);
     if (variant == "column") {
-        out[300 * kSide + 300] = 255;
+        out[300 * kSide + 505] = 255;
         return out;
     }
     const std::vector<uint8_t> noise = noiseQuadrant(seed);
