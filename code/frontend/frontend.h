@@ -20,6 +20,7 @@ struct GameConfig {
     int32_t audio_channels;  // the mixer's output mode
     char hw3d_name[32];
     char hw3d_guid[36];
+    int32_t terrain_detail;  // 0..3
 };
 extern GameConfig gamecfg_Config;
 // Runtime settings from the player's options: nonzero when they ask for the

@@ -13,6 +13,8 @@
 // The model manager: every model freed with its buffers and shaders; the
 // models' materials and textures released; their buffers released.
 void gpm_UnloadAll();
+// The packed colour (0xRRGGBB) the model reader gives model vertices.
+void gpm_SetVertexRgb(uint32_t colour);
 void gpm_FreeTextures();
 void gpm_ReleaseBuffers();
 

@@ -3,6 +3,7 @@
 #include "gfx/mission_gfx.h"
 
 void gpm_UnloadAll() {}
+void gpm_SetVertexRgb(uint32_t) {}
 void gpm_FreeTextures() {}
 void gpm_ReleaseBuffers() {}
 void face_UpdateAll() {}

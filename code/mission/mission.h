@@ -9,6 +9,8 @@ struct GImage;
 
 // "/LOADBAR": the loading screen shows its progress as a number.
 extern int32_t loadscreen_BarOn;
+// Redraws the loading screen at its current progress step.
+void loading_Tick();
 
 // The standard framed box, with a title on its edge, from (x1, y1) to
 // (x2, y2) of the canvas's virtual screen.

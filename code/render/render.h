@@ -30,5 +30,14 @@ void sky_ResetState();
 void weather_Step(int32_t x, int32_t y, int32_t z);
 void weather_ClearDrops();
 
+// The environment: its defaults, and the terrain's two keyword files read
+// with the terrain's line handler (-1 when one is missing); the vertex
+// colour the model reader takes (0xRRGGBB).
+struct TokenList;
+using EnvTerrainLineHandler = int32_t (*)(TokenList* tokens, int32_t line);
+void env_SetDefaults();
+int32_t env_ReadTerrainEnvFiles(const char* terrainBase, const char* environmentBase, EnvTerrainLineHandler handler);
+extern uint32_t env_VertexRgb;
+
 // Every rendering word back to its value at program start.
 void render_Reset();

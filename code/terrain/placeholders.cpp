@@ -1,4 +1,7 @@
-// Until the terrain exists its entry points do nothing.
+// Until the terrain's frame hooks, level-of-detail records, poly data,
+// quadtree, surface table, scorch stamps and tile textures exist their entry
+// points do nothing.
+#include "terrain/polytrn_local.h"
 #include "terrain/terrain.h"
 
 void terrain_StepFrame() {}
@@ -6,3 +9,16 @@ void terrain_ReleaseStep1() {}
 void terrain_ReleaseStep2() {}
 void terrain_ReleaseStep3() {}
 void terrain_Unload() {}
+
+void polytrn_InitLevelOfDetail(int32_t, int32_t) {}
+void polytrn_LoadPolyData(const char*) {}
+void polytrn_SetRendererLocks(const TerrainConfig*) {}
+void polytrn_CreateQuadtreeRoot() {}
+void polytrn_FreeQuadtree() {}
+void polytrn_FreeLevelOfDetail() {}
+void polytrn_ResetLightTables() {}
+void polytrn_ResetLevelOfDetailScales() {}
+void polytrn_ClearScorches() {}
+void polytrn_SetupTileAtlas(const char*) {}
+void polytrn_ClearSurfaceTable() {}
+int32_t polytrn_ParseSurfaceLine(TokenList*, int32_t) { return 0; }

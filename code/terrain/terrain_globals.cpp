@@ -1,7 +1,30 @@
-// The terrain's words that the program reads and sets.
+// The terrain's words: what the program reads and sets, and the mission's
+// keyword record, maps, textures and quality values.
+#include <cstring>
+
+#include "terrain/polytrn_config.h"
+#include "terrain/polytrn_maps.h"
 #include "terrain/terrain.h"
 
 // Process lifetime: the shadow-map switch ("/SHADOWMAP").
 int32_t terrain_ShadowMapOn = 0;
 
-void terrain_Reset() { terrain_ShadowMapOn = 0; }
+// Mission lifetime.
+TerrainReadState polytrn_Read;
+TerrainMaps polytrn_Maps;
+TerrainTextures polytrn_Textures;
+TerrainQuality polytrn_Quality;
+
+void polytrn_ResetRead() { std::memset(&polytrn_Read, 0, sizeof polytrn_Read); }
+
+void polytrn_ResetMaps() {
+    std::memset(&polytrn_Maps, 0, sizeof polytrn_Maps);
+    polytrn_Textures = TerrainTextures{};
+    polytrn_Quality = TerrainQuality{};
+}
+
+void terrain_Reset() {
+    terrain_ShadowMapOn = 0;
+    polytrn_ResetRead();
+    polytrn_ResetMaps();
+}

@@ -1,0 +1,166 @@
+// The height map from the depth file, the bounds pyramid over it and the
+// shadow map marched over it (or read from the mission's ".smp").
+#include <cstring>
+
+#include "gfx/image.h"
+#include "mission/mission.h"
+#include "runtime/errlog.h"
+#include "runtime/file.h"
+#include "terrain/polytrn_local.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+constexpr int32_t kSide = 1024;
+constexpr int32_t kHalf = 512;
+
+inline uint16_t polytrn_Saturate(int64_t v) { return static_cast<uint16_t>(v > 65535 ? 65535 : v); }
+
+// The depth file's bytes, zero where the file is short; none when it is
+// missing or no buffer can be had.
+uint8_t* polytrn_ReadDepthBytes() {
+    const char* name = polytrn_Maps.config.depthMapName;
+    if (name[0] == '\0' || !file_Exists(name)) return nullptr;
+    uint8_t* bytes = static_cast<uint8_t*>(polytrn_Alloc(kTerrainDepthFileBytes, "PolyTrn depthfile", "depthmap"));
+    if (bytes != nullptr) file_RawLoaderEx(name, bytes, kTerrainDepthFileBytes);
+    return bytes;
+}
+
+// A negative scale counts as 0, said once a load.
+int64_t polytrn_Scale() {
+    const int32_t scale = polytrn_Maps.config.scale;
+    if (scale >= 0) return scale;
+    errlog_Write("Polytrn: negative polytrn_scale counts as 0");
+    return 0;
+}
+
+}  // namespace
+
+void polytrn_LoadHeightMap() {
+    TerrainMaps& maps = polytrn_Maps;
+    maps.heights = static_cast<uint16_t*>(polytrn_Alloc(kTerrainMapSamples * 2, "PolyTrn Depth", "depthmap"));
+    if (maps.heights == nullptr) return;
+    uint8_t* d = polytrn_ReadDepthBytes();
+    if (d == nullptr) return;
+    const int64_t scale = polytrn_Scale();
+    for (int32_t i = 0; i < kTerrainMapSamples; ++i) maps.heights[i] = polytrn_Saturate(d[i] * scale);
+    // Inside each quadrant, away from its edges, a 1 2 1 blur of the bytes.
+    for (int32_t line = 0; line < kSide; ++line) {
+        const int32_t ql = line & (kHalf - 1);
+        if (ql < 2 || ql > 498) continue;
+        const uint8_t *up = d + (line - 1) * kSide, *at = d + line * kSide, *down = d + (line + 1) * kSide;
+        for (int32_t c = 0; c < kSide; ++c) {
+            const int32_t qc = c & (kHalf - 1);
+            if (qc < 2 || qc > 499) continue;
+            const int64_t sum = up[c - 1] + 2 * up[c] + up[c + 1] + 2 * at[c - 1] + 4 * at[c] + 2 * at[c + 1] +
+                                down[c - 1] + 2 * down[c] + down[c + 1];
+            maps.heights[line * kSide + c] = polytrn_Saturate((sum * scale) >> 4);
+        }
+    }
+    polytrn_Free(d);
+}
+
+int32_t polytrn_BuildBounds() {
+    TerrainMaps& maps = polytrn_Maps;
+    int32_t entries = 0;
+    for (int32_t side = kHalf; side >= 1; side /= 2) entries += side * side;
+    maps.bounds = static_cast<TerrainBounds*>(
+        polytrn_Alloc(static_cast<uint32_t>(entries) * sizeof(TerrainBounds), "PolyTrn mips", "depthmapm"));
+    if (maps.bounds == nullptr) return -1;
+    TerrainBounds* level = maps.bounds;
+    for (int32_t r = 0; r < kHalf; ++r)
+        for (int32_t c = 0; c < kHalf; ++c) {
+            uint32_t low = 65535, high = 0;
+            for (int32_t l = 2 * r; l <= 2 * r + 2; ++l)
+                for (int32_t k = 2 * c; k <= 2 * c + 2; ++k) {
+                    const uint32_t v = maps.heights[(l & (kSide - 1)) * kSide + (k & (kSide - 1))];
+                    low = v < low ? v : low;
+                    high = v > high ? v : high;
+                }
+            level[r * kHalf + c] = TerrainBounds{static_cast<uint16_t>(low >> 7), static_cast<uint16_t>((high + 127) >> 7)};
+        }
+    maps.boundsLevel[0] = level;
+    for (int32_t k = 1, side = kHalf / 2; k < kTerrainBoundsLevels; ++k, side /= 2) {
+        const TerrainBounds* below = maps.boundsLevel[k - 1];
+        TerrainBounds* out = maps.boundsLevel[k - 1] + 4 * side * side;
+        for (int32_t r = 0; r < side; ++r)
+            for (int32_t c = 0; c < side; ++c) {
+                TerrainBounds b{65535, 0};
+                for (int32_t i = 0; i < 4; ++i) {
+                    const TerrainBounds& e = below[(2 * r + (i >> 1)) * 2 * side + 2 * c + (i & 1)];
+                    b.low = e.low < b.low ? e.low : b.low;
+                    b.high = e.high > b.high ? e.high : b.high;
+                }
+                out[r * side + c] = b;
+            }
+        maps.boundsLevel[k] = out;
+    }
+    return 0;
+}
+
+namespace {
+
+// The mission's shadow file when it is 1024 x 1024: blue x 128 a sample.
+bool polytrn_ReadShadowFile(const char* name) {
+    if (terrain_ShadowMapOn || !file_Exists(name)) return false;
+    ImageDesc image;
+    img_InitImage(&image);
+    const bool fits = img_LoadPcx(&image, name) == kImgOk && image.width == kSide && image.height == kSide &&
+                      image.pixels != nullptr;
+    if (fits) {
+        const uint32_t* pixels = static_cast<const uint32_t*>(image.pixels);
+        for (int32_t i = 0; i < kTerrainMapSamples; ++i)
+            polytrn_Maps.shadow[i] = static_cast<uint16_t>((pixels[i] & 0xFF) * 128);
+    }
+    img_FreeImage(&image);
+    return fits;
+}
+
+// Rays toward each sample from 179.2 columns west, 0.7 columns and 256
+// sample steps down a step: past the first sample that stands as high as
+// the ray, the ray's height shades every sample it passes.
+void polytrn_MarchShadows() {
+    const TerrainMaps& maps = polytrn_Maps;
+    for (int32_t x = 0; x < kSide; ++x) {
+        loading_Tick();
+        for (int32_t line = 0; line < kSide; ++line) {
+            const uint16_t* heights = maps.heights + line * kSide;
+            uint16_t* shadow = maps.shadow + line * kSide;
+            int64_t u = (int64_t{x} << 16) - 0xb33300;
+            int32_t ray = 65536;
+            bool blocked = false;
+            for (int32_t step = 0; step < 256; ++step) {
+                u += 45875;
+                ray -= 256;
+                const int32_t c = static_cast<int32_t>((u >> 16) & (kSide - 1));
+                blocked = blocked || heights[c] >= ray;
+                if (blocked && shadow[c] < ray) shadow[c] = static_cast<uint16_t>(ray);
+            }
+        }
+    }
+}
+
+void polytrn_WriteShadowFile(const char* name) {
+    ImageDesc image;
+    img_InitImage(&image);
+    img_CreateBlank(&image, kSide, kSide);
+    if (image.pixels == nullptr) return;
+    uint32_t* pixels = static_cast<uint32_t*>(image.pixels);
+    for (int32_t i = 0; i < kTerrainMapSamples; ++i) pixels[i] = (polytrn_Maps.shadow[i] >> 7) * 0x01010101u;
+    img_SavePcx(&image, name);
+    img_FreeImage(&image);
+}
+
+}  // namespace
+
+void polytrn_BuildShadowMap() {
+    TerrainMaps& maps = polytrn_Maps;
+    if (maps.heights == nullptr) return;
+    maps.shadow = static_cast<uint16_t*>(polytrn_Alloc(kTerrainMapSamples * 2, "PolyTrn Shd", "shadowmap"));
+    if (maps.shadow == nullptr) return;
+    char name[kTerrainNameSize];
+    polytrn_MissionFileName(name, "smp");
+    if (polytrn_ReadShadowFile(name)) return;
+    polytrn_MarchShadows();
+    if (terrain_ShadowMapOn) polytrn_WriteShadowFile(name);
+}

@@ -1,0 +1,81 @@
+// The sample terrain sets mkterrain writes before the tests run (the
+// fixture step TerrainFixture.Write), one folder a variant, read in place.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "mission/mission.h"
+#include "render/render.h"
+#include "runtime/file.h"
+#include "runtime/game/process_reset.h"
+#include "terrain/polytrn_config.h"
+#include "terrain/polytrn_maps.h"
+#include "testkit/heaps.h"
+
+namespace terraintest {
+
+inline std::filesystem::path variantFolder(const char* variant) {
+    return std::filesystem::path(TERRAIN_FIXTURE_DIR) / variant;
+}
+
+// The working folder moved into a variant's folder while it lives.
+class InVariant {
+public:
+    explicit InVariant(const char* variant) : home(std::filesystem::current_path()) {
+        const std::filesystem::path folder = variantFolder(variant);
+        EXPECT_TRUE(std::filesystem::exists(folder / "sample.trn"))
+            << folder << " is written by the ctest fixture step TerrainFixture.Write (mkterrain)";
+        std::filesystem::current_path(folder);
+    }
+    ~InVariant() { std::filesystem::current_path(home); }
+    InVariant(const InVariant&) = delete;
+    InVariant& operator=(const InVariant&) = delete;
+
+private:
+    std::filesystem::path home;
+};
+
+// Heaps the size a whole terrain needs.
+inline std::unique_ptr<GlobalHeaps> terrainHeaps() {
+    return std::make_unique<GlobalHeaps>(0x2000000, 0x200000, 0x100000);
+}
+
+// The variant's two files read as the mission start reads them, without
+// ending the program: the checks' first failing text, "" when all pass.
+inline std::string readVariant(const char* variant) {
+    InVariant in(variant);
+    polytrn_BeginRead();
+    env_ReadTerrainEnvFiles("sample", "sample", polytrn_ParseTerrainLine);
+    const char* failure = polytrn_FinishRead();
+    return failure ? failure : "";
+}
+
+// The variant's height map and bounds alone (no shadow march), after edit
+// has changed the record read.
+template <class Edit>
+void loadHeights(const char* variant, Edit edit) {
+    ASSERT_EQ(readVariant(variant), "");
+    edit(polytrn_Read.config);
+    InVariant in(variant);
+    polytrn_TakeConfig(&polytrn_Read.config);
+    polytrn_LoadHeightMap();
+    ASSERT_NE(polytrn_Maps.heights, nullptr);
+    ASSERT_EQ(polytrn_BuildBounds(), 0);
+}
+inline void loadHeights(const char* variant) {
+    loadHeights(variant, [](TerrainConfig&) {});
+}
+
+constexpr int32_t kUnit = 65536;
+// A world point from map-like units: x east, s south (world y = -s).
+constexpr int32_t worldX(double units) { return static_cast<int32_t>(units * kUnit); }
+constexpr int32_t worldY(double south) { return static_cast<int32_t>(-south * kUnit); }
+
+inline uint32_t sampleAt(int32_t column, int32_t line) { return polytrn_Maps.heights[line * 1024 + column]; }
+
+}  // namespace terraintest
