@@ -1,7 +1,7 @@
 // Assembles untrusted bytes as shader text. What assembles must decode
 // (texbem apart, which the device refuses), be taken by the device on the
-// null executor and run in the interpreter; what does not must hand back
-// no code.
+// null executor, run in the interpreter and translate to GLSL; what does
+// not must hand back no code.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "platform/gfx8/core/report.h"
 #include "platform/gfx8/gfx8.h"
+#include "platform/gfx8/shader/glsl.h"
 #include "platform/gfx8/shader/interp.h"
 #include "platform/gfx8/shader/ir.h"
 #include "platform/gfx8/x/gfx8x.h"
@@ -109,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     float c[96][4], v[16][4];
     for (int i = 0; i < 96 * 4; ++i) c[i / 4][i % 4] = kSpecial[(size ? data[i % size] : 0) % 10];
     for (int i = 0; i < 16 * 4; ++i) v[i / 4][i % 4] = kSpecial[(size ? data[(i * 7) % size] : 0) % 10];
+    std::string glsl;
     if (p.pixel) {
         PixelIn in{};
         std::memcpy(in.t, v, sizeof in.t);
@@ -117,10 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckedSampler s;
         float out[4];
         Interp::Pixel(p, c, in, &s, out);
+        const PixelTarget t{{1, 2, 1, 2}, {0, 3, 0, 0}, 3, 3, 5};
+        glsl_PixelSource(p, t, &glsl);
     } else {
         VertexOut out;
         Interp::Vertex(p, c, v, &out);
         for (float d : out.d[0]) check(!(d < 0.0f) && !(d > 1.0f));
+        glsl_VertexSource(p, &glsl);
     }
+    check(glsl.find("void main()") != std::string::npos);
     return 0;
 }
