@@ -397,7 +397,7 @@ TEST_F(GMaterialTest, AResetSendsTheDefaultSetupWithItsBlendStates) {
 
 TEST_F(GMaterialTest, WithAPixelShaderOnlyTheBlendOfTheSetupIsSent) {
     Open();
-    const uint32_t code[4] = {gfx8::PS_VERSION(1, 1), 16, 0, 0};
+    const uint32_t code[2] = {gfx8::PS_VERSION(1, 1), 8};  // a block of no instructions
     uint32_t shader = 0;
     ASSERT_EQ(ghw_Object.m_pDevice->CreatePixelShader(code, &shader), gfx8::OK);
     GMatPermutation list = Given(2, 1);

@@ -65,6 +65,11 @@ int32_t Init() {
     }
     // Image files are found as every other loose file of the game is.
     gfx8::gfx8x_SetFileResolver(file_ResolveLooseName);
+    // The device layer's notes are kept in the device log and still shown.
+    gfx8_SetLogHook([](const char* line) {
+        ghw_Logf("%s\n", line);
+        std::fprintf(stderr, "%s\n", line);
+    });
     g.m_AdapterCount = g.m_pD3D->GetAdapterCount();
     for (uint32_t i = 0; i < g.m_AdapterCount; ++i) {
         gfx8::AdapterIdentifier id{};

@@ -503,17 +503,26 @@ TEST(GlResources, FixedFunctionThroughADeclaration) {
     EXPECT_PIXEL(img, 3, 0, 0xFF802010, 1);
     EXPECT_PIXEL(img, 3, 3, 0xFFFF4020, 1);
     EXPECT_PIXEL(img, 3, 5, kBlack, 0);
-    // A shader with code of its own is not translated here: its draws
-    // draw nothing, and say so once.
-    const uint32_t code[2] = {0xFFFE0101, 8};
+    // A shader with code of its own that passes the same inputs on draws
+    // the same picture through its translation and the fixed-function
+    // fragment half.
+    const char text[] = "vs.1.1\nmov oPos, v0\nmov oD0, v5\nmov oT0, v7\n";
+    XBuffer* code = nullptr;
+    ASSERT_EQ(gfx8x_AssembleShader(text, sizeof text - 1, 0, nullptr, &code, nullptr), OK);
     uint32_t programmable = 0;
-    ASSERT_EQ(s.dev->CreateVertexShader(decl, code, &programmable, 0), OK);
+    ASSERT_EQ(s.dev->CreateVertexShader(decl, static_cast<const uint32_t*>(code->GetBufferPointer()),
+                                        &programmable, 0),
+              OK);
+    code->Release();
     s.Clear(kBlack);
     s.dev->SetVertexShader(programmable);
     s.dev->BeginScene();
     EXPECT_EQ(s.dev->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(V)), OK);
     s.dev->EndScene();
-    EXPECT_PIXEL(s.Snapshot(), 3, 0, kBlack, 0);
+    const Image translated = s.Snapshot();
+    EXPECT_PIXEL(translated, 3, 0, 0xFF802010, 1);
+    EXPECT_PIXEL(translated, 3, 3, 0xFFFF4020, 1);
+    EXPECT_PIXEL(translated, 3, 5, kBlack, 0);
     s.dev->SetVertexShader(0);
     s.dev->DeleteVertexShader(programmable);
     s.dev->DeleteVertexShader(handle);

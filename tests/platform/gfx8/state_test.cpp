@@ -214,6 +214,7 @@ TEST_F(Gfx8State, ViewportInsideTheTarget) {
     t->Release();
 }
 
+// A block of `words` words; the words after the header are nops.
 std::vector<uint32_t> codeBlock(uint32_t version, uint32_t words) {
     std::vector<uint32_t> c(words, 0);
     c[0] = version;
@@ -226,12 +227,12 @@ TEST_F(Gfx8State, ShaderHandles) {
                              VSD_END};
     uint32_t ff = 0, vs = 0;
     ASSERT_EQ(dev->CreateVertexShader(decl, nullptr, &ff, 0), OK);
-    std::vector<uint32_t> code = codeBlock(VS_VERSION(1, 1), 6);
+    std::vector<uint32_t> code = codeBlock(VS_VERSION(1, 1), 8);
     ASSERT_EQ(dev->CreateVertexShader(decl, code.data(), &vs, USAGE_VS_SOFTWAREPROCESSING), OK);
     EXPECT_EQ(ff & 1, 1u);  // handles are odd, FVF codes even
     EXPECT_EQ(vs & 1, 1u);
     EXPECT_NE(ff, vs);
-    EXPECT_EQ(core_VertexShader(dev, vs)->code.size(), 6u);
+    EXPECT_EQ(core_VertexShader(dev, vs)->code.size(), 8u);
     ASSERT_EQ(dev->SetVertexShader(vs), OK);
     float c10[4];
     dev->GetVertexShaderConstant(10, c10, 1);
@@ -250,7 +251,7 @@ TEST_F(Gfx8State, ShaderHandles) {
     EXPECT_EQ(dev->DeleteVertexShader(vs), ERR_INVALIDCALL);
     EXPECT_EQ(dev->SetVertexShader(vs), ERR_INVALIDCALL);
 
-    std::vector<uint32_t> ps = codeBlock(PS_VERSION(1, 1), 4);
+    std::vector<uint32_t> ps = codeBlock(PS_VERSION(1, 1), 8);
     uint32_t p = 0;
     ASSERT_EQ(dev->CreatePixelShader(ps.data(), &p), OK);
     EXPECT_EQ(dev->SetPixelShader(p), OK);

@@ -1,8 +1,10 @@
 // Vertex and pixel shaders: handles, declarations, code blocks, constants.
 #include <cstring>
+#include <string>
 
 #include "platform/gfx8/core/core.h"
 #include "platform/gfx8/core/report.h"
+#include "platform/gfx8/shader/ir.h"
 
 namespace gfx8 {
 
@@ -43,7 +45,15 @@ int32_t copyCode(const uint32_t* function, uint32_t kind, uint32_t maxVersion, s
         return ERR_INVALIDCALL;
     const uint32_t bytes = function[1];
     if (bytes < 8 || bytes % 4 || bytes > kMaxShaderCodeBytes) return ERR_INVALIDCALL;
-    out->assign(function, function + bytes / 4);
+    // The words are checked as they are copied: nothing past the block is read.
+    std::vector<uint32_t> words(function, function + bytes / 4);
+    shader::Program program;
+    std::string why;
+    if (!shader::ir_Decode(words.data(), words.size(), &program, &why)) {
+        gfx8_Note("%s shader refused: %s", kind == 0xFFFF0000u ? "pixel" : "vertex", why.c_str());
+        return ERR_INVALIDCALL;
+    }
+    *out = std::move(words);
     return OK;
 }
 

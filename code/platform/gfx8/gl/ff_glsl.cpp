@@ -1,23 +1,12 @@
 #include "platform/gfx8/gl/ff_glsl.h"
 
-#include <cstdarg>
+#include "platform/gfx8/shader/glsl_text.h"
+
 #include <cstdio>
 
 namespace gfx8::gl {
 
 namespace {
-
-void add(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-void add(std::string* out, const char* format, ...) {
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (n > 0)
-        out->append(line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1);
-}
 
 const char* kVaryings =
     "vec4 vD0;\n"
@@ -29,7 +18,7 @@ const char* kVaryings =
 void varyings(std::string* out, const char* qualifier) {
     out->append(qualifier);
     out->append(" ");
-    add(out, kVaryings, qualifier, qualifier, qualifier, qualifier);
+    shader::glsl_Add(out, kVaryings, qualifier, qualifier, qualifier, qualifier);
 }
 
 bool anyTransform(const FfKey& k) {
@@ -61,47 +50,36 @@ const char* sourceExpr(uint8_t source, uint32_t materialIndex) {
 
 // One light's share of the sums amb, dif and spc.
 void lightTerm(std::string* out, const FfKey& k, uint32_t i, bool point) {
-    add(out, "    {\n");
+    shader::glsl_Add(out, "    {\n");
     if (point) {
-        add(out,
-            "        vec3 lv = uLightPosition[%u].xyz - eye.xyz;\n"
-            "        float d = length(lv);\n"
-            "        vec3 l = d > 0.0 ? lv / d : vec3(0.0);\n"
-            "        vec4 at = uLightAttenuation[%u];\n"
-            "        float den = at.x + at.y * d + at.z * d * d;\n"
-            "        float att = d <= at.w ? (den > 0.0 ? 1.0 / den : 1.0) : 0.0;\n",
-            i, i);
+        shader::glsl_Add(out,
+                         "        vec3 lv = uLightPosition[%u].xyz - eye.xyz;\n"
+                         "        float d = length(lv);\n"
+                         "        vec3 l = d > 0.0 ? lv / d : vec3(0.0);\n"
+                         "        vec4 at = uLightAttenuation[%u];\n"
+                         "        float den = at.x + at.y * d + at.z * d * d;\n"
+                         "        float att = d <= at.w ? (den > 0.0 ? 1.0 / den : 1.0) : 0.0;\n",
+                         i, i);
     } else {
-        add(out,
-            "        vec3 l = uLightPosition[%u].xyz;\n"
-            "        float att = 1.0;\n",
-            i);
+        shader::glsl_Add(out,
+                         "        vec3 l = uLightPosition[%u].xyz;\n"
+                         "        float att = 1.0;\n",
+                         i);
     }
-    add(out,
-        "        float nl = max(dot(n, l), 0.0);\n"
-        "        amb += uLightAmbient[%u].rgb * att;\n"
-        "        dif += uLightDiffuse[%u].rgb * (nl * att);\n",
-        i, i);
+    shader::glsl_Add(out,
+                     "        float nl = max(dot(n, l), 0.0);\n"
+                     "        amb += uLightAmbient[%u].rgb * att;\n"
+                     "        dif += uLightDiffuse[%u].rgb * (nl * att);\n",
+                     i, i);
     if (k.vertexFlags & FFV_SPECULAR)
-        add(out,
-            "        if (nl > 0.0) {\n"
-            "            float nh = max(dot(n, normalize(l + toEye)), 0.0);\n"
-            "            float p = uMaterial[4].x > 0.0 ? pow(nh, uMaterial[4].x) : 1.0;\n"
-            "            spc += uLightSpecular[%u].rgb * (p * att);\n"
-            "        }\n",
-            i);
-    add(out, "    }\n");
-}
-
-const char* fogFormula(uint8_t formula) {
-    switch (formula) {
-        case FOG_EXP:
-            return "exp(-F.z * d)";
-        case FOG_EXP2:
-            return "exp(-(F.z * d) * (F.z * d))";
-        default:
-            return "(F.x - d) * F.y";
-    }
+        shader::glsl_Add(out,
+                         "        if (nl > 0.0) {\n"
+                         "            float nh = max(dot(n, normalize(l + toEye)), 0.0);\n"
+                         "            float p = uMaterial[4].x > 0.0 ? pow(nh, uMaterial[4].x) : 1.0;\n"
+                         "            spc += uLightSpecular[%u].rgb * (p * att);\n"
+                         "        }\n",
+                         i);
+    shader::glsl_Add(out, "    }\n");
 }
 
 }  // namespace
@@ -127,20 +105,20 @@ void ff_VertexSource(const FfKey& k, std::string* out) {
     if (hasDiffuse) out->append("layout(location = 5) in vec4 aDiffuse;\n");
     if (hasSpecular) out->append("layout(location = 6) in vec4 aSpecular;\n");
     for (uint32_t set = 0; set < kFfTexSets; ++set)
-        if (usesSet(k, set)) add(out, "layout(location = %u) in vec4 aTex%u;\n", 7 + set, set);
+        if (usesSet(k, set)) shader::glsl_Add(out, "layout(location = %u) in vec4 aTex%u;\n", 7 + set, set);
     out->append("uniform vec4 uViewport;\n");
     if (!pre) {
-        add(out, "uniform mat4 uWorldView[%u];\nuniform mat4 uProjection;\n", matrices);
-        if (needNormal) add(out, "uniform mat3 uNormalMatrix[%u];\n", matrices);
+        shader::glsl_Add(out, "uniform mat4 uWorldView[%u];\nuniform mat4 uProjection;\n", matrices);
+        if (needNormal) shader::glsl_Add(out, "uniform mat3 uNormalMatrix[%u];\n", matrices);
     }
     if (k.lighting) {
         out->append("uniform vec4 uMaterial[5];\nuniform vec4 uAmbient;\n");
         if (lights)
-            add(out,
-                "uniform vec4 uLightDiffuse[%u];\nuniform vec4 uLightSpecular[%u];\n"
-                "uniform vec4 uLightAmbient[%u];\nuniform vec4 uLightPosition[%u];\n"
-                "uniform vec4 uLightAttenuation[%u];\n",
-                lights, lights, lights, lights, lights);
+            shader::glsl_Add(out,
+                             "uniform vec4 uLightDiffuse[%u];\nuniform vec4 uLightSpecular[%u];\n"
+                             "uniform vec4 uLightAmbient[%u];\nuniform vec4 uLightPosition[%u];\n"
+                             "uniform vec4 uLightAttenuation[%u];\n",
+                             lights, lights, lights, lights, lights);
     }
     if (anyTransform(k)) out->append("uniform mat4 uTexMatrix[4];\n");
     if (k.fog == FFFOG_VERTEX) out->append("uniform vec4 uFog;\n");
@@ -165,13 +143,13 @@ void ff_VertexSource(const FfKey& k, std::string* out) {
         if (k.weights) {
             static const char* kComp = "xyz";
             out->append("    float wl = 1.0");
-            for (uint32_t i = 0; i < k.weights; ++i) add(out, " - aWeights.%c", kComp[i]);
+            for (uint32_t i = 0; i < k.weights; ++i) shader::glsl_Add(out, " - aWeights.%c", kComp[i]);
             out->append(";\n    vec4 eye = ");
             for (uint32_t i = 0; i <= k.weights; ++i) {
                 if (i < k.weights)
-                    add(out, "(uWorldView[%u] * p) * aWeights.%c + ", i, kComp[i]);
+                    shader::glsl_Add(out, "(uWorldView[%u] * p) * aWeights.%c + ", i, kComp[i]);
                 else
-                    add(out, "(uWorldView[%u] * p) * wl;\n", i);
+                    shader::glsl_Add(out, "(uWorldView[%u] * p) * wl;\n", i);
             }
             if (needNormal) {
                 out->append("    vec3 n = ");
@@ -180,9 +158,10 @@ void ff_VertexSource(const FfKey& k, std::string* out) {
                 } else {
                     for (uint32_t i = 0; i <= k.weights; ++i) {
                         if (i < k.weights)
-                            add(out, "(uNormalMatrix[%u] * aNormal) * aWeights.%c + ", i, kComp[i]);
+                            shader::glsl_Add(out, "(uNormalMatrix[%u] * aNormal) * aWeights.%c + ", i,
+                                             kComp[i]);
                         else
-                            add(out, "(uNormalMatrix[%u] * aNormal) * wl;\n", i);
+                            shader::glsl_Add(out, "(uNormalMatrix[%u] * aNormal) * wl;\n", i);
                     }
                 }
             }
@@ -209,11 +188,11 @@ void ff_VertexSource(const FfKey& k, std::string* out) {
                 out->append("    vec3 toEye = vec3(0.0, 0.0, -1.0);\n");
         }
         if (k.lighting) {
-            add(out,
-                "    vec4 md = %s, ma = %s, ms = %s, me = %s;\n"
-                "    vec3 amb = uAmbient.rgb, dif = vec3(0.0), spc = vec3(0.0);\n",
-                sourceExpr(k.diffuseSource, 0), sourceExpr(k.ambientSource, 1),
-                sourceExpr(k.specularSource, 2), sourceExpr(k.emissiveSource, 3));
+            shader::glsl_Add(out,
+                             "    vec4 md = %s, ma = %s, ms = %s, me = %s;\n"
+                             "    vec3 amb = uAmbient.rgb, dif = vec3(0.0), spc = vec3(0.0);\n",
+                             sourceExpr(k.diffuseSource, 0), sourceExpr(k.ambientSource, 1),
+                             sourceExpr(k.specularSource, 2), sourceExpr(k.emissiveSource, 3));
             for (uint32_t i = 0; i < lights; ++i) lightTerm(out, k, i, i >= k.directional);
             out->append(
                 "    vD0 = clamp(vec4(me.rgb + ma.rgb * amb + md.rgb * dif, md.a), 0.0, 1.0);\n"
@@ -224,8 +203,9 @@ void ff_VertexSource(const FfKey& k, std::string* out) {
     }
     switch (k.fog) {
         case FFFOG_VERTEX:
-            add(out, "    vec4 F = uFog;\n    float d = %s;\n    vFog = clamp(%s, 0.0, 1.0);\n",
-                (k.vertexFlags & FFV_RANGEFOG) ? "length(eye.xyz)" : "eye.z", fogFormula(k.fogFormula));
+            shader::glsl_Add(out, "    vec4 F = uFog;\n    float d = %s;\n    vFog = clamp(%s, 0.0, 1.0);\n",
+                             (k.vertexFlags & FFV_RANGEFOG) ? "length(eye.xyz)" : "eye.z",
+                             shader::glsl_FogFormula(k.fogFormula));
             break;
         case FFFOG_SPECULARALPHA:
             out->append("    vFog = specular.a;\n");
@@ -239,7 +219,7 @@ void ff_VertexSource(const FfKey& k, std::string* out) {
         if (!st.texture) continue;
         const bool transform = (st.transform & 0x0F) && !pre;
         if (pre && st.coordGen != FFGEN_PASSTHRU) {
-            add(out, "    vT[%u] = vec4(0.0);\n", i);
+            shader::glsl_Add(out, "    vT[%u] = vec4(0.0);\n", i);
             continue;
         }
         std::string src;
@@ -270,9 +250,9 @@ void ff_VertexSource(const FfKey& k, std::string* out) {
             }
         }
         if (transform)
-            add(out, "    vT[%u] = uTexMatrix[%u] * %s;\n", i, i, src.c_str());
+            shader::glsl_Add(out, "    vT[%u] = uTexMatrix[%u] * %s;\n", i, i, src.c_str());
         else
-            add(out, "    vT[%u] = %s;\n", i, src.c_str());
+            shader::glsl_Add(out, "    vT[%u] = %s;\n", i, src.c_str());
     }
     out->append("}\n");
 }
@@ -410,25 +390,6 @@ bool readsFactor(const FfKey& k) {
     return false;
 }
 
-const char* compareOp(uint8_t func) {
-    switch (func) {
-        case CMP_LESS:
-            return "<";
-        case CMP_EQUAL:
-            return "==";
-        case CMP_LESSEQUAL:
-            return "<=";
-        case CMP_GREATER:
-            return ">";
-        case CMP_NOTEQUAL:
-            return "!=";
-        case CMP_GREATEREQUAL:
-            return ">=";
-        default:
-            return nullptr;
-    }
-}
-
 }  // namespace
 
 void ff_FragmentSource(const FfKey& k, std::string* out) {
@@ -438,8 +399,8 @@ void ff_FragmentSource(const FfKey& k, std::string* out) {
     varyings(out, "in");
     if (readsFactor(k)) out->append("uniform vec4 uTFactor;\n");
     for (uint32_t i = 0; i < k.stageCount; ++i) {
-        if (k.stages[i].texture == FFTEX_2D) add(out, "uniform sampler2D uStage%u;\n", i);
-        if (k.stages[i].texture == FFTEX_CUBE) add(out, "uniform samplerCube uStage%u;\n", i);
+        if (k.stages[i].texture == FFTEX_2D) shader::glsl_Add(out, "uniform sampler2D uStage%u;\n", i);
+        if (k.stages[i].texture == FFTEX_CUBE) shader::glsl_Add(out, "uniform samplerCube uStage%u;\n", i);
     }
     if (k.fog != FFFOG_NONE) out->append("uniform vec3 uFogColor;\n");
     if (k.fog == FFFOG_TABLE) out->append("uniform vec4 uFogTable;\n");
@@ -454,38 +415,40 @@ void ff_FragmentSource(const FfKey& k, std::string* out) {
             const bool projected = st.transform & 0x10;
             const char* comps = st.texture == FFTEX_CUBE ? "xyz" : "xy";
             if (projected)
-                add(out, "        vec4 t = texture(uStage%u, vT[%u].%s / vT[%u][%u]);\n", i, i, comps, i,
-                    count - 1);
+                shader::glsl_Add(out, "        vec4 t = texture(uStage%u, vT[%u].%s / vT[%u][%u]);\n", i, i,
+                                 comps, i, count - 1);
             else
-                add(out, "        vec4 t = texture(uStage%u, vT[%u].%s);\n", i, i, comps);
+                shader::glsl_Add(out, "        vec4 t = texture(uStage%u, vT[%u].%s);\n", i, i, comps);
         } else {
             out->append("        vec4 t = vec4(1.0);\n");
         }
         const uint32_t colorRead = ff_ArgsRead(st.colorOp), alphaRead = ff_ArgsRead(st.alphaOp);
         for (uint32_t a = 0; a < 3; ++a) {
             if (colorRead & 1u << a)
-                add(out, "        vec4 c%u = %s;\n", a, argColor(st.colorArg[a]).c_str());
+                shader::glsl_Add(out, "        vec4 c%u = %s;\n", a, argColor(st.colorArg[a]).c_str());
             if (alphaRead & 1u << a)
-                add(out, "        float a%u = %s;\n", a, argAlpha(st.alphaArg[a]).c_str());
+                shader::glsl_Add(out, "        float a%u = %s;\n", a, argAlpha(st.alphaArg[a]).c_str());
         }
-        add(out, "        vec3 rgb = %s;\n", colorFormula(st.colorOp));
+        shader::glsl_Add(out, "        vec3 rgb = %s;\n", colorFormula(st.colorOp));
         if (st.colorOp == TOP_DOTPRODUCT3)
             out->append("        float alpha = rgb.r;\n");
         else
-            add(out, "        float alpha = %s;\n", alphaFormula(st.alphaOp));
-        add(out, "        %s = clamp(vec4(rgb, alpha), 0.0, 1.0);\n    }\n", st.resultTemp ? "tmp" : "cur");
+            shader::glsl_Add(out, "        float alpha = %s;\n", alphaFormula(st.alphaOp));
+        shader::glsl_Add(out, "        %s = clamp(vec4(rgb, alpha), 0.0, 1.0);\n    }\n",
+                         st.resultTemp ? "tmp" : "cur");
     }
     if (k.specularAdd) out->append("    cur.rgb = min(cur.rgb + vD1.rgb, vec3(1.0));\n");
     if (k.fog == FFFOG_TABLE)
-        add(out, "    vec4 F = uFogTable;\n    float d = vEyeZ;\n    float f = clamp(%s, 0.0, 1.0);\n",
-            fogFormula(k.fogFormula));
+        shader::glsl_Add(
+            out, "    vec4 F = uFogTable;\n    float d = vEyeZ;\n    float f = clamp(%s, 0.0, 1.0);\n",
+            shader::glsl_FogFormula(k.fogFormula));
     else if (k.fog != FFFOG_NONE)
         out->append("    float f = clamp(vFog, 0.0, 1.0);\n");
     if (k.fog != FFFOG_NONE) out->append("    cur.rgb = mix(uFogColor, cur.rgb, f);\n");
     if (k.alphaFunc == CMP_NEVER)
         out->append("    discard;\n");
-    else if (const char* op = compareOp(k.alphaFunc))
-        add(out, "    if (!(int(cur.a * 255.0 + 0.5) %s uAlphaRef)) discard;\n", op);
+    else if (const char* op = shader::glsl_CompareOp(k.alphaFunc))
+        shader::glsl_Add(out, "    if (!(int(cur.a * 255.0 + 0.5) %s uAlphaRef)) discard;\n", op);
     out->append("    oColor = cur;\n}\n");
 }
 

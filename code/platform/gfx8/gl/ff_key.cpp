@@ -66,6 +66,13 @@ void buildStage(const DeviceState& s, uint32_t i, const FfLayout& l, FfStageKey*
     k->resultTemp = (ss[TSS_RESULTARG] & TA_SELECTMASK) == TA_TEMP;
     k->texture = texture ? textureKind(s.textures[i]) : static_cast<uint8_t>(FFTEX_NONE);
     if (k->texture == FFTEX_NONE) return;
+    ff_StageCoordinates(s, i, l, k);
+}
+
+}  // namespace
+
+void ff_StageCoordinates(const DeviceState& s, uint32_t i, const FfLayout& l, FfStageKey* k) {
+    const uint32_t* ss = s.stageState[i];
     const uint32_t tci = ss[TSS_TEXCOORDINDEX];
     k->coordSet = static_cast<uint8_t>(tci & 7);
     k->coordGen = static_cast<uint8_t>(tci >> 16 & 3);
@@ -79,8 +86,6 @@ void buildStage(const DeviceState& s, uint32_t i, const FfLayout& l, FfStageKey*
     if (l.pretransformed && !projected) count = 0;
     k->transform = static_cast<uint8_t>(count | (projected ? 0x10 : 0));
 }
-
-}  // namespace
 
 uint32_t ff_ArgsRead(uint8_t op) {
     switch (op) {

@@ -97,6 +97,10 @@ void ff_DescribeLayout(const VertexLayout& layout, FfLayout* out);
 // bound. out is cleared first, so keys compare and hash as bytes.
 void ff_BuildKey(const DeviceState& state, const FfLayout& layout, FfKey* out);
 
+// The coordinate fields of stage i (set, generator, size, transform) as
+// the stage's state and the layout give them; the rest of *k is kept.
+void ff_StageCoordinates(const DeviceState& state, uint32_t stage, const FfLayout& layout, FfStageKey* k);
+
 // Bit i: the operation reads argument i (ARG0, ARG1, ARG2).
 uint32_t ff_ArgsRead(uint8_t op);
 

@@ -132,7 +132,11 @@ std::unique_ptr<FfProgram> FfProgramCache::build(const FfKey& key) {
     ff_VertexSource(key, &vs_);
     ff_FragmentSource(key, &fs_);
     const GLuint prog = gl_BuildProgram(vs_.c_str(), fs_.c_str(), "fixed-function");
-    if (!prog) return p;
+    if (prog) ff_LocateUniforms(p.get(), prog, key);
+    return p;
+}
+
+void ff_LocateUniforms(FfProgram* p, GLuint prog, const FfKey& key) {
     p->program = prog;
     auto at = [&](const char* name) { return glGetUniformLocation(prog, name); };
     p->viewport = at("uViewport");
@@ -160,7 +164,6 @@ std::unique_ptr<FfProgram> FfProgramCache::build(const FfKey& key) {
         const GLint loc = at(kStages[i]);
         if (loc >= 0) glUniform1i(loc, static_cast<GLint>(i));
     }
-    return p;
 }
 
 uint32_t ff_UploadUniforms(FfProgram* p, const FfKey& key, const DeviceState& s) {

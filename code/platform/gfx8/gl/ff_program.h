@@ -78,6 +78,11 @@ private:
     std::string vs_, fs_;  // source scratch
 };
 
+// Fills a program record from a linked program whose uniforms carry the
+// names of ff_glsl.h (the fixed-function programs, and the halves of those
+// paired with a translated shader), and points the samplers at their units.
+void ff_LocateUniforms(FfProgram* p, GLuint program, const FfKey& key);
+
 // Sends the uniforms of `key` from the device state that differ from what
 // the program last received; returns how many uniform calls that took.
 uint32_t ff_UploadUniforms(FfProgram* p, const FfKey& key, const DeviceState& state);

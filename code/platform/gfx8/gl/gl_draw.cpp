@@ -1,6 +1,6 @@
 // Draws and clears: the framebuffer of the bound targets, the program of
-// the fixed-function key, raster state, samplers, vertex arrays and the
-// streaming ring of the draws from memory.
+// the fixed-function key or of the translated shaders, raster state,
+// samplers, vertex arrays and the streaming ring of the draws from memory.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -126,7 +126,7 @@ constexpr uint32_t kSamplerStates[10] = {TSS_ADDRESSU,    TSS_ADDRESSV,     TSS_
                                          TSS_MAXMIPLEVEL, TSS_MAXANISOTROPY};
 
 // Kinds of draws the emulation does not carry out, reported once each.
-enum : uint32_t { SKIP_VERTEX_SHADER = 1, SKIP_PIXEL_SHADER = 2, SKIP_RING = 4, SKIP_TARGET = 8 };
+enum : uint32_t { SKIP_SHADER = 1, SKIP_RING = 4, SKIP_TARGET = 8 };
 
 }  // namespace
 
@@ -430,16 +430,98 @@ bool GlBackend::ringWrite(const void* data, uint32_t bytes, uint32_t align, uint
     return true;
 }
 
+namespace {
+
+uint8_t samplerKind(const BaseTexture* t) {
+    return t && t->GetType() == RTYPE_CUBETEXTURE ? shader::kSamplerCube : shader::kSampler2D;
+}
+
+// The fixed-function key with only what one half's program reads: the
+// fragment half keeps its stages' operations, fog and alpha test; the
+// vertex half keeps the rest, with coordinates for each stage `coords`
+// names (the pixel shader's) whatever its operations.
+void vertexHalf(const DeviceState& s, const FfLayout& layout, uint32_t coords, FfKey* k) {
+    k->stageCount = 0;
+    k->specularAdd = 0;
+    k->alphaFunc = 0;
+    for (uint32_t i = 0; i < kFfStages; ++i) {
+        FfStageKey& st = k->stages[i];
+        st = FfStageKey{};
+        if (!(coords & 1u << i)) continue;
+        st.texture = samplerKind(s.textures[i]);
+        ff_StageCoordinates(s, i, layout, &st);
+        k->stageCount = static_cast<uint8_t>(i + 1);
+    }
+}
+
+void fragmentHalf(FfKey* k) {
+    k->pretransformed = k->inputs = k->weights = k->lighting = 0;
+    k->directional = k->point = 0;
+    k->diffuseSource = k->specularSource = k->ambientSource = k->emissiveSource = 0;
+    k->vertexFlags = 0;
+    for (FfStageKey& st : k->stages) st.coordSet = st.coordGen = st.coordSize = 0;
+}
+
+}  // namespace
+
+// The program of a draw through a translated shader half or two; null
+// when it cannot be built. *sampled: the stages whose textures the pixel
+// shader reads.
+SlProgram* GlBackend::shaderProgram(const DeviceState& s, const FfLayout& layout, FfKey* key,
+                                    const VertexShaderRecord* vs, const PixelShaderRecord* ps, SlKey* k,
+                                    uint32_t* sampled) {
+    std::memset(k, 0, sizeof *k);
+    *sampled = 0;
+    // A translated vertex half gives the fog factor in oFog whatever the
+    // vertex fog mode, unless fog is per pixel.
+    if (vs && s.renderState[RS_FOGENABLE] && key->fog != FFFOG_TABLE) key->fog = FFFOG_VERTEX;
+    uint32_t coords = 0;
+    if (vs) k->vs = shaders.CodeOf(false, s.vertexShader, vs->code);
+    if (ps) {
+        k->ps = shaders.CodeOf(true, s.pixelShader, ps->code);
+        const shader::Program& p = shaders.Program(k->ps);
+        *sampled = shader::glsl_SampledStages(p);
+        coords = shader::glsl_PixelStages(p);
+        shader::PixelTarget& t = k->target;
+        for (uint32_t i = 0; i < kFfStages; ++i) {
+            if (*sampled & 1u << i) t.kinds[i] = samplerKind(s.textures[i]);
+            const uint32_t ttf = s.stageState[i][TSS_TEXTURETRANSFORMFLAGS];
+            const uint32_t count = ttf & 0xFF;
+            if ((*sampled & 1u << i) && (ttf & TTFF_PROJECTED) && count >= 1 && count <= 4)
+                t.projected[i] = static_cast<uint8_t>(count);
+        }
+        t.fog = key->fog == FFFOG_TABLE ? 3 : key->fog ? 1 : 0;
+        t.fogFormula = key->fogFormula;
+        t.alphaFunc = key->alphaFunc;
+    }
+    if (!vs) {
+        k->ff = *key;
+        vertexHalf(s, layout, coords, &k->ff);
+    } else if (!ps) {
+        k->ff = *key;
+        fragmentHalf(&k->ff);
+    } else {
+        // Both halves translated: the fog and alpha-test uniforms are
+        // located by their names, so the key keeps fog and alpha func.
+        k->ff.fog = key->fog;
+        k->ff.alphaFunc = key->alphaFunc;
+    }
+    SlProgram* p = shaders.Find(*k);
+    return p->ff.program ? p : nullptr;
+}
+
 void GlBackend::draw(Device* dev, const DeviceState& s, const DrawCall& call) {
     beginDevice(dev);
-    if (s.pixelShader != 0) return noteSkip(SKIP_PIXEL_SHADER, "pixel shaders are not translated");
     const VertexLayout* layout = nullptr;
     FfLayout declared;
     const FfLayout* inputs = nullptr;
+    const VertexShaderRecord* vs = nullptr;
+    const PixelShaderRecord* ps = nullptr;
+    if (s.pixelShader != 0 && !(ps = core_PixelShader(dev, s.pixelShader))) return;
     if (s.vertexShader & 1) {
         const VertexShaderRecord* r = core_VertexShader(dev, s.vertexShader);
         if (!r) return;
-        if (!r->code.empty()) return noteSkip(SKIP_VERTEX_SHADER, "vertex shaders are not translated");
+        if (!r->code.empty()) vs = r;
         layout = &r->declaration.layout;
         ff_DescribeLayout(*layout, &declared);
         inputs = &declared;
@@ -457,10 +539,19 @@ void GlBackend::draw(Device* dev, const DeviceState& s, const DrawCall& call) {
 
     FfKey key;
     ff_BuildKey(s, *inputs, &key);
-    FfProgram* program = programs.Find(key);
-    if (!program->program) return;
-    useProgram(program->program);
-    stateCalls.uniforms += ff_UploadUniforms(program, key, s);
+    uint32_t sampled = 0;
+    if (vs || ps) {
+        SlKey k;
+        SlProgram* program = shaderProgram(s, *inputs, &key, vs, ps, &k, &sampled);
+        if (!program) return noteSkip(SKIP_SHADER, "a translated shader's program could not be built");
+        useProgram(program->ff.program);
+        stateCalls.uniforms += sl_UploadUniforms(program, k, s);
+    } else {
+        FfProgram* program = programs.Find(key);
+        if (!program->program) return;
+        useProgram(program->program);
+        stateCalls.uniforms += ff_UploadUniforms(program, key, s);
+    }
 
     const uint32_t* rs = s.renderState;
     const uint32_t src = rs[RS_SRCBLEND], dst = rs[RS_DESTBLEND];
@@ -487,11 +578,25 @@ void GlBackend::draw(Device* dev, const DeviceState& s, const DrawCall& call) {
     else
         setDepthRange(vp.MinZ, vp.MaxZ);
 
-    for (uint32_t i = 0; i < key.stageCount; ++i) {
-        if (!key.stages[i].texture) continue;
-        GlObject* t = texture(s.textures[i]);
-        bindTexture(i, t->target, t->name);
-        setSampler(i, s.stageState[i]);
+    if (ps) {
+        // A stage the pixel shader samples without a texture reads black.
+        for (uint32_t i = 0; i < kFfStages; ++i) {
+            if (!(sampled & 1u << i)) continue;
+            if (s.textures[i]) {
+                GlObject* t = texture(s.textures[i]);
+                bindTexture(i, t->target, t->name);
+            } else {
+                bindTexture(i, GL_TEXTURE_2D, 0);
+            }
+            setSampler(i, s.stageState[i]);
+        }
+    } else {
+        for (uint32_t i = 0; i < key.stageCount; ++i) {
+            if (!key.stages[i].texture) continue;
+            GlObject* t = texture(s.textures[i]);
+            bindTexture(i, t->target, t->name);
+            setSampler(i, s.stageState[i]);
+        }
     }
 
     const GLenum mode = primitiveMode(call.primitiveType);

@@ -39,6 +39,7 @@ GlBackend::GlBackend(GlContext* ctx) : context(ctx) {
 GlBackend::~GlBackend() {
     context->MakeCurrent();
     programs.Clear();
+    shaders.Clear();
     for (auto& [key, e] : vaos) glDeleteVertexArrays(1, &e.vao);
     for (const FboEntry& e : fbos) glDeleteFramebuffers(1, &e.fbo);
     for (const PresentTarget& t : presents) {
@@ -115,6 +116,7 @@ void GlExecutor::Upload(const UploadRange& range) { gl_->upload(range); }
 void GlExecutor::ReadBack(Surface* surface, const Rect& rect) { gl_->readBack(surface, rect); }
 
 void GlExecutor::DeleteShader(bool pixel, uint32_t handle) {
+    gl_->shaders.ForgetHandle(pixel, handle, &gl_->cache.program);
     if (pixel) return;
     // The handle may come back for another declaration.
     std::erase_if(gl_->vaos, [&](const auto& e) {
@@ -147,6 +149,11 @@ const char* GlExecutor::Renderer() const {
 ProgramCacheStats GlExecutor::CacheStats() const {
     const FfCacheStats& s = gl_->programs.Stats();
     return {s.lookups, s.hits, s.programs};
+}
+
+ShaderProgramStats GlExecutor::ShaderStats() const {
+    const SlStats& s = gl_->shaders.Stats();
+    return {s.programs, s.buildMs};
 }
 
 PresentStats GlExecutor::Presents() const { return gl_->presentCounts; }

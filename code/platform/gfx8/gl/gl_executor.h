@@ -1,7 +1,8 @@
 // The GL executor: carries out what the device core accepted on an OpenGL
 // 3.3 core context. Resources are mirrored into GL objects from the core's
 // shadows when first used; fixed-function state becomes generated programs
-// cached by state key (ff_*.h); Present shows the back buffer through the
+// cached by state key (ff_*.h), translated shaders into programs cached by
+// their code (sl_program.h); Present shows the back buffer through the
 // gamma ramp, by the cheapest way that gives the same pixels.
 //
 // Use: make a context provider, then the executor on it, and hand it to
@@ -33,6 +34,12 @@ struct ProgramCacheStats {
 // How Present carried the back buffer (gl_present.cpp): filled with the one
 // colour a clear left in it, copied as it is (the ramp shows every level
 // as itself), or mapped through the gamma ramp.
+// Programs of translated shaders (sl_program.h).
+struct ShaderProgramStats {
+    uint64_t programs;  // built, or tried and failed
+    double buildMs;     // spent building them
+};
+
 struct PresentStats {
     uint64_t filled, copied, mapped;
 };
@@ -90,6 +97,7 @@ public:
     // the adapter's description, which stays the same on every machine).
     const char* Renderer() const;
     ProgramCacheStats CacheStats() const;
+    ShaderProgramStats ShaderStats() const;
     PresentStats Presents() const;
     GlStateCalls StateCalls() const;
     // Waits until GL has carried out everything sent.

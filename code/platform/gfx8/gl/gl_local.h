@@ -14,6 +14,7 @@
 #include "platform/gfx8/gl/gl_executor.h"
 #include "platform/gfx8/gl/gl_format.h"
 #include "platform/gfx8/gl/gl_shader.h"
+#include "platform/gfx8/gl/sl_program.h"
 
 namespace gfx8::gl {
 
@@ -114,6 +115,7 @@ public:
 
     GlContext* context;
     FfProgramCache programs;
+    SlProgramCache shaders;
     GlStateCache cache;
     std::unordered_map<VaoKey, VaoEntry, VaoKeyHash> vaos;
     std::vector<FboEntry> fbos;
@@ -167,6 +169,9 @@ public:
     void beginDevice(Device* d);
     void invalidate();
     void draw(Device* d, const DeviceState& s, const DrawCall& call);
+    SlProgram* shaderProgram(const DeviceState& s, const FfLayout& layout, FfKey* key,
+                             const VertexShaderRecord* vs, const PixelShaderRecord* ps, SlKey* k,
+                             uint32_t* sampled);
     void clear(Device* d, const DeviceState& s, uint32_t count, const ClearRect* rects, uint32_t flags,
                uint32_t color, float z, uint32_t stencil);
     void useProgram(GLuint p);

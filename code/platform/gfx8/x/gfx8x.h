@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/gfx8/core/report.h"  // gfx8_SetLogHook: where assembly errors go
 #include "platform/gfx8/gfx8.h"
 
 namespace gfx8 {
@@ -162,5 +163,36 @@ int32_t gfx8x_LoadSurfaceFromSurface(Surface* dest, const PaletteEntry* destPale
 // filtered and encoded again.
 int32_t gfx8x_FilterTexture(BaseTexture* texture, const PaletteEntry* palette, uint32_t srcLevel,
                             uint32_t filter);
+
+// ---------------------------------------------------------------------------
+// Shaders
+
+// A block of bytes handed out by the helper layer, counted like the
+// device's objects: Release at zero frees it.
+class XBuffer {
+public:
+    // Zero-filled; null when out of memory.
+    static XBuffer* Create(uint32_t size);
+    void* GetBufferPointer() { return data_; }
+    uint32_t GetBufferSize() const { return size_; }
+    uint32_t AddRef() { return ++refs_; }
+    uint32_t Release();
+
+private:
+    XBuffer() = default;
+    ~XBuffer();
+    uint8_t* data_ = nullptr;
+    uint32_t size_ = 0;
+    uint32_t refs_ = 1;
+};
+
+// Assembles vs.1.1 or ps.1.1 text (`length` bytes, LF or CR LF lines, ";"
+// comments) into the code block CreateVertexShader and CreatePixelShader
+// take. flags must be 0. *code gets the block; constants, when asked for,
+// gets null (there is no constant table); errors, when asked for, gets the
+// message text. A bad line fails with ERR_FAIL, its number and text going
+// to the device layer's log hook (gfx8_SetLogHook).
+int32_t gfx8x_AssembleShader(const char* text, uint32_t length, uint32_t flags, XBuffer** constants,
+                             XBuffer** code, XBuffer** errors);
 
 }  // namespace gfx8
