@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct Canvas;
+struct DCB;
 struct GImage;
 
 // "/LOADBAR": the loading screen shows its progress as a number.
@@ -61,3 +62,9 @@ void save_DeleteGameFiles();
 void game_SaveScreenshot();
 // Flips the command map (cmap_Open).
 void cmap_Toggle();
+
+// The pre-draw of the tracer tag: sets the tracer's control registers.
+void tracer_PreDraw(DCB* object);
+// The mission's events, triggers and actions freed and their state cleared
+// (the world reset).
+void mission_ResetEvents();
