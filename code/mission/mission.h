@@ -68,3 +68,7 @@ void tracer_PreDraw(DCB* object);
 // The mission's events, triggers and actions freed and their state cleared
 // (the world reset).
 void mission_ResetEvents();
+// Reads the mission file's events, triggers and actions from the stream,
+// which stands at the start of the events part.
+struct BmsStream;
+void mission_LoadEvents(BmsStream* stream);

@@ -4,3 +4,4 @@
 
 void tracer_PreDraw(DCB*) {}
 void mission_ResetEvents() {}
+void mission_LoadEvents(BmsStream*) {}

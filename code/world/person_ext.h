@@ -87,3 +87,8 @@ struct PersonExt {
 constexpr int32_t kPersonExtCount = 1456;
 extern PersonExt personext_Table[kPersonExtCount];
 void personext_ResetAll();
+// The first free record, zeroed and linked with the object, with the
+// object's AI controller; a person of the org0 or org1 update joins the AI
+// team of its group (none for group 0), one of org2 team 1. None when all
+// records are taken.
+PersonExt* dcb_AttachPersonExt(DCB* object);

@@ -15,7 +15,6 @@ void dcb_Destroy(DCB* object) {
 int32_t cmd_OfferToHandlers(int32_t, int32_t, int32_t, int32_t, uint32_t) { return 0; }
 int32_t player_ClampZoom() { return 2; }
 
-void mission_ResetWorld() {}
 void animmap_FreeAll() {}
 void obj_SimulationPass(uint32_t) {}
 void rescue_StepAll() {}

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "world/bms.h"
 #include "world/ctrlreg.h"
 #include "world/person_ext.h"
 #include "world/world.h"
@@ -22,6 +23,8 @@ int32_t dcb_ItemCount = 0;
 int32_t dcb_DecorationCount = 0;
 int32_t dcb_MarkerCount = 0;
 DoorRecord door_Records[kDoorRecords];
+MissionWorld mission_World;
+BmsGameRules mission_Rules = {0, 0, 0, 0, 2, 0, 0};
 
 // Mission lifetime: the view, the camera and the node editor.
 int32_t world_ViewFollowOn = 0;
@@ -43,11 +46,15 @@ void dcb_ReleaseBlock() {
 
 void door_ResetRecords() { std::memset(static_cast<void*>(door_Records), 0, sizeof door_Records); }
 
+void mission_ResetRules() { mission_Rules = BmsGameRules{0, 0, 0, 0, 2, 0, 0}; }
+
 void world_Reset() {
     dcb_ReleaseBlock();
     std::memset(dcb_Generations, 0, sizeof dcb_Generations);
     dcb_PeopleCount = dcb_ItemCount = dcb_DecorationCount = dcb_MarkerCount = 0;
     door_ResetRecords();
+    std::memset(static_cast<void*>(&mission_World), 0, sizeof mission_World);
+    mission_ResetRules();
     personext_ResetAll();
     ctrlreg_ResetAll();
     partkind_ResetHandles();
