@@ -4,6 +4,14 @@
 #include <cstdint>
 
 struct DCB;
+struct AIController;
+
+// An AI team: the controllers of the soldiers that act together.
+struct AITeam {
+    int32_t id;
+    // Adds the controller (it leaves its old team first) and clears its task.
+    void AddMember(AIController* controller);
+};
 
 // A mission's node array with its path buffers and split tree, and the
 // path search's buckets and nodes, freed at its end.
@@ -11,3 +19,11 @@ void ainode_FreeAll();
 void ainode_FreePathSearch();
 // Opens the squad command menu; 1 when it was open already.
 int32_t wingman_OpenMenu(DCB* player);
+
+// The world's reset and person set-up: every controller deleted; the default
+// teams made anew; a person's controller, made when it has none (none while
+// the AI cannot make one); the team of an id, found or made.
+void ai_FreeAllControllers();
+void ai_CreateTeams();
+AIController* ai_GetController(DCB* person);
+AITeam* ai_GetTeam(int32_t id);

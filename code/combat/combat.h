@@ -14,23 +14,84 @@ using PlayerCommandHandler = int32_t (*)(int32_t command, int32_t arg1, int32_t 
                                          uint32_t reverse);
 using PlayerInputHook = void (*)();
 
-// The share of an item definition that start-up binds and the player
-// commands reach.
+// An "addeweap" slot: a weapon the world attaches to every object of the
+// definition at load, by the definition's index and an attach point.
+constexpr int32_t kItemDefWeaponSlots = 4;
+constexpr int32_t kItemDefAttachNameSize = 16;
+struct ItemDefWeaponSlot {
+    int32_t defIndex;
+    char attachName[kItemDefAttachNameSize];  // empty: the slot is unused
+    int32_t attachPoint;  // cached 1-based attach point, 0 none
+};
+
+// The share of an item definition that start-up binds, the world reads and
+// the player commands reach. The table never moves: objects keep pointers
+// into it.
 struct ItemDef {
     char ai_function[8];      // object class code; empty: "Null"
-    ObjHandler classThink;    // bound by the class
     char render_function[4];  // four-character tag
-    ObjHandler tagHandlers[2];
-    char move_function[8];   // control code; empty: "Null"
-    char input_function[8];  // pilot code; empty: "Null"
+    char move_function[8];    // control code; empty: "Null"
+    char input_function[8];   // pilot code; empty: "Null"
+    // Bound by the class, the tag and the control code.
+    ObjMessageFn message;
+    ObjSpawnFn spawn;
+    ObjTargetFn target;
+    ObjNetStateFn netState;
+    TagDrawFn draw;
+    TagPreDrawFn preDraw;
+    CtrlUpdateFn update;
+    CtrlTickFn tick;
     // Control-type slots, bound by name at definition load; none when the
     // type has none.
     PlayerCommandHandler commandHandler;
     PlayerInputHook inputHook;
     uint32_t attributes;  // ITEMDEF_*
+    uint32_t itemId;
+    int32_t kind;  // ITEMDEF_KIND_*
+    char graphic[32];
+    ModelRecord* model;
+    ModelRecord* huskModel;
+    ModelRecord* model3;
+    int32_t scale;  // 16.16; 0 unscaled
+    int16_t hitPoints;
+    int16_t armour;  // -1 immune
+    int32_t heatSig;
+    int32_t radarSig;
+    int32_t destroyTiming;
+    uint32_t kindWord;  // low byte: "num_doors" of door objects
+    int32_t firstDoor;
+    uint32_t openRate;  // a step fraction
+    BinAngle maxAngle;
+    ItemDefWeaponSlot weapons[kItemDefWeaponSlots];
+    int32_t targetPoint;  // cached 1-based attach points, 0 none
+    int32_t lookPoint;
+    char shadowName[32];  // empty: no shadow texture
+    void* shadowTexture;  // loaded once by name
 };
-// A vehicle whose riders may not open the emote menu.
-constexpr uint32_t ITEMDEF_NO_EMOTES = 0x8000;
+// Attribute bits.
+constexpr uint32_t ITEMDEF_AIDATA = 0x4;
+constexpr uint32_t ITEMDEF_4TEAM = 0x4000;
+constexpr uint32_t ITEMDEF_EWEAP = 0x8000;
+constexpr uint32_t ITEMDEF_NO_EMOTES = ITEMDEF_EWEAP;  // riders may not open the emote menu
+constexpr uint32_t ITEMDEF_DOOR = 0x20000;
+constexpr uint32_t ITEMDEF_NO_TARGET = 0x40000;
+constexpr uint32_t ITEMDEF_EASY = 0x1000000;
+// Kinds.
+constexpr int32_t ITEMDEF_KIND_VEHICLE = 1;
+constexpr int32_t ITEMDEF_KIND_STRUCTURE = 2;
+constexpr int32_t ITEMDEF_KIND_PERSON = 3;
+constexpr int32_t ITEMDEF_KIND_BUILDING = 5;
+constexpr int32_t ITEMDEF_KIND_OBJECT = 6;
+
+// The index of the definition with the item id, 0 when none has it.
+int32_t item_IndexOfId(uint32_t itemId);
+// The next run-time object id (also the next door record); -1 once all
+// 38,400 are taken.
+constexpr int32_t kItemObjectIds = 38400;
+int32_t item_NewObjectId();
+// Mission lifetime: the run-time object ids handed out (the world reset sets
+// it to 0).
+extern int32_t item_ObjectIdsUsed;
 
 // Process lifetime: the definitions read from items.def, in file order.
 constexpr int32_t kItemDefMax = 1000;
@@ -72,6 +133,61 @@ void player_SaveWeaponRecord();
 void player_DropCurrentWeapon(DCB* object, int32_t flag);
 // The local player's view flag, read by the player command code.
 extern int32_t player_ViewFlag;
+
+// The class, control and drawing handlers of the vehicle, helicopter,
+// missile, flare, mounted-weapon and explosive rows.
+void heli_ClassMessage(DCB* object, int32_t code, int32_t argument);
+void heli_Spawn(DCB* object);
+const void* heli_TargetQuery(DCB* object, int32_t argument, FixPose* pose, DCB** target);
+int32_t heli_NetState(ObjNetIO* io);
+void heli_UpdateTick(DCB* object);
+void heli_Draw(ModelRecord* model, int32_t word, DCB* object, int32_t level);
+void heli_PreDraw(DCB* object);
+FixMatrix* heli_PartMatrices(ModelRecord* model, DCB* object);
+void heli_AiDraw(ModelRecord* model, int32_t word, DCB* object, int32_t level);
+void heli_AiPreDraw(DCB* object);
+void chel_Draw(ModelRecord* model, int32_t word, DCB* object, int32_t level);
+void chel_PreDraw(DCB* object);
+void cveh_Draw(ModelRecord* model, int32_t word, DCB* object, int32_t level);
+void cveh_PreDraw(DCB* object);
+void cpln_Draw(ModelRecord* model, int32_t word, DCB* object, int32_t level);
+void cpln_PreDraw(DCB* object);
+const void* aiveh_TargetQuery(DCB* object, int32_t argument, FixPose* pose, DCB** target);
+void aiveh_Update(DCB* object);
+void aiheli_Update(DCB* object);
+void aiboat_Update(DCB* object);
+void aiboat_UpdateB(DCB* object);
+void aiboat_UpdateJ(DCB* object);
+void aiplane_Update(DCB* object);
+void missile_NeverThink(DCB* object, int32_t code, int32_t argument);
+void missile_ClearState(DCB* object);
+void missile_StingerSpawn(DCB* object);
+void missile_ArtySpawn(DCB* object);
+int32_t missile_NetState(ObjNetIO* io);
+void missile_RocketUpdate(DCB* object);
+void missile_StingerUpdate(DCB* object);
+void missile_HellfireUpdate(DCB* object);
+void missile_ArtyUpdate(DCB* object);
+void flare_AirSpawn(DCB* object);
+void flare_GroundSpawn(DCB* object);
+void flare_Update(DCB* object);
+void ewep_ClassMessage(DCB* object, int32_t code, int32_t argument);
+void ewep_Spawn(DCB* object);
+void ewep_Update(DCB* object);
+void ewep_Draw(ModelRecord* model, int32_t word, DCB* object, int32_t level);
+void ewep_PreDraw(DCB* object);
+void nade_Spawn(DCB* object);
+void nade_Update(DCB* object);
+void satchel_ClassMessage(DCB* object, int32_t code, int32_t argument);
+void satchel_Spawn(DCB* object);
+void satchel_Update(DCB* object);
+void claymore_ClassMessage(DCB* object, int32_t code, int32_t argument);
+void claymore_Spawn(DCB* object);
+void claymore_Update(DCB* object);
+void landmine_ClassMessage(DCB* object, int32_t code, int32_t argument);
+void landmine_Spawn(DCB* object);
+int32_t landmine_NetState(ObjNetIO* io);
+void landmine_Draw(ModelRecord* model, int32_t word, DCB* object, int32_t level);
 
 // Every combat word back to its value at program start.
 void combat_Reset();

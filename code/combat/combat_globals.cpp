@@ -10,6 +10,7 @@ DCB* player_LocalObject = nullptr;
 int32_t player_BinocularsView = 0;
 int32_t player_KeepWeapons = 0;
 int32_t player_ViewFlag = 1;
+int32_t item_ObjectIdsUsed = 0;
 
 void combat_Reset() {
     for (ItemDef& d : itemdef_Table) d = ItemDef{};
@@ -18,4 +19,5 @@ void combat_Reset() {
     player_BinocularsView = 0;
     player_KeepWeapons = 0;
     player_ViewFlag = 1;
+    item_ObjectIdsUsed = 0;
 }

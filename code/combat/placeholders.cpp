@@ -1,5 +1,6 @@
 // Until the definitions are read, the table stays as it is and the entry
-// points do nothing. There is no local player; its mouse handler hands every
+// points do nothing; an item id is looked up in the table as it stands, and
+// run-time object ids are counted out. There is no local player; its mouse handler hands every
 // button and wheel event to the bindings, and its weapon is never scoped.
 #include "combat/combat.h"
 #include "runtime/game/input_sample.h"
@@ -23,3 +24,11 @@ void player_StepDisplayCounter() {}
 void wpnslots_StepAll() {}
 void player_SaveWeaponRecord() {}
 void player_DropCurrentWeapon(DCB*, int32_t) {}
+
+int32_t item_IndexOfId(uint32_t itemId) {
+    for (int32_t i = 0; i < itemdef_Count && i < kItemDefMax; ++i)
+        if (itemdef_Table[i].itemId == itemId) return i;
+    return 0;
+}
+
+int32_t item_NewObjectId() { return item_ObjectIdsUsed < kItemObjectIds ? item_ObjectIdsUsed++ : -1; }

@@ -34,3 +34,7 @@ int32_t model_ToggleSegmentedDraw();
 int32_t model_ToggleSkinnedDraw();
 // Both switches back to their values at program start (on).
 void model_ResetDraws();
+
+// The level-of-detail option of the mission file: which variant of faces
+// with per-variant data the model reader takes.
+void gpm_SetLodOption(uint32_t option);

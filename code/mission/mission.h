@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct Canvas;
+struct DCB;
 struct GImage;
 
 // "/LOADBAR": the loading screen shows its progress as a number.
@@ -63,3 +64,13 @@ void save_DeleteGameFiles();
 void game_SaveScreenshot();
 // Flips the command map (cmap_Open).
 void cmap_Toggle();
+
+// The pre-draw of the tracer tag: sets the tracer's control registers.
+void tracer_PreDraw(DCB* object);
+// The mission's events, triggers and actions freed and their state cleared
+// (the world reset).
+void mission_ResetEvents();
+// Reads the mission file's events, triggers and actions from the stream,
+// which stands at the start of the events part.
+struct BmsStream;
+void mission_LoadEvents(BmsStream* stream);

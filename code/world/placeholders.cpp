@@ -1,43 +1,25 @@
-// Until the world code exists its entry points do the least their callers
-// need: a tag lookup knows every tag and answers with two handlers that do
-// nothing; no handler takes a player command; there are no spawn points; the
-// camera's target only sets its mode and the camera restore sets what it
-// restores.
+// Until the rest of the world code exists its entry points do the least
+// their callers need: a destroy only frees the slot; no handler takes a
+// player command; there are no spawn points; the camera's target only sets
+// its mode and the camera restore sets what it restores. The class, control
+// and tag handlers of the world's rows do nothing and draw nothing.
 #include "world/world.h"
 
-void dcb_AllocArrays() {}
-void dcb_FreeArrays() {}
 void pool_InitObjectList() {}
 void world_InitFixedMatrices() {}
 
-int32_t dcb_GetIndex(const DCB* object) {
-    if (object >= dcb_People && object < dcb_People + kDcbPeople)
-        return static_cast<int32_t>(object - dcb_People);
-    return 0;
+void dcb_Destroy(DCB* object) {
+    if (dcb_IsLive(object)) dcb_FreeSlot(object);
 }
 
-void dcb_Destroy(DCB*) {}
-
-static void tag_FirstHandler() {}
-static void tag_SecondHandler() {}
-
-void objclass_BindHandlers(const char*, ItemDef*) {}
-
-void objclass_FindByTag(uint32_t, ObjHandler* first, ObjHandler* second) {
-    *first = tag_FirstHandler;
-    *second = tag_SecondHandler;
-}
-
-void ctrlcode_BindHandler(const char*, ItemDef*) {}
 int32_t cmd_OfferToHandlers(int32_t, int32_t, int32_t, int32_t, uint32_t) { return 0; }
 int32_t player_ClampZoom() { return 2; }
 
-void mission_ResetWorld() {}
 void animmap_FreeAll() {}
-void world_StepObjects(uint32_t) {}
-void world_StepSlotTable() {}
+void obj_SimulationPass(uint32_t) {}
+void rescue_StepAll() {}
 void world_StepViewFollow() {}
-void world_Tick() {}
+void org_UpdateAttachments() {}
 
 void camera_SetTarget(DCB*, uint32_t mode) { camera_Mode = mode; }
 
@@ -63,6 +45,80 @@ void nodeed_MoveUpUnit() {}
 void nodeed_PreviousNode() {}
 void nodeed_NextNode() {}
 
-// Until the register table exists no name is known; the values stay zero.
-int32_t ctrlreg_Values[kCtrlRegCount];
-int32_t ctrlreg_FindIndex(const char*) { return 0; }
+void org_UpdateOrg0(DCB*) {}
+void org_UpdateSoldier(DCB*) {}
+void org_UpdatePlayerControlled(DCB*) {}
+void objclass_TgrpMessage(DCB*, int32_t, int32_t) {}
+void objclass_TgrpSpawn(DCB*) {}
+void objclass_NullMessage(DCB*, int32_t, int32_t) {}
+void objclass_Bld2Message(DCB*, int32_t, int32_t) {}
+void objclass_CranMessage(DCB*, int32_t, int32_t) {}
+void objclass_LocoMessage(DCB*, int32_t, int32_t) {}
+void objclass_OrgMessage(DCB*, int32_t, int32_t) {}
+void objclass_PlyrMessage(DCB*, int32_t, int32_t) {}
+void objclass_BrrlMessage(DCB*, int32_t, int32_t) {}
+void objclass_SchgMessage(DCB*, int32_t, int32_t) {}
+void objclass_IbomMessage(DCB*, int32_t, int32_t) {}
+void objclass_SmokMessage(DCB*, int32_t, int32_t) {}
+void objclass_EnvsMessage(DCB*, int32_t, int32_t) {}
+void objclass_SlgtMessage(DCB*, int32_t, int32_t) {}
+void objclass_TreeMessage(DCB*, int32_t, int32_t) {}
+void objclass_Ele0Message(DCB*, int32_t, int32_t) {}
+void objclass_SgulMessage(DCB*, int32_t, int32_t) {}
+void objclass_PrnhMessage(DCB*, int32_t, int32_t) {}
+void objclass_GnrcMessage(DCB*, int32_t, int32_t) {}
+void objclass_GnrlMessage(DCB*, int32_t, int32_t) {}
+void objclass_Gnl2Message(DCB*, int32_t, int32_t) {}
+void objclass_BldgMessage(DCB*, int32_t, int32_t) {}
+void objclass_PengMessage(DCB*, int32_t, int32_t) {}
+void objclass_FlagMessage(DCB*, int32_t, int32_t) {}
+void objclass_TowrMessage(DCB*, int32_t, int32_t) {}
+void objclass_TargetMessage(DCB*, int32_t, int32_t) {}
+void obj_DoorCommand(DCB*, int32_t, int32_t) {}
+void obj_FindSupportBelow(DCB*) {}
+void org_StartSoldier(DCB*) {}
+void org_StartPlayerPerson(DCB*) {}
+const void* org_GetTargetPose(DCB*, int32_t, FixPose*, DCB**) { return nullptr; }
+int32_t objnet_Org(ObjNetIO*) { return -1; }
+int32_t objnet_Plyr(ObjNetIO*) { return -1; }
+int32_t objnet_Slgt(ObjNetIO*) { return -1; }
+int32_t objnet_Sgul(ObjNetIO*) { return -1; }
+int32_t objnet_Prnh(ObjNetIO*) { return -1; }
+int32_t objnet_Peng(ObjNetIO*) { return -1; }
+void ctrl_UpdateEnvSound(DCB*) {}
+void ctrl_UpdateCarriage(DCB*) {}
+void ctrl_UpdateLocomotive(DCB*) {}
+void ctrl_UpdateSearchlight(DCB*) {}
+void ctrl_UpdateElevator(DCB*) {}
+void ctrl_UpdateGull(DCB*) {}
+void ctrl_UpdatePiranha(DCB*) {}
+void ctrl_UpdateParachute(DCB*) {}
+void ctrl_UpdatePenguin(DCB*) {}
+void ctrl_UpdateDoorModel(DCB*) {}
+void ctrl_FallTowerPart(DCB*) {}
+void ctrl_RideSupport(DCB*) {}
+void ctrl_UpdatePfx(DCB*) {}
+void tagcls_DrawTgrp(ModelRecord*, int32_t, DCB*, int32_t) {}
+void tagcls_DrawGnrc(ModelRecord*, int32_t, DCB*, int32_t) {}
+void tagcls_DrawBldg(ModelRecord*, int32_t, DCB*, int32_t) {}
+void tagcls_DrawEwpn(ModelRecord*, int32_t, DCB*, int32_t) {}
+void tagcls_DrawBone(ModelRecord*, int32_t, DCB*, int32_t) {}
+void tagcls_DrawPwp0(ModelRecord*, int32_t, DCB*, int32_t) {}
+void tagcls_DrawDoor(ModelRecord*, int32_t, DCB*, int32_t) {}
+void tagcls_DrawTree(ModelRecord*, int32_t, DCB*, int32_t) {}
+void tagcls_DrawBfst(ModelRecord*, int32_t, DCB*, int32_t) {}
+void tagcls_BonePreDraw(DCB*) {}
+FixMatrix* tagcls_GnrcPartMatrices(ModelRecord*, DCB*) { return nullptr; }
+FixMatrix* tagcls_TgrpPartMatrices(ModelRecord*, DCB*) { return nullptr; }
+FixMatrix* tagcls_BldgPartMatrices(ModelRecord*, DCB*) { return nullptr; }
+FixMatrix* tagcls_EwpnPartMatrices(ModelRecord*, DCB*) { return nullptr; }
+FixMatrix* tagcls_BonePartMatrices(ModelRecord*, DCB*) { return nullptr; }
+FixMatrix* tagcls_DoorPartMatrices(ModelRecord*, DCB*) { return nullptr; }
+FixMatrix* tagcls_TreePartMatrices(ModelRecord*, DCB*) { return nullptr; }
+FixMatrix* tagcls_BfstPartMatrices(ModelRecord*, DCB*) { return nullptr; }
+
+void aiheli_ClassMessage(DCB*, int32_t, int32_t) {}
+void aiheli_Spawn(DCB*) {}
+void aiveh_ClassMessage(DCB*, int32_t, int32_t) {}
+void aiveh_Spawn(DCB*) {}
+int32_t aiveh_NetState(ObjNetIO*) { return -1; }

@@ -5,41 +5,18 @@
 
 #include "runtime/math_fixed.h"
 
-struct ItemDef;
+// The object record and arrays, the behaviour tables and the control
+// registers are the world's whole record interface.
+#include "world/ctrlreg.h"
+#include "world/dcb.h"
+#include "world/objclass.h"
 
-// The world-object record: the fields the shell reads.
-struct DCB {
-    uint32_t flags;  // DCB_DEAD ...
-    ItemDef* def;    // the object's definition, with its control-type slots
-    uint8_t team;    // the side byte; a spawn point's is compared with the player's
-    DCB* vehicle;    // the vehicle it rides; none
-    char name[32];   // the object's name text (the sender of chat lines)
-};
-constexpr uint32_t DCB_DEAD = 0x4;
-constexpr uint32_t DCB_NO_OUTSIDE_VIEWS = 0x10;  // no chase view nor the two other outside views
-constexpr uint32_t DCB_LOADOUT = 0x1000000;      // may open the loadout menu
-
-// The block of the five world-object arrays, allocated once before start-up
-// and freed last; the first holds the 256 person records.
-constexpr int32_t kDcbPeople = 256;
-extern DCB* dcb_People;
-void dcb_AllocArrays();
-void dcb_FreeArrays();
 // Destroys one object with everything attached to it and clears its slot.
 void dcb_Destroy(DCB* object);
-// The object's index in the object block.
-int32_t dcb_GetIndex(const DCB* object);
 // The world-object pooled list (the command-line pass).
 void pool_InitObjectList();
 // The two fixed orientation matrices of the world code (start-up).
 void world_InitFixedMatrices();
-
-// Behaviour binding by name: "Null" names the empty class and control code.
-using ObjHandler = void (*)();
-void objclass_BindHandlers(const char* name, ItemDef* definition);
-// The two handlers of a four-character tag, none when the tag is unknown.
-void objclass_FindByTag(uint32_t tag, ObjHandler* first, ObjHandler* second);
-void ctrlcode_BindHandler(const char* name, ItemDef* definition);
 
 // Offers a player command in turn to the rearm screen, the squad command
 // menu and the cinematic player; 1 as soon as one of them takes it.
@@ -52,14 +29,14 @@ int32_t player_ClampZoom();
 void mission_ResetWorld();
 void animmap_FreeAll();
 // The per-step simulation (controllers, movement, contacts, the AI) and the
-// update of the world code's 8-slot table right after it; the view-following
-// step while its mode is on; the per-tick step (nothing while paused or
+// rescue slots' step right after it; the view-following step while its mode
+// is on; the per-tick step of people's attachments (nothing while paused or
 // without a player).
-void world_StepObjects(uint32_t frame);
-void world_StepSlotTable();
+void obj_SimulationPass(uint32_t frame);
+void rescue_StepAll();
 extern int32_t world_ViewFollowOn;
 void world_StepViewFollow();
-void world_Tick();
+void org_UpdateAttachments();
 
 // The camera: its target's view mode (0 first person, 1 chase, 2, 3), the
 // view word (bit 0 cockpit, bit 2 its alternate form), yaw and pitch as
@@ -102,13 +79,6 @@ void nodeed_MoveDownUnit();
 void nodeed_MoveUpUnit();
 void nodeed_PreviousNode();
 void nodeed_NextNode();
-
-// The control registers: 69 signed 16.16 values read by model drawing, set
-// by whoever draws the object, zero at start-up; a register's number by its
-// name, ignoring case (0, the first register's, when the name is unknown).
-constexpr int32_t kCtrlRegCount = 69;
-extern int32_t ctrlreg_Values[kCtrlRegCount];
-int32_t ctrlreg_FindIndex(const char* name);
 
 // Every world word back to its value at program start.
 void world_Reset();

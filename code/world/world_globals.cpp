@@ -1,9 +1,30 @@
 // The world's words that the program reads and sets.
-#include "world/world.h"
+#include <cstdlib>
+#include <cstring>
 
-// Process lifetime: the people records, kept while the object arrays live.
-static DCB s_people[kDcbPeople];
-DCB* dcb_People = s_people;
+#include "world/bms.h"
+#include "world/ctrlreg.h"
+#include "world/person_ext.h"
+#include "world/world.h"
+#include "world/world_local.h"
+
+// Process lifetime: the object block and its arrays, the slots' generations.
+DcbBlock dcb_Block = {nullptr, -1};
+uint32_t dcb_Generations[kDcbTotal];
+DCB* dcb_People = nullptr;
+DCB* dcb_Items = nullptr;
+DCB* dcb_Decorations = nullptr;
+DCB* dcb_Markers = nullptr;
+DCB* dcb_Waypoints = nullptr;
+
+// Mission lifetime: the count words and the door records.
+int32_t dcb_PeopleCount = 0;
+int32_t dcb_ItemCount = 0;
+int32_t dcb_DecorationCount = 0;
+int32_t dcb_MarkerCount = 0;
+DoorRecord door_Records[kDoorRecords];
+MissionWorld mission_World;
+BmsGameRules mission_Rules = {0, 0, 0, 0, 2, 0, 0};
 
 // Mission lifetime: the view, the camera and the node editor.
 int32_t world_ViewFollowOn = 0;
@@ -17,9 +38,26 @@ int32_t world_LookOffset = 0;
 uint8_t world_NodeDisplay = 0;
 int32_t nodeed_Mode = 0;
 
+void dcb_ReleaseBlock() {
+    std::free(dcb_Block.memory);
+    dcb_Block = {nullptr, -1};
+    dcb_People = dcb_Items = dcb_Decorations = dcb_Markers = dcb_Waypoints = nullptr;
+}
+
+void door_ResetRecords() { std::memset(static_cast<void*>(door_Records), 0, sizeof door_Records); }
+
+void mission_ResetRules() { mission_Rules = BmsGameRules{0, 0, 0, 0, 2, 0, 0}; }
+
 void world_Reset() {
-    for (DCB& d : s_people) d = DCB{};
-    dcb_People = s_people;
+    dcb_ReleaseBlock();
+    std::memset(dcb_Generations, 0, sizeof dcb_Generations);
+    dcb_PeopleCount = dcb_ItemCount = dcb_DecorationCount = dcb_MarkerCount = 0;
+    door_ResetRecords();
+    std::memset(static_cast<void*>(&mission_World), 0, sizeof mission_World);
+    mission_ResetRules();
+    personext_ResetAll();
+    ctrlreg_ResetAll();
+    partkind_ResetHandles();
     world_ViewFollowOn = 0;
     camera_Mode = 0;
     camera_View = 0;

@@ -46,3 +46,15 @@ void player_SaveWeaponRecord() { fake_Record("player_SaveWeaponRecord"); }
 void player_DropCurrentWeapon(DCB* object, int32_t flag) {
     fake_Record("player_DropCurrentWeapon(%i,%i)", dcb_GetIndex(object), flag);
 }
+
+int32_t item_IndexOfId(uint32_t itemId) {
+    for (int32_t i = 0; i < itemdef_Count && i < kItemDefMax; ++i)
+        if (itemdef_Table[i].itemId == itemId) return i;
+    return 0;
+}
+
+int32_t item_NewObjectId() {
+    const int32_t id = item_ObjectIdsUsed < combat_Fake.objectIdLimit ? item_ObjectIdsUsed++ : -1;
+    fake_Record("item_NewObjectId=%i", id);
+    return id;
+}

@@ -3,8 +3,13 @@
 
 #include <cstdint>
 
+#include "combat/combat.h"
+
+// Item ids are looked up in itemdef_Table as a test fills it; run-time
+// object ids are handed out from 0 until objectIdLimit are taken, then -1.
 struct CombatFakeSetup {
     int32_t scoped = 0;  // the local player's weapon is not scoped
+    int32_t objectIdLimit = kItemObjectIds;
 };
 extern CombatFakeSetup combat_Fake;
 // The setup and every combat word back to their values at program start.

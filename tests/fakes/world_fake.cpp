@@ -10,11 +10,14 @@
 
 WorldFakeSetup world_Fake;
 DCB world_FakeSpawnPoints[kWorldFakeSpawnPoints];
+static DCB s_people[kDcbPeople];
 
 void world_ResetFake() {
     world_Fake = WorldFakeSetup{};
     for (DCB& d : world_FakeSpawnPoints) d = DCB{};
     world_Reset();
+    for (DCB& d : s_people) d = DCB{};
+    dcb_People = s_people;
 }
 
 void dcb_AllocArrays() { fake_Record("dcb_AllocArrays"); }
@@ -33,18 +36,18 @@ int32_t dcb_GetIndex(const DCB* object) {
 
 void dcb_Destroy(DCB* object) { fake_Record("dcb_Destroy(%i)", dcb_GetIndex(object)); }
 
-static void tag_FirstHandler() {}
-static void tag_SecondHandler() {}
+static void tag_Draw(ModelRecord*, int32_t, DCB*, int32_t) {}
+static void tag_PreDraw(DCB*) {}
 
 void objclass_BindHandlers(const char* name, ItemDef*) { fake_Record("objclass_BindHandlers(%s)", name); }
 
-void objclass_FindByTag(uint32_t tag, ObjHandler* first, ObjHandler* second) {
+void objclass_FindByTag(uint32_t tag, TagDrawFn* draw, TagPreDrawFn* preDraw) {
     fake_Record("objclass_FindByTag(%08X)", tag);
-    *first = tag_FirstHandler;
-    *second = tag_SecondHandler;
+    *draw = tag_Draw;
+    *preDraw = tag_PreDraw;
 }
 
-void ctrlcode_BindHandler(const char* name, ItemDef*) { fake_Record("ctrlcode_BindHandler(%s)", name); }
+void ctrlcode_BindHandlers(const char* name, ItemDef*) { fake_Record("ctrlcode_BindHandlers(%s)", name); }
 
 int32_t cmd_OfferToHandlers(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse) {
     fake_Record("cmd_OfferToHandlers(%i,%i,%i,%i,%u)", command, arg1, arg2, arg3, reverse);
@@ -55,10 +58,10 @@ int32_t player_ClampZoom() { return world_Fake.zoom; }
 
 void mission_ResetWorld() { fake_Record("mission_ResetWorld"); }
 void animmap_FreeAll() { fake_Record("animmap_FreeAll"); }
-void world_StepObjects(uint32_t frame) { fake_Record("world_StepObjects(%u)", frame); }
-void world_StepSlotTable() { fake_Record("world_StepSlotTable"); }
+void obj_SimulationPass(uint32_t frame) { fake_Record("obj_SimulationPass(%u)", frame); }
+void rescue_StepAll() { fake_Record("rescue_StepAll"); }
 void world_StepViewFollow() { fake_Record("world_StepViewFollow"); }
-void world_Tick() { fake_Record("world_Tick"); }
+void org_UpdateAttachments() { fake_Record("org_UpdateAttachments"); }
 
 void camera_SetTarget(DCB* object, uint32_t mode) {
     fake_Record("camera_SetTarget(%i,%u)", dcb_GetIndex(object), mode);

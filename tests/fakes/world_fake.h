@@ -8,7 +8,7 @@
 // No handler takes a command; a zoom level of 2; no spawn points. The spawn
 // points a test asks for are the records of world_FakeSpawnPoints,
 // at object index kWorldFakeSpawnIndex + n; a person record is at its
-// own number.
+// own number, in 256 people records that stand in for the object block.
 constexpr int32_t kWorldFakeSpawnPoints = 26;
 constexpr int32_t kWorldFakeSpawnIndex = 1000;
 struct WorldFakeSetup {

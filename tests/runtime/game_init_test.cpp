@@ -575,19 +575,19 @@ TEST_F(GameInit, ItemHandlersAreBoundByNameAndTag) {
     std::memcpy(itemdef_Table[0].render_function, "bfst", 4);
     std::memcpy(itemdef_Table[0].move_function, "12345678", 8);  // fills its field
     std::memcpy(itemdef_Table[0].input_function, "pilot", 5);
-    const ObjHandler stale = reinterpret_cast<ObjHandler>(&game_BindItemHandlers);
-    itemdef_Table[1].tagHandlers[0] = itemdef_Table[1].tagHandlers[1] = stale;
+    itemdef_Table[1].draw = reinterpret_cast<TagDrawFn>(&game_BindItemHandlers);
+    itemdef_Table[1].preDraw = reinterpret_cast<TagPreDrawFn>(&game_BindItemHandlers);
     itemdef_Count = 2;
     game_BindItemHandlers();
     EXPECT_EQ(fakeCalls(),
               (std::vector<std::string>{"objclass_BindHandlers(troop)", "objclass_FindByTag(62667374)",
-                                        "ctrlcode_BindHandler(12345678)", "wpnhandler_BindByName(pilot)",
-                                        "objclass_BindHandlers(Null)", "ctrlcode_BindHandler(Null)",
+                                        "ctrlcode_BindHandlers(12345678)", "wpnhandler_BindByName(pilot)",
+                                        "objclass_BindHandlers(Null)", "ctrlcode_BindHandlers(Null)",
                                         "wpnhandler_BindByName(Null)"}));
-    EXPECT_NE(itemdef_Table[0].tagHandlers[0], nullptr);
-    EXPECT_NE(itemdef_Table[0].tagHandlers[1], nullptr);
-    EXPECT_EQ(itemdef_Table[1].tagHandlers[0], nullptr);
-    EXPECT_EQ(itemdef_Table[1].tagHandlers[1], nullptr);
+    EXPECT_NE(itemdef_Table[0].draw, nullptr);
+    EXPECT_NE(itemdef_Table[0].preDraw, nullptr);
+    EXPECT_EQ(itemdef_Table[1].draw, nullptr);
+    EXPECT_EQ(itemdef_Table[1].preDraw, nullptr);
 }
 
 TEST_F(GameInit, HooksForTheWindowAndTheDump) {

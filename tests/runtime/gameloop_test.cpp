@@ -158,7 +158,7 @@ TEST_F(GameLoop, OneStepCallsItsNeighboursInOrderPausedOrNot) {
         {false,
          {"fe_IsInGameMenuOpen", "dlg_StepMission(1)", "client_CountFrame", "server_IsHolding",
           "fe_IsInGameMenuOpen", "cmd_OfferToHandlers(301,0,0,0,0)", "client_Frame", "sound_TickDelayed",
-          "player_StepDisplayCounter", "server_Frame", "world_StepObjects(1)", "world_StepSlotTable",
+          "player_StepDisplayCounter", "server_Frame", "obj_SimulationPass(1)", "rescue_StepAll",
           "face_UpdateAll", "weather_Step(1,2,3)", "world_StepViewFollow", "wpnslots_StepAll",
           "particle_Update(1)", "terrain_StepFrame", "sound_UpdateEmitters(1)"}},
         // Input, network, sound delays, faces, weather and messages go on;
@@ -166,7 +166,7 @@ TEST_F(GameLoop, OneStepCallsItsNeighboursInOrderPausedOrNot) {
         // and terrain stand still.
         {true,
          {"fe_IsInGameMenuOpen", "client_CountFrame", "fe_IsInGameMenuOpen", "client_Frame",
-          "sound_TickDelayed", "player_StepDisplayCounter", "world_StepObjects(0)", "world_StepSlotTable",
+          "sound_TickDelayed", "player_StepDisplayCounter", "obj_SimulationPass(0)", "rescue_StepAll",
           "face_UpdateAll", "weather_Step(1,2,3)", "world_StepViewFollow", "sound_UpdateEmitters(0)"}},
     };
     for (const auto& c : cases) {
@@ -416,7 +416,7 @@ TEST_F(GameLoop, TheFadeLowersByEightAStepDownToZero) {
 TEST_F(GameLoop, TheTickStepsTheWorld) {
     fake_ResetLog();
     gameloop_OnTick();
-    EXPECT_EQ(all(), (Calls{"world_Tick"}));
+    EXPECT_EQ(all(), (Calls{"org_UpdateAttachments"}));
 }
 
 TEST_F(GameLoop, TheTeardownReleasesEverythingInItsOrder) {

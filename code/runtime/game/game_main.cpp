@@ -163,13 +163,12 @@ void game_BindItemHandlers() {
         char name[9];
         objclass_BindHandlers(code_Name(d->ai_function, sizeof d->ai_function, name), d);
         if (d->render_function[0] != '\0') {
-            const auto* b = reinterpret_cast<const uint8_t*>(d->render_function);
-            const uint32_t tag = uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
-            objclass_FindByTag(tag, &d->tagHandlers[0], &d->tagHandlers[1]);
+            objclass_FindByTag(tagclass_Pack(d->render_function), &d->draw, &d->preDraw);
         } else {
-            d->tagHandlers[0] = d->tagHandlers[1] = nullptr;
+            d->draw = nullptr;
+            d->preDraw = nullptr;
         }
-        ctrlcode_BindHandler(code_Name(d->move_function, sizeof d->move_function, name), d);
+        ctrlcode_BindHandlers(code_Name(d->move_function, sizeof d->move_function, name), d);
         wpnhandler_BindByName(code_Name(d->input_function, sizeof d->input_function, name), d);
     }
 }

@@ -224,8 +224,8 @@ int32_t gameloop_OnFrame() {
     player_StepDisplayCounter();
     if (mp_IsHost && !game_Paused) server_Frame();
     if (client_GetStartDelayLeft() == 0) {
-        world_StepObjects(static_cast<uint32_t>(gameloop_FrameCount));
-        world_StepSlotTable();
+        obj_SimulationPass(static_cast<uint32_t>(gameloop_FrameCount));
+        rescue_StepAll();
     }
     face_UpdateAll();
     weather_Step(camera_Position.x, camera_Position.y, camera_Position.z);
@@ -245,7 +245,7 @@ int32_t gameloop_OnFrame() {
     return mission_End();
 }
 
-void gameloop_OnTick() { world_Tick(); }
+void gameloop_OnTick() { org_UpdateAttachments(); }
 
 void Vavova_Vavar() {
     ffb_ClearState();

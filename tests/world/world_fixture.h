@@ -1,0 +1,119 @@
+// The world's test fixture: a process at its start with its heaps and the
+// object block, the definitions of the default mission made in code, and
+// missions written by the mission writer into a scratch game folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "combat/combat.h"
+#include "fakes/combat_fake.h"
+#include "fakes/fake_log.h"
+#include "mkbms/bms_write.h"
+#include "testkit/heaps.h"
+#include "testkit/scratch.h"
+#include "world/bms.h"
+#include "world/person_ext.h"
+#include "world/world.h"
+
+// The definitions of the default mission, by index.
+enum FixtureDef {
+    kDefCarrier = 1,  // 4100, a vehicle with a mounted weapon on "GUN"
+    kDefGun,          // 4150, the mounted weapon
+    kDefCrate,        // 4200
+    kDefBuilding,     // 4300, two doors
+    kDefWaypoint,     // 6005
+    kDefMarker,       // 6088
+    kDefPlayer,       // 4999: the player's soldier (5305 with local player 0)
+    kDefSoldier,      // 4520
+    kDefFourTeam,     // 4600, "4Team"
+    kDefCount
+};
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake_ResetProcess();
+        heaps = std::make_unique<GlobalHeaps>(0x800000);
+        dcb_AllocArrays();
+    }
+    void TearDown() override {
+        heaps.reset();
+        fake_ResetProcess();
+    }
+
+    // Definition i with an item id, attributes and kind.
+    static ItemDef* Define(int32_t i, uint32_t itemId, uint32_t attributes = 0, int32_t kind = ITEMDEF_KIND_OBJECT) {
+        ItemDef* d = &itemdef_Table[i];
+        d->itemId = itemId;
+        d->attributes = attributes;
+        d->kind = kind;
+        if (itemdef_Count <= i) itemdef_Count = i + 1;
+        return d;
+    }
+    // A record in use in slot `slot` of the block, with the definition.
+    static DCB* Place(int32_t slot, ItemDef* definition, uint32_t objectId) {
+        DCB* d = dcb_FromIndex(slot);
+        d->def = definition;
+        d->defIndex = static_cast<uint32_t>(definition - itemdef_Table);
+        d->objectId = objectId;
+        return d;
+    }
+    static void DefineDefaultMission() {
+        ItemDef* carrier = Define(kDefCarrier, 4100, 0, ITEMDEF_KIND_VEHICLE);
+        carrier->weapons[0].defIndex = kDefGun;
+        std::strcpy(carrier->weapons[0].attachName, "GUN");
+        Define(kDefGun, 4150, ITEMDEF_EWEAP);
+        Define(kDefCrate, 4200);
+        ItemDef* building = Define(kDefBuilding, 4300, ITEMDEF_DOOR, ITEMDEF_KIND_BUILDING);
+        building->kindWord = 2;
+        building->openRate = 0x800;
+        building->maxAngle = 0x40000000;
+        Define(kDefWaypoint, kItemWaypoint);
+        Define(kDefMarker, kItemNamedMarker);
+        Define(kDefPlayer, 4999, ITEMDEF_AIDATA, ITEMDEF_KIND_PERSON);
+        Define(kDefSoldier, 4520, ITEMDEF_AIDATA, ITEMDEF_KIND_PERSON);
+        Define(kDefFourTeam, 4600, ITEMDEF_4TEAM);
+        for (int32_t i = 1; i < kDefCount; ++i) {
+            objclass_BindHandlers("Null", &itemdef_Table[i]);
+            ctrlcode_BindHandlers(i == kDefPlayer ? "org2" : i == kDefSoldier ? "org1" : "Null", &itemdef_Table[i]);
+        }
+    }
+
+    // A mission of the description, or the default, as bytes.
+    static std::vector<uint8_t> Mission(const std::string& description = kBmsDefaultDescription) {
+        BmsWriteMission m;
+        EXPECT_EQ(bmswrite_Parse(description, &m), "");
+        return bmswrite_Write(m);
+    }
+    // The bytes as a loose file of the scratch game folder.
+    void WriteFile(const char* name, const std::vector<uint8_t>& bytes) {
+        std::FILE* f = std::fopen(name, "wb");
+        ASSERT_NE(f, nullptr);
+        if (!bytes.empty()) {
+            ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        }
+        std::fclose(f);
+    }
+
+    std::unique_ptr<GlobalHeaps> heaps;
+};
+
+// A WorldTest whose working folder is a scratch game folder.
+class WorldFolderTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        folder = std::make_unique<ScratchFolder>("world");
+        DefineDefaultMission();
+    }
+    void TearDown() override {
+        folder.reset();
+        WorldTest::TearDown();
+    }
+    std::unique_ptr<ScratchFolder> folder;
+};
