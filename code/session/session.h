@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "net/net_msg.h"
+
 struct DCB;
 
 extern int32_t mp_IsMultiplayer;  // 1 in a multiplayer game
@@ -66,15 +68,13 @@ struct ScoreTimer {
 extern ScoreTimer score_HostTimer;
 void score_ClearTimer(ScoreTimer* record);
 
-// Messages to the host, written into the client's message buffer. The
-// writers return the bytes written, terminators included.
+// Messages to the host, written into the client's message buffer with the
+// writers of net/net_msg.h.
 constexpr uint32_t kClientMessageBufferSize = 1024;
 extern uint8_t client_MessageBuffer[kClientMessageBufferSize];
 void client_QueueMessage(uint32_t id, uint32_t reliable, int32_t resend, uint8_t* buffer, uint32_t length);
-uint32_t net_WriteString(uint8_t* buffer, uint32_t size, const char* text);
-uint32_t net_WriteU16(uint8_t* buffer, uint32_t size, uint16_t value);
+// The host's u8 kind and a text: 1 + the text's record.
 uint32_t net_WriteTagString(uint8_t* buffer, uint32_t size, uint8_t tag, const char* text);
-uint32_t client_WriteObjectIndex(uint8_t* buffer, uint32_t size, DCB* object);
 
 // What the system commands ask of the client: an emote 1..9, a receive
 // toggle of a player slot, the load-all request, the next score overlay
