@@ -1,5 +1,8 @@
 // The network's words that the program reads and sets.
+#include <cstring>
+
 #include "net/net.h"
+#include "net/net_link.h"
 #include "net/net_msg.h"
 
 // Process lifetime: the front object and the command line's settings.
@@ -7,6 +10,16 @@ NetFront net_Front;
 char net_GatewayHost[kNetGatewayHostSize] = "";
 int32_t net_GatewayPort = kNetGatewayPort;
 int32_t net_BadPacketReport = 0;
+
+// Process lifetime: the loopback queues between a host and its own client.
+LoopbackQueue que_HostToClient;
+LoopbackQueue que_ClientToHost;
+
+// Connection lifetime: the client's link to its host.
+ConnectionRecord client_Link;
+ReorderList client_Early;
+const MessageTableRecord** client_HandlerIndex = nullptr;
+uint32_t client_HandlerCount = 0;
 
 // Connection lifetime: the transport's shared words and the join block.
 const TransportTable* transportTable = nullptr;
@@ -34,6 +47,13 @@ void net_Reset() {
     net_GatewayHost[0] = '\0';
     net_GatewayPort = kNetGatewayPort;
     net_BadPacketReport = 0;
+    que_LoopbackReset(&que_HostToClient);
+    que_LoopbackReset(&que_ClientToHost);
+    // The heaps holding the early datagrams and the index are gone already.
+    std::memset(&client_Link, 0, sizeof client_Link);
+    que_ReorderListReset(&client_Early);
+    client_HandlerIndex = nullptr;
+    client_HandlerCount = 0;
     transportTable = transportPreviousTable = nullptr;
     transportFromId = 0;
     transportLastData = nullptr;

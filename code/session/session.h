@@ -30,6 +30,24 @@ extern int32_t server_Countdown;
 constexpr int32_t kSessionClientRecords = 17;
 constexpr int32_t kClientReceiveSlots = 64;
 
+// The client frame's words that its link steps keep: bytes received from
+// the host since the game loop last asked, the tick counts of the last send
+// and of the last datagram taken in order, the request that the next frame
+// sends, and the transport's report that the session is lost.
+extern uint32_t client_BytesReceived;
+extern uint32_t client_LastSendTime;
+extern uint32_t client_LastReceiptTime;
+extern int32_t client_SendNextFrame;
+extern int32_t client_SessionLost;
+
+// The host's record of one client (slot 0 is its own client); the host's
+// client records fill it in.
+struct ClientRecord {
+    uint32_t playerId;
+};
+// The record of a player id, none for a player without one.
+ClientRecord* server_FindClientRecord(uint32_t playerId);
+
 // Seconds left of the host's start delay; 0 outside multiplayer.
 int32_t client_GetStartDelayLeft();
 
