@@ -26,3 +26,6 @@ void hud_ReleaseTargets() {}
 void hud_ResetState() {}
 void overlay_ReleaseMissionTitle() {}
 void cmap_ReleaseSurfaces() {}
+
+void canvas_DrawText(Canvas*, int32_t, int32_t, int32_t, const char*, const HudFont*, uint32_t, uint32_t) {}
+const HudFont* hud_SmallFont() { return nullptr; }

@@ -1,6 +1,7 @@
 // The session's entry points until the session code exists: nothing holds
 // the host, no typed line is taken, no message leaves. The frame count
 // advances the chat time base.
+#include "net/net.h"
 #include "session/session.h"
 
 int32_t client_GetStartDelayLeft() { return 0; }
@@ -63,3 +64,11 @@ void server_ResetToggles() { s_lastGame = s_locked = 0; }
 
 void server_TogglePlayerBox() {}
 void server_ToggleStatusDetail() {}
+
+// Only the host's own client has a record.
+ClientRecord* server_FindClientRecord(uint32_t playerId) {
+    static ClientRecord own;
+    if (playerId != transportLocalPlayerId) return nullptr;
+    own.playerId = playerId;
+    return &own;
+}

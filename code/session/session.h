@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "net/net_msg.h"
+
 struct DCB;
 
 extern int32_t mp_IsMultiplayer;  // 1 in a multiplayer game
@@ -27,6 +29,24 @@ extern int32_t server_Countdown;
 // receive flags, one per player slot.
 constexpr int32_t kSessionClientRecords = 17;
 constexpr int32_t kClientReceiveSlots = 64;
+
+// The client frame's words that its link steps keep: bytes received from
+// the host since the game loop last asked, the tick counts of the last send
+// and of the last datagram taken in order, the request that the next frame
+// sends, and the transport's report that the session is lost.
+extern uint32_t client_BytesReceived;
+extern uint32_t client_LastSendTime;
+extern uint32_t client_LastReceiptTime;
+extern int32_t client_SendNextFrame;
+extern int32_t client_SessionLost;
+
+// The host's record of one client (slot 0 is its own client); the host's
+// client records fill it in.
+struct ClientRecord {
+    uint32_t playerId;
+};
+// The record of a player id, none for a player without one.
+ClientRecord* server_FindClientRecord(uint32_t playerId);
 
 // Seconds left of the host's start delay; 0 outside multiplayer.
 int32_t client_GetStartDelayLeft();
@@ -66,15 +86,13 @@ struct ScoreTimer {
 extern ScoreTimer score_HostTimer;
 void score_ClearTimer(ScoreTimer* record);
 
-// Messages to the host, written into the client's message buffer. The
-// writers return the bytes written, terminators included.
+// Messages to the host, written into the client's message buffer with the
+// writers of net/net_msg.h.
 constexpr uint32_t kClientMessageBufferSize = 1024;
 extern uint8_t client_MessageBuffer[kClientMessageBufferSize];
 void client_QueueMessage(uint32_t id, uint32_t reliable, int32_t resend, uint8_t* buffer, uint32_t length);
-uint32_t net_WriteString(uint8_t* buffer, uint32_t size, const char* text);
-uint32_t net_WriteU16(uint8_t* buffer, uint32_t size, uint16_t value);
+// The host's u8 kind and a text: 1 + the text's record.
 uint32_t net_WriteTagString(uint8_t* buffer, uint32_t size, uint8_t tag, const char* text);
-uint32_t client_WriteObjectIndex(uint8_t* buffer, uint32_t size, DCB* object);
 
 // What the system commands ask of the client: an emote 1..9, a receive
 // toggle of a player slot, the load-all request, the next score overlay

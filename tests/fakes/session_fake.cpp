@@ -119,3 +119,10 @@ void server_ResetToggles() { session_Fake.lastGame = session_Fake.locked = 0; }
 
 void server_TogglePlayerBox() { fake_Record("server_TogglePlayerBox"); }
 void server_ToggleStatusDetail() { fake_Record("server_ToggleStatusDetail"); }
+
+// The host's records are the ones a test gives; none by default.
+ClientRecord* server_FindClientRecord(uint32_t playerId) {
+    for (const SessionFakeClient& c : session_Fake.clients)
+        if (c.record && c.playerId == playerId) return c.record;
+    return nullptr;
+}

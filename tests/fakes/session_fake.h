@@ -21,8 +21,14 @@ struct SessionFakeCalls {
 };
 extern SessionFakeCalls session_FakeCalls;
 
+// A host's client record under its player id.
+struct SessionFakeClient {
+    uint32_t playerId;
+    ClientRecord* record;
+};
+
 // How they answer: no start delay runs, nothing holds the host, no typed
-// line is taken.
+// line is taken, no player has a client record.
 struct SessionFakeSetup {
     int32_t startDelayLeft = 0;
     int32_t holding = 0;
@@ -31,6 +37,7 @@ struct SessionFakeSetup {
     uint32_t bytesReceived = 0;
     int32_t lastGame = 0;  // the host's toggles as they stand
     int32_t locked = 0;
+    SessionFakeClient clients[kSessionClientRecords] = {};
 };
 extern SessionFakeSetup session_Fake;
 // The setup, the calls and every session word back to their values at

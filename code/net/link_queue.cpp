@@ -1,0 +1,115 @@
+// A link's queue of messages: 256 nodes owned by the record, moved between
+// its free list and its sent list, so queueing never allocates.
+#include <cstring>
+
+#include "net/net_link.h"
+#include "runtime/dlist.h"
+#include "runtime/errlog.h"
+#include "runtime/sys_clock.h"
+
+namespace {
+
+DList<MessageNode> freeList(ConnectionRecord* r) { return {r->freeHead, r->freeTail, r->freeCount}; }
+DList<MessageNode> sentList(ConnectionRecord* r) { return {r->sentHead, r->sentTail, r->sentCount}; }
+
+// The sent node with the smallest countdown that is not kept until
+// acknowledged; the first of equals.
+MessageNode* takeBack(ConnectionRecord* r) {
+    MessageNode* best = nullptr;
+    for (MessageNode* n = r->sentHead; n; n = n->next)
+        if (n->countdown != -1 && (!best || n->countdown < best->countdown)) best = n;
+    if (best) dlist_Unlink(sentList(r), best);
+    return best;
+}
+
+int32_t refuse(ConnectionRecord* r, bool mustDeliver) {
+    if (mustDeliver && !r->overflow) {
+        r->overflow = 1;
+        // The link stops here without a word to the peer: said once.
+        errlog_Write("Network link lost: a message that had to be delivered could not be queued");
+    }
+    return -1;
+}
+
+}  // namespace
+
+void que_InitConnection(ConnectionRecord* record, uint32_t kind) {
+    std::memset(record, 0, sizeof *record);
+    for (MessageNode& n : record->nodes) {
+        n.owner = record;
+        dlist_Append(freeList(record), &n);
+    }
+    record->silenceDeadline = sys_GetTickCount() + kLinkSilenceMs;
+    record->kind = kind;
+}
+
+int32_t que_QueueMessage(ConnectionRecord* record, uint8_t id, uint32_t options, int32_t countdown,
+                         const uint8_t* payload, int32_t length) {
+    if (record->overflow) return 0;
+    const bool mustDeliver = countdown == -1 || ((options & kQueKeep) && !(options & kQueSendOnce));
+    if (length < 0 || length > static_cast<int32_t>(kLinkPayloadMax) || (length > 0 && !payload))
+        return refuse(record, mustDeliver);
+    MessageNode* n = record->freeHead;
+    if (n)
+        dlist_Unlink(freeList(record), n);
+    else if (!(n = takeBack(record)))
+        return refuse(record, mustDeliver);
+    dlist_Append(sentList(record), n);
+    n->inUse = 1;
+    n->id = id;
+    n->stamp = 0;
+    n->length = static_cast<uint16_t>(length);
+    n->reserved = 0;
+    int32_t cd = countdown;
+    if (options & kQueSendOnce) {
+        cd = 0;
+        options &= ~(kQueOrdered | kQueKeep);
+    }
+    if (options & kQueKeep) {
+        cd = -1;
+        options |= kQueOrdered | kQueKeep;
+    } else if (cd == -1) {
+        options |= kQueOrdered | kQueKeep;
+    }
+    n->countdown = static_cast<int16_t>(cd < -32768 ? -32768 : cd > 32767 ? 32767 : cd);
+    n->options = options;
+    if (length) std::memcpy(n->payload, payload, static_cast<size_t>(length));
+    record->pending = 1;
+    return 0;
+}
+
+int32_t que_QueueWriter(ConnectionRecord* record, uint8_t id, uint32_t options, int32_t countdown,
+                        const MsgWriter* writer) {
+    if (writer->failed) return -1;
+    const int32_t length = writer->cursor > kLinkPayloadMax ? -1 : static_cast<int32_t>(writer->cursor);
+    return que_QueueMessage(record, id, options, countdown, writer->data, length);
+}
+
+void que_AckUpTo(ConnectionRecord* record, uint32_t sequence) {
+    for (MessageNode* n = record->sentHead; n;) {
+        MessageNode* next = n->next;
+        if (n->stamp != 0 && n->stamp <= sequence) que_FreeMessage(&n);
+        n = next;
+    }
+}
+
+int32_t que_TickResend(MessageNode* node) {
+    if (node->countdown < 0) return 0;
+    --node->countdown;
+    return node->countdown <= 0 ? 1 : 0;
+}
+
+void que_FreeMessage(MessageNode** node) {
+    MessageNode* n = *node;
+    if (!n || !n->inUse) return;
+    ConnectionRecord* r = n->owner;
+    dlist_Unlink(sentList(r), n);
+    dlist_Append(freeList(r), n);
+    n->inUse = 0;
+    *node = nullptr;
+}
+
+void link_TickResends(ConnectionRecord* record) {
+    for (MessageNode* n = record->sentHead; n; n = n->next)
+        if (n->stamp != 0) que_TickResend(n);
+}
