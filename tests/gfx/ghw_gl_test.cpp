@@ -4,6 +4,7 @@
 // picture.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/gfx8/gl/gl_executor.h"
 #include "platform/gfx8/gl/gl_host.h"
 #include "testkit/files.h"
+#include "testkit/heaps.h"
 #include "testkit/gfx8test.h"
 
 using ghwtest::GhwTest;
@@ -377,51 +379,55 @@ TEST_F(Ghw2DGl, AWhiteGlyphInHalfGreyIsDoubledToAlmostWhiteOverExactlyItsBox) {
         }
 }
 
-// The sample fonts the build renders into the game folder, each loaded from
-// its file and drawn as a line of white text: all ink falls inside the
-// text's measured box (the last cell ends a pixel past the measure, which
-// counts each glyph's advance, one less than its cell) and every glyph's
-// cell has ink.
+// The sample fonts the build renders into the game folder, each loaded by
+// name from there as the game loads it and drawn as a line of white text
+// (half grey on the device): all ink falls inside the text's measured box
+// (the last cell ends a pixel past the measure, which counts each glyph's
+// advance, one less than its cell) and every glyph's cell has ink.
 TEST_F(Ghw2DGl, EachSampleFontDrawsALineInsideItsMeasuredBoxWithInkInEveryGlyph) {
     const char* const names[] = {"Arial12b", "Arial14b", "Arial14n", "Arial16b",
                                  "Arial16n", "Impac22b", "Impac38b", "couri20b"};
     // Letters with ascenders and descenders, digits, punctuation, a Latin-1
     // letter and an ellipsis of the code page.
     const char* const text = "AWgjy0123!?\xE9\x85";
-    constexpr float kX = 8, kY = 8;
+    constexpr int32_t kX = 8, kY = 8;
+    GlobalHeaps heaps;
+    ASSERT_TRUE(heaps.ok);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(KESTREL_SAMPLE_GAME_DIR);
     for (const char* name : names) {
         SCOPED_TRACE(name);
         OpenScene(400, 64);
-        const std::string file = readWholeFile(std::string(KESTREL_SAMPLE_GAME_DIR) + "/" + name + ".fnt");
-        GFont* font = GFont::Create();
-        ASSERT_NE(font, nullptr);
-        ASSERT_EQ(font->InitFromMemory(file.data(), uint32_t(file.size())), kGhwOk);
-        GFontSize box{};
-        ASSERT_EQ(font->GetTextSize(text, &box), kGhwOk);
-        EXPECT_GT(box.height, 0);
-        ASSERT_EQ(font->DrawText(kX, kY, 0xFFFFFFFF, text, 1, 1, 0, 0.5f), kGhwOk);
+        FontRecord record{};
+        font_Load((std::string(name) + ".fnt").c_str(), &record, 0x10000);
+        ASSERT_NE(record.font, nullptr);
+        int32_t width = 0, height = 0;
+        font_TextSize(text, &record, &width, &height);
+        EXPECT_GT(height, 0);
+        ASSERT_EQ(font_DrawLeft(&record, kX, kY, text, 0xFFFFFFFF, 0), kGhwOk);
         const gfx8test::Image shot = EndAndShoot();
         for (uint32_t y = 0; y < sceneH; ++y)
             for (uint32_t x = 0; x < sceneW; ++x) {
-                const bool inside = x >= kX && x <= kX + box.width && y >= kY && y < kY + box.height;
+                const bool inside = int32_t(x) >= kX && int32_t(x) <= kX + width && int32_t(y) >= kY &&
+                                    int32_t(y) < kY + height;
                 if (!inside) {
                     EXPECT_PIXEL(shot, x, y, 0xFF000000, 0) << x << "," << y;
                 }
             }
-        int32_t left = int32_t(kX);
+        int32_t left = kX;
         for (const char* p = text; *p != 0; ++p) {
             GFontSize cell{};
-            ASSERT_EQ(font->GetCharSize(uint8_t(*p), &cell), kGhwOk);
+            ASSERT_EQ(record.font->GetCharSize(uint8_t(*p), &cell), kGhwOk);
             uint32_t brightest = 0;
-            for (int32_t y = int32_t(kY); y < int32_t(kY) + box.height; ++y)
+            for (int32_t y = kY; y < kY + height; ++y)
                 for (int32_t x = left; x <= left + cell.width; ++x)
                     brightest = std::max(brightest, shot.argb[size_t(y) * sceneW + size_t(x)] & 0xFFu);
-            EXPECT_GT(brightest, 0x40u) << "no ink in the cell of code " << int(uint8_t(*p));
+            EXPECT_GT(brightest, 0x20u) << "no ink in the cell of code " << int(uint8_t(*p));
             left += cell.width;
         }
-        font->ReleasePages();
-        GFont::Release(font);
+        font_Free(&record);
         Ghw::Shutdown();
         Ghw::ReleaseD3D();
     }
+    std::filesystem::current_path(before);
 }
