@@ -2,6 +2,8 @@
 // executor on EGL surfaceless under a window that was not made for OpenGL,
 // and a cleared frame comes back through the snapshot and the presented
 // picture.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -393,8 +395,23 @@ TEST_F(Ghw2DGl, EachSampleFontDrawsALineInsideItsMeasuredBoxWithInkInEveryGlyph)
     constexpr int32_t kX = 8, kY = 8;
     GlobalHeaps heaps;
     ASSERT_TRUE(heaps.ok);
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(KESTREL_SAMPLE_GAME_DIR);
+    // A copy of the fonts, so the device log the layer writes where it runs
+    // stays out of the game folder.
+    namespace fs = std::filesystem;
+    const fs::path before = fs::current_path();
+    const fs::path folder = fs::temp_directory_path() / ("kestrel_fonts_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    for (const char* name : names)
+        fs::copy_file(fs::path(KESTREL_SAMPLE_GAME_DIR) / (std::string(name) + ".fnt"),
+                      folder / (std::string(name) + ".fnt"), fs::copy_options::overwrite_existing);
+    fs::current_path(folder);
+    struct Back {
+        fs::path to, made;
+        ~Back() {
+            fs::current_path(to);
+            fs::remove_all(made);
+        }
+    } back{before, folder};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         OpenScene(400, 64);
@@ -429,5 +446,4 @@ TEST_F(Ghw2DGl, EachSampleFontDrawsALineInsideItsMeasuredBoxWithInkInEveryGlyph)
         Ghw::Shutdown();
         Ghw::ReleaseD3D();
     }
-    std::filesystem::current_path(before);
 }
