@@ -476,9 +476,9 @@ SlProgram* GlBackend::shaderProgram(const DeviceState& s, const FfLayout& layout
     // vertex fog mode, unless fog is per pixel.
     if (vs && s.renderState[RS_FOGENABLE] && key->fog != FFFOG_TABLE) key->fog = FFFOG_VERTEX;
     uint32_t coords = 0;
-    if (vs) k->vs = shaders.CodeOf(false, s.vertexShader, vs->code);
+    if (vs) k->vs = shaders.CodeOf(false, s.vertexShader, vs->code, &cache.program);
     if (ps) {
-        k->ps = shaders.CodeOf(true, s.pixelShader, ps->code);
+        k->ps = shaders.CodeOf(true, s.pixelShader, ps->code, &cache.program);
         const shader::Program& p = shaders.Program(k->ps);
         *sampled = shader::glsl_SampledStages(p);
         coords = shader::glsl_PixelStages(p);

@@ -475,4 +475,141 @@ void GlReferenceText::ReadFront(std::vector<uint32_t>* argb) {
     front_Read(o.f.frontFbo, o.width, o.height, argb);
 }
 
+namespace {
+
+const char* kSkinnedVertex =
+    "#version 330 core\n"
+    "layout(location = 0) in vec3 aPosition;\n"
+    "layout(location = 1) in vec3 aWeights;\n"
+    "layout(location = 2) in vec4 aBones;\n"
+    "layout(location = 3) in vec3 aNormal;\n"
+    "uniform vec4 uBones[64];\n"
+    "uniform vec4 uViewProj[4];\n"
+    "uniform vec4 uLight[6];  // c9 c10 c11 c12 c15 c16\n"
+    "uniform float uAlpha;\n"
+    "uniform vec2 uSize;\n"
+    "out vec4 vColor;\n"
+    "vec4 skin(int b, vec4 p) {\n"
+    "    return vec4(dot(p, uBones[b]), dot(p, uBones[b + 1]), dot(p, uBones[b + 2]), dot(p, uBones[b + "
+    "3]));\n"
+    "}\n"
+    "void main() {\n"
+    "    ivec4 b = clamp(ivec4(floor(aBones * uLight[0].x)), 0, 60);\n"
+    "    vec4 p = vec4(aPosition, 1.0);\n"
+    "    float last = 1.0 - (aWeights.x + aWeights.y + aWeights.z);\n"
+    "    vec4 q = skin(b.z, p) * aWeights.x + skin(b.y, p) * aWeights.y + skin(b.x, p) * aWeights.z +\n"
+    "             skin(b.w, p) * last;\n"
+    "    vec3 n = vec3(dot(aNormal, uBones[b.z].xyz), dot(aNormal, uBones[b.z + 1].xyz),\n"
+    "                  dot(aNormal, uBones[b.z + 2].xyz));\n"
+    "    float up = n.y * uLight[1].y + uLight[1].y;\n"
+    "    vec4 ambient = up * uLight[3] + (uLight[1].z - up) * uLight[2];\n"
+    "    float sun = max(dot(n, -uLight[5].xyz), uLight[1].x);\n"
+    "    vec4 clip = vec4(dot(q, uViewProj[0]), dot(q, uViewProj[1]), dot(q, uViewProj[2]), dot(q, "
+    "uViewProj[3]));\n"
+    "    gl_Position = vec4(clip.x + clip.w / uSize.x, -clip.y + clip.w / uSize.y, 2.0 * clip.z - clip.w, "
+    "clip.w);\n"
+    "    vColor = clamp(vec4(sun * uLight[4].rgb + ambient.rgb, uAlpha), 0.0, 1.0);\n"
+    "}\n";
+
+const char* kSkinnedFragment =
+    "#version 330 core\n"
+    "in vec4 vColor;\n"
+    "out vec4 oColor;\n"
+    "void main() { oColor = vColor; }\n";
+
+}  // namespace
+
+struct GlReferenceSkinned::Objects {
+    uint32_t width = 0, height = 0;
+    GLuint program = 0, vao = 0, vbo = 0, ibo = 0;
+    GLint bones = -1;
+    GLsizei indices = 0;
+    GLuint target = 0, targetFbo = 0, front = 0, frontFbo = 0;
+};
+
+std::unique_ptr<GlReferenceSkinned> GlReferenceSkinned::Create(
+    uint32_t width, uint32_t height, const std::vector<ReferenceSkinVertex>& vertices,
+    const std::vector<uint16_t>& indices, const float (*constants)[4]) {
+    std::unique_ptr<GlReferenceSkinned> r(new GlReferenceSkinned);
+    r->gl_ = std::make_unique<Objects>();
+    Objects& o = *r->gl_;
+    o.width = width, o.height = height;
+    o.program = gl_BuildProgram(kSkinnedVertex, kSkinnedFragment, "reference skinned");
+    if (!o.program) return nullptr;
+    glUseProgram(o.program);
+    o.bones = glGetUniformLocation(o.program, "uBones");
+    glUniform4fv(glGetUniformLocation(o.program, "uViewProj"), 4, constants[0]);
+    const float light[6][4] = {
+        {constants[9][0], constants[9][1], constants[9][2], constants[9][3]},
+        {constants[10][0], constants[10][1], constants[10][2], constants[10][3]},
+        {constants[11][0], constants[11][1], constants[11][2], constants[11][3]},
+        {constants[12][0], constants[12][1], constants[12][2], constants[12][3]},
+        {constants[15][0], constants[15][1], constants[15][2], constants[15][3]},
+        {constants[16][0], constants[16][1], constants[16][2], constants[16][3]},
+    };
+    glUniform4fv(glGetUniformLocation(o.program, "uLight"), 6, light[0]);
+    glUniform1f(glGetUniformLocation(o.program, "uAlpha"), constants[18][3]);
+    glUniform2f(glGetUniformLocation(o.program, "uSize"), static_cast<float>(width),
+                static_cast<float>(height));
+    glGenVertexArrays(1, &o.vao);
+    glBindVertexArray(o.vao);
+    glGenBuffers(1, &o.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, o.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ReferenceSkinVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &o.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(),
+                 GL_STATIC_DRAW);
+    o.indices = static_cast<GLsizei>(indices.size());
+    const GLsizei stride = sizeof(ReferenceSkinVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ReferenceSkinVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ReferenceSkinVertex, weights)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(ReferenceSkinVertex, bones)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ReferenceSkinVertex, normal)));
+    glBindVertexArray(0);
+    target_Make(GL_RGB8, width, height, &o.target, &o.targetFbo);
+    target_Make(GL_RGB8, width, height, &o.front, &o.frontFbo);
+    return r;
+}
+
+GlReferenceSkinned::~GlReferenceSkinned() {
+    Objects& o = *gl_;
+    glDeleteProgram(o.program);
+    glDeleteVertexArrays(1, &o.vao);
+    glDeleteBuffers(1, &o.vbo);
+    glDeleteBuffers(1, &o.ibo);
+    glDeleteFramebuffers(1, &o.targetFbo);
+    glDeleteFramebuffers(1, &o.frontFbo);
+    glDeleteTextures(1, &o.target);
+    glDeleteTextures(1, &o.front);
+}
+
+void GlReferenceSkinned::DrawFrame(const float* bones, uint32_t draws, uint32_t clearColor) {
+    Objects& o = *gl_;
+    frame_Begin(o.targetFbo, o.width, o.height, clearColor);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUseProgram(o.program);
+    glBindVertexArray(o.vao);
+    for (uint32_t i = 0; i < draws; ++i) {
+        glUniform4fv(o.bones, 64, bones + static_cast<size_t>(i) * 256);
+        glDrawElements(GL_TRIANGLES, o.indices, GL_UNSIGNED_SHORT, nullptr);
+    }
+    glBindVertexArray(0);
+    frame_End(o.targetFbo, o.frontFbo, o.width, o.height);
+}
+
+void GlReferenceSkinned::ReadFront(std::vector<uint32_t>* argb) {
+    const Objects& o = *gl_;
+    front_Read(o.frontFbo, o.width, o.height, argb);
+}
+
 }  // namespace gfx8::gl

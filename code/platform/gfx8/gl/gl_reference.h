@@ -11,6 +11,10 @@
 //   GlReferenceText: the text benchmark. Glyph quads cut from one font
 //     page, drawn as triangle lists split as the caller says, texture times
 //     colour doubled and blended over, on a context of its own.
+//   GlReferenceSkinned: the shader benchmark's yardstick. An indexed mesh
+//     skinned on four of 16 bones named by a colour's bytes and lit by a
+//     hemisphere and the sun, as the skinned model shaders do it, written
+//     as a GLSL program by hand.
 #pragma once
 
 #include <cstdint>
@@ -136,6 +140,43 @@ public:
 
 private:
     GlReferenceText() = default;
+    struct Objects;
+    std::unique_ptr<Objects> gl_;
+};
+
+// The skinned model vertex (60 bytes): position, three blend weights (the
+// fourth is 1 minus their sum), four bone bytes as a colour (red: the bone
+// of the third weight, green the second, blue the first, alpha the
+// fourth), normal, colour, two coordinate sets.
+struct ReferenceSkinVertex {
+    float position[3], weights[3];
+    uint32_t bones;
+    float normal[3];
+    uint32_t color;
+    float t0[2], t1[2];
+};
+
+class GlReferenceSkinned {
+public:
+    // On the current context: a width x height target and the mesh.
+    // constants: the 96 registers of the model shaders (c0..c3 view x
+    // projection, c9 the bone-byte scale, c10..c18 the light).
+    static std::unique_ptr<GlReferenceSkinned> Create(uint32_t width, uint32_t height,
+                                                      const std::vector<ReferenceSkinVertex>& vertices,
+                                                      const std::vector<uint16_t>& indices,
+                                                      const float (*constants)[4]);
+    ~GlReferenceSkinned();
+    GlReferenceSkinned(const GlReferenceSkinned&) = delete;
+    GlReferenceSkinned& operator=(const GlReferenceSkinned&) = delete;
+
+    // `draws` draws of the mesh, the 16 bone matrices of draw i (64
+    // registers, rows as the shaders read them) at bones + i * 256 floats.
+    // Waits for GL.
+    void DrawFrame(const float* bones, uint32_t draws, uint32_t clearColor);
+    void ReadFront(std::vector<uint32_t>* argb);
+
+private:
+    GlReferenceSkinned() = default;
     struct Objects;
     std::unique_ptr<Objects> gl_;
 };

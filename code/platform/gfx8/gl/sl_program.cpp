@@ -39,7 +39,8 @@ void SlProgramCache::Clear() {
     last_ = nullptr;
 }
 
-uint32_t SlProgramCache::CodeOf(bool pixel, uint32_t handle, const std::vector<uint32_t>& code) {
+uint32_t SlProgramCache::CodeOf(bool pixel, uint32_t handle, const std::vector<uint32_t>& code,
+                                GLuint* current) {
     auto& table = handles_[pixel];
     auto it = table.find(handle);
     if (it != table.end()) {
@@ -48,7 +49,7 @@ uint32_t SlProgramCache::CodeOf(bool pixel, uint32_t handle, const std::vector<u
         // hearing of the delete.
         const uint32_t old = it->second.id;
         table.erase(it);
-        release(old, nullptr);
+        release(old, current);
     }
     uint32_t id = 0;
     Code* found = nullptr;

@@ -48,8 +48,9 @@ public:
     ~SlProgramCache();
 
     // The id of a live shader's code, remembered for its handle while the
-    // code stays the same.
-    uint32_t CodeOf(bool pixel, uint32_t handle, const std::vector<uint32_t>& code);
+    // code stays the same. *current (the program in use) becomes 0 when
+    // the programs of the code the handle had before are deleted.
+    uint32_t CodeOf(bool pixel, uint32_t handle, const std::vector<uint32_t>& code, GLuint* current);
     // The decoded program of an id from CodeOf.
     const shader::Program& Program(uint32_t id) const;
     // The program of a key, built on a miss (its `ff.program` 0 when it
