@@ -134,7 +134,7 @@ int32_t pcx_Read32(ImageDesc* desc, const PcxHeader& h, int32_t fileSize) {
     }
     uint8_t* data = static_cast<uint8_t*>(mem_GetMemEx(dataBytes, 4, 0, "PCX Data"));
     if (data == nullptr) {
-        std::memset(out, 0, static_cast<size_t>(desc->pixelCount) * 4);
+        img_ReleasePixels(desc);  // a failed read holds no pixels
         return kImgNoMemory;
     }
     const size_t got = img_ReadAt(static_cast<int32_t>(kPcxHeaderBytes), data, dataBytes);
@@ -201,7 +201,8 @@ int32_t img_LoadPcxPalettized(ImageDescPal* desc, const char* fileName) {
     uint8_t* file = static_cast<uint8_t*>(mem_SysAlloc(static_cast<uint32_t>(fileSize)));
     if (file == nullptr) {
         file_Close();
-        std::memset(indices, 0, static_cast<size_t>(desc->pixelCount));
+        img_ReleasePixels(desc);
+        desc->palette = nullptr;
         return kImgNoMemory;
     }
     const size_t got = img_ReadAt(0, file, static_cast<uint32_t>(fileSize));

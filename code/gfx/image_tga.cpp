@@ -201,7 +201,7 @@ int32_t img_LoadTga(ImageDesc* desc, const char* fileName) {
     uint8_t* file = static_cast<uint8_t*>(mem_GetMemEx(static_cast<uint32_t>(fileSize), 4, 0, "TGA File"));
     if (file == nullptr) {
         file_Close();
-        rows.ZeroFrom(0);
+        img_ReleasePixels(desc);  // a failed read holds no pixels
         return kImgNoMemory;
     }
     const uint32_t got = img_ReadAt(0, file, static_cast<uint32_t>(fileSize));

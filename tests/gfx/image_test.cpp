@@ -6,6 +6,7 @@
 
 #include "gfx/image.h"
 #include "image_files.h"
+#include "runtime/mem.h"
 #include "testkit/files.h"
 
 namespace {
@@ -186,6 +187,39 @@ TEST_F(ImageReader, TgaSizesPastTheFieldsOrTheHeapGiveTwo) {
         EXPECT_EQ(d.height, s.keptHeight);
         EXPECT_EQ(HeapUse(), before);
     }
+}
+
+// The largest block the main heap gives now.
+uint32_t LargestBlock() {
+    uint32_t lo = 0, hi = 0x100000;
+    while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo + 1) / 2;
+        void* p = mem_GetMemEx(mid, 32, 0, "probe");
+        if (p != nullptr) mem_FreeMem(p);
+        (p != nullptr ? lo : hi) = p != nullptr ? mid : mid - 1;
+    }
+    return lo;
+}
+
+TEST_F(ImageReader, AReadWithNoRoomLeftForTheFileHoldsNoPixels) {
+    Place(Source::Loose, "x.tga", Tga{}.Build());
+    // Every gap of the heap taken but one, which the pixels then fill.
+    std::vector<void*> taken;
+    for (uint32_t size = LargestBlock(); size >= 16; size = LargestBlock())
+        taken.push_back(mem_GetMemEx(size > 0x40000 ? size - 0x40000 : size, 1, 0, "taken"));
+    mem_FreeMem(taken.back());
+    taken.pop_back();
+    const uint32_t room = LargestBlock();
+    ASSERT_GT(room, 0x1000u);
+    const uint16_t height = static_cast<uint16_t>(room / 16);
+    Place(Source::Loose, "x.tga",
+          Tga{.type = 2, .depth = 32, .width = 4, .height = height, .data = Bytes(64, 1)}.Build());
+    ImageDesc d;
+    img_InitImage(&d);
+    EXPECT_EQ(img_LoadTga(&d, "x.tga"), kImgNoMemory);
+    EXPECT_EQ(d.pixels, nullptr);
+    img_FreeImage(&d);
+    for (void* p : taken) mem_FreeMem(p);
 }
 
 TEST_F(ImageReader, TgaNamesAndTheFieldsItLeaves) {

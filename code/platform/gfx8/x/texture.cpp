@@ -1,6 +1,11 @@
 // Texture creation with the helper layer's defaults, from nothing or from
 // an image in memory, and the file resolver of the image loads.
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gfx8/core/core.h"
 #include "platform/gfx8/core/format.h"
@@ -20,31 +25,45 @@ XFiles xFiles;
 // The side a texture takes when the caller leaves it to the layer.
 constexpr uint32_t kDefaultSide = 256;
 
-// Level 0 copied from ARGB texels a row at a time, each pair of rows
-// reduced into level 1 while it is still in the cache; the levels below
-// are filtered from level 1 as the filter would from level 0.
+// One row of texels copied with orMask set in each. A new level is not
+// read again here, so where it can its row goes past the cache.
+void copyRow(uint8_t* to, const uint8_t* from, uint32_t texels, uint32_t orMask) {
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    if (reinterpret_cast<uintptr_t>(to) % 16 == 0) {
+        const __m128i mask = _mm_set1_epi32(static_cast<int>(orMask));
+        for (; x + 4 <= texels; x += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size_t{x} * 4));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + size_t{x} * 4), _mm_or_si128(v, mask));
+        }
+    }
+#endif
+    for (; x < texels; ++x) {
+        uint32_t v;
+        std::memcpy(&v, from + size_t{x} * 4, 4);
+        v |= orMask;
+        std::memcpy(to + size_t{x} * 4, &v, 4);
+    }
+}
+
+// Level 0 copied from ARGB texels a row at a time, each pair of source
+// rows reduced into level 1 while it is still in the cache (the level's
+// texels are the source's with orMask set, which the mean leaves as it
+// sets it); the levels below are filtered from level 1 as the filter would
+// from level 0.
 void copyTopAndReduce(const uint8_t* src, uint32_t srcPitch, Surface* top, Surface* next, uint32_t orMask) {
     const SurfaceDesc& td = CoreAccess::Desc(top);
     const SurfaceDesc& nd = CoreAccess::Desc(next);
-    const uint32_t pitch = CoreAccess::Pitch(top);
-    uint8_t* bits = CoreAccess::Bits(top);
     for (uint32_t y = 0; y < td.Height; ++y) {
-        uint8_t* row = bits + size_t{y} * pitch;
         const uint8_t* from = src + size_t{y} * srcPitch;
-        if (orMask == 0) {
-            std::memcpy(row, from, size_t{td.Width} * 4);
-        } else {
-            for (uint32_t x = 0; x < td.Width; ++x) {
-                uint32_t v;
-                std::memcpy(&v, from + size_t{x} * 4, 4);
-                v |= orMask;
-                std::memcpy(row + size_t{x} * 4, &v, 4);
-            }
-        }
+        copyRow(CoreAccess::Bits(top) + size_t{y} * CoreAccess::Pitch(top), from, td.Width, orMask);
         if (y % 2 == 1 || td.Height == 1)
-            x_BoxRow(y % 2 == 1 ? row - pitch : row, row, td.Width,
+            x_BoxRow(y % 2 == 1 ? from - srcPitch : from, from, td.Width,
                      CoreAccess::Bits(next) + size_t{y / 2} * CoreAccess::Pitch(next), nd.Width, orMask);
     }
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed rows are seen before the level is used
+#endif
 }
 
 }  // namespace
