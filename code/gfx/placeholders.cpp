@@ -2,6 +2,7 @@
 // drawn nowhere; the model draws' switches only toggle.
 #include "gfx/font.h"
 #include "gfx/mission_gfx.h"
+#include "gfx/model_draw.h"
 
 void font_InitRecord(FontRecord* record) { *record = FontRecord{}; }
 
@@ -34,3 +35,6 @@ int32_t model_ToggleSegmentedDraw() { return s_segmentedDraw ^= 1; }
 int32_t model_ToggleSkinnedDraw() { return s_skinnedDraw ^= 1; }
 
 void model_ResetDraws() { s_segmentedDraw = s_skinnedDraw = 1; }
+
+// Until the deferred translucent parts are drawn, a flush only drops them.
+void model_FlushDeferred() { model_Words.deferredCount = 0; }
