@@ -15,3 +15,7 @@ void scar_ReleaseDeviceObjects() {}
 void sky_ResetState() {}
 void weather_Step(int32_t, int32_t, int32_t) {}
 void weather_ClearDrops() {}
+
+// Until the waveform tables are built every shape is flat at 0.
+WaveTable wave_Shared;
+int32_t wave_Sample(const WaveTable*, uint32_t, int32_t) { return 0; }

@@ -1,8 +1,13 @@
-// The render layer on GL, on the software rasteriser: the darkened screen.
+// The render layer on GL, on the software rasteriser: the darkened screen
+// and a sphere under the scene lights against the fixed-function oracle.
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "gsys_fixture.h"
+#include "platform/gfx8/core/core.h"
 #include "platform/gfx8/gl/gl_host.h"
+#include "testkit/ffref.h"
 #include "testkit/gfx8test.h"
 
 namespace {
@@ -57,6 +62,80 @@ TEST_F(GsysGl, DarkeningMultipliesTheScreenBy0x60Over0xFF) {
     Ghw::GetDevice()->GetRenderState(gfx8::RS_DESTBLEND, &dst);
     EXPECT_EQ(src, gfx8::BLEND_SRCALPHA);
     EXPECT_EQ(dst, gfx8::BLEND_INVSRCALPHA);
+}
+
+struct LitVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    uint32_t diffuse;
+};
+constexpr uint32_t kLitFvf = gfx8::FVF_XYZ | gfx8::FVF_NORMAL | gfx8::FVF_DIFFUSE;
+
+// The front of a sphere seen by the camera: vertices on whole pixels at
+// depth 10, each with the sphere's normal there.
+gfx8test::Grid SphereGrid(const gfx8::Viewport& vp, const RenderMatrix& projection) {
+    gfx8test::Grid g = gfx8test::MakeGrid(sizeof(LitVertex), 2, 2, 4, 8, 8);
+    constexpr float kDepth = 10.0f;
+    for (uint32_t j = 0; j < g.rows; ++j)
+        for (uint32_t i = 0; i < g.cols; ++i) {
+            const float cx = gfx8test::ClipX(vp, static_cast<float>(g.PixelX(i)));
+            const float cy = gfx8test::ClipY(vp, static_cast<float>(g.PixelY(j)));
+            const float sx = static_cast<float>(i) / 3.6f - 0.97f, sy = static_cast<float>(j) / 3.6f - 0.97f;
+            const float sz = -std::sqrt(std::fmax(0.0f, 1.0f - sx * sx - sy * sy) + 0.01f);
+            const LitVertex v{cx * kDepth / projection.m[0][0], cy * kDepth / projection.m[1][1], kDepth, sx, sy, sz,
+                              0xFF081020};
+            std::memcpy(g.Vertex(i, j), &v, sizeof v);
+        }
+    return g;
+}
+
+TEST_F(GsysGl, ASphereUnderSunFillAndHemisphereMatchesTheOracle) {
+    OpenScene(0xFF202020);
+    gsys_ResetScene(1024);
+    SceneLightRecord lights{};
+    lights.sunOn = 1;
+    lights.sun[0] = 0.9f, lights.sun[1] = 0.8f, lights.sun[2] = 0.6f;
+    lights.fillOn = 1;
+    lights.fill[0] = 0.1f, lights.fill[1] = 0.15f, lights.fill[2] = 0.3f;
+    lights.sky[0] = 0.3f, lights.sky[1] = 0.4f, lights.sky[2] = 0.6f;
+    lights.ground[0] = 0.2f, lights.ground[1] = 0.15f, lights.ground[2] = 0.1f;
+    lights.hemisphere = 0.8f;
+    gsys_SetSceneLights(&lights);
+    gsys_SetViewport(0, 0, kSide, kSide);
+    // Looking a little up and sideways, so the sun's side shows.
+    RenderMatrix view;
+    math_MatRotateY(&view, 0.6f);
+    gsys_SetCamera(&view, 70.0f);
+    const RenderMatrix world = *math_MatInverse(&view);
+    gsys_SetWorldMatrix(&world);  // the grid is built in camera space
+    gfx8::Device* d = Ghw::GetDevice();
+    d->SetRenderState(gfx8::RS_CULLMODE, gfx8::CULL_NONE);
+    d->SetRenderState(gfx8::RS_ZENABLE, 0);
+    d->SetRenderState(gfx8::RS_FOGENABLE, 0);
+    d->SetRenderState(gfx8::RS_ALPHABLENDENABLE, 0);
+    d->SetTexture(0, nullptr);
+    d->SetTextureStageState(0, gfx8::TSS_COLOROP, gfx8::TOP_SELECTARG1);
+    d->SetTextureStageState(0, gfx8::TSS_COLORARG1, gfx8::TA_DIFFUSE);
+    d->SetTextureStageState(1, gfx8::TSS_COLOROP, gfx8::TOP_DISABLE);
+    const gfx8test::Grid g = SphereGrid(gsys_Camera.viewport, gsys_Camera.projection);
+    d->SetVertexShader(kLitFvf);
+    d->DrawIndexedPrimitiveUP(gfx8::PT_TRIANGLELIST, 0, g.cols * g.rows, static_cast<uint32_t>(g.indices.size() / 3),
+                              g.indices.data(), gfx8::FMT_INDEX16, g.vertices.data(), g.stride);
+    const gfx8test::Image img = EndAndShoot();
+    const gfx8::DeviceState& s = gfx8::core_State(d);
+    const gfx8test::Image* none[4] = {};
+    uint32_t lit = 0;
+    for (uint32_t j = 1; j + 1 < g.rows; ++j)
+        for (uint32_t i = 1; i + 1 < g.cols; ++i) {
+            const uint8_t* v = g.Vertex(i, j);
+            const ffref::VertexOut out = ffref::ProcessVertex(s, ffref::ReadVertex(kLitFvf, v));
+            ASSERT_NEAR(out.x, g.PixelX(i), 1e-2);
+            ASSERT_NEAR(out.y, g.PixelY(j), 1e-2);
+            const uint32_t want = gfx8test::ExpectAtVertex(s, kLitFvf, v, none, 0xFF202020);
+            EXPECT_PIXEL(img, g.PixelX(i), g.PixelY(j), want, 1) << "vertex " << i << "," << j;
+            if ((want & 0xFF) > 0x40) ++lit;
+        }
+    EXPECT_GT(lit, 6u);  // the lights reach a good part of it
 }
 
 }  // namespace
