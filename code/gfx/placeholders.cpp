@@ -25,7 +25,6 @@ void face_ReleaseAllModelTextures() {}
 void face_ReleaseTargets() {}
 void face_FreeAllModels() {}
 void texbox_ClearAll() {}
-void gsys_FreeEnvCubes() {}
 
 // Process lifetime: the model draws' switches.
 static int32_t s_segmentedDraw = 1;

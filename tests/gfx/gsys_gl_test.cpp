@@ -1,9 +1,11 @@
-// The render layer on GL, on the software rasteriser: the darkened screen
-// and a sphere under the scene lights against the fixed-function oracle.
+// The render layer on GL, on the software rasteriser: the darkened screen,
+// a sphere under the scene lights against the fixed-function oracle, and
+// the scene cube's faces rendered a call each.
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "cube_faces.h"
 #include "gsys_fixture.h"
 #include "platform/gfx8/core/core.h"
 #include "platform/gfx8/gl/gl_host.h"
@@ -136,6 +138,31 @@ TEST_F(GsysGl, ASphereUnderSunFillAndHemisphereMatchesTheOracle) {
             if ((want & 0xFF) > 0x40) ++lit;
         }
     EXPECT_GT(lit, 6u);  // the lights reach a good part of it
+}
+
+// Each face cleared to a colour of its own and darkened, as the world's
+// face renderer does.
+constexpr uint32_t kFaceColour[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+void ColourFace(const gfx8::Matrix*, uint32_t face) {
+    Ghw::GetDevice()->Clear(0, nullptr, gfx8::CLEAR_TARGET, kFaceColour[face], 1.0f, 0);
+    gsys_DarkenScreen(256, 256);
+}
+
+TEST_F(GsysGl, SixCubeRendersFillTheSceneCubesFacesInOrder) {
+    OpenScene(0xFF000000);
+    gsys_ResetScene(1024);
+    gsys_CreateEnvCubes();
+    ASSERT_NE(gsys_Objects.sceneCube, nullptr);
+    for (int i = 0; i < 6; ++i) gsys_RenderEnvCube(0.0f, 1.0f, 2.0f, ColourFace);
+    Ghw::EndScene();
+    for (uint32_t f = 0; f < 6; ++f) {
+        const std::vector<uint32_t> face = ghwtest::cube_ReadFace(gsys_Objects.sceneCube, f);
+        ASSERT_EQ(face.size(), 256u * 256u);
+        const gfx8test::Image img{256, 256, face};
+        for (uint32_t y : {0u, 128u, 255u})
+            for (uint32_t x : {0u, 128u, 255u}) EXPECT_PIXEL(img, x, y, Darkened(kFaceColour[f]) & 0xFFFFFF, 1) << "face " << f;
+    }
+    gsys_FreeEnvCubes();
 }
 
 }  // namespace
