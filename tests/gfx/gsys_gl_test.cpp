@@ -1,11 +1,13 @@
 // The render layer on GL, on the software rasteriser: the darkened screen,
-// a sphere under the scene lights against the fixed-function oracle, and
-// the scene cube's faces rendered a call each.
+// a sphere under the scene lights and a projected shadow texture against
+// the fixed-function oracle, and the scene cube's faces rendered a call
+// each.
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "cube_faces.h"
+#include "gfx/glib2/gtexture.h"
 #include "gsys_fixture.h"
 #include "platform/gfx8/core/core.h"
 #include "platform/gfx8/gl/gl_host.h"
@@ -15,6 +17,13 @@
 namespace {
 
 using gsystest::GsysTest;
+
+// The camera-space point at depth that lands on vertex (i, j)'s pixel.
+RenderVec OnPixel(const gfx8test::Grid& g, uint32_t i, uint32_t j, float depth) {
+    const float cx = gfx8test::ClipX(gsys_Camera.viewport, static_cast<float>(g.PixelX(i)));
+    const float cy = gfx8test::ClipY(gsys_Camera.viewport, static_cast<float>(g.PixelY(j)));
+    return RenderVec{cx * depth / gsys_Camera.projection.m[0][0], cy * depth / gsys_Camera.projection.m[1][1], depth};
+}
 
 class GsysGl : public GsysTest {
 protected:
@@ -35,6 +44,23 @@ protected:
         Ghw::SetClearColor(clear);
         Ghw::Clear(nullptr, 3);
         ASSERT_EQ(Ghw::BeginScene(), kGhwOk);
+    }
+    // Viewport, a camera turned by yaw and the world matrix that undoes it,
+    // so that grids are built in camera space; culling, depth, fog and
+    // blending off. The view.
+    RenderMatrix TurnedCamera(float yaw, float fov) {
+        gsys_SetViewport(0, 0, kSide, kSide);
+        RenderMatrix view;
+        math_MatRotateY(&view, yaw);
+        gsys_SetCamera(&view, fov);
+        const RenderMatrix world = *math_MatInverse(&view);
+        gsys_SetWorldMatrix(&world);
+        gfx8::Device* d = Ghw::GetDevice();
+        d->SetRenderState(gfx8::RS_CULLMODE, gfx8::CULL_NONE);
+        d->SetRenderState(gfx8::RS_ZENABLE, 0);
+        d->SetRenderState(gfx8::RS_FOGENABLE, 0);
+        d->SetRenderState(gfx8::RS_ALPHABLENDENABLE, 0);
+        return view;
     }
     gfx8test::Image EndAndShoot() {
         Ghw::EndScene();
@@ -75,17 +101,14 @@ constexpr uint32_t kLitFvf = gfx8::FVF_XYZ | gfx8::FVF_NORMAL | gfx8::FVF_DIFFUS
 
 // The front of a sphere seen by the camera: vertices on whole pixels at
 // depth 10, each with the sphere's normal there.
-gfx8test::Grid SphereGrid(const gfx8::Viewport& vp, const RenderMatrix& projection) {
+gfx8test::Grid SphereGrid() {
     gfx8test::Grid g = gfx8test::MakeGrid(sizeof(LitVertex), 2, 2, 4, 8, 8);
-    constexpr float kDepth = 10.0f;
     for (uint32_t j = 0; j < g.rows; ++j)
         for (uint32_t i = 0; i < g.cols; ++i) {
-            const float cx = gfx8test::ClipX(vp, static_cast<float>(g.PixelX(i)));
-            const float cy = gfx8test::ClipY(vp, static_cast<float>(g.PixelY(j)));
+            const RenderVec p = OnPixel(g, i, j, 10.0f);
             const float sx = static_cast<float>(i) / 3.6f - 0.97f, sy = static_cast<float>(j) / 3.6f - 0.97f;
             const float sz = -std::sqrt(std::fmax(0.0f, 1.0f - sx * sx - sy * sy) + 0.01f);
-            const LitVertex v{cx * kDepth / projection.m[0][0], cy * kDepth / projection.m[1][1], kDepth, sx, sy, sz,
-                              0xFF081020};
+            const LitVertex v{p.x, p.y, p.z, sx, sy, sz, 0xFF081020};
             std::memcpy(g.Vertex(i, j), &v, sizeof v);
         }
     return g;
@@ -103,23 +126,13 @@ TEST_F(GsysGl, ASphereUnderSunFillAndHemisphereMatchesTheOracle) {
     lights.ground[0] = 0.2f, lights.ground[1] = 0.15f, lights.ground[2] = 0.1f;
     lights.hemisphere = 0.8f;
     gsys_SetSceneLights(&lights);
-    gsys_SetViewport(0, 0, kSide, kSide);
-    // Looking a little up and sideways, so the sun's side shows.
-    RenderMatrix view;
-    math_MatRotateY(&view, 0.6f);
-    gsys_SetCamera(&view, 70.0f);
-    const RenderMatrix world = *math_MatInverse(&view);
-    gsys_SetWorldMatrix(&world);  // the grid is built in camera space
+    TurnedCamera(0.6f, 70.0f);  // sideways, so the sun's side shows
     gfx8::Device* d = Ghw::GetDevice();
-    d->SetRenderState(gfx8::RS_CULLMODE, gfx8::CULL_NONE);
-    d->SetRenderState(gfx8::RS_ZENABLE, 0);
-    d->SetRenderState(gfx8::RS_FOGENABLE, 0);
-    d->SetRenderState(gfx8::RS_ALPHABLENDENABLE, 0);
     d->SetTexture(0, nullptr);
     d->SetTextureStageState(0, gfx8::TSS_COLOROP, gfx8::TOP_SELECTARG1);
     d->SetTextureStageState(0, gfx8::TSS_COLORARG1, gfx8::TA_DIFFUSE);
     d->SetTextureStageState(1, gfx8::TSS_COLOROP, gfx8::TOP_DISABLE);
-    const gfx8test::Grid g = SphereGrid(gsys_Camera.viewport, gsys_Camera.projection);
+    const gfx8test::Grid g = SphereGrid();
     d->SetVertexShader(kLitFvf);
     d->DrawIndexedPrimitiveUP(gfx8::PT_TRIANGLELIST, 0, g.cols * g.rows, static_cast<uint32_t>(g.indices.size() / 3),
                               g.indices.data(), gfx8::FMT_INDEX16, g.vertices.data(), g.stride);
@@ -138,6 +151,66 @@ TEST_F(GsysGl, ASphereUnderSunFillAndHemisphereMatchesTheOracle) {
             if ((want & 0xFF) > 0x40) ++lit;
         }
     EXPECT_GT(lit, 6u);  // the lights reach a good part of it
+}
+
+// A grid in front of a turned camera, textured through the projected
+// shadow's first matrix on stage 0 (camera-space positions): each vertex
+// shows the texel the oracle finds at its coordinates, and the vertex at
+// the shadow's position shows the texel at (0.5, 0.5).
+TEST_F(GsysGl, TheProjectedShadowTextureLandsWhereItsMatrixSendsEachPoint) {
+    OpenScene(0xFF202020);
+    gsys_ResetScene(1024);
+    const RenderMatrix view = TurnedCamera(0.4f, 90.0f);
+    gsys_LightingOff();
+    gfx8test::Grid g = gfx8test::MakeGrid(sizeof(RenderVec), 2, 2, 4, 8, 8);
+    for (uint32_t j = 0; j < g.rows; ++j)
+        for (uint32_t i = 0; i < g.cols; ++i) {
+            const RenderVec p = OnPixel(g, i, j, 10.0f);
+            std::memcpy(g.Vertex(i, j), &p, sizeof p);
+        }
+    // The shadow's centre is the world point of vertex (3, 4), seen along the view.
+    const RenderVec c = OnPixel(g, 3, 4, 10.0f);
+    float w[4];
+    math_MatTransformVec4(math_MatInverse(&view), &c, w);
+    const RenderVec position{w[0], w[1], w[2]}, along{view.m[0][2], view.m[1][2], view.m[2][2]},
+        across{1.0f, 0.0f, 0.0f};
+    gsys_SetProjectedTexMatrices(&along, 12.0f, &position, &across);
+
+    std::vector<uint32_t> texels(8 * 8);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) texels[y * 8 + x] = 0xFF000000u | (x * 32) << 16 | (y * 32) << 8 | 0x80;
+    GTexture* t = GTexture::CreateFromPixels("shadow texels", texels.data(), 8, 8, 0, GTF_ONELEVEL);
+    ASSERT_NE(t, nullptr);
+    gfx8::Device* d = Ghw::GetDevice();
+    d->SetTexture(0, t->texture);
+    d->SetTextureStageState(0, gfx8::TSS_MAGFILTER, gfx8::TEXF_POINT);
+    d->SetTextureStageState(0, gfx8::TSS_MINFILTER, gfx8::TEXF_POINT);
+    d->SetTextureStageState(0, gfx8::TSS_MIPFILTER, gfx8::TEXF_NONE);
+    d->SetTextureStageState(0, gfx8::TSS_COLOROP, gfx8::TOP_SELECTARG1);
+    d->SetTextureStageState(0, gfx8::TSS_COLORARG1, gfx8::TA_TEXTURE);
+    d->SetTextureStageState(1, gfx8::TSS_COLOROP, gfx8::TOP_DISABLE);
+    constexpr uint32_t kFvf = gfx8::FVF_XYZ;
+    d->SetVertexShader(kFvf);
+    d->DrawIndexedPrimitiveUP(gfx8::PT_TRIANGLELIST, 0, g.cols * g.rows, static_cast<uint32_t>(g.indices.size() / 3),
+                              g.indices.data(), gfx8::FMT_INDEX16, g.vertices.data(), g.stride);
+    const gfx8::DeviceState& s = gfx8::core_State(d);
+    float at[4];
+    const ffref::VertexOut o = ffref::ProcessVertex(s, ffref::ReadVertex(kFvf, g.Vertex(3, 4)));
+    ffref::StageCoord(s, 0, o.tex[0], at);
+    EXPECT_NEAR(at[0], 0.5f, 1e-5);
+    EXPECT_NEAR(at[1], 0.5f, 1e-5);
+    // Asked before the scene's end unbinds the texture.
+    const gfx8test::Image texture{8, 8, texels};
+    const gfx8test::Image* textures[4] = {&texture, nullptr, nullptr, nullptr};
+    std::vector<uint32_t> want;
+    for (uint32_t j = 1; j + 1 < g.rows; ++j)
+        for (uint32_t i = 1; i + 1 < g.cols; ++i)
+            want.push_back(gfx8test::ExpectAtVertex(s, kFvf, g.Vertex(i, j), textures, 0xFF202020));
+    const gfx8test::Image img = EndAndShoot();
+    size_t n = 0;
+    for (uint32_t j = 1; j + 1 < g.rows; ++j)
+        for (uint32_t i = 1; i + 1 < g.cols; ++i)
+            EXPECT_PIXEL(img, g.PixelX(i), g.PixelY(j), want[n++], 1) << "vertex " << i << "," << j;
 }
 
 // Each face cleared to a colour of its own and darkened, as the world's
