@@ -3,7 +3,9 @@
 #include "gfx/font.h"
 #include "gfx/glib2/ghw_local.h"
 #include "gfx/glib2/gmaterial.h"
+#include "gfx/gsys.h"
 #include "gfx/mission_gfx.h"
+#include "gfx/model_draw.h"
 #include "gfx/pcx_loader.h"
 
 void gfx_Reset() {
@@ -13,4 +15,6 @@ void gfx_Reset() {
     font_Reset();
     pcx_Reset();
     model_ResetDraws();
+    model_ResetWords();
+    gsys_ResetProcess();
 }

@@ -1,6 +1,7 @@
 // Until the models, faces and their neighbours exist their entry points do
 // nothing; the model draws' switches only toggle.
 #include "gfx/mission_gfx.h"
+#include "gfx/model_draw.h"
 
 void gpm_UnloadAll() {}
 void gpm_SetVertexRgb(uint32_t) {}
@@ -11,7 +12,6 @@ void face_ReleaseAllModelTextures() {}
 void face_ReleaseTargets() {}
 void face_FreeAllModels() {}
 void texbox_ClearAll() {}
-void gsys_FreeEnvCubes() {}
 
 // Process lifetime: the model draws' switches.
 static int32_t s_segmentedDraw = 1;
@@ -21,3 +21,6 @@ int32_t model_ToggleSegmentedDraw() { return s_segmentedDraw ^= 1; }
 int32_t model_ToggleSkinnedDraw() { return s_skinnedDraw ^= 1; }
 
 void model_ResetDraws() { s_segmentedDraw = s_skinnedDraw = 1; }
+
+// Until the deferred translucent parts are drawn, a flush only drops them.
+void model_FlushDeferred() { model_Words.deferredCount = 0; }

@@ -41,3 +41,6 @@ int32_t env_ReadTerrainEnvFiles(const char* terrainBase, const char* environment
         result = -1;
     return result;
 }
+// Until the waveform tables are built every shape is flat at 0.
+WaveTable wave_Shared;
+int32_t wave_Sample(const WaveTable*, uint32_t, int32_t) { return 0; }

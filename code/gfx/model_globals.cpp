@@ -1,0 +1,8 @@
+// The model draws' words that the render layer reads and empties.
+#include "gfx/model_draw.h"
+
+ModelDrawWords model_Words;
+
+void model_ResetWords() { model_Words = ModelDrawWords{}; }
+
+void model_ClearProjectors() { model_Words.projectorCount = 0; }
