@@ -22,6 +22,14 @@ MessageNode* takeBack(ConnectionRecord* r) {
     return best;
 }
 
+// A copy whose length the compiler knows to be small becomes a string
+// instruction that costs more than the library's copy; the length is hidden
+// from it.
+void copyPayload(uint8_t* to, const uint8_t* from, size_t length) {
+    asm("" : "+r"(length));
+    std::memcpy(to, from, length);
+}
+
 int32_t refuse(ConnectionRecord* r, bool mustDeliver) {
     if (mustDeliver && !r->overflow) {
         r->overflow = 1;
@@ -73,7 +81,7 @@ int32_t que_QueueMessage(ConnectionRecord* record, uint8_t id, uint32_t options,
     }
     n->countdown = static_cast<int16_t>(cd < -32768 ? -32768 : cd > 32767 ? 32767 : cd);
     n->options = options;
-    if (length) std::memcpy(n->payload, payload, static_cast<size_t>(length));
+    if (length) copyPayload(n->payload, payload, static_cast<size_t>(length));
     record->pending = 1;
     return 0;
 }

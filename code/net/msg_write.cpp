@@ -96,33 +96,6 @@ void msg_PutString(MsgWriter* w, const char* text) {
     msg_PutBytes(w, t, static_cast<uint32_t>(std::strlen(t)) + 1);
 }
 
-MsgReader msg_Reader(const uint8_t* data, uint32_t size) { return MsgReader{data, data ? size : 0, 0, false}; }
-
-const uint8_t* msg_GetBytes(MsgReader* r, uint32_t count) {
-    if (r->failed || count > r->size - r->cursor) {
-        r->failed = true;
-        return nullptr;
-    }
-    const uint8_t* p = r->data + r->cursor;
-    r->cursor += count;
-    return p;
-}
-
-uint8_t msg_GetU8(MsgReader* r) {
-    const uint8_t* p = msg_GetBytes(r, 1);
-    return p ? *p : 0;
-}
-
-uint16_t msg_GetU16(MsgReader* r) {
-    const uint8_t* p = msg_GetBytes(r, 2);
-    return p ? static_cast<uint16_t>(p[0] | p[1] << 8) : 0;
-}
-
-uint32_t msg_GetU32(MsgReader* r) {
-    const uint8_t* p = msg_GetBytes(r, 4);
-    return p ? le32_Read(p) : 0;
-}
-
 void msg_GetString(MsgReader* r, char* out, uint32_t size) {
     if (size) out[0] = 0;
     const uint32_t left = msg_Left(r);

@@ -56,16 +56,36 @@ struct MsgReader {
     uint32_t cursor;
     bool failed;
 };
-MsgReader msg_Reader(const uint8_t* data, uint32_t size);
-uint8_t msg_GetU8(MsgReader* r);
-uint16_t msg_GetU16(MsgReader* r);
-uint32_t msg_GetU32(MsgReader* r);
+// Inline: every record of every datagram goes through them.
+inline MsgReader msg_Reader(const uint8_t* data, uint32_t size) { return MsgReader{data, data ? size : 0, 0, false}; }
+inline uint32_t msg_Left(const MsgReader* r) { return r->failed ? 0 : r->size - r->cursor; }
 // count bytes, or null (and failed) when fewer are left.
-const uint8_t* msg_GetBytes(MsgReader* r, uint32_t count);
+inline const uint8_t* msg_GetBytes(MsgReader* r, uint32_t count) {
+    if (r->failed || count > r->size - r->cursor) {
+        r->failed = true;
+        return nullptr;
+    }
+    const uint8_t* p = r->data + r->cursor;
+    r->cursor += count;
+    return p;
+}
+inline uint8_t msg_GetU8(MsgReader* r) {
+    const uint8_t* p = msg_GetBytes(r, 1);
+    return p ? *p : 0;
+}
+inline uint16_t msg_GetU16(MsgReader* r) {
+    const uint8_t* p = msg_GetBytes(r, 2);
+    return p ? static_cast<uint16_t>(p[0] | p[1] << 8) : 0;
+}
+inline uint32_t msg_GetU32(MsgReader* r) {
+    const uint8_t* p = msg_GetBytes(r, 4);
+    return p ? static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+                   static_cast<uint32_t>(p[3]) << 24
+             : 0;
+}
 // A terminated text of at most size - 1 characters into out; a text with no
 // terminator before the end fails and gives "".
 void msg_GetString(MsgReader* r, char* out, uint32_t size);
-inline uint32_t msg_Left(const MsgReader* r) { return r->failed ? 0 : r->size - r->cursor; }
 
 // Packed value: bits 4-15 mantissa, bits 1-3 shift code k (shift 2k + 1),
 // bit 0 sign; a negative value travels as its ones' complement. The value
