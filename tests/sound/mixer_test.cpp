@@ -399,6 +399,12 @@ TEST_F(Mixer, TheMusicVolumeIsClampedUnsigned) {
 
 class MixerFatal : public Mixer {
 protected:
+    // The child starts afresh rather than as a fork of a process whose other
+    // threads may hold locks the fatal exit then waits for.
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        Mixer::SetUp();
+    }
     ScratchFolder scratch{"mixer_fatal"};  // sys_FatalExit leaves its statistics file here
 };
 
