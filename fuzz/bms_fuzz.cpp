@@ -11,6 +11,7 @@
 #include "combat/combat.h"
 #include "fuzz_support.h"
 #include "world/bms.h"
+#include "world/person_ext.h"
 #include "world/world.h"
 
 namespace {

@@ -17,6 +17,7 @@ int32_t player_ClampZoom() { return 2; }
 
 void animmap_FreeAll() {}
 void obj_SimulationPass(uint32_t) {}
+void obj_RelinkAll() {}
 void rescue_StepAll() {}
 void world_StepViewFollow() {}
 void org_UpdateAttachments() {}
