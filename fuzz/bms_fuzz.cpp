@@ -11,6 +11,7 @@
 #include "combat/combat.h"
 #include "fuzz_support.h"
 #include "world/bms.h"
+#include "world/person_ext.h"
 #include "world/world.h"
 
 namespace {
@@ -24,7 +25,11 @@ void fuzz_Define(int32_t i, uint32_t id, uint32_t attributes, int32_t kind) {
     ctrlcode_BindHandlers(kind == ITEMDEF_KIND_PERSON ? "org1" : "Null", d);
 }
 
+// The limit reports answer at once and say nothing.
+int32_t box_Quiet(void*, const char*, const char*, uint32_t) { return kSysIdOk; }
+
 void fuzz_Setup() {
+    sys_SetMessageBoxHook(box_Quiet);
     fuzz_InitHeaps();
     fuzz_EnterScratchFolder("/tmp/kestrel_bmsXXXXXX");
     dcb_AllocArrays();

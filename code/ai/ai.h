@@ -5,6 +5,7 @@
 
 struct DCB;
 struct AIController;
+struct ObjNetIO;
 
 // An AI team: the controllers of the soldiers that act together.
 struct AITeam {
@@ -27,3 +28,11 @@ void ai_FreeAllControllers();
 void ai_CreateTeams();
 AIController* ai_GetController(DCB* person);
 AITeam* ai_GetTeam(int32_t id);
+
+// The class, spawn and network handlers of the computer-driven helicopters
+// and vehicles, bound by the world's class rows.
+void aiheli_ClassMessage(DCB* object, int32_t code, int32_t argument);
+void aiheli_Spawn(DCB* object);
+void aiveh_ClassMessage(DCB* object, int32_t code, int32_t argument);
+void aiveh_Spawn(DCB* object);
+int32_t aiveh_NetState(ObjNetIO* io);

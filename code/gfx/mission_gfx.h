@@ -9,6 +9,7 @@
 
 #include "gfx/glib2/ghw.h"
 #include "gfx/glib2/gsurfaces.h"
+#include "runtime/math_fixed.h"
 
 // The model manager: every model freed with its buffers and shaders; the
 // models' materials and textures released; their buffers released.
@@ -38,3 +39,11 @@ void model_ResetDraws();
 // The level-of-detail option of the mission file: which variant of faces
 // with per-variant data the model reader takes.
 void gpm_SetLodOption(uint32_t option);
+
+// A loaded model's bounds in model space (16.16), its bounding radius, and
+// the position of its attach point of a name in its attach-point list (-1
+// when it has none of that name).
+struct ModelRecord;
+void gpm_GetModelBounds(const ModelRecord* model, FixVec* min, FixVec* max);
+int32_t gpm_GetModelRadius(const ModelRecord* model);
+int32_t gpm_FindAttachPoint(const ModelRecord* model, const char* name);

@@ -155,6 +155,18 @@ int32_t mission_ReadBmsInfo(const char* name, uint8_t* header, char* info, int32
 // taken, 0 when the game's rules refuse it (the object stays zeroed).
 int32_t dcb_CreateFromRecord(DCB* object, const uint8_t* record, const TextTable* stringTable);
 
+// Sets up every loaded object and links them: decorations, then items, then
+// their class set-ups, markers, the near-object lists, and people last.
+void mission_LinkObjects();
+// One object's set-up after it is filled in: flags by its definition and
+// hit points, the bounding box of its model, its matrix, the static mark,
+// the stored pose of its extension, its signatures and previous pose.
+void dcb_SetupObject(DCB* object);
+// The box of a model's bounds (each held within +-0x40000000) scaled by a
+// 16.16 scale (0: none): boxCentre, boxRadius (the half-diagonal, from
+// 64-bit sums) and radius = model radius + 0.25.
+void dcb_SetBox(DCB* object, FixVec min, FixVec max, int32_t modelRadius, int32_t scale);
+
 // A mission-file compass heading in whole degrees as a yaw, and degrees as
 // a pitch, both wrapping.
 BinAngle bms_CompassToYaw(int32_t degrees);

@@ -141,11 +141,3 @@ FixMatrix* tagcls_BonePartMatrices(ModelRecord* model, DCB* object);
 FixMatrix* tagcls_DoorPartMatrices(ModelRecord* model, DCB* object);
 FixMatrix* tagcls_TreePartMatrices(ModelRecord* model, DCB* object);
 FixMatrix* tagcls_BfstPartMatrices(ModelRecord* model, DCB* object);
-
-// The AI's class, spawn and network handlers of the computer-driven
-// helicopters and vehicles.
-void aiheli_ClassMessage(DCB* object, int32_t code, int32_t argument);
-void aiheli_Spawn(DCB* object);
-void aiveh_ClassMessage(DCB* object, int32_t code, int32_t argument);
-void aiveh_Spawn(DCB* object);
-int32_t aiveh_NetState(ObjNetIO* io);

@@ -1,6 +1,7 @@
 // The six behaviour tables, their look-ups and the binders.
 #include <cstring>
 
+#include "ai/ai.h"
 #include "combat/combat.h"
 #include "mission/mission.h"
 #include "runtime/ascii.h"

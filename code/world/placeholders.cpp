@@ -17,6 +17,7 @@ int32_t player_ClampZoom() { return 2; }
 
 void animmap_FreeAll() {}
 void obj_SimulationPass(uint32_t) {}
+void obj_RelinkAll() {}
 void rescue_StepAll() {}
 void world_StepViewFollow() {}
 void org_UpdateAttachments() {}
@@ -116,9 +117,3 @@ FixMatrix* tagcls_BonePartMatrices(ModelRecord*, DCB*) { return nullptr; }
 FixMatrix* tagcls_DoorPartMatrices(ModelRecord*, DCB*) { return nullptr; }
 FixMatrix* tagcls_TreePartMatrices(ModelRecord*, DCB*) { return nullptr; }
 FixMatrix* tagcls_BfstPartMatrices(ModelRecord*, DCB*) { return nullptr; }
-
-void aiheli_ClassMessage(DCB*, int32_t, int32_t) {}
-void aiheli_Spawn(DCB*) {}
-void aiveh_ClassMessage(DCB*, int32_t, int32_t) {}
-void aiveh_Spawn(DCB*) {}
-int32_t aiveh_NetState(ObjNetIO*) { return -1; }

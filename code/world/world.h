@@ -27,6 +27,8 @@ int32_t player_ClampZoom();
 // A mission's world: cleared at its end and on an in-place restart; the
 // animation maps freed at its end.
 void mission_ResetWorld();
+// The near-object lists of every active person and item rebuilt.
+void obj_RelinkAll();
 void animmap_FreeAll();
 // The per-step simulation (controllers, movement, contacts, the AI) and the
 // rescue slots' step right after it; the view-following step while its mode
