@@ -12,6 +12,10 @@
 
 #include <cstdint>
 
+#include "gfx/model_draw.h"
+#include "render/render.h"
+#include "world/ctrlreg.h"
+
 struct AnimColor {
     uint8_t kind;
     uint8_t parameter;
@@ -31,15 +35,55 @@ static_assert(sizeof(AnimValue) == 8);
 constexpr uint8_t kAnimConstant = 0x18;
 constexpr uint8_t kAnimRegister = 0x71;
 
+// A control register's value; 0 for a number past the table.
+inline int32_t anim_ReadRegister(uint32_t index) {
+    return index < static_cast<uint32_t>(kCtrlRegCount) ? ctrlreg_Values[index] : 0;
+}
+
+// The 8.8 waveform phase at draw time timeMs: rate periods a second, offset
+// by parameter/256 of a period.
+inline int32_t anim_WavePhase(uint32_t timeMs, uint16_t rate, uint8_t parameter) {
+    const uint32_t s = timeMs * 256u / 1000u;
+    return static_cast<int32_t>(static_cast<uint16_t>(s * rate)) + parameter * 256;
+}
+
+// The evaluators run per light and per material every frame, so they are
+// inline: the constant reads no register and samples no waveform.
+
+// How far from A toward B an animated kind stands (16.16): 0 for the
+// constant, the register for kind 0x71, else the waveform at draw time.
+template <typename Record>
+inline int32_t anim_Drive(const Record* r) {
+    if (r->kind == kAnimConstant) return 0;
+    if (r->kind == kAnimRegister) return anim_ReadRegister(r->parameter);
+    return wave_Sample(&wave_Shared, r->kind, anim_WavePhase(model_Words.drawTime, r->rate, r->parameter));
+}
+
+// The signed 32-bit product t x d, wrapping, shifted arithmetically.
+inline int32_t anim_Scaled(int32_t t, int32_t d, int shift) {
+    return static_cast<int32_t>(static_cast<uint32_t>(t) * static_cast<uint32_t>(d)) >> shift;
+}
+
 // Red, green and blue in 0-1 for colours within 0-255.
-void anim_EvalColor(const AnimColor* record, float out[3]);
+inline void anim_EvalColor(const AnimColor* r, float out[3]) {
+    if (r->kind < 16) {
+        out[0] = out[1] = out[2] = 0.0f;
+        return;
+    }
+    const int32_t t = anim_Drive(r);
+    for (int i = 0; i < 3; ++i) {
+        const int shift = 16 - 8 * i;
+        const int32_t a = static_cast<int32_t>(r->a >> shift & 0xFF), b = static_cast<int32_t>(r->b >> shift & 0xFF);
+        out[i] = static_cast<float>(a + anim_Scaled(t, b - a, 16)) * (1.0f / 255.0f);
+    }
+}
+
 // An integer in 1/256 units of a and b.
-float anim_EvalValue(const AnimValue* record);
+inline float anim_EvalValue(const AnimValue* r) {
+    if (r->kind < 16) return 0.0f;
+    return static_cast<float>(anim_Scaled(anim_Drive(r), r->b - r->a, 8) + r->a * 256);
+}
+
 // 0x00RRGGBB of channels truncated from 255ths, unclamped: above 1.0 a
 // channel carries into the next.
 uint32_t anim_PackColor(float red, float green, float blue);
-// The 8.8 waveform phase at draw time timeMs: rate periods a second, offset
-// by parameter/256 of a period.
-int32_t anim_WavePhase(uint32_t timeMs, uint16_t rate, uint8_t parameter);
-// A control register's value; 0 for a number past the table.
-int32_t anim_ReadRegister(uint32_t index);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "gfx/glib2/genvcube.h"
 #include "gfx/glib2/ghw.h"
@@ -94,14 +95,41 @@ extern GsysScene gsys_Scene;
 // Pushes a copy of the current record and returns the new top for the
 // caller to change. At the last record the push is refused (logged once):
 // the top stays, the matching pop is absorbed, and the caller writes into a
-// scratch copy that nothing draws with.
-RenderStateRecord* gsys_PushState();
-void gsys_PushStateFlagged();                       // plainShader = 1
-void gsys_PushStateGeometryOnly();                  // words 0-6 = 0, excludeFlags |= 0x20000
-void gsys_PushStateShader(uint32_t shader);         // shaderOverride = shader
-void gsys_PushMatrix(const float matrix[16]);       // the clip pass through this plane matrix
-// At the base record a pop does nothing.
-void gsys_PopState();
+// scratch copy that nothing draws with. Passes push per object, so a push
+// and a pop are inline: a copy and a pointer step, the ends out of line.
+RenderStateRecord* gsys_RefusePush();
+inline RenderStateRecord* gsys_PushState() {
+    GsysStack& s = gsys_Stack;
+    if (s.top == &s.records[kRenderStateDepth - 1]) [[unlikely]]
+        return gsys_RefusePush();
+    s.top[1] = s.top[0];
+    return ++s.top;
+}
+inline void gsys_PushStateFlagged() { gsys_PushState()->plainShader = 1; }
+// Words 0-6 = 0, excludeFlags |= 0x20000.
+inline void gsys_PushStateGeometryOnly() {
+    RenderStateRecord* r = gsys_PushState();
+    r->animateFrames = r->applyOwnMaterial = r->applyAltMaterial = 0;
+    r->overrideMaterial = nullptr;
+    r->alphaTest = r->texCoordSetups = r->lightingMaterial = 0;
+    r->excludeFlags |= 0x20000u;
+}
+inline void gsys_PushStateShader(uint32_t shader) { gsys_PushState()->shaderOverride = shader; }
+// The clip pass through this plane matrix.
+inline void gsys_PushMatrix(const float matrix[16]) {
+    RenderStateRecord* r = gsys_PushState();
+    r->plainShader = r->drawImmediately = r->clipPass = 1;
+    std::memcpy(r->clipMatrix, matrix, sizeof r->clipMatrix);
+}
+// At the base record a pop does nothing; at the last it first takes back a
+// refused push.
+void gsys_PopStateAtEnd();
+inline void gsys_PopState() {
+    GsysStack& s = gsys_Stack;
+    if (static_cast<uintptr_t>(s.top - &s.records[1]) >= static_cast<uintptr_t>(kRenderStateDepth - 2)) [[unlikely]]
+        return gsys_PopStateAtEnd();
+    --s.top;
+}
 // Pops, then stage 1 back to setup 1 with the identity (after gsys_PushMatrix).
 void gsys_PopStateResetStage1();
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kGeometryOnlyExclude = 0x20000;
 constexpr uint32_t kDefaultExclude = 0x10000;
 constexpr uint32_t kClearDepthBits = 0x3F7FFE00;  // the viewport's MaxZ: the far end actually used
 
@@ -20,40 +19,18 @@ float fromBits(uint32_t bits) {
 
 }  // namespace
 
-RenderStateRecord* gsys_PushState() {
+RenderStateRecord* gsys_RefusePush() {
     GsysStack& s = gsys_Stack;
-    if (s.top == &s.records[kRenderStateDepth - 1]) {
-        if (s.fullLogged == 0) {
-            s.fullLogged = 1;
-            Ghw::Log("Too many render states pushed (max is 256): the push is refused\n");
-        }
-        ++s.refused;
-        s.scratch = *s.top;
-        return &s.scratch;
+    if (s.fullLogged == 0) {
+        s.fullLogged = 1;
+        Ghw::Log("Too many render states pushed (max is 256): the push is refused\n");
     }
-    s.top[1] = s.top[0];
-    return ++s.top;
+    ++s.refused;
+    s.scratch = *s.top;
+    return &s.scratch;
 }
 
-void gsys_PushStateFlagged() { gsys_PushState()->plainShader = 1; }
-
-void gsys_PushStateGeometryOnly() {
-    RenderStateRecord* r = gsys_PushState();
-    r->animateFrames = r->applyOwnMaterial = r->applyAltMaterial = 0;
-    r->overrideMaterial = nullptr;
-    r->alphaTest = r->texCoordSetups = r->lightingMaterial = 0;
-    r->excludeFlags |= kGeometryOnlyExclude;
-}
-
-void gsys_PushStateShader(uint32_t shader) { gsys_PushState()->shaderOverride = shader; }
-
-void gsys_PushMatrix(const float matrix[16]) {
-    RenderStateRecord* r = gsys_PushState();
-    r->plainShader = r->drawImmediately = r->clipPass = 1;
-    std::memcpy(r->clipMatrix, matrix, sizeof r->clipMatrix);
-}
-
-void gsys_PopState() {
+void gsys_PopStateAtEnd() {
     GsysStack& s = gsys_Stack;
     if (s.refused > 0) {
         --s.refused;

@@ -150,6 +150,8 @@ TEST_F(GsysTest, AnimatedColoursFromConstantsAndRegisters) {
     const Case cases[] = {
         {"not animated", Colour(0x0F, 0, 0xFFFFFF, 0xFFFFFF), 0, {0, 0, 0}},
         {"constant", Colour(0x18, 0, 0x804020, 0xFFFFFF), 0, {128 * k, 64 * k, 32 * k}},
+        {"constant beside a live register", Colour(0x18, 5, 0x804020, 0xFFFFFF), 65536, {128 * k, 64 * k, 32 * k}},
+        {"not animated beside a live register", Colour(0x0F, 5, 0x804020, 0xFFFFFF), 65536, {0, 0, 0}},
         {"register at half", Colour(0x71, 32, 0x0000FF, 0xFF0000), 32768, {127 * k, 0, 127 * k}},
         {"register at one", Colour(0x71, 68, 0x0000FF, 0xFF0000), 65536, {255 * k, 0, 0}},
         {"register below zero", Colour(0x71, 5, 0x000080, 0x000000), -65536, {0, 0, 256 * k}},
@@ -177,6 +179,8 @@ TEST_F(GsysTest, AnimatedValuesIn256thsOfTheirEnds) {
     const Case cases[] = {
         {"constant", AnimValue{0x18, 0, 0, 3, 100}, 0, 768.0f},
         {"not animated", AnimValue{0x05, 0, 0, 3, 100}, 0, 0.0f},
+        {"constant beside a live register", AnimValue{0x18, 5, 0, 3, 100}, 65536, 768.0f},
+        {"not animated beside a live register", AnimValue{0x05, 5, 0, 3, 100}, 65536, 0.0f},
         {"register at a quarter", AnimValue{0x71, 7, 0, -4, 4}, 16384, -1024.0f + 512.0f},
         {"register past the table", AnimValue{0x71, 200, 0, 2, 9}, 0, 512.0f},
         {"a flat waveform is a", AnimValue{0x21, 0, 10, -2, 9}, 0, -512.0f},
