@@ -62,7 +62,7 @@ void Frame() {
     for (int i = 0; i < kEvaluations; i += 2) {
         float rgb[3];
         anim_EvalColor(&kRecords.colours[i & 63], rgb);
-        sum += rgb[0] + anim_EvalValue(&kRecords.values[(i + 1) & 63]);
+        sum += rgb[0] + rgb[1] + rgb[2] + anim_EvalValue(&kRecords.values[(i + 1) & 63]);
     }
     benchmark::DoNotOptimize(sum);
 }
