@@ -59,7 +59,6 @@ void img_SetInfoPalettized(ImageDescPal* desc, const char* fileName) {
 int32_t img_OpenFile(const char* fileName) {
     if (file_OpenEx(fileName) == -1) return -1;
     const int32_t size = file_Seek(0, 2);
-    file_Seek(0, 0);
     return size < 0 ? 0 : size;
 }
 

@@ -9,7 +9,8 @@
 constexpr int64_t kImgMaxSide = 0x7FFF;
 
 // Makes the file current through the file manager: its size, or -1 when
-// it is found nowhere. The caller closes it with file_Close.
+// it is found nowhere; where it stands in the file is left undefined
+// (img_ReadAt seeks). The caller closes it with file_Close.
 int32_t img_OpenFile(const char* fileName);
 // Up to count bytes from offset on of the current file; what the file does
 // not hold is zero. The bytes read.

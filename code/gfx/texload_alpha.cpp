@@ -2,6 +2,10 @@
 // as grey, with the grey table of a PCX alpha file's palette.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gfx/glib2/gtexture.h"
 #include "gfx/image.h"
 #include "gfx/texload.h"
@@ -32,6 +36,31 @@ void tex_MergeAlpha(ImageDesc* colour, const ImageDescPal& alpha) {
     uint32_t* p = static_cast<uint32_t*>(colour->pixels);
     const int32_t merged = colour->pixelCount < alpha.pixelCount ? colour->pixelCount : alpha.pixelCount;
     int32_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen pixels a step. Alpha files are mostly flat: sixteen equal
+    // indices take one grey for all; otherwise each four pixels' greys are
+    // gathered into one word and spread to their alpha bytes.
+    const __m128i zero = _mm_setzero_si128(), rgb = _mm_set1_epi32(0x00FFFFFF);
+    const auto merge4 = [p, rgb](int32_t at, __m128i alphas) {
+        __m128i* to = reinterpret_cast<__m128i*>(p + at);
+        _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(to), rgb), alphas));
+    };
+    for (; i + 16 <= merged; i += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i));
+        const __m128i first = _mm_set1_epi8(static_cast<char>(indices[i]));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, first)) == 0xFFFF) {
+            const __m128i alphas = _mm_set1_epi32(static_cast<int>(uint32_t{grey[indices[i]]} << 24));
+            for (int32_t k = 0; k < 16; k += 4) merge4(i + k, alphas);
+            continue;
+        }
+        for (int32_t k = i; k < i + 16; k += 4) {
+            const uint32_t greys = grey[indices[k]] | uint32_t{grey[indices[k + 1]]} << 8 |
+                                   uint32_t{grey[indices[k + 2]]} << 16 | uint32_t{grey[indices[k + 3]]} << 24;
+            const __m128i wide = _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(static_cast<int>(greys)));
+            merge4(k, _mm_unpacklo_epi16(zero, wide));
+        }
+    }
+#endif
     for (; i < merged; ++i) p[i] = (p[i] & 0xFFFFFF) | uint32_t{grey[indices[i]]} << 24;
     for (; i < colour->pixelCount; ++i) p[i] |= 0xFF000000u;
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/gfx8/core/dxt.h"
 #include "platform/gfx8/core/format.h"
 
 using namespace gfx8;
@@ -146,6 +147,33 @@ TEST(Gfx8Format, DxtThroughConvert) {
     for (uint32_t y = 0; y < 6; ++y)
         for (uint32_t x = 0; x < 8; ++x)
             EXPECT_EQ(back[y * 8 + x], x < 6 && y < 5 ? 0xFF0000FFu : 0x12345678u) << x << "," << y;
+}
+
+TEST(Gfx8Format, DxtBlocksDecodeToArgbTexelByTexel) {
+    // Blocks of every kind of bits, whole ones and ones cut by the right and
+    // bottom edges, each texel the block decoder's own; nothing past the
+    // image is written.
+    constexpr uint32_t kWidth = 10, kHeight = 7, kBlocksAcross = 3, kBlocksDown = 2, kPitch = 12 * 4;
+    for (Format f : {FMT_DXT1, FMT_DXT3, FMT_DXT5}) {
+        SCOPED_TRACE(f);
+        const uint32_t blockBytes = f == FMT_DXT1 ? 8 : 16;
+        std::vector<uint8_t> blocks(kBlocksAcross * kBlocksDown * blockBytes);
+        for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<uint8_t>((i * 151 + 17) ^ (i >> 3));
+        std::vector<uint32_t> out(12 * 8, 0x12345678);
+        ASSERT_TRUE(fmt_ConvertRect(f, blocks.data(), kBlocksAcross * blockBytes, FMT_A8R8G8B8,
+                                    reinterpret_cast<uint8_t*>(out.data()), kPitch, kWidth, kHeight));
+        for (uint32_t y = 0; y < 8; ++y) {
+            for (uint32_t x = 0; x < 12; ++x) {
+                uint32_t want = 0x12345678;
+                if (x < kWidth && y < kHeight) {
+                    uint32_t texels[16];
+                    dxt_DecodeBlock(f, blocks.data() + (y / 4 * kBlocksAcross + x / 4) * blockBytes, texels);
+                    want = texels[y % 4 * 4 + x % 4];
+                }
+                EXPECT_EQ(out[y * 12 + x], want) << x << "," << y;
+            }
+        }
+    }
 }
 
 struct DepthCase {

@@ -293,6 +293,14 @@ bool fmt_ConvertRect(Format sf, const uint8_t* src, uint32_t srcPitch, Format df
                                     dst + static_cast<size_t>(by / 4) * dstPitch + (bx / 4) * di->bytes);
                     continue;
                 }
+                // A whole block into 32-bit ARGB: its rows are the decoded texels as they are.
+                if (df == FMT_A8R8G8B8 && by + 4 <= height && bx + 4 <= width) {
+                    for (uint32_t j = 0; j < 4; ++j) {
+                        uint8_t* d = dst + static_cast<size_t>(by + j) * dstPitch + size_t{bx} * 4;
+                        for (uint32_t i = 0; i < 4; ++i) wr32(d + i * 4, block[j * 4 + i]);
+                    }
+                    continue;
+                }
                 for (uint32_t j = 0; j < 4 && by + j < height; ++j)
                     for (uint32_t i = 0; i < 4 && bx + i < width; ++i)
                         fmt_PackArgb(df, block[j * 4 + i],
