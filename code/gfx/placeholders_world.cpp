@@ -1,5 +1,5 @@
 // Until the model manager exists the mission file's level-of-detail option
-// goes nowhere, and a model has no size and no attach points.
+// goes nowhere, and a model has no size.
 #include "gfx/mission_gfx.h"
 
 void gpm_SetLodOption(uint32_t) {}
@@ -10,4 +10,3 @@ void gpm_GetModelBounds(const ModelRecord*, FixVec* min, FixVec* max) {
 }
 
 int32_t gpm_GetModelRadius(const ModelRecord*) { return 0; }
-int32_t gpm_FindAttachPoint(const ModelRecord*, const char*) { return -1; }

@@ -39,6 +39,13 @@ void env_SetDefaults();
 int32_t env_ReadTerrainEnvFiles(const char* terrainBase, const char* environmentBase, EnvTerrainLineHandler handler);
 extern uint32_t env_VertexRgb;
 
+// Object shadows: on while the setting is 1 or more (higher values change
+// only how they are drawn). A caster registered for an object, of type 0
+// (an object) or 1 (a person), gives its handle; 0 once 256 are registered.
+struct DCB;
+extern int32_t shadow_Setting;
+uint16_t shadow_AddCaster(DCB* object, int32_t type);
+
 // Every rendering word back to its value at program start.
 void render_Reset();
 

@@ -15,6 +15,7 @@
 #include "world/bms_stream.h"
 #include "world/dcb.h"
 #include "world/world.h"
+#include "world/world_local.h"
 
 namespace {
 
@@ -123,7 +124,8 @@ void table_Overflow(const char* what, int32_t count, int32_t limit) {
 }
 
 // Each kind's records are read in one block; those past the array's limit
-// are passed over.
+// are passed over. The converter writes each kept record whole, so only the
+// slots after them are zeroed here.
 bool records_Read(BmsStream* s) {
     const BmsHeader& h = mission_World.header;
     static uint8_t block[kDcbItems * kBmsRecordSize];
@@ -133,6 +135,7 @@ bool records_Read(BmsStream* s) {
         const int32_t kept = count < a.limit ? count : a.limit;
         if (!bms_Read(s, block, int64_t{kept} * kBmsRecordSize)) return false;
         for (int32_t i = 0; i < kept; ++i) dcb_CreateFromRecord(&(*a.array)[i], block + i * kBmsRecordSize, nullptr);
+        dcb_ClearRecords(*a.array + kept, a.limit - kept);
         if (!bms_Skip(s, int64_t{count - kept} * kBmsRecordSize)) return false;
         *a.count = kept;
     }
@@ -292,10 +295,14 @@ int32_t mission_CheckBms(const char* name, int32_t useStdio) {
 }
 
 int32_t mission_LoadBms(const char* name, int32_t useStdio) {
-    mission_ResetWorld();
+    mission_ResetWorldButRecords();
     if (dcb_People == nullptr) return 0;
+    dcb_ClearRecords(dcb_Waypoints, kDcbWaypoints);
     BmsStream s;
-    if (!header_Open(&s, name, useStdio)) return 0;
+    if (!header_Open(&s, name, useStdio)) {
+        dcb_ClearRecords(dcb_People, kDcbTotal);
+        return 0;
+    }
     BmsHeader& h = mission_World.header;
     limits_Report(h);
     const int32_t info = h.infoLength > 0 ? h.infoLength : 0;

@@ -19,3 +19,8 @@ void dcb_ReleaseBlock();
 // The slot's position in record order, -1 when p is no record start of the
 // five arrays; p is compared, never read.
 int32_t dcb_SlotOf(const void* p);
+// count records from first zeroed.
+void dcb_ClearRecords(DCB* first, int32_t count);
+// The world reset with the records left as they are: for the mission load,
+// which writes each record it keeps whole and zeroes the rest itself.
+void mission_ResetWorldButRecords();

@@ -7,8 +7,13 @@
 #include "world/bms.h"
 #include "world/person_ext.h"
 #include "world/world.h"
+#include "world/world_local.h"
 
-void mission_ResetWorld() {
+void dcb_ClearRecords(DCB* first, int32_t count) {
+    if (first != nullptr && count > 0) std::memset(static_cast<void*>(first), 0, sizeof(DCB) * static_cast<size_t>(count));
+}
+
+void mission_ResetWorldButRecords() {
     ai_FreeAllControllers();
     ai_CreateTeams();
     MissionWorld& w = mission_World;
@@ -17,7 +22,6 @@ void mission_ResetWorld() {
     std::memset(static_cast<void*>(&w), 0, sizeof w);
     w.crc = crc;
     w.crcValid = crcValid;
-    if (dcb_People != nullptr) std::memset(static_cast<void*>(dcb_People), 0, sizeof(DCB) * kDcbTotal);
     dcb_AdvanceGenerations();
     personext_ResetAll();
     door_ResetRecords();
@@ -27,4 +31,9 @@ void mission_ResetWorld() {
     static const char kNoName[] = "No Name Loaded";
     std::memcpy(w.header.bytes + 4, kNoName, sizeof kNoName);
     std::memcpy(w.header.name, kNoName, sizeof kNoName);
+}
+
+void mission_ResetWorld() {
+    mission_ResetWorldButRecords();
+    dcb_ClearRecords(dcb_People, kDcbTotal);
 }

@@ -4,6 +4,7 @@
 
 #include "combat/combat.h"
 #include "gfx/mission_gfx.h"
+#include "render/render.h"
 #include "world/bms.h"
 #include "world/person_ext.h"
 #include "world/world.h"
@@ -39,6 +40,20 @@ void attach_Cache(ItemDef* def, const ModelRecord* model) {
     if (def->lookPoint == 0) def->lookPoint = find("LOOK");
     for (ItemDefWeaponSlot& w : def->weapons)
         if (w.attachName[0] != '\0') w.attachPoint = find(w.attachName);
+}
+
+// An object's shadow caster once its definition's texture loads; a person's
+// caster and face whatever its texture.
+void shadow_Setup(DCB* d, ItemDef* def) {
+    if (shadow_Setting < 1) return;
+    if (def->kind != ITEMDEF_KIND_PERSON) {
+        if (def->shadowName[0] == '\0') return;
+        if (def->shadowTexture == nullptr) def->shadowTexture = shadow_LoadTexture(def->shadowName);
+        if (d->shadow == 0 && def->shadowTexture != nullptr) d->shadow = shadow_AddCaster(d, 0);
+        return;
+    }
+    if (d->shadow == 0) d->shadow = shadow_AddCaster(d, 1);
+    if (d->face == 0) d->face = face_Create(d, def->graphic);
 }
 
 void spawn_Call(DCB* d) {
@@ -109,6 +124,7 @@ void dcb_SetupObject(DCB* d) {
     d->heatSig = static_cast<uint16_t>(heat);
     d->radarSig = static_cast<uint16_t>(radar);
     d->prevPose = pose;
+    shadow_Setup(d, def);
 }
 
 void mission_LinkObjects() {

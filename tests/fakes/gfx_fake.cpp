@@ -3,6 +3,8 @@
 #include "fakes/gfx_fake.h"
 #include "gfx/mission_gfx.h"
 
+#include <cstring>
+
 #include "fakes/fake_log.h"
 #include "gfx/font.h"
 #include "gfx/glib2/gsurfaces.h"
@@ -22,6 +24,24 @@ void face_UpdateAll() { fake_Record("face_UpdateAll"); }
 void face_ReleaseAllModelTextures() { fake_Record("face_ReleaseAllModelTextures"); }
 void face_ReleaseTargets() { fake_Record("face_ReleaseTargets"); }
 void face_FreeAllModels() { fake_Record("face_FreeAllModels"); }
+int32_t gpm_FindAttachPoint(const ModelRecord*, const char* name) {
+    fake_Record("gpm_FindAttachPoint(%.31s)", name);
+    for (int32_t i = 0; i < gfx_GameFake.attachPointCount; ++i)
+        if (std::strcmp(gfx_GameFake.attachPoints[i], name) == 0) return i;
+    return -1;
+}
+
+uint16_t face_Create(DCB*, const char* graphic) {
+    fake_Record("face_Create(%.31s)", graphic);
+    return gfx_GameFake.face;
+}
+
+GTexture* shadow_LoadTexture(const char* name) {
+    fake_Record("shadow_LoadTexture(%.31s)", name);
+    static char texture;  // stands for a loaded texture; never read
+    return gfx_GameFake.shadowTextureFound && name[0] != '\0' ? reinterpret_cast<GTexture*>(&texture) : nullptr;
+}
+
 void texbox_ClearAll() { fake_Record("texbox_ClearAll"); }
 void gsys_FreeEnvCubes() { fake_Record("gsys_FreeEnvCubes"); }
 

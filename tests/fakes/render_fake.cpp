@@ -9,7 +9,17 @@ RenderFakeSetup render_Fake;
 
 void render_ResetFake() {
     render_Fake = RenderFakeSetup{};
+    shadow_Setting = 0;
     render_Reset();
+}
+
+int32_t shadow_Setting = 0;
+
+uint16_t shadow_AddCaster(DCB*, int32_t type) {
+    fake_Record("shadow_AddCaster(%i)", type);
+    const uint16_t handle = render_Fake.shadowCaster;
+    if (handle != 0) ++render_Fake.shadowCaster;
+    return handle;
 }
 
 int32_t optics_IsActive() { return render_Fake.opticsActive; }

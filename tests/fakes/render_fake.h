@@ -5,6 +5,7 @@
 
 struct RenderFakeSetup {
     int32_t opticsActive = 0;  // nobody looks through optics
+    uint16_t shadowCaster = 1;  // the next caster's handle, counting up; 0: the table is full
 };
 extern RenderFakeSetup render_Fake;
 // The setup and every rendering word back to their values at program start.

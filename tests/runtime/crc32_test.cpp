@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "runtime/file_extension.h"
 
@@ -22,6 +24,33 @@ TEST(Crc32, NothingToCheckGivesTheInitialValue) {
     EXPECT_EQ(crc32_Compute("abc", 0), 0xFFFFFFFFu);
     EXPECT_EQ(crc32_Compute("abc", -5), 0xFFFFFFFFu);
     EXPECT_EQ(crc32_Compute(nullptr, 3), 0xFFFFFFFFu);
+}
+
+// The register a bit at a time, straight from the polynomial: the yardstick
+// for the table-driven form.
+uint32_t crcBitwise(const uint8_t* p, int32_t length) {
+    uint32_t r = 0xFFFFFFFFu;
+    for (int32_t i = 0; i < length; ++i) {
+        r ^= uint32_t{p[i]} << 24;
+        for (int bit = 0; bit < 8; ++bit) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+    }
+    return r;
+}
+
+TEST(Crc32, AgreesWithTheBitwiseFormAtEveryLengthAndAlignment) {
+    std::mt19937 random(20261227);
+    std::vector<uint8_t> buffer(4096 + 16);
+    for (uint8_t& b : buffer) b = static_cast<uint8_t>(random());
+    for (int32_t length = 0; length <= 40; ++length)
+        for (int offset = 0; offset < 16; ++offset)
+            ASSERT_EQ(crc32_Compute(buffer.data() + offset, length), crcBitwise(buffer.data() + offset, length))
+                << "length " << length << " offset " << offset;
+    for (int i = 0; i < 200; ++i) {
+        const int offset = static_cast<int>(random() % 16);
+        const auto length = static_cast<int32_t>(random() % 4097);
+        ASSERT_EQ(crc32_Compute(buffer.data() + offset, length), crcBitwise(buffer.data() + offset, length))
+            << "length " << length << " offset " << offset;
+    }
 }
 
 struct ExtensionCase {

@@ -1,6 +1,7 @@
 // Mission files: the check, the full load, the header readers and the
 // record conversion, on missions of the mission writer.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,41 @@ TEST_F(Bms, CountsOverTheirLimitsKeepTheFirstRecordsAndTheLaterPartsInPlace) {
     WriteFile("neg.bms", bmswrite_Write(m));
     ASSERT_EQ(mission_LoadBms("neg.bms", 0), 1);
     EXPECT_EQ(dcb_MarkerCount, 0);
+}
+
+TEST_F(Bms, EverySlotALoadLeavesIsZeroAfterAFullerMission) {
+    std::string description = kBmsDefaultDescription;
+    for (int i = 0; i < 300; ++i) description += "organic 4520 object=" + std::to_string(100 + i) + "\n";
+    for (int i = 0; i < 40; ++i) description += "item 4200 object=" + std::to_string(500 + i) + "\n";
+    WriteFile("many.bms", Mission(description));
+    WriteFile("default.bms", Mission());
+    std::vector<uint8_t> old = Mission();
+    old[3] = 16;
+    WriteFile("old.bms", old);
+    const std::vector<uint8_t> zero(sizeof(DCB));
+    const auto zeroFrom = [&](int32_t slot) {
+        for (; slot < kDcbTotal; ++slot)
+            if (std::memcmp(dcb_FromIndex(slot), zero.data(), zero.size()) != 0) return slot;
+        return -1;
+    };
+    const struct {
+        const char* name;
+        int32_t loaded;
+    } next[] = {{"default.bms", 1}, {"old.bms", 0}, {"missing.bms", 0}};
+    for (const auto& n : next) {
+        ASSERT_EQ(mission_LoadBms("many.bms", 0), 1);
+        ASSERT_EQ(dcb_PeopleCount, kDcbPeople);
+        dcb_Waypoints[5].objectId = 9;
+        ASSERT_EQ(mission_LoadBms(n.name, 0), n.loaded) << n.name;
+        const DCB* arrays[] = {dcb_People, dcb_Items, dcb_Decorations, dcb_Markers, dcb_Waypoints};
+        const int32_t counts[] = {dcb_PeopleCount, dcb_ItemCount, dcb_DecorationCount, dcb_MarkerCount, 0};
+        const int32_t limits[] = {kDcbPeople, kDcbItems, kDcbDecorations, kDcbMarkers, kDcbWaypoints};
+        for (int a = 0; a < 5; ++a) {
+            const int32_t first = dcb_GetIndex(arrays[a]);
+            const int32_t dirty = zeroFrom(first + counts[a]);
+            EXPECT_TRUE(dirty == -1 || dirty >= first + limits[a]) << n.name << " array " << a << " slot " << dirty;
+        }
+    }
 }
 
 TEST_F(Bms, TablesKeepTheirLimits) {

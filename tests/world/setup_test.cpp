@@ -1,8 +1,12 @@
 // Object set-up and the link order of a loaded mission.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "fakes/gfx_fake.h"
+#include "fakes/render_fake.h"
+#include "render/render.h"
 #include "world_fixture.h"
 
 namespace {
@@ -72,6 +76,99 @@ TEST_F(ObjectSetup, FlagsSignaturesAndPosesByTheDefinition) {
     EXPECT_EQ(person->flags & (DCB_STATIC | DCB_DEAD), 0u);
     EXPECT_EQ(person->person->storedPos.z, 7);
     EXPECT_EQ(person->person->storedYaw, 9u);
+}
+
+TEST_F(ObjectSetup, ShadowCastersAndFacesWhileShadowsAreOn) {
+    ItemDef* crate = &itemdef_Table[kDefCrate];
+    ItemDef* building = &itemdef_Table[kDefBuilding];
+    ItemDef* soldier = &itemdef_Table[kDefSoldier];
+    std::strcpy(crate->shadowName, "crate_shd");
+    std::strcpy(soldier->graphic, "soldier");
+    std::strcpy(soldier->shadowName, "unused");
+    const struct {
+        const char* what;
+        int32_t setting, slot;
+        ItemDef* def;
+        uint16_t shadowBefore, faceBefore;
+        int32_t textureFound;
+        uint16_t casterFree;
+        std::vector<std::string> calls;
+        uint16_t shadow, face;
+    } cases[] = {
+        {"shadows off", 0, kDcbPeople, crate, 0, 0, 1, 1, {}, 0, 0},
+        {"object", 1, kDcbPeople, crate, 0, 0, 1, 5, {"shadow_LoadTexture(crate_shd)", "shadow_AddCaster(0)"}, 5, 0},
+        {"setting above 1", 3, kDcbPeople, crate, 0, 0, 1, 5,
+         {"shadow_LoadTexture(crate_shd)", "shadow_AddCaster(0)"}, 5, 0},
+        {"no texture named", 1, kDcbPeople, building, 0, 0, 1, 5, {}, 0, 0},
+        {"texture missing", 1, kDcbPeople, crate, 0, 0, 0, 5, {"shadow_LoadTexture(crate_shd)"}, 0, 0},
+        {"caster kept", 1, kDcbPeople, crate, 9, 0, 1, 5, {"shadow_LoadTexture(crate_shd)"}, 9, 0},
+        {"caster table full", 1, kDcbPeople, crate, 0, 0, 1, 0,
+         {"shadow_LoadTexture(crate_shd)", "shadow_AddCaster(0)"}, 0, 0},
+        {"person", 1, 0, soldier, 0, 0, 0, 5, {"shadow_AddCaster(1)", "face_Create(soldier)"}, 5, 0x8001},
+        {"person set up before", 1, 0, soldier, 9, 0x8003, 1, 5, {}, 9, 0x8003},
+        {"person off", 0, 0, soldier, 0, 0, 1, 5, {}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        shadow_Setting = c.setting;
+        gfx_GameFake.shadowTextureFound = c.textureFound;
+        render_Fake.shadowCaster = c.casterFree;
+        for (ItemDef& def : itemdef_Table) def.shadowTexture = nullptr;
+        DCB* d = Place(c.slot, c.def, 1);
+        d->shadow = c.shadowBefore;
+        d->face = c.faceBefore;
+        fake_ResetLog();
+        dcb_SetupObject(d);
+        std::vector<std::string> calls;
+        for (int i = 0; i < fake_Log.count && i < kFakeLogSize; ++i) calls.emplace_back(fake_Log.call[i]);
+        EXPECT_EQ(calls, c.calls) << c.what;
+        EXPECT_EQ(d->shadow, c.shadow) << c.what;
+        EXPECT_EQ(d->face, c.face) << c.what;
+    }
+    // The texture loads once per definition; the link forgets it first.
+    shadow_Setting = 1;
+    render_Fake.shadowCaster = 1;
+    gfx_GameFake.shadowTextureFound = 1;
+    WriteFile("m.bms", Mission("item 4200 object=1\nitem 4200 object=2\n"));
+    ASSERT_EQ(mission_LoadBms("m.bms", 0), 1);
+    crate->shadowTexture = nullptr;
+    for (int pass = 0; pass < 2; ++pass) {
+        fake_ResetLog();
+        mission_LinkObjects();
+        int loads = 0;
+        for (int i = 0; i < fake_Log.count; ++i) loads += std::strcmp(fake_Log.call[i], "shadow_LoadTexture(crate_shd)") == 0;
+        EXPECT_EQ(loads, 1) << pass;
+    }
+    EXPECT_EQ(dcb_Items[0].shadow, 1);
+    EXPECT_EQ(dcb_Items[1].shadow, 2);
+}
+
+TEST_F(ObjectSetup, AttachPointsAreCachedByListPosition) {
+    static const char* const kPoints[] = {"LOOK", "WHEEL", "TARGET", "GUN", "ROCKET"};
+    gfx_GameFake.attachPoints = kPoints;
+    gfx_GameFake.attachPointCount = 5;
+    ItemDef* carrier = &itemdef_Table[kDefCarrier];
+    std::strcpy(carrier->weapons[1].attachName, "ROCKET");
+    std::strcpy(carrier->weapons[2].attachName, "MISSING");
+    carrier->weapons[3].attachPoint = 7;  // no name: the slot is left alone
+    static char model;                    // stands for a loaded model; never read
+    DCB* d = Place(kDcbPeople, carrier, 1);
+    d->model = reinterpret_cast<ModelRecord*>(&model);
+    dcb_SetupObject(d);
+    EXPECT_EQ(carrier->targetPoint, 3);
+    EXPECT_EQ(carrier->lookPoint, 1);
+    EXPECT_EQ(carrier->weapons[0].attachPoint, 4);
+    EXPECT_EQ(carrier->weapons[1].attachPoint, 5);
+    EXPECT_EQ(carrier->weapons[2].attachPoint, 0);
+    EXPECT_EQ(carrier->weapons[3].attachPoint, 7);
+    // Cached target and look points stay; the weapon slots are looked up again.
+    carrier->targetPoint = 9;
+    gfx_GameFake.attachPointCount = 0;
+    fake_ResetLog();
+    dcb_SetupObject(d);
+    EXPECT_EQ(carrier->targetPoint, 9);
+    EXPECT_EQ(carrier->lookPoint, 1);
+    EXPECT_EQ(carrier->weapons[0].attachPoint, 0);
+    EXPECT_EQ(fake_Log.count, 3);
 }
 
 std::vector<std::string> s_spawns;

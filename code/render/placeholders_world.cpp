@@ -1,0 +1,7 @@
+// Until the shadow renderer exists shadows are off and no caster is
+// registered.
+#include "render/render.h"
+
+int32_t shadow_Setting = 0;
+
+uint16_t shadow_AddCaster(DCB*, int32_t) { return 0; }
