@@ -2,6 +2,7 @@
 // primitives: the only code that tells the loopback from the transport.
 #include <cstring>
 
+#include "net/link_local.h"
 #include "net/net.h"
 #include "net/net_link.h"
 #include "runtime/le32.h"
@@ -11,7 +12,7 @@ int32_t que_LoopbackPush(LoopbackQueue* queue, const uint8_t* bytes, uint32_t le
     if (length > 0 && !bytes) return -1;
     if (static_cast<uint64_t>(queue->used) + length + 4 >= kLinkDatagramMax) return -1;
     le32_Write(queue->data + queue->used, length);
-    if (length) std::memcpy(queue->data + queue->used + 4, bytes, length);
+    link_CopyDatagram(queue->data + queue->used + 4, bytes, length);
     queue->used += length + 4;
     ++queue->count;
     return 0;
@@ -23,7 +24,7 @@ int32_t que_LoopbackPop(LoopbackQueue* queue, uint8_t* buffer, uint32_t size, ui
     *length = n;
     int32_t result = -1;
     if (buffer && size >= n) {
-        if (n) std::memcpy(buffer, queue->data + 4, n);
+        link_CopyDatagram(buffer, queue->data + 4, n);
         result = 0;
     }
     const uint32_t taken = n + 4;

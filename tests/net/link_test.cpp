@@ -410,4 +410,32 @@ TEST(NetLoopbackQueue, RefusesAtItsSizeAndDropsWhatDoesNotFit) {
     EXPECT_EQ(que_LoopbackPop(&q, buffer, sizeof buffer, &length), -2);
 }
 
+// Datagram-sized entries behind entries of 0 to 3 bytes, so that every
+// alignment of an entry against the datagram it came from goes through:
+// the bytes come back exactly, and nothing beyond them is written.
+TEST(NetLoopbackQueue, LargeEntriesComeBackWholeAtEveryAlignment) {
+    static LoopbackQueue q;
+    static uint8_t out[kLinkDatagramMax + 64];
+    for (const uint32_t n : {1023u, 1024u, 1025u, 1055u, 1057u, 4099u, 6408u, 8180u})
+        for (uint32_t lead = 0; lead < 4; ++lead)
+            for (uint32_t shift = 0; shift < 2; ++shift) {
+                SCOPED_TRACE(testing::Message() << n << " bytes behind " << lead << ", shifted " << shift);
+                Bytes bytes(n + shift);
+                for (uint32_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + n + lead);
+                que_LoopbackReset(&q);
+                const uint8_t small[3] = {9, 9, 9};
+                ASSERT_EQ(que_LoopbackPush(&q, small, lead), 0);
+                ASSERT_EQ(que_LoopbackPush(&q, bytes.data() + shift, n), 0);
+                uint32_t length = 0;
+                ASSERT_EQ(que_LoopbackPop(&q, out, sizeof out, &length), 0);
+                std::memset(out, 0xEE, sizeof out);
+                ASSERT_EQ(que_LoopbackPop(&q, out + shift, n, &length), 0);
+                ASSERT_EQ(length, n);
+                EXPECT_EQ(std::memcmp(out + shift, bytes.data() + shift, n), 0);
+                EXPECT_EQ(out[n + shift], 0xEE);
+                EXPECT_EQ(out[0], shift ? 0xEE : bytes[0]);
+                EXPECT_EQ(q.used, 0u);
+            }
+}
+
 }  // namespace
