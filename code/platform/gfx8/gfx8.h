@@ -13,6 +13,12 @@
 #include <cstdint>
 #include <memory>
 
+// Where the device layer's notes go (device creation, shader assembly
+// errors, skipped draws): lines go to the hook when one is set, else to
+// stderr. Null restores stderr.
+using gfx8_LogHook = void (*)(const char* line);
+void gfx8_SetLogHook(gfx8_LogHook hook);
+
 namespace gfx8 {
 
 // ---------------------------------------------------------------------------

@@ -6,10 +6,8 @@
 
 #include <cstdint>
 
-using gfx8_LogHook = void (*)(const char* line);
+#include "platform/gfx8/gfx8.h"  // gfx8_SetLogHook
 
-// Lines go to the hook when one is set, else to stderr. Null restores stderr.
-void gfx8_SetLogHook(gfx8_LogHook hook);
 void gfx8_Note(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void gfx8_Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 uint32_t gfx8_ReportCount();

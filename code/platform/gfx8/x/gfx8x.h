@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/gfx8/core/report.h"  // gfx8_SetLogHook: where assembly errors go
 #include "platform/gfx8/gfx8.h"
 
 namespace gfx8 {
