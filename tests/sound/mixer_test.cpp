@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -400,12 +402,20 @@ TEST_F(Mixer, TheMusicVolumeIsClampedUnsigned) {
 class MixerFatal : public Mixer {
 protected:
     // The child starts afresh rather than as a fork of a process whose other
-    // threads may hold locks the fatal exit then waits for.
+    // threads may hold locks the fatal exit then waits for. It works in its
+    // parent's folder, which the parent removes: the child's exit never does.
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
+        if (GTEST_FLAG_GET(internal_run_death_test).empty()) {
+            scratch.emplace("mixer_fatal");
+            setenv(kFolderVariable, scratch->folder.c_str(), 1);
+        } else if (const char* folder = std::getenv(kFolderVariable)) {
+            std::filesystem::current_path(folder);
+        }
         Mixer::SetUp();
     }
-    ScratchFolder scratch{"mixer_fatal"};  // sys_FatalExit leaves its statistics file here
+    static constexpr const char* kFolderVariable = "KESTREL_MIXER_FATAL_FOLDER";
+    std::optional<ScratchFolder> scratch;  // sys_FatalExit leaves its statistics file here
 };
 
 TEST_F(MixerFatal, ABadChannelOrANonSampleEndsTheProgramWithItsText) {
