@@ -1,5 +1,5 @@
 // Until the terrain's frame hooks, level-of-detail records, poly data,
-// quadtree, surface table, scorch stamps and tile textures exist their entry
+// quadtree, scorch stamps and tile textures exist their entry
 // points do nothing.
 #include "terrain/polytrn_local.h"
 #include "terrain/terrain.h"
@@ -20,5 +20,3 @@ void polytrn_ResetLightTables() {}
 void polytrn_ResetLevelOfDetailScales() {}
 void polytrn_ClearScorches() {}
 void polytrn_SetupTileAtlas(const char*) {}
-void polytrn_ClearSurfaceTable() {}
-int32_t polytrn_ParseSurfaceLine(TokenList*, int32_t) { return 0; }

@@ -2,17 +2,10 @@
 // and foliage map.
 #include "terrain/polytrn_height.h"
 
+#include "terrain/polytrn_local.h"
 #include "terrain/polytrn_maps.h"
 #include "terrain/terrain_coords.h"
 
-namespace {
-
-constexpr int32_t kQuadrantMask = kTerrainSectorSide - 1;
-constexpr int32_t kMapMask = kTerrainMapSide - 1;
-constexpr int32_t kCoarseLevel = 3;  // 64 x 64 entries, one per 16 x 16 units
-
-// The slot's sector value from a sector column and line (64-bit: the origin
-// is the file's), clamped to the grid's edge or wrapped round it.
 int32_t polytrn_Slot(int64_t column, int64_t line) {
     const TerrainMaps& maps = polytrn_Maps;
     if (maps.heights == nullptr) return -1;
@@ -22,6 +15,12 @@ int32_t polytrn_Slot(int64_t column, int64_t line) {
     const uint32_t value = maps.config.sectorMap[sy & 15][sx & 15];
     return value >= 1 && value <= 4 ? static_cast<int32_t>(value) - 1 : -1;
 }
+
+namespace {
+
+constexpr int32_t kQuadrantMask = kTerrainSectorSide - 1;
+constexpr int32_t kMapMask = kTerrainMapSide - 1;
+constexpr int32_t kCoarseLevel = 3;  // 64 x 64 entries, one per 16 x 16 units
 
 // The lock pair of a slot's quadrant: 0 top-left, 1 bottom-left, 2 top-right, 3 bottom-right.
 const int32_t* polytrn_Lock(int32_t slot) {

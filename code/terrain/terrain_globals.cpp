@@ -4,6 +4,7 @@
 
 #include "terrain/polytrn_config.h"
 #include "terrain/polytrn_maps.h"
+#include "terrain/polytrn_surface.h"
 #include "terrain/terrain.h"
 
 // Process lifetime: the shadow-map switch ("/SHADOWMAP").
@@ -14,6 +15,7 @@ TerrainReadState polytrn_Read;
 TerrainMaps polytrn_Maps;
 TerrainTextures polytrn_Textures;
 TerrainQuality polytrn_Quality;
+TerrainSurface polytrn_Surface;
 
 void polytrn_ResetRead() { std::memset(&polytrn_Read, 0, sizeof polytrn_Read); }
 
@@ -21,6 +23,7 @@ void polytrn_ResetMaps() {
     std::memset(&polytrn_Maps, 0, sizeof polytrn_Maps);
     polytrn_Textures = TerrainTextures{};
     polytrn_Quality = TerrainQuality{};
+    polytrn_Surface = TerrainSurface{};
 }
 
 void terrain_Reset() {

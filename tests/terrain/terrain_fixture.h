@@ -67,6 +67,14 @@ void loadHeights(const char* variant, Edit edit) {
     ASSERT_NE(polytrn_Maps.heights, nullptr);
     ASSERT_EQ(polytrn_BuildBounds(), 0);
 }
+// The sample set's 2 x 2 sectors once, with no terrain in the other sector
+// columns and lines (the set repeats them over the grid).
+inline void keepFourSectors(TerrainConfig& c) {
+    for (int32_t line = 0; line < 16; ++line)
+        for (int32_t column = 0; column < 16; ++column)
+            if (line >= 2 || column >= 2) c.sectorMap[line][column] = 0;
+}
+
 inline void loadHeights(const char* variant) {
     loadHeights(variant, [](TerrainConfig&) {});
 }

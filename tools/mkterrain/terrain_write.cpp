@@ -206,9 +206,12 @@ const char* kEnvText =
     "  match 5\n"
     "end\n";
 
+// Entries 0 to 7 of the tile strip; one name that is no surface, one index
+// past the table, a line that is no entry.
 const char* kSurfaceText =
-    "INDEX_0 grass\nINDEX_1 dirt\nINDEX_2 rock\nINDEX_3 sand\n"
-    "INDEX_4 mud\nINDEX_5 snow\nINDEX_6 road\nINDEX_7 water\n";
+    "INDEX_0 TSD_GRASS\nINDEX_1 TSD_DIRT\nINDEX_2 TSD_STONE\nINDEX_3 TSD_SNOW\n"
+    "index_4 tsd_mud\nINDEX_5 TSD_SAND\nINDEX_6 TSD_GRAVEL\nINDEX_7 TSD_FLESH\n"
+    "INDEX_300 TSD_ICE\nSURFACE_1 TSD_ICE\n";
 
 }  // namespace
 
