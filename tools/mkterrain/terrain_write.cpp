@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "mkterrain/polydata_write.h"
+
 namespace {
 
 constexpr int32_t kSide = 1024;
@@ -282,7 +284,7 @@ TerrainBytes terrain_WriteTil(const std::vector<TerrainTileRecord>& records, con
 const std::vector<std::string>& terrain_Variants() {
     static const std::vector<std::string> variants = {"default",     "wrap",      "spikes",    "column",
                                                       "til-magic",   "til-count", "short-depth", "color-512",
-                                                      "char-nonsquare", "sector5"};
+                                                      "char-nonsquare", "sector5", "polydata"};
     return variants;
 }
 
@@ -301,6 +303,7 @@ bool terrain_MakeSet(uint32_t seed, const std::string& variant, TerrainSet* out)
     set["sample_foliage.pcx"] = indexMap(128, 128, 32, 6);
     set["sample_tiles.tga"] = terrain_WriteTga32(pattern(256, 128, rgb(90, 140, 60), rgb(140, 120, 80), 64));
     set["sample_tiles.tsd"] = text(kSurfaceText);
+    terrain_AddPolyData(&set, variant == "polydata");
     const std::vector<TerrainTileRecord> records = tileRecords();
     if (variant == "til-magic")
         set["sample.til"] = terrain_WriteTil(records, "0liX");

@@ -46,6 +46,7 @@ TerrainBytes terrain_WriteTil(const std::vector<TerrainTileRecord>& records, con
 // "spikes" (byte 255 on every quadrant's unsmoothed border lines and
 // columns); "column" (all 0 but one sample of 255 at column 505, line 300,
 // where no smoothing reaches);
+// "polydata" (the default with every poly-data file of polydata_write.h);
 // and the hostile ones: "til-magic", "til-count" (the header claims 1000
 // records), "short-depth" (half a depth file), "color-512" (a 512 x 512
 // colour map), "char-nonsquare" (a char map 256 x 128), "sector5" (a
