@@ -1,6 +1,5 @@
-// Until the terrain's frame hooks, level-of-detail records, poly data,
-// quadtree, scorch stamps and tile textures exist their entry
-// points do nothing.
+// Until the terrain's frame hooks, quadtree, scorch stamps and tile
+// textures exist their entry points do nothing.
 #include "terrain/polytrn_local.h"
 #include "terrain/terrain.h"
 
@@ -10,13 +9,8 @@ void terrain_ReleaseStep2() {}
 void terrain_ReleaseStep3() {}
 void terrain_Unload() {}
 
-void polytrn_InitLevelOfDetail(int32_t, int32_t) {}
-void polytrn_LoadPolyData(const char*) {}
-void polytrn_SetRendererLocks(const TerrainConfig*) {}
 void polytrn_CreateQuadtreeRoot() {}
 void polytrn_FreeQuadtree() {}
-void polytrn_FreeLevelOfDetail() {}
 void polytrn_ResetLightTables() {}
-void polytrn_ResetLevelOfDetailScales() {}
 void polytrn_ClearScorches() {}
 void polytrn_SetupTileAtlas(const char*) {}

@@ -20,20 +20,14 @@ int32_t polytrn_Slot(int64_t column, int64_t line);
 // The mission name with another extension, cut to the field.
 void polytrn_MissionFileName(char (&out)[kTerrainNameSize], const char* extension);
 
-// The level-of-detail records and the poly data (whose height chunk, when it
-// has one, replaces the height map), the renderer's locks and detail
-// density, and the quadtree: the terrain's later parts.
-void polytrn_InitLevelOfDetail(int32_t side, int32_t leaf);
-void polytrn_LoadPolyData(const char* name);
-void polytrn_SetRendererLocks(const TerrainConfig* config);
+// The quadtree (the level-of-detail records, the poly data and the locks
+// and detail density the decoders take are polytrn_lod.h's).
 void polytrn_CreateQuadtreeRoot();
 void polytrn_FreeQuadtree();
-void polytrn_FreeLevelOfDetail();
-// The tile drawing's light tables and the level-of-detail scales to their
-// neutral values, the scorch stamps cleared, the tile-strip atlas set up,
+// The tile drawing's light tables to their neutral values (the
+// level-of-detail scales: polytrn_lod.h), the scorch stamps cleared, the tile-strip atlas set up,
 // and (polytrn_surface.h) the surface table cleared and read line by line
 // from the strip's surface file.
 void polytrn_ResetLightTables();
-void polytrn_ResetLevelOfDetailScales();
 void polytrn_ClearScorches();
 void polytrn_SetupTileAtlas(const char* imageName);

@@ -12,6 +12,7 @@
 #include "runtime/mem.h"
 #include "session/session.h"
 #include "terrain/polytrn_local.h"
+#include "terrain/polytrn_lod.h"
 
 void* polytrn_Alloc(uint32_t bytes, const char* label, const char* item) {
     void* block = mem_GetMemId(bytes, 32, 0, label, kTerrainModuleId);
@@ -143,9 +144,10 @@ void polytrn_LoadMaps(const TerrainConfig* config) {
     loading_Tick();
     polytrn_LoadHeightMap();
     if (maps.heights == nullptr) return;
-    polytrn_InitLevelOfDetail(1024, 64);
-    polytrn_LoadPolyData(maps.config.polyDataName);
-    polytrn_SetRendererLocks(&maps.config);
+    polytrn_InitLevels(1024, 64, maps.heights, maps.config.polyDataName);
+    polytrn_SetLodLocks(maps.config.lockTopLeft, maps.config.lockTopRight, maps.config.lockBottomLeft,
+                        maps.config.lockBottomRight);
+    polytrn_SetDetailScale(maps.config.detailDensity);
     loading_Tick();
     if (polytrn_BuildBounds() != 0) return;
     loading_Tick();
@@ -165,7 +167,7 @@ void polytrn_FreeMaps() {
                         static_cast<void*>(maps.bounds)})
         mem_FreeMem(block);
     polytrn_FreeQuadtree();
-    polytrn_FreeLevelOfDetail();
+    polytrn_FreeLevels();
     std::memset(&maps, 0, sizeof maps);
 }
 

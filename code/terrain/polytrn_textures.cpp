@@ -15,6 +15,7 @@
 #include "runtime/game/game.h"
 #include "runtime/math_fixed.h"
 #include "terrain/polytrn_local.h"
+#include "terrain/polytrn_lod.h"
 #include "terrain/polytrn_surface.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "terrain/polytrn_config.h"
+#include "terrain/polytrn_lod.h"
 #include "terrain/polytrn_maps.h"
 #include "terrain/polytrn_surface.h"
 #include "terrain/terrain.h"
@@ -16,6 +17,7 @@ TerrainMaps polytrn_Maps;
 TerrainTextures polytrn_Textures;
 TerrainQuality polytrn_Quality;
 TerrainSurface polytrn_Surface;
+TerrainLod polytrn_Lod;
 
 void polytrn_ResetRead() { std::memset(&polytrn_Read, 0, sizeof polytrn_Read); }
 
@@ -24,6 +26,7 @@ void polytrn_ResetMaps() {
     polytrn_Textures = TerrainTextures{};
     polytrn_Quality = TerrainQuality{};
     polytrn_Surface = TerrainSurface{};
+    polytrn_ResetLod();
 }
 
 void terrain_Reset() {
