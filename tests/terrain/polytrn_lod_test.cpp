@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -227,6 +228,26 @@ TEST_F(TerrainLevels, DepthChunksReplaceTheHeightMapAndKeepHighSamples) {
         }
         polytrn_FreeMaps();
     }
+}
+
+TEST_F(TerrainLevels, TheMapLoadBuildsTheBoundsOverTheFilesHeights) {
+    ASSERT_EQ(readVariant("polydata"), "");
+    std::snprintf(polytrn_Read.config.polyDataName, kTerrainNameSize, "pd_tagged_high.pd");
+    std::snprintf(mission_Name, sizeof mission_Name, "sample.bms");
+    {
+        InVariant in("polydata");
+        polytrn_LoadMaps(&polytrn_Read.config);
+    }
+    ASSERT_EQ(polytrn_Lod.levelCount, 5);
+    EXPECT_EQ(heightsNow(), terrain_PolyDepth(true));
+    // Every bound over samples above 32,640 holds them: no wrap to a byte.
+    for (int32_t r = 0; r < 512; r += 37)
+        for (int32_t c = 0; c < 512; c += 41) {
+            const TerrainBounds& b = polytrn_Maps.boundsLevel[0][r * 512 + c];
+            EXPECT_GT(b.low, 254);
+            EXPECT_GE(b.high * 128u, sampleAt(2 * c, 2 * r));
+        }
+    EXPECT_EQ(polytrn_Lod.detailScale, polytrn_Maps.config.detailDensity / 512.0f);
 }
 
 TEST_F(TerrainLevels, DamagedFilesLeaveEveryLevelAbsentAndTheHeightsAlone) {
