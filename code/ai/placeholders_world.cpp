@@ -1,13 +1,10 @@
-// Until the AI exists the entry points that the world's reset and person
-// set-up reach make nothing (no controller and no team), and the class
-// handlers of its vehicles do nothing and carry no network state (-1).
+// Until the AI exists the entry points that the world's reset reaches make
+// nothing, and the class handlers of its vehicles do nothing and carry no
+// network state (-1).
 #include "ai/ai.h"
 
-void AITeam::AddMember(AIController*) {}
 void ai_FreeAllControllers() {}
 void ai_CreateTeams() {}
-AIController* ai_GetController(DCB*) { return nullptr; }
-AITeam* ai_GetTeam(int32_t) { return nullptr; }
 void aiheli_ClassMessage(DCB*, int32_t, int32_t) {}
 void aiheli_Spawn(DCB*) {}
 void aiveh_ClassMessage(DCB*, int32_t, int32_t) {}

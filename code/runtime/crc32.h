@@ -5,5 +5,14 @@
 
 #include <cstdint>
 
-// A length of 0 or less, or no data, gives the initial 0xFFFFFFFF.
+// A length of 0 or less, or no data, gives the initial 0xFFFFFFFF. Long
+// runs go through carry-less multiplies where the CPU has them.
 uint32_t crc32_Compute(const void* data, int32_t length);
+
+// The two ways of computing the same value, so each can be checked: the
+// portable tables, and the carry-less folding (the tables where the CPU
+// lacks it, or for runs too short to fold). crc32_HasFolding: 1 when the CPU
+// folds.
+uint32_t crc32_ComputeTables(const void* data, int32_t length);
+uint32_t crc32_ComputeFolded(const void* data, int32_t length);
+int32_t crc32_HasFolding();

@@ -74,19 +74,26 @@ int32_t header_Count(const BmsHeader& h, int part) {
     return counts[part] > 0 ? counts[part] : 0;
 }
 
-// Opens the file and reads its header into the mission header; 1 for a
-// mission file of version 17 or above, with the stream left open.
-int32_t header_Open(BmsStream* s, const char* name, int32_t useStdio) {
+// The mission header from the file's first bytes (none: the file is shorter
+// than a header, which reads as zeros); 1 for a mission file of version 17
+// or above.
+int32_t header_Accept(const uint8_t* bytes) {
     BmsHeader& h = mission_World.header;
-    if (!bms_Open(s, name, useStdio)) return 0;
-    if (!bms_Read(s, h.bytes, kBmsHeaderSize)) {
+    if (bytes != nullptr)
+        std::memcpy(h.bytes, bytes, kBmsHeaderSize);
+    else
         std::memset(h.bytes, 0, sizeof h.bytes);
-        header_Parse(&h);
-        bms_Close(s);
-        return 0;
-    }
     header_Parse(&h);
-    if (!header_IsMission(h.bytes) || h.version < kBmsVersion) {
+    return bytes != nullptr && header_IsMission(h.bytes) && h.version >= kBmsVersion ? 1 : 0;
+}
+
+// Opens the file (read whole for the load) and reads its header into the
+// mission header; 1 for a mission file of version 17 or above, with the
+// stream left open.
+int32_t header_Open(BmsStream* s, const char* name, int32_t useStdio, bool whole) {
+    if (!(whole ? bms_OpenWhole(s, name, useStdio) : bms_Open(s, name, useStdio))) return 0;
+    uint8_t scratch[kBmsHeaderSize];
+    if (!header_Accept(bms_Take(s, scratch, kBmsHeaderSize))) {
         bms_Close(s);
         return 0;
     }
@@ -103,18 +110,21 @@ void limits_Report(const BmsHeader& h) {
     }
 }
 
-void crc_Compute(const char* name) {
+// The CRC of the whole file, loaded into a block of its own that the caller
+// frees (none when the file is missing or could not be loaded).
+void* crc_Compute(const char* name) {
     mission_World.crc = kCrcUnread;
     mission_World.crcValid = 0;
-    if (file_FileSizeEx(name) < 0) return;
+    if (file_FileSizeEx(name) < 0) return nullptr;
     void* block = file_LoadFileEx(name);
     if (block == nullptr) {
         mem_DumpAllHeapsToFile("_crcfail.txt");
-        return;
+        return nullptr;
     }
-    mission_World.crc = crc32_Compute(block, file_FileSizeEx(name));
+    // The block's own size: the file may have changed since it was asked.
+    mission_World.crc = crc32_Compute(block, static_cast<int32_t>(mem_BlockSize(block)));
     mission_World.crcValid = 1;
-    mem_FreeMem(block);
+    return block;
 }
 
 void table_Overflow(const char* what, int32_t count, int32_t limit) {
@@ -123,18 +133,40 @@ void table_Overflow(const char* what, int32_t count, int32_t limit) {
     errlog_Write(text);
 }
 
+// What the record reading hands on to the weapons: the items and
+// decorations whose definition names an attach point, in array order, and
+// where the search for a free person extension stands.
+struct RecordsLoaded {
+    DCB* carriers[kDcbItems + kDcbDecorations];
+    int32_t carrierCount;
+    int32_t personFrom;
+};
+
+bool def_HasWeapons(const ItemDef* def) {
+    for (const ItemDefWeaponSlot& w : def->weapons)
+        if (w.attachName[0] != '\0') return true;
+    return false;
+}
+
 // Each kind's records are read in one block; those past the array's limit
 // are passed over. The converter writes each kept record whole, so only the
 // slots after them are zeroed here.
-bool records_Read(BmsStream* s) {
+bool records_Read(BmsStream* s, RecordsLoaded* loaded) {
     const BmsHeader& h = mission_World.header;
-    static uint8_t block[kDcbItems * kBmsRecordSize];
+    loaded->carrierCount = 0;
+    loaded->personFrom = 0;
+    static uint8_t scratch[kDcbItems * kBmsRecordSize];
     for (int part = 0; part < 4; ++part) {
         const ArrayPart& a = kParts[part];
         const int32_t count = header_Count(h, part);
         const int32_t kept = count < a.limit ? count : a.limit;
-        if (!bms_Read(s, block, int64_t{kept} * kBmsRecordSize)) return false;
-        for (int32_t i = 0; i < kept; ++i) dcb_CreateFromRecord(&(*a.array)[i], block + i * kBmsRecordSize, nullptr);
+        const uint8_t* block = bms_Take(s, scratch, int64_t{kept} * kBmsRecordSize);
+        if (block == nullptr) return false;
+        for (int32_t i = 0; i < kept; ++i) {
+            DCB* d = &(*a.array)[i];
+            if (!record_Create(d, block + i * kBmsRecordSize, nullptr, &loaded->personFrom)) continue;
+            if (part < 2 && d->defIndex != 0 && def_HasWeapons(d->def)) loaded->carriers[loaded->carrierCount++] = d;
+        }
         dcb_ClearRecords(*a.array + kept, a.limit - kept);
         if (!bms_Skip(s, int64_t{count - kept} * kBmsRecordSize)) return false;
         *a.count = kept;
@@ -144,8 +176,9 @@ bool records_Read(BmsStream* s) {
 
 bool tables_Read(BmsStream* s) {
     MissionWorld& w = mission_World;
-    static uint8_t block[kWaypointGroups * kBmsWaypointGroupSize];
-    if (!bms_Read(s, block, sizeof block)) return false;
+    static uint8_t scratch[kWaypointGroups * kBmsWaypointGroupSize];
+    const uint8_t* block = bms_Take(s, scratch, kWaypointGroups * kBmsWaypointGroupSize);
+    if (block == nullptr) return false;
     for (int32_t g = 0; g < kWaypointGroups; ++g) {
         const uint8_t* p = block + g * kBmsWaypointGroupSize;
         WaypointGroup& wg = w.waypointGroups[g];
@@ -155,7 +188,8 @@ bool tables_Read(BmsStream* s) {
         for (int32_t i = 0; i < kWaypointsPerGroup; ++i) wg.markers[i] = bms_U32(p + 8 + 4 * i);
         if (wg.count == 1) wg.flags |= 1;
     }
-    if (!bms_Read(s, block, kMissionGroups * kBmsGroupRecordSize)) return false;
+    block = bms_Take(s, scratch, kMissionGroups * kBmsGroupRecordSize);
+    if (block == nullptr) return false;
     for (int32_t g = 0; g < kMissionGroups; ++g) {
         const uint8_t* p = block + g * kBmsGroupRecordSize;
         w.groups[g].fileWord0 = bms_U32(p);
@@ -165,14 +199,15 @@ bool tables_Read(BmsStream* s) {
     if (!bms_Skip(s, kBmsSpareRecords * kBmsSpareRecordSize)) return false;
     const int32_t zones = w.header.zoneCount > 0 ? w.header.zoneCount : 0;
     if (zones > kZoneMax) table_Overflow("zones", zones, kZoneMax);
-    for (int32_t z = 0; z < zones; ++z) {
-        if (!bms_Read(s, block, kBmsZoneSize)) return false;
-        if (z >= kZoneMax) continue;
-        Zone& zone = w.zones[z];
-        zone = Zone{bms_U32(block), bms_I32(block + 4), bms_I32(block + 8), bms_I32(block + 12),
-                    bms_I32(block + 16), bms_I32(block + 20), bms_I32(block + 24), bms_U32(block + 28)};
+    const int32_t kept = zones < kZoneMax ? zones : kZoneMax;
+    block = bms_Take(s, scratch, int64_t{kept} * kBmsZoneSize);
+    if (block == nullptr || !bms_Skip(s, int64_t{zones - kept} * kBmsZoneSize)) return false;
+    for (int32_t z = 0; z < kept; ++z) {
+        const uint8_t* p = block + z * kBmsZoneSize;
+        w.zones[z] = Zone{bms_U32(p), bms_I32(p + 4), bms_I32(p + 8), bms_I32(p + 12),
+                          bms_I32(p + 16), bms_I32(p + 20), bms_I32(p + 24), bms_U32(p + 28)};
     }
-    w.zoneCount = zones < kZoneMax ? zones : kZoneMax;
+    w.zoneCount = kept;
     return true;
 }
 
@@ -193,13 +228,16 @@ bool events_Pass(BmsStream* s) {
 
 bool areas_Read(BmsStream* s) {
     MissionWorld& w = mission_World;
-    uint8_t b[kBmsAreaSize];
-    if (!bms_Read(s, b, 4)) return false;
-    const int32_t count = bms_I32(b) > 0 ? bms_I32(b) : 0;
+    static uint8_t scratch[kAreaMax * kBmsAreaSize];
+    const uint8_t* counted = bms_Take(s, scratch, 4);
+    if (counted == nullptr) return false;
+    const int32_t count = bms_I32(counted) > 0 ? bms_I32(counted) : 0;
     if (count > kAreaMax) table_Overflow("areas", count, kAreaMax);
     const int32_t kept = count < kAreaMax ? count : kAreaMax;
+    const uint8_t* block = bms_Take(s, scratch, int64_t{kept} * kBmsAreaSize);
+    if (block == nullptr) return false;
     for (int32_t i = 0; i < kept; ++i) {
-        if (!bms_Read(s, b, kBmsAreaSize)) return false;
+        const uint8_t* b = block + i * kBmsAreaSize;
         Area& a = w.areas[i];
         int32_t v[6];
         for (int k = 0; k < 6; ++k) v[k] = bms_I32(b + 4 * k);
@@ -222,51 +260,44 @@ uint32_t event_FreeNumber() {
     return 0;
 }
 
-void weapons_Attach() {
-    const int32_t items = dcb_ItemCount;
-    const int32_t decorations = dcb_DecorationCount;
+void weapons_Attach(RecordsLoaded* loaded) {
     bool full = false;
-    for (int32_t pass = 0; pass < 2 && !full; ++pass) {
-        DCB* array = pass == 0 ? dcb_Items : dcb_Decorations;
-        const int32_t count = pass == 0 ? items : decorations;
-        for (int32_t i = 0; i < count && !full; ++i) {
-            DCB* carrier = &array[i];
-            if (carrier->def == nullptr || carrier->defIndex == 0) continue;
-            for (int32_t slot = 0; slot < kItemDefWeaponSlots; ++slot) {
-                const ItemDefWeaponSlot& w = carrier->def->weapons[slot];
-                if (w.attachName[0] == '\0') continue;
-                if (w.defIndex <= 0 || w.defIndex >= itemdef_Count || w.defIndex >= kItemDefMax) continue;
-                if (dcb_ItemCount >= kDcbItems) {
-                    table_Overflow("items", dcb_ItemCount + 1, kDcbItems);
-                    full = true;
-                    break;
-                }
-                if (carrier->eventId == 0) {
-                    const uint32_t n = event_FreeNumber();
-                    if (n != 0) {
-                        carrier->eventId = static_cast<uint8_t>(n);
-                        mission_World.eventMap[n >> 5] |= 1u << (n & 31);
-                    }
-                }
-                uint8_t rec[kBmsRecordSize] = {};
-                le32_Write(rec, itemdef_Table[w.defIndex].itemId);
-                rec[67] = static_cast<uint8_t>(carrier->team);
-                rec[72] = static_cast<uint8_t>(carrier->group);
-                le32_Write(rec + 16, static_cast<uint32_t>(carrier->pos.x));
-                le32_Write(rec + 20, static_cast<uint32_t>(carrier->pos.y));
-                le32_Write(rec + 24, static_cast<uint32_t>(carrier->pos.z));
-                rec[52] = static_cast<uint8_t>(carrier->yaw);
-                rec[53] = static_cast<uint8_t>(carrier->yaw >> 8);
-                rec[54] = static_cast<uint8_t>(carrier->pitch);
-                rec[55] = static_cast<uint8_t>(carrier->pitch >> 8);
-                rec[149] = carrier->eventId;
-                DCB* weapon = &dcb_Items[dcb_ItemCount];
-                if (!dcb_CreateFromRecord(weapon, rec, nullptr)) continue;
-                ++dcb_ItemCount;
-                weapon->flags = carrier->flags;
-                weapon->support = carrier;
-                weapon->containerSlot = static_cast<uint8_t>(slot);
+    for (int32_t c = 0; c < loaded->carrierCount && !full; ++c) {
+        DCB* carrier = loaded->carriers[c];
+        for (int32_t slot = 0; slot < kItemDefWeaponSlots; ++slot) {
+            const ItemDefWeaponSlot& w = carrier->def->weapons[slot];
+            if (w.attachName[0] == '\0') continue;
+            if (w.defIndex <= 0 || w.defIndex >= itemdef_Count || w.defIndex >= kItemDefMax) continue;
+            if (dcb_ItemCount >= kDcbItems) {
+                table_Overflow("items", dcb_ItemCount + 1, kDcbItems);
+                full = true;
+                break;
             }
+            if (carrier->eventId == 0) {
+                const uint32_t n = event_FreeNumber();
+                if (n != 0) {
+                    carrier->eventId = static_cast<uint8_t>(n);
+                    mission_World.eventMap[n >> 5] |= 1u << (n & 31);
+                }
+            }
+            uint8_t rec[kBmsRecordSize] = {};
+            le32_Write(rec, itemdef_Table[w.defIndex].itemId);
+            rec[67] = static_cast<uint8_t>(carrier->team);
+            rec[72] = static_cast<uint8_t>(carrier->group);
+            le32_Write(rec + 16, static_cast<uint32_t>(carrier->pos.x));
+            le32_Write(rec + 20, static_cast<uint32_t>(carrier->pos.y));
+            le32_Write(rec + 24, static_cast<uint32_t>(carrier->pos.z));
+            rec[52] = static_cast<uint8_t>(carrier->yaw);
+            rec[53] = static_cast<uint8_t>(carrier->yaw >> 8);
+            rec[54] = static_cast<uint8_t>(carrier->pitch);
+            rec[55] = static_cast<uint8_t>(carrier->pitch >> 8);
+            rec[149] = carrier->eventId;
+            DCB* weapon = &dcb_Items[dcb_ItemCount];
+            if (!record_Create(weapon, rec, nullptr, &loaded->personFrom)) continue;
+            ++dcb_ItemCount;
+            weapon->flags = carrier->flags;
+            weapon->support = carrier;
+            weapon->containerSlot = static_cast<uint8_t>(slot);
         }
     }
 }
@@ -286,12 +317,20 @@ int32_t header_ReadExact(const char* name, uint8_t* header, uint8_t* b, BmsStrea
 }  // namespace
 
 int32_t mission_CheckBms(const char* name, int32_t useStdio) {
-    crc_Compute(name);
-    BmsStream s;
-    if (!header_Open(&s, name, useStdio)) return 0;
-    limits_Report(mission_World.header);
-    bms_Close(&s);
-    return 1;
+    void* whole = crc_Compute(name);
+    int32_t ok = 0;
+    if (whole != nullptr && !useStdio) {
+        // The file manager's file just read whole holds the header too.
+        const bool full = mem_BlockSize(whole) >= static_cast<uint32_t>(kBmsHeaderSize);
+        ok = header_Accept(full ? static_cast<const uint8_t*>(whole) : nullptr);
+    } else {
+        BmsStream s;
+        ok = header_Open(&s, name, useStdio, false);
+        if (ok) bms_Close(&s);
+    }
+    if (whole != nullptr) mem_FreeMem(whole);
+    if (ok) limits_Report(mission_World.header);
+    return ok;
 }
 
 int32_t mission_LoadBms(const char* name, int32_t useStdio) {
@@ -299,14 +338,15 @@ int32_t mission_LoadBms(const char* name, int32_t useStdio) {
     if (dcb_People == nullptr) return 0;
     dcb_ClearRecords(dcb_Waypoints, kDcbWaypoints);
     BmsStream s;
-    if (!header_Open(&s, name, useStdio)) {
+    if (!header_Open(&s, name, useStdio, true)) {
         dcb_ClearRecords(dcb_People, kDcbTotal);
         return 0;
     }
     BmsHeader& h = mission_World.header;
     limits_Report(h);
     const int32_t info = h.infoLength > 0 ? h.infoLength : 0;
-    bool ok = bms_Skip(&s, info) && records_Read(&s);
+    static RecordsLoaded loaded;
+    bool ok = bms_Skip(&s, info) && records_Read(&s, &loaded);
     if (ok) gpm_SetLodOption(h.lodOption);
     ok = ok && tables_Read(&s) && events_Pass(&s) && areas_Read(&s);
     bms_Close(&s);
@@ -314,7 +354,7 @@ int32_t mission_LoadBms(const char* name, int32_t useStdio) {
         mission_ResetWorld();
         return 0;
     }
-    weapons_Attach();
+    weapons_Attach(&loaded);
     le32_Write(h.bytes + 164, static_cast<uint32_t>(dcb_ItemCount));
     le32_Write(h.bytes + 168, static_cast<uint32_t>(dcb_DecorationCount));
     le32_Write(h.bytes + 172, static_cast<uint32_t>(dcb_MarkerCount));

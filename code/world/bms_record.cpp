@@ -8,6 +8,7 @@
 #include "world/bms_stream.h"
 #include "world/dcb.h"
 #include "world/person_ext.h"
+#include "world/world_local.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ void doors_Create(DCB* d, const ItemDef* def) {
         if (id < 0 || id >= kDoorRecords) break;
         if (n == 1) d->kind.building.firstDoor = id;
         door_Records[id] = DoorRecord{0, 0, def->openRate, def->maxAngle, d, static_cast<uint32_t>(n)};
+        if (id >= door_RecordsUsed) door_RecordsUsed = id + 1;
     }
 }
 
@@ -141,21 +143,24 @@ BinAngle bms_DegreesToAngle(int32_t degrees) {
 }
 
 int32_t dcb_CreateFromRecord(DCB* d, const uint8_t* rec, const TextTable* table) {
+    int32_t personFrom = 0;
+    return record_Create(d, rec, table, &personFrom);
+}
+
+int32_t record_Create(DCB* d, const uint8_t* rec, const TextTable* table, int32_t* personFrom) {
     if (d == nullptr || rec == nullptr) return 0;
-    std::memset(static_cast<void*>(d), 0, sizeof *d);
+    // Taken or refused, the object is cleared once, before anything is
+    // written into it.
     uint32_t itemId = bms_U32(rec + kItemId);
-    if (itemId == kItemPlayerSoldier) {
-        if (mission_Rules.multiplayer || (mission_Rules.options & 0x20)) return 0;
-        itemId = static_cast<uint32_t>(mission_Rules.localPlayer + 4999);
-        d->playerSlot = mission_Rules.localPlayer;
-    }
+    const bool soldier = itemId == kItemPlayerSoldier;
+    if (soldier) itemId = static_cast<uint32_t>(mission_Rules.localPlayer + 4999);
     int32_t defIndex = item_IndexOfId(itemId);
     if (defIndex < 0 || defIndex >= kItemDefMax) defIndex = 0;
     ItemDef* def = &itemdef_Table[defIndex];
-    if (!record_Allowed(rec, def)) {
-        std::memset(static_cast<void*>(d), 0, sizeof *d);
-        return 0;
-    }
+    dcb_ClearRecord(d);
+    if (soldier && (mission_Rules.multiplayer || (mission_Rules.options & 0x20))) return 0;
+    if (!record_Allowed(rec, def)) return 0;
+    if (soldier) d->playerSlot = mission_Rules.localPlayer;
     d->pos = {bms_I32(rec + kPos), bms_I32(rec + kPos + 4), bms_I32(rec + kPos + 8)};
     d->yaw = bms_CompassToYaw(bms_I16(rec + kYaw));
     d->pitch = bms_DegreesToAngle(bms_I16(rec + kPitch));
@@ -179,7 +184,7 @@ int32_t dcb_CreateFromRecord(DCB* d, const uint8_t* rec, const TextTable* table)
     const uint32_t nameNumber = bms_U32(rec + kNameNumber);
     if (nameNumber != 0 && table != nullptr) name_FromTable(d->name, sizeof d->name, table, "PeopleNames", "STRNAME", nameNumber);
     if (def->attributes & ITEMDEF_AIDATA) {
-        PersonExt* p = dcb_AttachPersonExt(d);
+        PersonExt* p = personext_AttachFrom(d, personFrom);
         if (p != nullptr) person_FillFromRecord(d, p, rec);
     }
     if (itemId == kItemWaypoint || itemId == kItemWaypoint2) {

@@ -298,6 +298,9 @@ struct DoorRecord {
     DCB* owner;
     uint32_t doorNumber;  // 1..30
 };
-// Mission lifetime: the door records.
+// Mission lifetime: the door records, and one above the highest record
+// filled since the reset (whoever fills a record raises it): those above it
+// are zero, so the reset clears only those below.
 extern DoorRecord door_Records[kDoorRecords];
+extern int32_t door_RecordsUsed;
 void door_ResetRecords();

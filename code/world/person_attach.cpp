@@ -6,11 +6,20 @@
 #include "world/dcb.h"
 #include "world/objclass.h"
 #include "world/person_ext.h"
+#include "world/world_local.h"
 
 PersonExt* dcb_AttachPersonExt(DCB* object) {
+    int32_t from = 0;
+    return personext_AttachFrom(object, &from);
+}
+
+PersonExt* personext_AttachFrom(DCB* object, int32_t* from) {
     if (object == nullptr) return nullptr;
-    for (PersonExt& p : personext_Table) {
+    for (int32_t i = *from; i < kPersonExtCount; ++i) {
+        PersonExt& p = personext_Table[i];
         if (p.owner != nullptr) continue;
+        *from = i + 1;
+        if (i >= personext_Used) personext_Used = i + 1;
         std::memset(static_cast<void*>(&p), 0, sizeof p);
         p.owner = object;
         object->person = &p;

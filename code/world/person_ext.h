@@ -83,9 +83,12 @@ struct PersonExt {
     AIController* controller;
 };
 
-// Process lifetime: the table; cleared with the object arrays.
+// Process lifetime: the table, cleared with the object arrays, and one above
+// the highest record attached since then (whoever fills a record raises
+// it): those above it are zero, so the reset clears only those below.
 constexpr int32_t kPersonExtCount = 1456;
 extern PersonExt personext_Table[kPersonExtCount];
+extern int32_t personext_Used;
 void personext_ResetAll();
 // The first free record, zeroed and linked with the object, with the
 // object's AI controller; a person of the org0 or org1 update joins the AI

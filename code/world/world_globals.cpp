@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "world/bms.h"
+#include "world/bms_stream.h"
 #include "world/ctrlreg.h"
 #include "world/person_ext.h"
 #include "world/world.h"
@@ -23,6 +24,7 @@ int32_t dcb_ItemCount = 0;
 int32_t dcb_DecorationCount = 0;
 int32_t dcb_MarkerCount = 0;
 DoorRecord door_Records[kDoorRecords];
+int32_t door_RecordsUsed = 0;
 MissionWorld mission_World;
 BmsGameRules mission_Rules = {0, 0, 0, 0, 2, 0, 0};
 
@@ -44,17 +46,24 @@ void dcb_ReleaseBlock() {
     dcb_People = dcb_Items = dcb_Decorations = dcb_Markers = dcb_Waypoints = nullptr;
 }
 
-void door_ResetRecords() { std::memset(static_cast<void*>(door_Records), 0, sizeof door_Records); }
+void door_ResetRecords() {
+    const int32_t used = door_RecordsUsed < kDoorRecords ? door_RecordsUsed : kDoorRecords;
+    if (used > 0) std::memset(static_cast<void*>(door_Records), 0, sizeof(DoorRecord) * static_cast<size_t>(used));
+    door_RecordsUsed = 0;
+}
 
 void mission_ResetRules() { mission_Rules = BmsGameRules{0, 0, 0, 0, 2, 0, 0}; }
 
 void world_Reset() {
     dcb_ReleaseBlock();
+    bms_FreeWholeBuffer();
     std::memset(dcb_Generations, 0, sizeof dcb_Generations);
     dcb_PeopleCount = dcb_ItemCount = dcb_DecorationCount = dcb_MarkerCount = 0;
+    door_RecordsUsed = kDoorRecords;
     door_ResetRecords();
     std::memset(static_cast<void*>(&mission_World), 0, sizeof mission_World);
     mission_ResetRules();
+    personext_Used = kPersonExtCount;
     personext_ResetAll();
     ctrlreg_ResetAll();
     partkind_ResetHandles();

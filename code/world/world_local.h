@@ -5,6 +5,8 @@
 
 #include "world/dcb.h"
 
+struct TextTable;
+
 // The object block: the allocation and the offset the arrays start at.
 struct DcbBlock {
     void* memory;  // from the C library's allocator; none without arrays
@@ -21,6 +23,15 @@ void dcb_ReleaseBlock();
 int32_t dcb_SlotOf(const void* p);
 // count records from first zeroed.
 void dcb_ClearRecords(DCB* first, int32_t count);
+// One record zeroed with aligned wide stores (a clear of this fixed size
+// compiled inline becomes a string store, which takes three times as long).
+void dcb_ClearRecord(DCB* object);
+// dcb_AttachPersonExt searching from *from on, which it leaves after the
+// record taken: a run of attaches in which nothing is freed passes over the
+// records it took only once.
+PersonExt* personext_AttachFrom(DCB* object, int32_t* from);
+// dcb_CreateFromRecord with its person's search kept in *personFrom.
+int32_t record_Create(DCB* object, const uint8_t* record, const TextTable* stringTable, int32_t* personFrom);
 // The world reset with the records left as they are: for the mission load,
 // which writes each record it keeps whole and zeroes the rest itself.
 void mission_ResetWorldButRecords();

@@ -1,5 +1,10 @@
 // The world emptied before a mission load and when a game restarts.
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ai/ai.h"
 #include "combat/combat.h"
@@ -11,6 +16,24 @@
 
 void dcb_ClearRecords(DCB* first, int32_t count) {
     if (first != nullptr && count > 0) std::memset(static_cast<void*>(first), 0, sizeof(DCB) * static_cast<size_t>(count));
+}
+
+void dcb_ClearRecord(DCB* object) {
+#if defined(__SSE2__)
+    // Records lie 8 bytes apart from 16: the ends take one unaligned store
+    // each and the rest aligned ones, as a store across two cache lines of a
+    // record not yet in the cache costs several times an aligned one.
+    static_assert(sizeof(DCB) >= 32);
+    auto* at = reinterpret_cast<unsigned char*>(object);
+    unsigned char* const end = at + sizeof(DCB);
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), zero);
+    auto* p = reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(at) + 16) & ~uintptr_t{15});
+    for (; p + 16 <= end; p += 16) _mm_store_si128(reinterpret_cast<__m128i*>(p), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), zero);
+#else
+    std::memset(static_cast<void*>(object), 0, sizeof(DCB));
+#endif
 }
 
 void mission_ResetWorldButRecords() {

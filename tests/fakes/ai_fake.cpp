@@ -1,7 +1,50 @@
 // The AI's entry points as the program's tests watch them: each records its
 // call.
+#include "fakes/ai_fake.h"
+
 #include "ai/ai.h"
 #include "fakes/fake_log.h"
+#include "world/dcb.h"
+
+namespace {
+
+// Test lifetime: the persons the controllers were made for, and the team
+// each last joined. A controller is the address of its entry, never read.
+struct FakeController {
+    DCB* person;
+    int32_t team;
+};
+FakeController g_controllers[kAiFakeControllers];
+int32_t g_controllerCount = 0;
+AITeam g_teams[kAiFakeTeams];
+
+FakeController* controller_Entry(const AIController* c) {
+    for (int32_t i = 0; i < g_controllerCount; ++i)
+        if (reinterpret_cast<const AIController*>(&g_controllers[i]) == c) return &g_controllers[i];
+    return nullptr;
+}
+
+uint32_t person_Id(const DCB* person) { return person != nullptr ? person->objectId : 0; }
+
+}  // namespace
+
+AiFakeSetup ai_Fake;
+
+void ai_ResetFake() {
+    ai_Fake = AiFakeSetup{};
+    g_controllerCount = 0;
+    for (int32_t i = 0; i < kAiFakeTeams; ++i) g_teams[i].id = i;
+}
+
+DCB* ai_FakePersonOf(const AIController* controller) {
+    const FakeController* e = controller_Entry(controller);
+    return e != nullptr ? e->person : nullptr;
+}
+
+int32_t ai_FakeTeamOf(const AIController* controller) {
+    const FakeController* e = controller_Entry(controller);
+    return e != nullptr ? e->team : -1;
+}
 
 void ainode_FreeAll() { fake_Record("ainode_FreeAll"); }
 void ainode_FreePathSearch() { fake_Record("ainode_FreePathSearch"); }
@@ -9,4 +52,27 @@ void ainode_FreePathSearch() { fake_Record("ainode_FreePathSearch"); }
 int32_t wingman_OpenMenu(DCB*) {
     fake_Record("wingman_OpenMenu");
     return 0;
+}
+
+AIController* ai_GetController(DCB* person) {
+    fake_Record("ai_GetController(%u)", person_Id(person));
+    if (!ai_Fake.controllers || person == nullptr) return nullptr;
+    for (int32_t i = 0; i < g_controllerCount; ++i)
+        if (g_controllers[i].person == person) return reinterpret_cast<AIController*>(&g_controllers[i]);
+    if (g_controllerCount >= kAiFakeControllers) return nullptr;
+    g_controllers[g_controllerCount] = FakeController{person, -1};
+    return reinterpret_cast<AIController*>(&g_controllers[g_controllerCount++]);
+}
+
+AITeam* ai_GetTeam(int32_t id) {
+    fake_Record("ai_GetTeam(%d)", id);
+    if (!ai_Fake.teams || id < 0 || id >= kAiFakeTeams) return nullptr;
+    g_teams[id].id = id;
+    return &g_teams[id];
+}
+
+void AITeam::AddMember(AIController* controller) {
+    FakeController* e = controller_Entry(controller);
+    fake_Record("AITeam::AddMember(%d,%u)", id, person_Id(e != nullptr ? e->person : nullptr));
+    if (e != nullptr) e->team = id;
 }

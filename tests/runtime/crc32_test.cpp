@@ -37,19 +37,45 @@ uint32_t crcBitwise(const uint8_t* p, int32_t length) {
     return r;
 }
 
-TEST(Crc32, AgreesWithTheBitwiseFormAtEveryLengthAndAlignment) {
+using CrcForm = uint32_t (*)(const void*, int32_t);
+
+struct CrcPath {
+    const char* name;
+    CrcForm compute;
+};
+
+// Each way of computing, over every length to 300 (the folding starts at 64
+// and takes four lanes of 16 bytes a step, then single blocks, then a tail
+// under 16) at sixteen alignments, random lengths to 4 KB and one long run.
+TEST(Crc32, EveryPathAgreesWithTheBitwiseFormAtEveryLengthAndAlignment) {
     std::mt19937 random(20261227);
-    std::vector<uint8_t> buffer(4096 + 16);
+    std::vector<uint8_t> buffer(70000 + 16);
     for (uint8_t& b : buffer) b = static_cast<uint8_t>(random());
-    for (int32_t length = 0; length <= 40; ++length)
-        for (int offset = 0; offset < 16; ++offset)
-            ASSERT_EQ(crc32_Compute(buffer.data() + offset, length), crcBitwise(buffer.data() + offset, length))
-                << "length " << length << " offset " << offset;
-    for (int i = 0; i < 200; ++i) {
-        const int offset = static_cast<int>(random() % 16);
-        const auto length = static_cast<int32_t>(random() % 4097);
-        ASSERT_EQ(crc32_Compute(buffer.data() + offset, length), crcBitwise(buffer.data() + offset, length))
-            << "length " << length << " offset " << offset;
+    const CrcPath paths[] = {{"tables", crc32_ComputeTables}, {"folded", crc32_ComputeFolded}, {"chosen", crc32_Compute}};
+    for (const CrcPath& path : paths) {
+        for (int32_t length = 0; length <= 300; ++length)
+            for (int offset = 0; offset < 16; ++offset)
+                ASSERT_EQ(path.compute(buffer.data() + offset, length), crcBitwise(buffer.data() + offset, length))
+                    << path.name << " length " << length << " offset " << offset;
+        for (int i = 0; i < 200; ++i) {
+            const int offset = static_cast<int>(random() % 16);
+            const auto length = static_cast<int32_t>(random() % 4097);
+            ASSERT_EQ(path.compute(buffer.data() + offset, length), crcBitwise(buffer.data() + offset, length))
+                << path.name << " length " << length << " offset " << offset;
+        }
+        ASSERT_EQ(path.compute(buffer.data() + 3, 70000), crcBitwise(buffer.data() + 3, 70000)) << path.name;
+    }
+}
+
+TEST(Crc32, ThePathsGiveTheCheckValuesAndTheInitialValueForNothing) {
+    uint8_t all[256];
+    for (int i = 0; i < 256; ++i) all[i] = static_cast<uint8_t>(i);
+    for (CrcForm compute : {crc32_ComputeTables, crc32_ComputeFolded}) {
+        EXPECT_EQ(compute(all, 256), 0x494A116Au);
+        EXPECT_EQ(compute("123456789", 9), 0x0376E6E7u);
+        EXPECT_EQ(compute(all, 0), 0xFFFFFFFFu);
+        EXPECT_EQ(compute(all, -70), 0xFFFFFFFFu);
+        EXPECT_EQ(compute(nullptr, 100), 0xFFFFFFFFu);
     }
 }
 

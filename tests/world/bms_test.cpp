@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/crc32.h"
+#include "world/bms_stream.h"
 #include "testkit/boxes.h"
 #include "world_fixture.h"
 
@@ -373,6 +374,97 @@ TEST_F(Bms, EverySlotALoadLeavesIsZeroAfterAFullerMission) {
             const int32_t dirty = zeroFrom(first + counts[a]);
             EXPECT_TRUE(dirty == -1 || dirty >= first + limits[a]) << n.name << " array " << a << " slot " << dirty;
         }
+    }
+}
+
+std::vector<uint8_t> BlockBytes() {
+    return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(dcb_People),
+                                reinterpret_cast<const uint8_t*>(dcb_People + kDcbTotal));
+}
+std::vector<uint8_t> PersonBytes() {
+    return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(personext_Table),
+                                reinterpret_cast<const uint8_t*>(personext_Table + kPersonExtCount));
+}
+// The door records field by field (their padding is nobody's).
+bool DoorsEqual(const std::vector<DoorRecord>& a) {
+    for (int32_t i = 0; i < kDoorRecords; ++i) {
+        const DoorRecord& x = a[static_cast<size_t>(i)];
+        const DoorRecord& y = door_Records[i];
+        if (x.state != y.state || x.progress != y.progress || x.openRate != y.openRate || x.maxAngle != y.maxAngle ||
+            x.owner != y.owner || x.doorNumber != y.doorNumber)
+            return false;
+    }
+    return true;
+}
+
+// A slot is not zeroed before the fields the conversion writes: what an
+// earlier mission left in every slot, person record and door record it used
+// must still be gone, byte for byte, after the next load.
+TEST_F(Bms, ALoadOverAnEarlierMissionsLeftoversGivesTheWorldOfALoadIntoZeroedMemory) {
+    std::string description = kBmsDefaultDescription;
+    description += "item 4600 object=20 pos=1,2,3\n";  // "4Team": refused in this game, its slot zeroed
+    description += "organic 4520 object=21 pos=5,6,0 team=1 group=3 accuracy=25 goal=2 label=Bravo\n";
+    WriteFile("m.bms", Mission(description));
+    ASSERT_EQ(mission_LoadBms("m.bms", 0), 1);
+    ASSERT_EQ(dcb_ItemCount, 4);
+    ASSERT_EQ(dcb_Items[2].def, nullptr);
+    const std::vector<uint8_t> block = BlockBytes();
+    const std::vector<uint8_t> people = PersonBytes();
+    const std::vector<DoorRecord> doors(door_Records, door_Records + kDoorRecords);
+    for (const uint8_t garbage : {0x00, 0xFF, 0xA5}) {
+        std::memset(static_cast<void*>(dcb_People), garbage, sizeof(DCB) * kDcbTotal);
+        std::memset(static_cast<void*>(personext_Table), garbage, sizeof(PersonExt) * 40);
+        personext_Used = 40;
+        std::memset(static_cast<void*>(door_Records), garbage, sizeof(DoorRecord) * 90);
+        door_RecordsUsed = 90;
+        ASSERT_EQ(mission_LoadBms("m.bms", 0), 1) << int{garbage};
+        EXPECT_TRUE(BlockBytes() == block) << int{garbage};
+        EXPECT_TRUE(PersonBytes() == people) << int{garbage};
+        EXPECT_TRUE(DoorsEqual(doors)) << int{garbage};
+    }
+}
+
+TEST_F(Bms, TheResetClearsEveryDoorAndPersonRecordTakenAndNoneAbove) {
+    WriteFile("m.bms", Mission());
+    ASSERT_EQ(mission_LoadBms("m.bms", 0), 1);
+    EXPECT_EQ(door_RecordsUsed, 2);
+    EXPECT_EQ(personext_Used, 2);
+    ASSERT_NE(door_Records[1].owner, nullptr);
+    mission_ResetWorld();
+    EXPECT_EQ(door_RecordsUsed, 0);
+    EXPECT_EQ(personext_Used, 0);
+    EXPECT_EQ(door_Records[0].owner, nullptr);
+    EXPECT_EQ(door_Records[1].doorNumber, 0u);
+    EXPECT_EQ(personext_Table[1].owner, nullptr);
+    // Whoever fills a record above the mark raises it, and the reset then
+    // reaches it.
+    door_Records[500].state = 2;
+    door_RecordsUsed = 501;
+    personext_Table[700].aiFlags = 1;
+    personext_Used = 701;
+    mission_ResetWorld();
+    EXPECT_EQ(door_Records[500].state, 0u);
+    EXPECT_EQ(personext_Table[700].aiFlags, 0u);
+}
+
+// Files longer than the whole-file buffer takes are read part by part,
+// through the same checks, into the same world.
+TEST_F(Bms, AFileTooLongToReadWholeLoadsTheSameWorldPartByPart) {
+    const std::vector<uint8_t> bytes = Mission();
+    WriteFile("m.bms", bytes);
+    std::vector<uint8_t> longer = bytes;
+    longer.resize(static_cast<size_t>(kBmsWholeFileLimit) + 16, 0x5A);
+    WriteFile("long.bms", longer);
+    ASSERT_EQ(mission_LoadBms("m.bms", 0), 1);
+    const std::vector<uint8_t> block = BlockBytes();
+    const int32_t zones = mission_World.zoneCount;
+    const int32_t areas = mission_World.areaCount;
+    for (const int32_t useStdio : {0, 1}) {
+        ASSERT_EQ(mission_LoadBms("long.bms", useStdio), 1) << useStdio;
+        EXPECT_TRUE(BlockBytes() == block) << useStdio;
+        EXPECT_EQ(mission_World.zoneCount, zones);
+        EXPECT_EQ(mission_World.areaCount, areas);
+        EXPECT_STREQ(mission_World.areas[1].exitName, "m02.bms");
     }
 }
 

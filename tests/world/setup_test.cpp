@@ -192,6 +192,63 @@ TEST_F(ObjectSetup, LinkingSetsUpDecorationsAndItemsBeforeTheirSpawnsAndPeopleLa
     EXPECT_NE(dcb_Decorations[0].flags & DCB_STATIC, 0u);
 }
 
+// A person's extension takes its controller, and org0 and org1 people join
+// their group's team (none for group 0), org2 people team 1; nobody else
+// joins, and a missing controller or team is no join.
+TEST_F(ObjectSetup, APersonJoinsTheTeamItsControlCodeAndGroupGive) {
+    const struct {
+        const char* what;
+        const char* code;
+        int16_t group;
+        int32_t controllers, teams;
+        std::vector<std::string> calls;
+        int32_t team;  // joined; -1 none
+    } cases[] = {
+        {"org0", "org0", 3, 1, 1, {"ai_GetController(40)", "ai_GetTeam(3)", "AITeam::AddMember(3,40)"}, 3},
+        {"org1", "org1", 63, 1, 1, {"ai_GetController(40)", "ai_GetTeam(63)", "AITeam::AddMember(63,40)"}, 63},
+        {"org1 of group 0", "org1", 0, 1, 1, {"ai_GetController(40)"}, -1},
+        {"org2 of any group", "org2", 7, 1, 1, {"ai_GetController(40)", "ai_GetTeam(1)", "AITeam::AddMember(1,40)"}, 1},
+        {"org2 of group 0", "org2", 0, 1, 1, {"ai_GetController(40)", "ai_GetTeam(1)", "AITeam::AddMember(1,40)"}, 1},
+        {"another control code", "Null", 4, 1, 1, {"ai_GetController(40)"}, -1},
+        {"no controller", "org1", 3, 0, 1, {"ai_GetController(40)"}, -1},
+        {"no team", "org0", 3, 1, 0, {"ai_GetController(40)", "ai_GetTeam(3)"}, -1},
+    };
+    ItemDef* def = &itemdef_Table[kDefSoldier];
+    for (const auto& c : cases) {
+        mission_ResetWorld();
+        ai_ResetFake();
+        ai_Fake.controllers = c.controllers;
+        ai_Fake.teams = c.teams;
+        ctrlcode_BindHandlers(c.code, def);
+        DCB* person = Place(5, def, 40);
+        person->controlUpdate = def->update;
+        person->group = c.group;
+        fake_ResetLog();
+        PersonExt* p = dcb_AttachPersonExt(person);
+        ASSERT_NE(p, nullptr) << c.what;
+        std::vector<std::string> calls;
+        for (int i = 0; i < fake_Log.count && i < kFakeLogSize; ++i) calls.emplace_back(fake_Log.call[i]);
+        EXPECT_EQ(calls, c.calls) << c.what;
+        EXPECT_EQ(ai_FakePersonOf(p->controller), c.controllers ? person : nullptr) << c.what;
+        EXPECT_EQ(ai_FakeTeamOf(p->controller), c.team) << c.what;
+    }
+}
+
+// The load joins each person as it converts its record.
+TEST_F(ObjectSetup, TheLoadJoinsEachPersonToItsTeam) {
+    WriteFile("m.bms", Mission());
+    fake_ResetLog();
+    ASSERT_EQ(mission_LoadBms("m.bms", 0), 1);
+    std::vector<std::string> joins;
+    for (int i = 0; i < fake_Log.count && i < kFakeLogSize; ++i)
+        if (std::strncmp(fake_Log.call[i], "AITeam::", 8) == 0) joins.emplace_back(fake_Log.call[i]);
+    // The player's soldier (org2) joins team 1, the org1 soldier of group 2
+    // its group's team.
+    EXPECT_EQ(joins, (std::vector<std::string>{"AITeam::AddMember(1,7)", "AITeam::AddMember(2,8)"}));
+    EXPECT_EQ(ai_FakeTeamOf(dcb_People[0].person->controller), 1);
+    EXPECT_EQ(ai_FakeTeamOf(dcb_People[1].person->controller), 2);
+}
+
 TEST_F(ObjectSetup, PersonExtensionsRunOutCleanly) {
     for (int32_t i = 0; i < kPersonExtCount; ++i) ASSERT_NE(dcb_AttachPersonExt(dcb_FromIndex(i)), nullptr);
     DCB* extra = dcb_FromIndex(kPersonExtCount);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "combat/combat.h"
+#include "fakes/ai_fake.h"
 #include "fakes/combat_fake.h"
 #include "fakes/fake_log.h"
 #include "mkbms/bms_write.h"
@@ -38,6 +39,7 @@ class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fake_ResetProcess();
+        ai_ResetFake();
         heaps = std::make_unique<GlobalHeaps>(0x800000);
         dcb_AllocArrays();
     }
