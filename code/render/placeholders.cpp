@@ -25,6 +25,16 @@ void weather_ClearDrops() {}
 // The environment keeps no values yet: only the terrain's handler reads the
 // two files.
 uint32_t env_VertexRgb = 0;
+uint32_t env_InverseTerrainRgb = 0x808080;
+EnvFlicker env_Flicker;
+
+// No view is set up yet: nothing lies in front of it. Without a visibility
+// table every object counts as visible.
+RenderView render_View;
+int32_t render_TestVisibleBit(const DCB*, int32_t) { return 1; }
+
+// The shared draw buffer is not built yet: nothing is drawn.
+void wake_DrawPrimitive(int32_t, const WakeVertex*, int32_t) {}
 void env_SetDefaults() {}
 
 static int32_t env_ReadOne(const char* base, const char* extension, EnvTerrainLineHandler handler) {

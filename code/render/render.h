@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#include "runtime/math_fixed.h"
+
+struct DCB;
+
 // 1 while the local player looks through a scope or binoculars.
 int32_t optics_IsActive();
 // The option that lets optics work in any view (command 29 flips it).
@@ -38,11 +42,47 @@ using EnvTerrainLineHandler = int32_t (*)(TokenList* tokens, int32_t line);
 void env_SetDefaults();
 int32_t env_ReadTerrainEnvFiles(const char* terrainBase, const char* environmentBase, EnvTerrainLineHandler handler);
 extern uint32_t env_VertexRgb;
+// The inverse of the terrain colour: per channel min(32640 / channel, 255),
+// 128 for a zero channel (0x00RRGGBB); 0x808080 before any environment.
+extern uint32_t env_InverseTerrainRgb;
+// The flicker ring: 256 values (16.16, 0 to 65535) and the index of the
+// newest, advanced by the environment update.
+struct EnvFlicker {
+    int32_t ring[256];
+    uint32_t newest;
+};
+extern EnvFlicker env_Flicker;
+
+// The view the frame is drawn from: the eye, the forward vector (2.22), its
+// plane offset and the near limit that a point's depth along it must pass.
+struct RenderView {
+    FixVec eye;
+    int32_t forward[3];
+    int32_t planeOffset;
+    int32_t nearLimit;
+};
+extern RenderView render_View;
+// 1 when the object's visibility word of this frame has the bit, or the
+// object lies outside the visibility table; else 0.
+int32_t render_TestVisibleBit(const DCB* object, int32_t bit);
+
+// The 36-byte vertex of the shared dynamic draw buffer (vertex format
+// 0x2C2): render-frame position, diffuse, specular and two coordinate pairs.
+struct WakeVertex {
+    float x, y, z;
+    uint32_t diffuse, specular;
+    float u0, v0, u1, v1;
+};
+static_assert(sizeof(WakeVertex) == 36);
+constexpr int32_t kWakePrimTriangleList = 4;
+// count vertices drawn through the shared buffer as a primitive of type 4
+// (triangle list), 5 (strip), 6 (fan), 2 (line list) or 3 (line strip);
+// any other type, or more than 1024 vertices, draws nothing.
+void wake_DrawPrimitive(int32_t type, const WakeVertex* vertices, int32_t count);
 
 // Object shadows: on while the setting is 1 or more (higher values change
 // only how they are drawn). A caster registered for an object, of type 0
 // (an object) or 1 (a person), gives its handle; 0 once 256 are registered.
-struct DCB;
 extern int32_t shadow_Setting;
 uint16_t shadow_AddCaster(DCB* object, int32_t type);
 
