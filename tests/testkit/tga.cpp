@@ -5,16 +5,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "mkimage/tga_write.h"
+
 namespace gfx8test {
-
-namespace {
-
-void put16(std::vector<uint8_t>* out, uint32_t v) {
-    out->push_back(static_cast<uint8_t>(v));
-    out->push_back(static_cast<uint8_t>(v >> 8));
-}
-
-}  // namespace
 
 int ChannelDiff(uint32_t a, uint32_t b, bool withAlpha) {
     int worst = 0;
@@ -26,19 +19,7 @@ int ChannelDiff(uint32_t a, uint32_t b, bool withAlpha) {
 }
 
 bool tga_Write(const std::string& path, const Image& image) {
-    if (image.width == 0 || image.height == 0 || image.width > 0xFFFF || image.height > 0xFFFF) return false;
-    std::vector<uint8_t> out;
-    out.reserve(18 + image.argb.size() * 4);
-    for (uint8_t b : {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}) out.push_back(b);
-    put16(&out, image.width);
-    put16(&out, image.height);
-    out.push_back(32);
-    out.push_back(0x28);  // 8 alpha bits, top row first
-    for (uint32_t p : image.argb)
-        for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(p >> (8 * k)));
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    return static_cast<bool>(f);
+    return tga_WriteFile(path, image.width, image.height, image.argb);
 }
 
 bool tga_Read(const std::string& path, Image* image) {

@@ -1,0 +1,35 @@
+#include "mkimage/tga_write.h"
+
+#include <fstream>
+
+namespace {
+
+void put16(std::vector<uint8_t>* out, uint32_t v) {
+    out->push_back(static_cast<uint8_t>(v));
+    out->push_back(static_cast<uint8_t>(v >> 8));
+}
+
+}  // namespace
+
+std::vector<uint8_t> tga_Encode(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb) {
+    if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF) return {};
+    if (argb.size() != static_cast<size_t>(width) * height) return {};
+    std::vector<uint8_t> out;
+    out.reserve(18 + argb.size() * 4);
+    for (uint8_t b : {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}) out.push_back(b);
+    put16(&out, width);
+    put16(&out, height);
+    out.push_back(32);
+    out.push_back(0x28);  // 8 alpha bits, top row first
+    for (uint32_t p : argb)
+        for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(p >> (8 * k)));
+    return out;
+}
+
+bool tga_WriteFile(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint32_t>& argb) {
+    const std::vector<uint8_t> bytes = tga_Encode(width, height, argb);
+    if (bytes.empty()) return false;
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f.flush());
+}
