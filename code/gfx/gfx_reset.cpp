@@ -4,6 +4,7 @@
 #include "gfx/glib2/ghw_local.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/gsys.h"
+#include "gfx/light.h"
 #include "gfx/mission_gfx.h"
 #include "gfx/model_draw.h"
 #include "gfx/pcx_loader.h"
@@ -17,4 +18,5 @@ void gfx_Reset() {
     model_ResetDraws();
     model_ResetWords();
     gsys_ResetProcess();
+    light_ResetProcess();
 }
