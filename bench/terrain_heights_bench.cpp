@@ -2,24 +2,18 @@
 // loaded through the terrain's own reader) against a plain float bilinear
 // lookup of the same points on a float copy of its height map.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "mkterrain/terrain_write.h"
 #include "ratio_report.h"
-#include "render/render.h"
-#include "runtime/game/process_reset.h"
-#include "runtime/mem.h"
-#include "terrain/polytrn_config.h"
 #include "terrain/polytrn_height.h"
 #include "terrain/polytrn_maps.h"
+#include "terrain_sample.h"
 
 namespace {
 
@@ -34,20 +28,7 @@ struct Terrain {
 Terrain& terrain() {
     static Terrain t = [] {
         Terrain out;
-        process_Reset();
-        if (mem_InitGlobalHeaps(0x2000000, 0x200000, 0x100000) != 0) std::abort();
-        std::string folder = (std::filesystem::temp_directory_path() / "terrain_bench_XXXXXX").string();
-        if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) std::abort();
-        TerrainSet set;
-        terrain_MakeSet(1, "default", &set);
-        for (const auto& [name, bytes] : set)
-            std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        polytrn_BeginRead();
-        env_ReadTerrainEnvFiles("sample", "sample", polytrn_ParseTerrainLine);
-        if (polytrn_FinishRead() != nullptr) std::abort();
-        polytrn_TakeConfig(&polytrn_Read.config);
-        polytrn_LoadHeightMap();
-        if (polytrn_Maps.heights == nullptr) std::abort();
+        const std::string folder = bench_LoadSampleHeights("terrain_bench");
         out.heights.resize(1025 * 1025);
         for (int32_t l = 0; l <= 1024; ++l)
             for (int32_t c = 0; c <= 1024; ++c)

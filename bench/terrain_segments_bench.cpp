@@ -6,7 +6,6 @@
 // that of their costs per 1,000 units. Beside it, the rate at which the
 // level-4 cells of the sample poly data decode (vertices and eight strips).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,19 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "mkterrain/terrain_write.h"
 #include "ratio_report.h"
-#include "render/render.h"
-#include "runtime/game/process_reset.h"
-#include "runtime/mem.h"
-#include "terrain/polytrn_config.h"
 #include "terrain/polytrn_lod.h"
 #include "terrain/polytrn_maps.h"
 #include "terrain/polytrn_surface.h"
+#include "terrain_sample.h"
 
 namespace {
 
@@ -41,21 +35,7 @@ struct Scene {
 Scene& scene() {
     static Scene s = [] {
         Scene out;
-        process_Reset();
-        if (mem_InitGlobalHeaps(0x2000000, 0x200000, 0x100000) != 0) std::abort();
-        std::string folder = (std::filesystem::temp_directory_path() / "terrain_segments_XXXXXX").string();
-        if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) std::abort();
-        TerrainSet set;
-        terrain_MakeSet(1, "default", &set);
-        for (const auto& [name, bytes] : set)
-            std::ofstream(name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        polytrn_BeginRead();
-        env_ReadTerrainEnvFiles("sample", "sample", polytrn_ParseTerrainLine);
-        if (polytrn_FinishRead() != nullptr) std::abort();
-        polytrn_TakeConfig(&polytrn_Read.config);
-        polytrn_LoadHeightMap();
-        if (polytrn_Maps.heights == nullptr) std::abort();
+        const std::string folder = bench_LoadSampleHeights("terrain_segments");
         polytrn_InitLevels(1024, 64, polytrn_Maps.heights, polytrn_Maps.config.polyDataName);
         if (polytrn_BuildBounds() != 0 || !polytrn_LevelExists(4)) std::abort();
         polytrn_SetDetailScale(polytrn_Maps.config.detailDensity);

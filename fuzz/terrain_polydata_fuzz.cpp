@@ -9,8 +9,8 @@
 
 #include "fuzz_support.h"
 #include "runtime/game/process_reset.h"
-#include "terrain/polytrn_local.h"
 #include "terrain/polytrn_lod.h"
+#include "terrain/polytrn_maps.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool entered = false;
@@ -22,9 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     process_Reset();
     fuzz_InitHeaps();
     fuzz_WriteFile("f.pd", data, size);
-    auto* heights = static_cast<uint16_t*>(polytrn_Alloc(kTerrainMapSamples * 2, "PolyTrn Depth", "depthmap"));
-    fuzz_Check(heights != nullptr);
-    for (int32_t i = 0; i < kTerrainMapSamples; ++i) heights[i] = static_cast<uint16_t>(i * 7);
+    // The height map lives outside the heaps, made once; a height chunk
+    // replaces the copy the load is given.
+    static const std::vector<uint16_t> pattern = [] {
+        std::vector<uint16_t> out(kTerrainMapSamples);
+        for (int32_t i = 0; i < kTerrainMapSamples; ++i) out[i] = static_cast<uint16_t>(i * 7);
+        return out;
+    }();
+    static std::vector<uint16_t> map;
+    map = pattern;
+    uint16_t* heights = map.data();
     const FuzzHeapUse before = fuzz_HeapUse(&mem_MainHeap);
     polytrn_InitLevels(1024, 64, heights, "f.pd");
     fuzz_Check(polytrn_Lod.levelCount >= 0 && polytrn_Lod.levelCount <= kLodLevelsUsed);

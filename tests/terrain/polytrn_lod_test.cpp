@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "mkterrain/polydata_write.h"
+#include "runtime/errlog.h"
 #include "runtime/mem.h"
 #include "terrain/polytrn_bits.h"
 #include "terrain/polytrn_height.h"
@@ -257,8 +259,23 @@ TEST_F(TerrainLevels, DamagedFilesLeaveEveryLevelAbsentAndTheHeightsAlone) {
         uint32_t count = 0, total = 0, gaps = 0;
         mem_GetStats(&count, &total, &gaps);
         {
-            InVariant in("polydata");
+            // In a folder of its own, with the error log on: one line names the file.
+            TerrainBytes bytes;
+            ASSERT_TRUE(tool_ReadFile((variantFolder("polydata") / file).string(), &bytes));
+            ScratchFolder folder("terrain_lod");
+            ASSERT_TRUE(tool_WriteFile(file, bytes));
+            errlog_Enable(1);
             polytrn_InitLevels(1024, 64, polytrn_Maps.heights, file);
+            polytrn_InitLevels(1024, 64, polytrn_Maps.heights, "missing.pd");
+            errlog_Reset();
+            std::ifstream log("_errlog.txt");
+            std::string line;
+            int32_t lines = 0;
+            while (std::getline(log, line)) {
+                ++lines;
+                EXPECT_NE(line.find(file), std::string::npos) << line;
+            }
+            EXPECT_EQ(lines, 1) << file;
         }
         EXPECT_EQ(polytrn_Lod.levelCount, 0) << file;
         for (int32_t level = 0; level < kLodLevelRecords; ++level) EXPECT_EQ(polytrn_LevelExists(level), 0) << file;
