@@ -148,6 +148,15 @@ bool def_HasWeapons(const ItemDef* def) {
     return false;
 }
 
+// The slot a few records on, asked for writing while this one is converted:
+// its cache lines then arrive during the conversion rather than stalling the
+// clear, which writes every one of them.
+constexpr int32_t kRecordsAhead = 4;
+void record_Prefetch(const DCB* slot) {
+    const auto* at = reinterpret_cast<const char*>(slot);
+    for (size_t b = 0; b < sizeof(DCB); b += 64) __builtin_prefetch(at + b, 1);
+}
+
 // Each kind's records are read in one block; those past the array's limit
 // are passed over. The converter writes each kept record whole, so only the
 // slots after them are zeroed here.
@@ -164,6 +173,7 @@ bool records_Read(BmsStream* s, RecordsLoaded* loaded) {
         if (block == nullptr) return false;
         for (int32_t i = 0; i < kept; ++i) {
             DCB* d = &(*a.array)[i];
+            if (i + kRecordsAhead < kept) record_Prefetch(d + kRecordsAhead);
             if (!record_Create(d, block + i * kBmsRecordSize, nullptr, &loaded->personFrom)) continue;
             if (part < 2 && d->defIndex != 0 && def_HasWeapons(d->def)) loaded->carriers[loaded->carrierCount++] = d;
         }

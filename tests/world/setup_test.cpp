@@ -38,6 +38,40 @@ TEST_F(ObjectSetup, TheBoxOfAModelsBoundsIsTakenIn64Bits) {
     }
 }
 
+// The set-up reads its object's model: the box of its bounds, its radius and
+// its definition's attach points, unscaled and at scale 2.0.
+TEST_F(ObjectSetup, TheModelGivesTheBoxRadiusAndAttachPoints) {
+    FakeModel model{{-0x10000, -0x20000, 0}, {0x10000, 0x20000, 0x20000}, 0x30000, {"LOOK", "WHEEL", "TARGET", "GUN"}};
+    const struct {
+        int32_t scale;
+        FixVec centre;
+        int32_t boxRadius, radius;
+    } cases[] = {{0, {0, 0, 0x10000}, 159744, 0x34000}, {0x20000, {0, 0, 0x20000}, 319488, 0x64000}};
+    ItemDef* carrier = &itemdef_Table[kDefCarrier];
+    for (const auto& c : cases) {
+        carrier->targetPoint = carrier->lookPoint = 0;
+        DCB* d = Place(kDcbPeople, carrier, 1);
+        d->hitPoints = 5;
+        d->scale = c.scale;
+        fake_UseModel(d, &model);
+        dcb_SetupObject(d);
+        EXPECT_EQ(d->boxCentre.x, c.centre.x);
+        EXPECT_EQ(d->boxCentre.y, c.centre.y);
+        EXPECT_EQ(d->boxCentre.z, c.centre.z);
+        EXPECT_EQ(d->boxRadius, c.boxRadius) << c.scale;
+        EXPECT_EQ(d->radius, c.radius) << c.scale;
+        EXPECT_EQ(carrier->lookPoint, 1);
+        EXPECT_EQ(carrier->targetPoint, 3);
+        EXPECT_EQ(carrier->weapons[0].attachPoint, 4);  // "GUN"
+    }
+    // An object without a model keeps the radius of its record.
+    DCB* bare = Place(kDcbPeople + 1, carrier, 2);
+    bare->radius = 0x12345;
+    dcb_SetupObject(bare);
+    EXPECT_EQ(bare->radius, 0x12345);
+    EXPECT_EQ(bare->boxRadius, 0);
+}
+
 TEST_F(ObjectSetup, FlagsSignaturesAndPosesByTheDefinition) {
     ItemDef* crate = &itemdef_Table[kDefCrate];
     crate->attributes = ITEMDEF_NO_TARGET | ITEMDEF_EASY;

@@ -1,6 +1,7 @@
 // The world's test fixture: a process at its start with its heaps and the
-// object block, the definitions of the default mission made in code, and
-// missions written by the mission writer into a scratch game folder.
+// object block, the definitions of the default mission made in code,
+// missions written by the mission writer into a scratch game folder, and
+// models made in code for the set-up to read.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "fakes/ai_fake.h"
 #include "fakes/combat_fake.h"
 #include "fakes/fake_log.h"
+#include "gfx/mission_gfx.h"
 #include "mkbms/bms_write.h"
 #include "testkit/heaps.h"
 #include "testkit/scratch.h"
@@ -35,15 +37,32 @@ enum FixtureDef {
     kDefCount
 };
 
+// A model as the set-up reads one: its bounds and radius (16.16), and its
+// attach-point names in list order. The graphics layer's model queries
+// answer from the one an object's model pointer is (fake_UseModel), and a
+// pointer that is no such model has no size, as before the models exist.
+struct FakeModel {
+    FixVec min, max;
+    int32_t radius;
+    std::vector<const char*> attachPoints;
+};
+// The model given to the object: its pointer, and the attach-point names the
+// graphics fake answers with (one list for every model, so the last given).
+void fake_UseModel(DCB* object, FakeModel* model);
+// No model known any more (each test's start).
+void fake_ForgetModels();
+
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fake_ResetProcess();
         ai_ResetFake();
+        fake_ForgetModels();
         heaps = std::make_unique<GlobalHeaps>(0x800000);
         dcb_AllocArrays();
     }
     void TearDown() override {
+        fake_ForgetModels();
         heaps.reset();
         fake_ResetProcess();
     }
