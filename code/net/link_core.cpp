@@ -12,8 +12,16 @@ uint8_t* header(uint8_t* d, uint32_t sequence, uint32_t acknowledge) {
     return d + kLinkHeaderSize;
 }
 
-int32_t sendOut(const NetLink* link, const uint8_t* bytes, uint32_t length) {
-    return link->send(link->sink, bytes, length);
+// Where a datagram is built: in the sink's own room when it lends it, else
+// in the caller's stack buffer, which send then copies.
+uint8_t* buildIn(const NetLink* link, uint8_t* stack) {
+    if (link->reserve)
+        if (uint8_t* room = link->reserve(link->sink)) return room;
+    return stack;
+}
+
+int32_t sendOut(const NetLink* link, const uint8_t* d, const uint8_t* stack, uint32_t length) {
+    return d == stack ? link->send(link->sink, d, length) : link->commit(link->sink, length);
 }
 
 void dispatch(const NetLink* link, const uint8_t* bytes, uint32_t length, uint32_t mode) {
@@ -83,8 +91,9 @@ int32_t link_Process(const NetLink* link, const uint8_t* bytes, uint32_t length,
                 que_StoreOutOfOrder(early, sequence, bytes, length);
             early->gap = 1;
             if (sequence > r->highest) {
-                dispatch(link, bytes, length, mode | kDispatchOnlyUnordered);
+                // Before the handlers run: one may rebuild the link.
                 r->highest = sequence;
+                dispatch(link, bytes, length, mode | kDispatchOnlyUnordered);
             }
             return 0;
         }
@@ -106,15 +115,16 @@ int32_t link_Process(const NetLink* link, const uint8_t* bytes, uint32_t length,
 int32_t link_SendPump(const NetLink* link) {
     ConnectionRecord* r = link->record;
     if (r->overflow || link->silenced || (!r->pending && !r->ackNow)) return -1;
-    uint8_t d[kLinkDatagramMax];
+    uint8_t stack[kLinkDatagramMax];
     int32_t sent = 0;
     MessageNode* from = r->sentHead;
     do {
         const uint32_t sequence = r->lastSent + 1;
+        uint8_t* const d = buildIn(link, stack);
         header(d, sequence, r->lastInOrder);
         const uint32_t length = fill(d, sequence, true, &from);
         r->lastSent = sequence;
-        if (sendOut(link, d, length) == 0) ++sent;
+        if (sendOut(link, d, stack, length) == 0) ++sent;
     } while (from);
     r->ackNow = 0;
     r->pending = 0;
@@ -124,21 +134,23 @@ int32_t link_SendPump(const NetLink* link) {
 void link_ResendSequence(const NetLink* link, uint32_t sequence) {
     ConnectionRecord* r = link->record;
     if (sequence == 0 || r->overflow || link->silenced) return;
-    uint8_t d[kLinkDatagramMax];
+    uint8_t stack[kLinkDatagramMax];
+    uint8_t* const d = buildIn(link, stack);
     header(d, sequence, r->lastInOrder);
     MessageNode* from = r->sentHead;
     const uint32_t length = fill(d, sequence, false, &from);
-    sendOut(link, d, length);
+    sendOut(link, d, stack, length);
     if (sequence == r->lastSent + 1 && !r->pending) r->lastSent = sequence;
 }
 
 void link_RequestResend(const NetLink* link, uint32_t mode) {
     ConnectionRecord* r = link->record;
     if (r->overflow || link->silenced) return;
-    uint8_t d[kLinkHeaderSize + 4 * kLinkRequestWords];
+    uint8_t stack[kLinkHeaderSize + 4 * kLinkRequestWords];
+    uint8_t* const d = buildIn(link, stack);
     header(d, 0, r->lastInOrder);
     uint32_t words[kLinkRequestWords];
     const uint32_t n = que_ListMissing(words, kLinkRequestWords, r, link->early, mode == 2);
     for (uint32_t i = 0; i < n; ++i) le32_Write(d + kLinkHeaderSize + 4 * i, words[i]);
-    sendOut(link, d, kLinkHeaderSize + 4 * n);
+    sendOut(link, d, stack, kLinkHeaderSize + 4 * n);
 }

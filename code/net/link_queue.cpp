@@ -42,7 +42,9 @@ int32_t refuse(ConnectionRecord* r, bool mustDeliver) {
 }  // namespace
 
 void que_InitConnection(ConnectionRecord* record, uint32_t kind) {
+    const uint32_t epoch = record->epoch + 1;
     std::memset(record, 0, sizeof *record);
+    record->epoch = epoch;
     for (MessageNode& n : record->nodes) {
         n.owner = record;
         dlist_Append(freeList(record), &n);

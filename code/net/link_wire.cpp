@@ -31,6 +31,7 @@ void net_IgnoreMessage(uintptr_t, const uint8_t*, uint32_t) {}
 int32_t net_DispatchMessages(ConnectionRecord* record, const MessageTableRecord* const* index, uint32_t count,
                              MessageHandler fallback, uintptr_t peer, const uint8_t* bytes, uint32_t length,
                              uint32_t mode) {
+    const uint32_t epoch = record ? record->epoch : 0;
     MsgReader in = msg_Reader(bytes, length);
     while (msg_Left(&in) > 0) {
         const uint8_t flags = msg_GetU8(&in);
@@ -50,6 +51,10 @@ int32_t net_DispatchMessages(ConnectionRecord* record, const MessageTableRecord*
         if (!deliver) continue;
         const MessageHandler h = id < count && index[id] ? index[id]->handler : fallback;
         if (h) h(peer, payload, size);
+        // A handler that rebuilt or closed the link: the rest of the
+        // datagram was meant for the link that is gone, and the index read
+        // here may be freed.
+        if (record && record->epoch != epoch) return 0;
     }
     return 0;
 }
