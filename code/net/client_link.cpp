@@ -40,9 +40,13 @@ int32_t client_ProcessDatagram(const uint8_t* bytes, uint32_t length, uint32_t m
     if (length < kLinkHeaderSize) return 0;
     if (mode & kLinkFresh) client_BytesReceived += length;
     const NetLink link = clientLink();
+    const uint32_t epoch = client_Link.epoch;
     const int32_t taken = link_Process(&link, bytes, length, mode);
     if (taken) {
-        client_LastReceiptTime = sys_GetTickCount();
+        // The tick the link read as it took the datagram, unless a handler
+        // rebuilt the link meanwhile.
+        client_LastReceiptTime = client_Link.epoch == epoch ? client_Link.silenceDeadline - kLinkSilenceMs
+                                                            : sys_GetTickCount();
         client_SendNextFrame = 1;
     }
     return taken;

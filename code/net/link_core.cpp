@@ -49,12 +49,13 @@ void answerRequest(const NetLink* link, const uint8_t* words, uint32_t size) {
     if (next) ++r->lastSent;
 }
 
-// The sequence's nodes (stamped with it, or still unstamped and given it)
-// written behind the header while they fit; the datagram's length.
+// The nodes of one sequence from *from on, written behind the header while
+// they fit; the datagram's length. They are the run of nodes stamped with it
+// or, fresh, the unsent ones to the end of the list, which get it.
 uint32_t fill(uint8_t* d, uint32_t sequence, bool fresh, MessageNode** from) {
+    const uint32_t stamp = fresh ? 0 : sequence;
     uint32_t at = kLinkHeaderSize;
-    for (MessageNode* n = *from; n; n = n->next) {
-        if (n->stamp != (fresh ? 0 : sequence)) continue;
+    for (MessageNode* n = *from; n && n->stamp == stamp; n = n->next) {
         const uint32_t size = net_MessageRecordSize(n->length);
         if (at + size > kLinkSendMax) {
             *from = n;  // the rest goes in the next datagram, in queue order
@@ -65,6 +66,20 @@ uint32_t fill(uint8_t* d, uint32_t sequence, bool fresh, MessageNode** from) {
     }
     *from = nullptr;
     return at;
+}
+
+// The unsent nodes trail the sent list: the first of them, or null.
+MessageNode* firstUnsent(const ConnectionRecord* r) {
+    MessageNode* first = nullptr;
+    for (MessageNode* n = r->sentTail; n && n->stamp == 0; n = n->prev) first = n;
+    return first;
+}
+
+// The first node stamped with the sequence, or null.
+MessageNode* firstStamped(const ConnectionRecord* r, uint32_t sequence) {
+    MessageNode* n = r->sentHead;
+    while (n && n->stamp != 0 && n->stamp < sequence) n = n->next;
+    return n && n->stamp == sequence ? n : nullptr;
 }
 
 }  // namespace
@@ -117,7 +132,7 @@ int32_t link_SendPump(const NetLink* link) {
     if (r->overflow || link->silenced || (!r->pending && !r->ackNow)) return -1;
     uint8_t stack[kLinkDatagramMax];
     int32_t sent = 0;
-    MessageNode* from = r->sentHead;
+    MessageNode* from = firstUnsent(r);
     do {
         const uint32_t sequence = r->lastSent + 1;
         uint8_t* const d = buildIn(link, stack);
@@ -137,7 +152,7 @@ void link_ResendSequence(const NetLink* link, uint32_t sequence) {
     uint8_t stack[kLinkDatagramMax];
     uint8_t* const d = buildIn(link, stack);
     header(d, sequence, r->lastInOrder);
-    MessageNode* from = r->sentHead;
+    MessageNode* from = firstStamped(r, sequence);
     const uint32_t length = fill(d, sequence, false, &from);
     sendOut(link, d, stack, length);
     if (sequence == r->lastSent + 1 && !r->pending) r->lastSent = sequence;

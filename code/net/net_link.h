@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "net/net_msg.h"
 
@@ -60,6 +61,10 @@ constexpr uint32_t kLinkToOwnHost = 6;
 
 struct ConnectionRecord;
 
+// The sent list holds its stamped nodes first, their stamps rising, and the
+// unsent ones after them: a pump stamps the unsent nodes in list order with
+// rising sequences, and a node taken back is queued again, unsent, at the
+// tail. Acknowledging, ticking and pumping walk only the part they change.
 struct MessageNode {
     ConnectionRecord* owner;
     MessageNode* prev;
@@ -150,8 +155,27 @@ int32_t que_TickResend(MessageNode* node);
 void que_FreeMessage(MessageNode** node);
 
 // Records and handlers.
-uint32_t net_WriteMessage(uint8_t* destination, uint32_t options, uint8_t id, const uint8_t* payload,
-                          uint32_t length);
+// Inline: every message a pump sends is written by it; the bytes written.
+inline uint32_t net_WriteMessage(uint8_t* destination, uint32_t options, uint8_t id, const uint8_t* payload,
+                                 uint32_t length) {
+    uint8_t flags = static_cast<uint8_t>((options & kQueSendOnce ? kMsgUnordered : 0) |
+                                         (options & kQueKeep ? kMsgAckNow : 0));
+    uint32_t at = 2;
+    if (length >= 256) {
+        flags |= kMsgLength16;
+        destination[2] = static_cast<uint8_t>(length);
+        destination[3] = static_cast<uint8_t>(length >> 8);
+        at = 4;
+    } else if (length > 0) {
+        flags |= kMsgLength8;
+        destination[2] = static_cast<uint8_t>(length);
+        at = 3;
+    }
+    destination[0] = flags;
+    destination[1] = id;
+    if (length) std::memcpy(destination + at, payload, length);
+    return at + length;
+}
 inline uint32_t net_MessageRecordSize(uint32_t length) { return 2 + (length == 0 ? 0 : length < 256 ? 1 : 2) + length; }
 // 0, or -1 when a record ran past the end (counted on the record).
 int32_t net_DispatchMessages(ConnectionRecord* record, const MessageTableRecord* const* index, uint32_t count,
