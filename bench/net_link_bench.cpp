@@ -35,12 +35,8 @@ uint64_t g_sum = 0;
 void sumFirst(uintptr_t, const uint8_t* payload, uint32_t length) { g_sum += length ? payload[0] : 0; }
 const MessageTableRecord kTable[] = {{1, 1, sumFirst, 0}, {0, 0, nullptr, 0}};
 
-int32_t toOwnClient(void*, const uint8_t* bytes, uint32_t length) {
-    return server_SendDatagram(transportHostPlayerId, bytes, length);
-}
-
-// Process lifetime: the heaps, the host's record of its own client and the
-// client's link, made once.
+// Process lifetime: the heaps, the host's link to its own client, as the
+// host makes it for its own client record, and the client's link, made once.
 struct Link {
     ConnectionRecord host{};
     ReorderList early{};
@@ -54,7 +50,7 @@ struct Link {
         que_InitConnection(&host, 0);
         que_ReorderListInit(&early);
         client_OpenLink(kLinkToOwnHost, kTable);
-        side = NetLink{&host, &early, nullptr, 0, net_IgnoreMessage, 0, toOwnClient, nullptr, false};
+        side = server_ClientLink(&host, &early, nullptr, 0, server_FindClientRecord(transportHostPlayerId));
         for (uint32_t i = 0; i < kPayload; ++i) payload[i] = static_cast<uint8_t>(i);
     }
 

@@ -12,8 +12,16 @@ uint8_t* header(uint8_t* d, uint32_t sequence, uint32_t acknowledge) {
     return d + kLinkHeaderSize;
 }
 
-int32_t sendOut(const NetLink* link, const uint8_t* bytes, uint32_t length) {
-    return link->send(link->sink, bytes, length);
+// Where a datagram is built: in the sink's own room when it lends it, else
+// in the caller's stack buffer, which send then copies.
+uint8_t* buildIn(const NetLink* link, uint8_t* stack) {
+    if (link->reserve)
+        if (uint8_t* room = link->reserve(link->sink)) return room;
+    return stack;
+}
+
+int32_t sendOut(const NetLink* link, const uint8_t* d, const uint8_t* stack, uint32_t length) {
+    return d == stack ? link->send(link->sink, d, length) : link->commit(link->sink, length);
 }
 
 void dispatch(const NetLink* link, const uint8_t* bytes, uint32_t length, uint32_t mode) {
@@ -41,12 +49,13 @@ void answerRequest(const NetLink* link, const uint8_t* words, uint32_t size) {
     if (next) ++r->lastSent;
 }
 
-// The sequence's nodes (stamped with it, or still unstamped and given it)
-// written behind the header while they fit; the datagram's length.
+// The nodes of one sequence from *from on, written behind the header while
+// they fit; the datagram's length. They are the run of nodes stamped with it
+// or, fresh, the unsent ones to the end of the list, which get it.
 uint32_t fill(uint8_t* d, uint32_t sequence, bool fresh, MessageNode** from) {
+    const uint32_t stamp = fresh ? 0 : sequence;
     uint32_t at = kLinkHeaderSize;
-    for (MessageNode* n = *from; n; n = n->next) {
-        if (n->stamp != (fresh ? 0 : sequence)) continue;
+    for (MessageNode* n = *from; n && n->stamp == stamp; n = n->next) {
         const uint32_t size = net_MessageRecordSize(n->length);
         if (at + size > kLinkSendMax) {
             *from = n;  // the rest goes in the next datagram, in queue order
@@ -57,6 +66,20 @@ uint32_t fill(uint8_t* d, uint32_t sequence, bool fresh, MessageNode** from) {
     }
     *from = nullptr;
     return at;
+}
+
+// The unsent nodes trail the sent list: the first of them, or null.
+MessageNode* firstUnsent(const ConnectionRecord* r) {
+    MessageNode* first = nullptr;
+    for (MessageNode* n = r->sentTail; n && n->stamp == 0; n = n->prev) first = n;
+    return first;
+}
+
+// The first node stamped with the sequence, or null.
+MessageNode* firstStamped(const ConnectionRecord* r, uint32_t sequence) {
+    MessageNode* n = r->sentHead;
+    while (n && n->stamp != 0 && n->stamp < sequence) n = n->next;
+    return n && n->stamp == sequence ? n : nullptr;
 }
 
 }  // namespace
@@ -83,8 +106,9 @@ int32_t link_Process(const NetLink* link, const uint8_t* bytes, uint32_t length,
                 que_StoreOutOfOrder(early, sequence, bytes, length);
             early->gap = 1;
             if (sequence > r->highest) {
-                dispatch(link, bytes, length, mode | kDispatchOnlyUnordered);
+                // Before the handlers run: one may rebuild the link.
                 r->highest = sequence;
+                dispatch(link, bytes, length, mode | kDispatchOnlyUnordered);
             }
             return 0;
         }
@@ -106,15 +130,16 @@ int32_t link_Process(const NetLink* link, const uint8_t* bytes, uint32_t length,
 int32_t link_SendPump(const NetLink* link) {
     ConnectionRecord* r = link->record;
     if (r->overflow || link->silenced || (!r->pending && !r->ackNow)) return -1;
-    uint8_t d[kLinkDatagramMax];
+    uint8_t stack[kLinkDatagramMax];
     int32_t sent = 0;
-    MessageNode* from = r->sentHead;
+    MessageNode* from = firstUnsent(r);
     do {
         const uint32_t sequence = r->lastSent + 1;
+        uint8_t* const d = buildIn(link, stack);
         header(d, sequence, r->lastInOrder);
         const uint32_t length = fill(d, sequence, true, &from);
         r->lastSent = sequence;
-        if (sendOut(link, d, length) == 0) ++sent;
+        if (sendOut(link, d, stack, length) == 0) ++sent;
     } while (from);
     r->ackNow = 0;
     r->pending = 0;
@@ -124,21 +149,23 @@ int32_t link_SendPump(const NetLink* link) {
 void link_ResendSequence(const NetLink* link, uint32_t sequence) {
     ConnectionRecord* r = link->record;
     if (sequence == 0 || r->overflow || link->silenced) return;
-    uint8_t d[kLinkDatagramMax];
+    uint8_t stack[kLinkDatagramMax];
+    uint8_t* const d = buildIn(link, stack);
     header(d, sequence, r->lastInOrder);
-    MessageNode* from = r->sentHead;
+    MessageNode* from = firstStamped(r, sequence);
     const uint32_t length = fill(d, sequence, false, &from);
-    sendOut(link, d, length);
+    sendOut(link, d, stack, length);
     if (sequence == r->lastSent + 1 && !r->pending) r->lastSent = sequence;
 }
 
 void link_RequestResend(const NetLink* link, uint32_t mode) {
     ConnectionRecord* r = link->record;
     if (r->overflow || link->silenced) return;
-    uint8_t d[kLinkHeaderSize + 4 * kLinkRequestWords];
+    uint8_t stack[kLinkHeaderSize + 4 * kLinkRequestWords];
+    uint8_t* const d = buildIn(link, stack);
     header(d, 0, r->lastInOrder);
     uint32_t words[kLinkRequestWords];
     const uint32_t n = que_ListMissing(words, kLinkRequestWords, r, link->early, mode == 2);
     for (uint32_t i = 0; i < n; ++i) le32_Write(d + kLinkHeaderSize + 4 * i, words[i]);
-    sendOut(link, d, kLinkHeaderSize + 4 * n);
+    sendOut(link, d, stack, kLinkHeaderSize + 4 * n);
 }

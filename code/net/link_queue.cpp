@@ -12,6 +12,26 @@ namespace {
 DList<MessageNode> freeList(ConnectionRecord* r) { return {r->freeHead, r->freeTail, r->freeCount}; }
 DList<MessageNode> sentList(ConnectionRecord* r) { return {r->sentHead, r->sentTail, r->sentCount}; }
 
+// The nodes of `from` up to `last` (k of them) moved whole, in order, to the
+// tail of `to`.
+void moveFirstRun(DList<MessageNode> from, MessageNode* last, int32_t k, DList<MessageNode> to) {
+    MessageNode* const first = from.head;
+    from.head = last->next;
+    if (from.head)
+        from.head->prev = nullptr;
+    else
+        from.tail = nullptr;
+    from.count -= k;
+    first->prev = to.tail;
+    if (to.tail)
+        to.tail->next = first;
+    else
+        to.head = first;
+    last->next = nullptr;
+    to.tail = last;
+    to.count += k;
+}
+
 // The sent node with the smallest countdown that is not kept until
 // acknowledged; the first of equals.
 MessageNode* takeBack(ConnectionRecord* r) {
@@ -42,7 +62,9 @@ int32_t refuse(ConnectionRecord* r, bool mustDeliver) {
 }  // namespace
 
 void que_InitConnection(ConnectionRecord* record, uint32_t kind) {
+    const uint32_t epoch = record->epoch + 1;
     std::memset(record, 0, sizeof *record);
+    record->epoch = epoch;
     for (MessageNode& n : record->nodes) {
         n.owner = record;
         dlist_Append(freeList(record), &n);
@@ -93,12 +115,17 @@ int32_t que_QueueWriter(ConnectionRecord* record, uint8_t id, uint32_t options, 
     return que_QueueMessage(record, id, options, countdown, writer->data, length);
 }
 
+// The stamped nodes lead the sent list in the order of their stamps (see
+// MessageNode), so the acknowledged ones are its first nodes: they move to
+// the free list's tail as one run, in the order single frees would give.
 void que_AckUpTo(ConnectionRecord* record, uint32_t sequence) {
-    for (MessageNode* n = record->sentHead; n;) {
-        MessageNode* next = n->next;
-        if (n->stamp != 0 && n->stamp <= sequence) que_FreeMessage(&n);
-        n = next;
+    MessageNode* last = nullptr;
+    int32_t k = 0;
+    for (MessageNode* n = record->sentHead; n && n->stamp != 0 && n->stamp <= sequence; n = n->next, ++k) {
+        n->inUse = 0;
+        last = n;
     }
+    if (last) moveFirstRun(sentList(record), last, k, freeList(record));
 }
 
 int32_t que_TickResend(MessageNode* node) {
@@ -118,6 +145,5 @@ void que_FreeMessage(MessageNode** node) {
 }
 
 void link_TickResends(ConnectionRecord* record) {
-    for (MessageNode* n = record->sentHead; n; n = n->next)
-        if (n->stamp != 0) que_TickResend(n);
+    for (MessageNode* n = record->sentHead; n && n->stamp != 0; n = n->next) que_TickResend(n);
 }

@@ -4,54 +4,52 @@
 #include "net/net_link.h"
 #include "runtime/mem.h"
 
-uint32_t net_WriteMessage(uint8_t* destination, uint32_t options, uint8_t id, const uint8_t* payload,
-                          uint32_t length) {
-    uint8_t flags = 0;
-    if (options & kQueSendOnce) flags |= kMsgUnordered;
-    if (options & kQueKeep) flags |= kMsgAckNow;
-    uint32_t at = 2;
-    if (length >= 256) {
-        flags |= kMsgLength16;
-        destination[2] = static_cast<uint8_t>(length);
-        destination[3] = static_cast<uint8_t>(length >> 8);
-        at = 4;
-    } else if (length > 0) {
-        flags |= kMsgLength8;
-        destination[2] = static_cast<uint8_t>(length);
-        at = 3;
-    }
-    destination[0] = flags;
-    destination[1] = id;
-    if (length) std::memcpy(destination + at, payload, length);
-    return at + length;
-}
-
 void net_IgnoreMessage(uintptr_t, const uint8_t*, uint32_t) {}
+
+namespace {
+
+// Length bytes by a record's length code (flags >> 6): 0xC0 has none.
+constexpr uint8_t kLengthBytes[4] = {0, 2, 1, 0};
+
+}  // namespace
 
 int32_t net_DispatchMessages(ConnectionRecord* record, const MessageTableRecord* const* index, uint32_t count,
                              MessageHandler fallback, uintptr_t peer, const uint8_t* bytes, uint32_t length,
                              uint32_t mode) {
-    MsgReader in = msg_Reader(bytes, length);
-    while (msg_Left(&in) > 0) {
-        const uint8_t flags = msg_GetU8(&in);
-        const uint8_t id = msg_GetU8(&in);
-        const uint8_t code = flags & 0xC0;
-        const uint32_t size = code == kMsgLength8 ? msg_GetU8(&in) : code == kMsgLength16 ? msg_GetU16(&in) : 0;
-        const uint8_t* payload = msg_GetBytes(&in, size);
-        if (in.failed) {
-            if (record) ++record->malformed;
-            return -1;
-        }
+    if (!bytes) length = 0;
+    const uint32_t epoch = record ? record->epoch : 0;
+    // Which records are delivered, by their unordered flag: bit 0 the
+    // ordered ones, bit 1 the unordered.
+    const uint32_t deliver = (mode & kDispatchOnlyUnordered)   ? 2u
+                             : (mode & kDispatchSkipUnordered) ? 1u
+                                                               : 3u;
+    uint32_t at = 0;
+    while (at < length) {
+        const uint32_t left = length - at;
+        const uint8_t flags = bytes[at];
+        const uint32_t lengthBytes = kLengthBytes[flags >> 6];
+        if (left < 2 + lengthBytes) break;
+        const uint8_t id = bytes[at + 1];
+        const uint32_t size = lengthBytes == 1   ? bytes[at + 2]
+                              : lengthBytes == 2 ? static_cast<uint32_t>(bytes[at + 2] | bytes[at + 3] << 8)
+                                                 : 0u;
+        const uint32_t head = 2 + lengthBytes;
+        if (size > left - head) break;
+        const uint8_t* const payload = bytes + at + head;
+        at += head + size;
         if ((flags & kMsgAckNow) && record) record->ackNow = 1;
-        const bool unordered = flags & kMsgUnordered;
-        const bool deliver = (mode & kDispatchOnlyUnordered)   ? unordered
-                             : (mode & kDispatchSkipUnordered) ? !unordered
-                                                               : true;
-        if (!deliver) continue;
-        const MessageHandler h = id < count && index[id] ? index[id]->handler : fallback;
+        if (!(deliver >> ((flags & kMsgUnordered) >> 3) & 1)) continue;
+        const MessageTableRecord* const row = id < count ? index[id] : nullptr;
+        const MessageHandler h = row ? row->handler : fallback;
         if (h) h(peer, payload, size);
+        // A handler that rebuilt or closed the link: the rest of the
+        // datagram was meant for the link that is gone, and the index read
+        // here may be freed.
+        if (record && record->epoch != epoch) return 0;
     }
-    return 0;
+    if (at == length) return 0;
+    if (record) ++record->malformed;
+    return -1;
 }
 
 void net_FreeHandlerIndex(const MessageTableRecord*** index, uint32_t* count) {

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "net/net_msg.h"
 
@@ -60,6 +61,10 @@ constexpr uint32_t kLinkToOwnHost = 6;
 
 struct ConnectionRecord;
 
+// The sent list holds its stamped nodes first, their stamps rising, and the
+// unsent ones after them: a pump stamps the unsent nodes in list order with
+// rising sequences, and a node taken back is queued again, unsent, at the
+// tail. Acknowledging, ticking and pumping walk only the part they change.
 struct MessageNode {
     ConnectionRecord* owner;
     MessageNode* prev;
@@ -93,6 +98,9 @@ struct ConnectionRecord {
     uint32_t kind;
     uint32_t malformed;       // datagrams whose records or words ran past their end
     uint8_t requestAnswered;  // one request a frame is answered
+    // Counts the record's constructions: a handler that rebuilds or closes
+    // the link ends the dispatch of the datagram it came from.
+    uint32_t epoch;
 };
 
 struct ReorderList;
@@ -113,10 +121,14 @@ struct ReorderList {
     uint32_t gap;  // a datagram arrived ahead of a gap in this receive pump
 };
 
+// The entries {u32 length; bytes} lie back to back from data + held; before
+// them, the entry a receiver is still reading in place. The queue takes
+// 8,192 bytes of entries whatever is held, hence twice the room.
 struct LoopbackQueue {
-    uint8_t data[kLinkDatagramMax];  // {u32 length; bytes} back to back
-    uint32_t used;
+    uint8_t data[2 * kLinkDatagramMax];
+    uint32_t used;  // bytes of the entries
     uint32_t count;
+    uint32_t held;  // bytes at the front read in place; 0 none
 };
 
 // peer: 0 on the client, the client record on the host.
@@ -143,8 +155,27 @@ int32_t que_TickResend(MessageNode* node);
 void que_FreeMessage(MessageNode** node);
 
 // Records and handlers.
-uint32_t net_WriteMessage(uint8_t* destination, uint32_t options, uint8_t id, const uint8_t* payload,
-                          uint32_t length);
+// Inline: every message a pump sends is written by it; the bytes written.
+inline uint32_t net_WriteMessage(uint8_t* destination, uint32_t options, uint8_t id, const uint8_t* payload,
+                                 uint32_t length) {
+    uint8_t flags = static_cast<uint8_t>((options & kQueSendOnce ? kMsgUnordered : 0) |
+                                         (options & kQueKeep ? kMsgAckNow : 0));
+    uint32_t at = 2;
+    if (length >= 256) {
+        flags |= kMsgLength16;
+        destination[2] = static_cast<uint8_t>(length);
+        destination[3] = static_cast<uint8_t>(length >> 8);
+        at = 4;
+    } else if (length > 0) {
+        flags |= kMsgLength8;
+        destination[2] = static_cast<uint8_t>(length);
+        at = 3;
+    }
+    destination[0] = flags;
+    destination[1] = id;
+    if (length) std::memcpy(destination + at, payload, length);
+    return at + length;
+}
 inline uint32_t net_MessageRecordSize(uint32_t length) { return 2 + (length == 0 ? 0 : length < 256 ? 1 : 2) + length; }
 // 0, or -1 when a record ran past the end (counted on the record).
 int32_t net_DispatchMessages(ConnectionRecord* record, const MessageTableRecord* const* index, uint32_t count,
@@ -177,6 +208,12 @@ struct NetLink {
     int32_t (*send)(void* sink, const uint8_t* bytes, uint32_t length);  // 0 sent, -1 not
     void* sink;
     bool silenced;  // the session is lost: nothing more is sent
+    // A sink that lends its own room: reserve gives kLinkSendMax bytes to
+    // build the datagram in, or null (then it goes through send); commit
+    // sends what was built there, as send would. Without them every
+    // datagram is built on the stack and copied by send.
+    uint8_t* (*reserve)(void* sink) = nullptr;
+    int32_t (*commit)(void* sink, uint32_t length) = nullptr;
 };
 // 1 when taken in order, else 0 (ignored, a duplicate, stored early, a request).
 int32_t link_Process(const NetLink* link, const uint8_t* bytes, uint32_t length, uint32_t mode);
@@ -197,6 +234,18 @@ void link_BeginReceive(const NetLink* link);
 int32_t que_LoopbackPush(LoopbackQueue* queue, const uint8_t* bytes, uint32_t length);
 int32_t que_LoopbackPop(LoopbackQueue* queue, uint8_t* buffer, uint32_t size, uint32_t* length);
 void que_LoopbackReset(LoopbackQueue* queue);
+// The first entry taken as a pop takes it, but read where it lies: its
+// bytes stay untouched by pushes, pops and resets until it is released.
+// 0, -2 when empty, -3 when an entry is held already (pop this one).
+int32_t que_LoopbackHold(LoopbackQueue* queue, const uint8_t** bytes, uint32_t* length);
+// Releases the held entry when bytes are its bytes; anything else is left.
+void que_LoopbackRelease(LoopbackQueue* queue, const uint8_t* bytes);
+// Room behind the entries to build a datagram of up to kLinkSendMax bytes
+// in, or null when the room is not there (push it instead); the commit that
+// follows, with nothing done to the queue in between, is a push of that
+// many bytes from there.
+uint8_t* que_LoopbackReserve(LoopbackQueue* queue);
+int32_t que_LoopbackCommit(LoopbackQueue* queue, uint32_t length);
 // Process lifetime: host to own client, own client to host.
 extern LoopbackQueue que_HostToClient;
 extern LoopbackQueue que_ClientToHost;
@@ -204,9 +253,20 @@ extern LoopbackQueue que_ClientToHost;
 // The datagram primitives: only they know the loopback from the transport.
 int32_t client_SendDatagram(const uint8_t* bytes, uint32_t length);
 int32_t client_RecvDatagram(uint8_t* buffer, uint32_t size, uint32_t* length, uint32_t* from, uint32_t* kind);
+// As client_RecvDatagram, with *bytes at the datagram: a loopback one read
+// where it lies when it can be, until client_ReleaseDatagram (bytes), any
+// other copied into the buffer.
+int32_t client_TakeDatagram(uint8_t* buffer, uint32_t size, const uint8_t** bytes, uint32_t* length, uint32_t* from,
+                            uint32_t* kind);
+void client_ReleaseDatagram(const uint8_t* bytes);
 struct ClientRecord;
 int32_t server_SendDatagram(uint32_t player, const uint8_t* bytes, uint32_t length);
 int32_t server_RecvDatagram(ClientRecord** record, uint8_t* buffer, uint32_t size, uint32_t* length, uint32_t* kind);
+// The host's link to one client record: peer and sink are the record; its
+// datagrams go to the record's player, the host's own player's built in the
+// loopback queue in place.
+NetLink server_ClientLink(ConnectionRecord* record, ReorderList* early, const MessageTableRecord* const* index,
+                          uint32_t indexCount, ClientRecord* client);
 
 // Connection lifetime: the client's link to its host.
 extern ConnectionRecord client_Link;

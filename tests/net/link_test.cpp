@@ -385,6 +385,121 @@ TEST_F(NetLinkTest, ASendOnceNodeIsKeptAfterItsTickUntilAcknowledged) {
     EXPECT_EQ(client_Link.sentCount, 0);
 }
 
+// What a handler does in the middle of its datagram, on the message whose
+// payload starts with kTrigger; every payload is one byte repeated, so a
+// payload overwritten while it was read shows.
+enum class Mid { HostSends, NestedPump, Reset, Close };
+constexpr uint8_t kTrigger = 0xA0;
+Mid g_mid = Mid::HostSends;
+ConnectionRecord g_host;
+ReorderList g_hostEarly;
+void midHandler(uintptr_t, const uint8_t* payload, uint32_t length);
+const MessageTableRecord kMidRows[] = {{1, 1, midHandler, 0}, {0, 0, nullptr, 0}};
+// More rows than kMidRows: reopening with them replaces the handler index.
+const MessageTableRecord kMidRowsAgain[] = {
+    {1, 1, midHandler, 0}, {5, 1, handler<5>, 0}, {30, 1, handler<1>, 0}, {0, 0, nullptr, 0}};
+
+Bytes filled(uint32_t n, uint8_t v) { return Bytes(n, v); }
+
+void midHandler(uintptr_t, const uint8_t* payload, uint32_t length) {
+    bool uniform = true;
+    for (uint32_t i = 1; i < length; ++i) uniform = uniform && payload[i] == payload[0];
+    g_calls.push_back(length == 0 ? "empty" : uniform ? std::to_string(payload[0]) : "overwritten");
+    if (length == 0 || payload[0] != kTrigger) return;
+    switch (g_mid) {
+        case Mid::HostSends: {
+            // The host's next datagram built in the queue, behind the entry
+            // read here.
+            const NetLink host =
+                server_ClientLink(&g_host, &g_hostEarly, nullptr, 0, server_FindClientRecord(transportHostPlayerId));
+            const Bytes e = filled(600, 0xE0);
+            que_QueueMessage(&g_host, 1, kQueOrdered, 5, e.data(), 600);
+            link_SendPump(&host);
+            break;
+        }
+        case Mid::NestedPump:
+            client_ReceivePump();
+            break;
+        case Mid::Reset: {
+            client_OpenLink(kLinkToOwnHost, kMidRowsAgain);
+            // The new link's first datagram, a large one: it may not land on
+            // the bytes still being read.
+            Datagram d(1, 0);
+            for (uint8_t v = 0xD0; v < 0xDC; ++v) d.msg(0x40, 1, filled(640, v));
+            que_LoopbackPush(&que_HostToClient, d.b.data(), static_cast<uint32_t>(d.b.size()));
+            break;
+        }
+        case Mid::Close:
+            client_CloseLink();
+            break;
+    }
+}
+
+// Single play: the client reads its host's datagrams where they lie in the
+// loopback queue, and a handler may send, pump, rebuild or close the link
+// meanwhile without a byte of the datagram being read changing, a message
+// delivered twice, or a message of a link that is gone delivered.
+TEST_F(NetLinkTest, AHandlerMayPumpSendOrResetWhileItsDatagramIsReadInPlace) {
+    struct Case {
+        Mid action;
+        std::vector<std::string> calls;
+    };
+    const std::string a = std::to_string(kTrigger), b = "176", c = "192", e = "224";
+    std::vector<std::string> reset = {a};
+    for (int v = 0xD0; v < 0xDC; ++v) reset.push_back(std::to_string(v));
+    for (const Case& k : {Case{Mid::HostSends, {a, b, c, e}}, Case{Mid::NestedPump, {a, c, b}},
+                          Case{Mid::Reset, reset}, Case{Mid::Close, {a}}}) {
+        SCOPED_TRACE(static_cast<int>(k.action));
+        TearDown();
+        SetUp();
+        mp_IsMultiplayer = 0;
+        mp_IsHost = 1;
+        ASSERT_EQ(client_OpenLink(kLinkToOwnHost, kMidRows), 0);
+        que_InitConnection(&g_host, 0);
+        que_ReorderListInit(&g_hostEarly);
+        g_host.lastSent = 2;
+        g_mid = k.action;
+        const Datagram one = Datagram(1, 0).msg(0x80, 1, filled(200, kTrigger)).msg(0x80, 1, filled(200, 0xB0));
+        const Datagram two = Datagram(2, 0).msg(0x80, 1, filled(200, 0xC0));
+        ASSERT_EQ(que_LoopbackPush(&que_HostToClient, one.b.data(), static_cast<uint32_t>(one.b.size())), 0);
+        ASSERT_EQ(que_LoopbackPush(&que_HostToClient, two.b.data(), static_cast<uint32_t>(two.b.size())), 0);
+        client_ReceivePump();
+        EXPECT_EQ(g_calls, k.calls);
+        EXPECT_EQ(que_HostToClient.count, 0u);
+        EXPECT_EQ(que_HostToClient.used, 0u);
+        EXPECT_EQ(que_HostToClient.held, 0u);
+        EXPECT_EQ(client_Link.lastInOrder, k.action == Mid::Reset ? 1u : k.action == Mid::HostSends ? 3u : 2u);
+    }
+}
+
+// A handler that rebuilds the link, in a datagram taken early or replayed
+// from the early list: the rest of that datagram is not delivered, the early
+// list of the new link is whole and empty, and nothing of the old link's
+// sequences reaches the new one.
+TEST_F(NetLinkTest, AHandlerThatRebuildsTheLinkEndsTheDatagramItCameFrom) {
+    g_mid = Mid::Reset;
+    ASSERT_EQ(client_OpenLink(kLinkToRemoteHost, kMidRows), 0);
+    feed(Datagram(2, 0).msg(0x80, 1, {kTrigger}).msg(0x80, 1, {2}));
+    feed(Datagram(1, 0).msg(0x80, 1, {1}));
+    client_ReceivePump();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"1", std::to_string(kTrigger)}));
+    EXPECT_EQ(client_Early.count, 0);
+    EXPECT_EQ(client_Early.head, nullptr);
+    EXPECT_EQ(client_Link.lastInOrder, 0u);
+
+    // Ahead of a gap: its unordered message rebuilds the link, whose own
+    // datagram 1 then delivers its unordered message as the newest seen.
+    g_calls.clear();
+    ASSERT_EQ(client_OpenLink(kLinkToRemoteHost, kMidRows), 0);
+    feed(Datagram(5, 0).msg(0x88, 1, {kTrigger}).msg(0x88, 1, {5}));
+    client_ReceivePump();
+    feed(Datagram(1, 0).msg(0x88, 5, {1}));
+    client_ReceivePump();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{std::to_string(kTrigger), "5:1:1"}));
+    EXPECT_EQ(client_Link.highest, 1u);
+    EXPECT_EQ(client_Early.count, 0);
+}
+
 TEST(NetLoopbackQueue, RefusesAtItsSizeAndDropsWhatDoesNotFit) {
     static LoopbackQueue q;
     que_LoopbackReset(&q);
