@@ -129,6 +129,8 @@ int32_t grm_ParseLine(FaceModel* model, GrmParse* parse, const GrmWords* words, 
 // own, each vertex's to the last (0 when none; names past 64 take 0).
 void grm_LinkParameters(FaceModel* model);
 
+// What follows the last "/" or "\\" of a path.
+const char* grm_BareName(const char* path);
 void grm_LoadTextures(FaceModel* model);
 void grm_ReleaseTextures(FaceModel* model);
 // The arrays freed; the counts stay.

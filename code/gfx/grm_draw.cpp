@@ -31,9 +31,7 @@ constexpr float kDepth = 0.5f;
 // The bare file name of a stored path with another extension; null for an
 // empty path.
 const char* textureName(const char* path, const char* extension, char* out, size_t size) {
-    const char* bare = path;
-    for (const char* p = path; *p != '\0'; ++p)
-        if (*p == '/' || *p == '\\') bare = p + 1;
+    const char* bare = grm_BareName(path);
     if (*bare == '\0') return nullptr;
     size_t n = std::strlen(bare);
     if (n >= size) n = size - 1;
@@ -82,6 +80,13 @@ TLVertex meshVertex(float x, float y, float u, float v) {
 }
 
 }  // namespace
+
+const char* grm_BareName(const char* path) {
+    const char* bare = path;
+    for (const char* p = path; *p != '\0'; ++p)
+        if (*p == '/' || *p == '\\') bare = p + 1;
+    return bare;
+}
 
 void grm_LoadTextures(FaceModel* m) {
     m->baseTexture = loadTexture(m->baseTexturePath, "TGA");
