@@ -308,6 +308,23 @@ TEST_F(Face, BothLayersAreClearedToFlatGreyAtTheDepthTheLayerIsPassed) {
     EXPECT_EQ(clears, 2);
 }
 
+TEST_F(Face, AnExpressionOutsideTheNineDrawsTheFaceUndeformed) {
+    face_CreateTargets();
+    const FaceHandle h = Make(0);
+    FaceModel& model = face_Words.models[0];
+    face_SetDefaultExpression(h, 1);
+    NextChange(Slot(h));
+    face_RenderAll();
+    EXPECT_EQ(model.gestureB, 0);  // HAPPY
+    face_SetDefaultExpression(h, 12);
+    EXPECT_EQ(NextChange(Slot(h)), 12);
+    NextChange(Slot(h));
+    Slot(h).targetChanged = 1;
+    face_Render(0);
+    EXPECT_EQ(model.gestureA, -1);
+    EXPECT_EQ(model.gestureB, -1);
+}
+
 TEST_F(Face, BoundTexturesAreThePairsWhileTheFaceIsVisible) {
     face_CreateTargets();
     const FaceHandle near = Make(0);
