@@ -1,6 +1,8 @@
 #include "gfx/gfx_reset.h"
 
+#include "gfx/face.h"
 #include "gfx/font.h"
+#include "gfx/grm.h"
 #include "gfx/glib2/ghw_local.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/gsys.h"
@@ -19,4 +21,6 @@ void gfx_Reset() {
     model_ResetWords();
     gsys_ResetProcess();
     light_ResetProcess();
+    face_ResetProcess();
+    grm_ResetProcess();
 }

@@ -19,8 +19,9 @@ void gpm_SetVertexRgb(uint32_t colour);
 void gpm_FreeTextures();
 void gpm_ReleaseBuffers();
 
-// The animated faces: every face animated (once a step), the face models'
-// textures, the faces' render targets, and the face models freed.
+// The animated faces (their whole interface is gfx/face.h): every face
+// animated (once a step), the face models' textures, the faces' render
+// targets, and the face models freed.
 void face_UpdateAll();
 void face_ReleaseAllModelTextures();
 void face_ReleaseTargets();

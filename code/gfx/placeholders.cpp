@@ -1,4 +1,4 @@
-// Until the models, faces and their neighbours exist their entry points do
+// Until the models and their neighbours exist their entry points do
 // nothing; the model draws' switches only toggle.
 #include "gfx/mission_gfx.h"
 #include "gfx/model_draw.h"
@@ -7,10 +7,6 @@ void gpm_UnloadAll() {}
 void gpm_SetVertexRgb(uint32_t) {}
 void gpm_FreeTextures() {}
 void gpm_ReleaseBuffers() {}
-void face_UpdateAll() {}
-void face_ReleaseAllModelTextures() {}
-void face_ReleaseTargets() {}
-void face_FreeAllModels() {}
 void texbox_ClearAll() {}
 
 // Process lifetime: the model draws' switches.
