@@ -39,12 +39,6 @@ int32_t nextExpression(FaceInstance* f) {
 
 }  // namespace
 
-FaceInstance* face_InitInstance(FaceInstance* slot) {
-    *slot = FaceInstance{};
-    slot->queuedExpression = slot->defaultExpression = -1;
-    return slot;
-}
-
 void face_ResetAll() { face_Words.faceCount = face_Words.modelCount = 0; }
 void face_ResetInstances() { face_Words.faceCount = 0; }
 

@@ -21,6 +21,12 @@ int32_t face_Random() {
     return static_cast<int32_t>(s_randomState >> 16 & 0x7FFF);
 }
 
+FaceInstance* face_InitInstance(FaceInstance* slot) {
+    *slot = FaceInstance{};
+    slot->queuedExpression = slot->defaultExpression = -1;
+    return slot;
+}
+
 void face_ResetProcess();
 
 namespace {
