@@ -4,12 +4,16 @@
 // the pixels of the derived textures read back from the device.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "gfx/glib2/gtexture.h"
 #include "gfx/texload.h"
+#include "gfx/texload_local.h"
 #include "image_layer.h"
 #include "mkdds/dds_write.h"
 #include "platform/gfx8/core/format.h"
@@ -560,6 +564,49 @@ TEST_F(TexLoad, NormalMapNeighboursWrapAroundSidesOfAnyLength) {
         EXPECT_EQ(levelZero(t), c.pixels);
         GTexture::DestroyAll();
     }
+}
+
+// Four pixels at a time give exactly what one at a time gives: every
+// height difference, scales of both signs, none, huge and not numbers,
+// rows of every length around the steps of four.
+TEST_F(TexLoad, NormalMapsAreThePerPixelNormalsForAnyHeightsAndScale) {
+    const auto byte = [](float c) {
+        const float v = (c + 1.0f) * 127.5f;
+        return static_cast<uint32_t>(v >= 0.0f ? (v < 255.0f ? static_cast<int32_t>(v) : 255) : 0);
+    };
+    std::mt19937 rng(43);
+    const float scales[] = {2.0f, -3.7f, 0.0f, 1.0f / 30.0f, 1e30f, std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()};
+    for (float scale : scales)
+        for (uint32_t w : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 9u, 17u, 64u}) {
+            const uint32_t h = 1 + rng() % 4;
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " scale " << scale);
+            ImageDesc image;
+            img_InitImage(&image);
+            img_CreateBlank(&image, static_cast<int32_t>(w), static_cast<int32_t>(h));
+            ASSERT_NE(image.pixels, nullptr);
+            uint32_t* p = static_cast<uint32_t*>(image.pixels);
+            for (uint32_t i = 0; i < w * h; ++i) p[i] = static_cast<uint32_t>(rng());
+            // Differences of -255 and 255 along the first row.
+            if (w > 2) p[0] = 0x12345600, p[2] = 0xABCDEFFF;
+            const Pixels heights(p, p + w * h);
+            ASSERT_TRUE(tex_BuildNormalMap(&image, scale));
+            const uint32_t* out = static_cast<const uint32_t*>(image.pixels);
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const auto at = [&](uint32_t px, uint32_t py) { return heights[(py % h) * w + px % w] & 0xFF; };
+                    const float dx = static_cast<float>(static_cast<int32_t>(at(x + 1, y)) -
+                                                        static_cast<int32_t>(at(x + w - 1, y)));
+                    const float dy = static_cast<float>(static_cast<int32_t>(at(x, y + 1)) -
+                                                        static_cast<int32_t>(at(x, y + h - 1)));
+                    const float nx = -scale * dx, ny = scale * dy, nz = 2.0f;
+                    const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+                    const uint32_t want = (heights[y * w + x] & 0xFF000000u) | byte(nx / length) << 16 |
+                                          byte(ny / length) << 8 | byte(nz / length);
+                    ASSERT_EQ(out[y * w + x], want) << "at " << x << "," << y;
+                }
+            img_FreeImage(&image);
+        }
 }
 
 TEST_F(TexLoad, BumpMapReadsTheNameUpToItsColon) {
