@@ -46,8 +46,8 @@ int32_t pcx_Check(const PcxHeader& h, int32_t fileSize, bool paletteImage) {
 // the kept line has from x on; what reaches past the line is dropped. The
 // values the data held.
 template <class Fill>
-size_t pcx_DecodeLine(const uint8_t* data, size_t size, size_t* at, size_t lineBytes, size_t keep,
-                      Fill fill, size_t x = 0) {
+size_t pcx_DecodeLine(const uint8_t* data, size_t size, size_t* at, size_t lineBytes, size_t keep, Fill fill,
+                      size_t x = 0) {
     size_t i = *at;
     while (x < lineBytes && i < size) {
         uint8_t b = data[i++];
@@ -121,19 +121,20 @@ void pcx_DecodeIndices(const uint8_t* data, size_t size, const PcxHeader& h, con
                 x += run;
             }
         }
-        const size_t held = pcx_DecodeLine(data, size, &at, h.lineBytes, width,
-                                           [&](size_t x, size_t k, uint8_t v, size_t room) {
-                                               const T t = value(v);
-                                               // Short runs are written as eight at once where the row has
-                                               // room: what passes the run is written again by the runs
-                                               // after it, or zeroed below when the data ends.
-                                               if (k <= kPcxShortRun && room >= kPcxShortRun) {
-                                                   for (size_t i = 0; i < kPcxShortRun; ++i) row[x + i] = t;
-                                                   return;
-                                               }
-                                               for (size_t i = 0; i < k; ++i) row[x + i] = t;
-                                           },
-                                           x);
+        const size_t held = pcx_DecodeLine(
+            data, size, &at, h.lineBytes, width,
+            [&](size_t x, size_t k, uint8_t v, size_t room) {
+                const T t = value(v);
+                // Short runs are written as eight at once where the row has
+                // room: what passes the run is written again by the runs
+                // after it, or zeroed below when the data ends.
+                if (k <= kPcxShortRun && room >= kPcxShortRun) {
+                    for (size_t i = 0; i < kPcxShortRun; ++i) row[x + i] = t;
+                    return;
+                }
+                for (size_t i = 0; i < k; ++i) row[x + i] = t;
+            },
+            x);
         if (held < h.lineBytes) {
             const size_t from = held < width ? held : width;
             std::memset(row + from, 0, (width - from) * sizeof(T));
@@ -278,9 +279,8 @@ int32_t img_ReadPcxRows(const char* fileName, const ImgRowTarget& target) {
     // Two row buffers of whole 16-byte steps.
     const size_t stride = (static_cast<size_t>(h.width) + 3) & ~size_t{3};
     uint32_t* ring = nullptr;
-    if (r == kImgOk &&
-        (ring = static_cast<uint32_t*>(mem_GetMemEx(static_cast<uint32_t>(2 * stride * 4), 32, 0, "PCX Rows"))) ==
-            nullptr)
+    if (r == kImgOk && (ring = static_cast<uint32_t*>(mem_GetMemEx(static_cast<uint32_t>(2 * stride * 4), 32,
+                                                                   0, "PCX Rows"))) == nullptr)
         r = kImgNoMemory;
     if (r == kImgOk && !target.size(target.context, size.width, size.height)) r = kImgNoMemory;
     if (r == kImgOk) {

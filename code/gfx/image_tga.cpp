@@ -231,7 +231,8 @@ int32_t img_ReadTgaRows(const char* fileName, const ImgRowTarget& target) {
         for (size_t fileRow = 0; fileRow < height; ++fileRow)
             target.row(target.context, static_cast<int32_t>(height - 1 - fileRow), rows + fileRow * width);
     } else {
-        for (size_t y = 0; y < height; ++y) target.row(target.context, static_cast<int32_t>(y), pixels + y * width);
+        for (size_t y = 0; y < height; ++y)
+            target.row(target.context, static_cast<int32_t>(y), pixels + y * width);
     }
     if (pixels != nullptr) mem_FreeMem(pixels);
     if (block != nullptr) mem_FreeMem(block);

@@ -167,7 +167,8 @@ GTexture* tex_LoadByName(const char* name, int32_t variant, uint32_t flags) {
     GTexture* dds;
     if (std::strstr(name, ".MDT") == nullptr && tex_TryDds(key, name, variant, flags, &dds)) return dds;
     const TexKind kind = tex_KindOf(name);
-    TexRowLoad load{key.Text(), variant, kind.tga ? flags | kTexKeepAlpha : flags, nullptr, nullptr, nullptr, {}, false};
+    TexRowLoad load{key.Text(), variant, kind.tga ? flags | kTexKeepAlpha : flags, nullptr, nullptr, nullptr,
+                    {},         false};
     return tex_LoadRows(&load, name, kind, kTexReadTga | kTexReadMdt | kTexReadPcx);
 }
 

@@ -66,10 +66,10 @@ uint32_t bump_Normals4(const uint32_t* row, const uint32_t* up, const uint32_t* 
             _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), nz2));
         const __m128i alpha = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)),
                                             _mm_set1_epi32(static_cast<int>(0xFF000000u)));
-        const __m128i out = _mm_or_si128(
-            _mm_or_si128(alpha, _mm_slli_epi32(bump_Bytes4(_mm_div_ps(nx, length)), 16)),
-            _mm_or_si128(_mm_slli_epi32(bump_Bytes4(_mm_div_ps(ny, length)), 8),
-                         bump_Bytes4(_mm_div_ps(two, length))));
+        const __m128i out =
+            _mm_or_si128(_mm_or_si128(alpha, _mm_slli_epi32(bump_Bytes4(_mm_div_ps(nx, length)), 16)),
+                         _mm_or_si128(_mm_slli_epi32(bump_Bytes4(_mm_div_ps(ny, length)), 8),
+                                      bump_Bytes4(_mm_div_ps(two, length))));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), out);
     }
     return x;

@@ -164,9 +164,15 @@ TEST_F(GTextureTest, ATextureFromRowsIsTheTextureFromItsPixels) {
     struct Case {
         int32_t width, height;
         uint32_t flags, sixteen;
-    } const cases[] = {{64, 32, 0, 0},  {5, 3, 0, 0},          {1, 9, 0, 0},         {64, 64, GTF_HALF, 0},
-                       {300, 40, GTF_MAX256, 0}, {4096, 16, 0, 0}, {16, 16, GTF_ONELEVEL, 0},
-                       {32, 32, 0, 1},  {32, 32, GTF_ALPHA4, 1}};
+    } const cases[] = {{64, 32, 0, 0},
+                       {5, 3, 0, 0},
+                       {1, 9, 0, 0},
+                       {64, 64, GTF_HALF, 0},
+                       {300, 40, GTF_MAX256, 0},
+                       {4096, 16, 0, 0},
+                       {16, 16, GTF_ONELEVEL, 0},
+                       {32, 32, 0, 1},
+                       {32, 32, GTF_ALPHA4, 1}};
     Open();
     int n = 0;
     for (const Case& c : cases) {
@@ -177,7 +183,8 @@ TEST_F(GTextureTest, ATextureFromRowsIsTheTextureFromItsPixels) {
         for (size_t i = 0; i < px.size(); i += 3) px[i] ^= uint32_t(i * 0x9E3779B9u) & 0x7F7F7F7Fu;
         const std::string name = "rows" + std::to_string(n++);
         rec.ClearLog();
-        GTexture* whole = GTexture::CreateFromPixels((name + "w").c_str(), px.data(), c.width, c.height, 0, c.flags);
+        GTexture* whole =
+            GTexture::CreateFromPixels((name + "w").c_str(), px.data(), c.width, c.height, 0, c.flags);
         const std::vector<std::vector<uint32_t>> wholeCalls = Made();
         rec.ClearLog();
         GTextureRows rows;

@@ -68,8 +68,9 @@ class ImageReader : public ImageFolderTest {
 protected:
     // The row reader gives the file's pixels from either place, each row
     // once after the one size, and leaves the heap as it was.
-    void ExpectRowsRead(int32_t (*read)(const char*, const ImgRowTarget&), const char* name, const Bytes& file,
-                        int32_t width, int32_t height, const std::vector<uint32_t>& expected) {
+    void ExpectRowsRead(int32_t (*read)(const char*, const ImgRowTarget&), const char* name,
+                        const Bytes& file, int32_t width, int32_t height,
+                        const std::vector<uint32_t>& expected) {
         for (Source where : kSources) {
             SCOPED_TRACE(SourceName(where));
             Place(where, name, file);
@@ -511,8 +512,8 @@ TEST_F(ImageReader, PcxRunsOfEveryLengthDecodeAsOneValueAtATime) {
                        .ymax = static_cast<uint16_t>(height - 1),
                        .lineBytes = lineBytes,
                        .data = data};
-        SCOPED_TRACE(testing::Message() << "round " << round << ": " << width << "x" << height << ", lines of "
-                                        << lineBytes << ", " << data.size() << " bytes");
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << width << "x" << height
+                                        << ", lines of " << lineBytes << ", " << data.size() << " bytes");
         Place(Source::Pack, "pic.pcx", file.Build());
         DirtyHeap(1 << 16);
         ImageDesc d;
@@ -548,8 +549,9 @@ TEST_F(ImageReader, RowReadersStopWhereTheTargetRefusesTheSize) {
         EXPECT_TRUE(rows.given.empty());
         EXPECT_EQ(HeapUse(), before);
         GatheredRows none;
-        EXPECT_EQ(tga ? img_ReadTgaRows("none.tga", none.Target()) : img_ReadPcxRows("none.pcx", none.Target()),
-                  kImgNotFound);
+        EXPECT_EQ(
+            tga ? img_ReadTgaRows("none.tga", none.Target()) : img_ReadPcxRows("none.pcx", none.Target()),
+            kImgNotFound);
         EXPECT_EQ(none.sizes, 0);
     }
 }

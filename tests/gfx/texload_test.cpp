@@ -575,7 +575,12 @@ TEST_F(TexLoad, NormalMapsAreThePerPixelNormalsForAnyHeightsAndScale) {
         return static_cast<uint32_t>(v >= 0.0f ? (v < 255.0f ? static_cast<int32_t>(v) : 255) : 0);
     };
     std::mt19937 rng(43);
-    const float scales[] = {2.0f, -3.7f, 0.0f, 1.0f / 30.0f, 1e30f, std::numeric_limits<float>::infinity(),
+    const float scales[] = {2.0f,
+                            -3.7f,
+                            0.0f,
+                            1.0f / 30.0f,
+                            1e30f,
+                            std::numeric_limits<float>::infinity(),
                             std::numeric_limits<float>::quiet_NaN()};
     for (float scale : scales)
         for (uint32_t w : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 9u, 17u, 64u}) {
@@ -594,7 +599,9 @@ TEST_F(TexLoad, NormalMapsAreThePerPixelNormalsForAnyHeightsAndScale) {
             const uint32_t* out = static_cast<const uint32_t*>(image.pixels);
             for (uint32_t y = 0; y < h; ++y)
                 for (uint32_t x = 0; x < w; ++x) {
-                    const auto at = [&](uint32_t px, uint32_t py) { return heights[(py % h) * w + px % w] & 0xFF; };
+                    const auto at = [&](uint32_t px, uint32_t py) {
+                        return heights[(py % h) * w + px % w] & 0xFF;
+                    };
                     const float dx = static_cast<float>(static_cast<int32_t>(at(x + 1, y)) -
                                                         static_cast<int32_t>(at(x + w - 1, y)));
                     const float dy = static_cast<float>(static_cast<int32_t>(at(x, y + 1)) -

@@ -37,10 +37,10 @@ struct GTextureRows {
     GTexture* texture = nullptr;
     int32_t width = 0, height = 0;
     uint32_t flags = 0;
-    bool whole = false;           // the rows go into pixels, made at the end as CreateFromPixels makes them
-    uint32_t* pixels = nullptr;   // (null when no buffer could be had: no texture)
-    gfx8::TextureRows device;     // otherwise straight to the device texture
-};  // the name field, with its terminator
+    bool whole = false;          // the rows go into pixels, made at the end as CreateFromPixels makes them
+    uint32_t* pixels = nullptr;  // (null when no buffer could be had: no texture)
+    gfx8::TextureRows device;    // otherwise straight to the device texture
+};                               // the name field, with its terminator
 
 struct GTexture {
     GObject header;  // kind 1

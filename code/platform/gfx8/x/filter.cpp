@@ -53,11 +53,13 @@ void putTexel(uint8_t* row, uint32_t x, uint32_t v) { std::memcpy(row + size_t{x
 // the halves' 64-bit quarters of the result to be put back in order. The
 // texels done.
 #define KESTREL_EVENS256(lo, hi) \
-    _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(2, 0, 2, 0)))
+    _mm256_castps_si256(         \
+        _mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(2, 0, 2, 0)))
 #define KESTREL_ODDS256(lo, hi) \
-    _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(3, 1, 3, 1)))
+    _mm256_castps_si256(        \
+        _mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(3, 1, 3, 1)))
 __attribute__((target("avx2"))) uint32_t boxPairsWide(const uint8_t* r0, const uint8_t* r1, uint8_t* d,
-                                                        uint32_t n, uint32_t orMask) {
+                                                      uint32_t n, uint32_t orMask) {
     const __m256i one = _mm256_set1_epi8(1), mask = _mm256_set1_epi32(static_cast<int>(orMask));
     uint32_t x = 0;
     for (; x + 8 <= n; x += 8) {

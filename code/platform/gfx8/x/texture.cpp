@@ -63,7 +63,8 @@ bool startRows(Texture* t, uint32_t width, uint32_t height, TextureRows* rows) {
     // Two rows of each level below the top, each on a 16-byte step.
     size_t texels = 0;
     for (uint32_t level = 1; level < rows->levels; ++level)
-        texels += 2 * ((size_t{CoreAccess::Desc(CoreAccess::LevelSurface(t, 0, level)).Width} + 3) & ~size_t{3});
+        texels +=
+            2 * ((size_t{CoreAccess::Desc(CoreAccess::LevelSurface(t, 0, level)).Width} + 3) & ~size_t{3});
     rows->scratch = new (std::nothrow) uint32_t[texels];
     if (!rows->scratch) return false;
     uint32_t* at = rows->scratch;
@@ -107,11 +108,11 @@ void rowDone(TextureRows* rows, uint32_t level, uint32_t y, const uint8_t* row) 
 
 // A whole image into level 0 of t, converted, and the levels below
 // filtered from it.
-int32_t loadWhole(Texture* t, const void* src, Format srcFormat, uint32_t srcPitch, const PaletteEntry* palette,
-                  uint32_t width, uint32_t height) {
+int32_t loadWhole(Texture* t, const void* src, Format srcFormat, uint32_t srcPitch,
+                  const PaletteEntry* palette, uint32_t width, uint32_t height) {
     const Rect whole{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
-    int32_t r = gfx8x_LoadSurfaceFromMemory(CoreAccess::LevelSurface(t, 0, 0), nullptr, nullptr, src, srcFormat,
-                                            srcPitch, palette, &whole, X_FILTER_NONE, 0);
+    int32_t r = gfx8x_LoadSurfaceFromMemory(CoreAccess::LevelSurface(t, 0, 0), nullptr, nullptr, src,
+                                            srcFormat, srcPitch, palette, &whole, X_FILTER_NONE, 0);
     if (r == OK && t->GetLevelCount() > 1) r = gfx8x_FilterTexture(t, nullptr, 0, X_FILTER_BOX);
     return r;
 }
@@ -189,8 +190,10 @@ int32_t gfx8x_EndTextureRows(TextureRows* rows, Texture** texture) {
             x_Written(c, s, {0, 0, static_cast<int32_t>(d.Width), static_cast<int32_t>(d.Height)});
             ++whole;
         }
-        if (whole == 0) r = ERR_INVALIDCALL;  // a row of level 0 was never put
-        else if (whole < t->GetLevelCount()) r = gfx8x_FilterTexture(t, nullptr, whole - 1, X_FILTER_BOX);
+        if (whole == 0)
+            r = ERR_INVALIDCALL;  // a row of level 0 was never put
+        else if (whole < t->GetLevelCount())
+            r = gfx8x_FilterTexture(t, nullptr, whole - 1, X_FILTER_BOX);
     } else if (r == OK) {
         r = loadWhole(t, rows->staging, FMT_A8R8G8B8, rows->width * 4, nullptr, rows->width, rows->height);
     }
