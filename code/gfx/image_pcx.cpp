@@ -107,6 +107,19 @@ void pcx_DecodeIndices(const uint8_t* data, size_t size, const PcxHeader& h, con
         if (width >= kPcxShortRun) {
             const size_t last = width - kPcxShortRun;
             while (x <= last && at + 1 < size) {
+                // Two short runs one after the other, the second with its
+                // eight pixels' room too, in one step.
+                if (at + 3 < size && (data[at] & data[at + 2] & 0xC0) == 0xC0) {
+                    const size_t first = data[at] & 0x3Fu, second = data[at + 2] & 0x3Fu;
+                    if (first <= kPcxShortRun && second <= kPcxShortRun && x + first <= last) {
+                        const T t0 = value(data[at + 1]), t1 = value(data[at + 3]);
+                        for (size_t i = 0; i < kPcxShortRun; ++i) row[x + i] = t0;
+                        for (size_t i = 0; i < kPcxShortRun; ++i) row[x + first + i] = t1;
+                        x += first + second;
+                        at += 4;
+                        continue;
+                    }
+                }
                 const uint8_t b = data[at];
                 const bool coded = (b & 0xC0) == 0xC0;
                 size_t run = coded ? b & 0x3Fu : 1;
