@@ -455,31 +455,39 @@ TEST_F(TexLoad, AnAlphaImageSmallerThanTheColourLeavesTheRestOpaque) {
 
 TEST_F(TexLoad, ColorAlphaMergesFlatMixedAndLeftoverPixelsAlike) {
     // Alpha by pixel number over a run of equal indices, mixed indices and
-    // a short tail, with colour pixels past the alpha image left opaque.
-    constexpr uint16_t kWidth = 9, kHeight = 5, kAlphaWidth = 8;
-    Bytes colourIndices(kWidth * kHeight), alphaIndices(kAlphaWidth * kHeight);
-    std::vector<uint32_t> colours(256), greys(256);
-    for (uint32_t i = 0; i < 256; ++i) {
-        colours[i] = 0x010203u * i ^ 0x5A3C96u;
-        greys[i] = (i * 37 % 256) * 0x010000u + (i * 11 % 256) * 0x0100u + (255 - i);
-    }
-    for (size_t i = 0; i < colourIndices.size(); ++i) colourIndices[i] = static_cast<uint8_t>(i * 7 + 3);
-    for (size_t i = 0; i < alphaIndices.size(); ++i)
-        alphaIndices[i] = static_cast<uint8_t>(i < 16 ? 200 : i * 29 + 1);
-    Place(Source::Pack, {{"c.pcx", pcxOf(kWidth, kHeight, colourIndices, colours)},
-                         {"a.pcx", pcxOf(kAlphaWidth, kHeight, alphaIndices, greys)}});
-    Pixels want(colourIndices.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        uint32_t alpha = 255;
-        if (i < alphaIndices.size()) {
-            const uint32_t g = greys[alphaIndices[i]];
-            alpha = ((g >> 16 & 0xFF) + (g >> 8 & 0xFF) + (g & 0xFF)) * 85 >> 8;
+    // a short tail, with colour pixels past the alpha image left opaque:
+    // in rows shorter than the sixteen pixels merged at once, and in rows
+    // that hold a flat sixteen, a mixed sixteen and a tail, each row's
+    // alpha starting part-way along a row of the narrower alpha image.
+    const struct { uint16_t width, height, alphaWidth; } sizes[] = {{9, 5, 8}, {40, 3, 37}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << ", alpha " << size.alphaWidth);
+        Bytes colourIndices(size_t{size.width} * size.height),
+            alphaIndices(size_t{size.alphaWidth} * size.height);
+        std::vector<uint32_t> colours(256), greys(256);
+        for (uint32_t i = 0; i < 256; ++i) {
+            colours[i] = 0x010203u * i ^ 0x5A3C96u;
+            greys[i] = (i * 37 % 256) * 0x010000u + (i * 11 % 256) * 0x0100u + (255 - i);
         }
-        want[i] = alpha << 24 | colours[colourIndices[i]];
+        for (size_t i = 0; i < colourIndices.size(); ++i) colourIndices[i] = static_cast<uint8_t>(i * 7 + 3);
+        for (size_t i = 0; i < alphaIndices.size(); ++i)
+            alphaIndices[i] = static_cast<uint8_t>(i < 16 ? 200 : i * 29 + 1);
+        Place(Source::Pack, {{"c.pcx", pcxOf(size.width, size.height, colourIndices, colours)},
+                             {"a.pcx", pcxOf(size.alphaWidth, size.height, alphaIndices, greys)}});
+        Pixels want(colourIndices.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            uint32_t alpha = 255;
+            if (i < alphaIndices.size()) {
+                const uint32_t g = greys[alphaIndices[i]];
+                alpha = ((g >> 16 & 0xFF) + (g >> 8 & 0xFF) + (g & 0xFF)) * 85 >> 8;
+            }
+            want[i] = alpha << 24 | colours[colourIndices[i]];
+        }
+        GTexture* t = tex_LoadColorAlpha("c.pcx", "a.pcx", 0, GTF_CLAMP);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(levelZero(t), want);
+        GTexture::DestroyAll();
     }
-    GTexture* t = tex_LoadColorAlpha("c.pcx", "a.pcx", 0, GTF_CLAMP);
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(levelZero(t), want);
 }
 
 TEST_F(TexLoad, AlphaAsColorShowsAnAlphaChannelAsOpaqueGrey) {
