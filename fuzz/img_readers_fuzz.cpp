@@ -1,5 +1,6 @@
 // Writes its input as a loose file in a private game folder and reads it
-// with every image reader: the TGA reader, both PCX readers, the reader
+// with every image reader: the TGA reader, both PCX readers, the TGA and
+// PCX row readers (against the readers of the whole image), the reader
 // through the device layer (the layer open on the null executor) and the
 // PCX and BMP picture loader. A reader that takes the file must give a
 // buffer of its size; each buffer lands right in front of a guard block,
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "fuzz_image_folder.h"
 #include "gfx/glib2/ghw.h"
@@ -88,6 +90,51 @@ void checkRead(const ImageDesc& d, int32_t r) {
     fuzz_Check(d.pixelCount == int32_t{d.width} * d.height);
 }
 
+// The row reader of a kind against its reader of the whole image, which
+// gave d and r: the same result and the same size, each row once with the
+// image's pixels. Sizes past a few million pixels are refused by the
+// target, as the whole reader may have found no room for them.
+struct RowCheck {
+    const ImageDesc* whole;
+    bool wholeRead;
+    int32_t width, height, sizes;
+    std::vector<bool> seen;
+};
+
+bool rowCheckSize(void* context, int32_t width, int32_t height) {
+    RowCheck* c = static_cast<RowCheck*>(context);
+    ++c->sizes;
+    c->width = width;
+    c->height = height;
+    fuzz_Check(width >= 0 && height >= 0);
+    if (c->wholeRead) fuzz_Check(width == c->whole->width && height == c->whole->height);
+    if (int64_t{width} * height > (int64_t{1} << 22)) return false;
+    c->seen.assign(static_cast<size_t>(height), false);
+    return true;
+}
+
+void rowCheckRow(void* context, int32_t y, uint32_t* pixels) {
+    RowCheck* c = static_cast<RowCheck*>(context);
+    fuzz_Check(y >= 0 && y < c->height && !c->seen[static_cast<size_t>(y)]);
+    c->seen[static_cast<size_t>(y)] = true;
+    if (!c->wholeRead) return;
+    const uint32_t* want = static_cast<const uint32_t*>(c->whole->pixels) + static_cast<size_t>(y) * c->width;
+    fuzz_Check(std::memcmp(pixels, want, static_cast<size_t>(c->width) * 4) == 0);
+}
+
+void checkRows(int32_t (*read)(const char*, const ImgRowTarget&), const ImageDesc& d, int32_t r) {
+    RowCheck c{&d, r == kImgOk, -1, -1, 0, {}};
+    const int32_t got = read(kInput, ImgRowTarget{rowCheckSize, rowCheckRow, &c});
+    fuzz_Check(c.sizes <= 1);
+    if (got == kImgOk) {
+        fuzz_Check(c.sizes == 1);
+        for (bool row : c.seen) fuzz_Check(row);
+    }
+    // The same answer, but where either found no room (the whole image is
+    // still held) or the target refused the size.
+    fuzz_Check(got == r || got == kImgNoMemory || r == kImgNoMemory);
+}
+
 void readers(const uint8_t* head) {
     ImageDesc d;
     img_InitImage(&d);
@@ -97,13 +144,16 @@ void readers(const uint8_t* head) {
         const int32_t r = img_LoadTga(&d, kInput);
         fuzz_Check(r == kImgOk || r == kImgNoMemory);
         checkRead(d, r);
+        checkRows(img_ReadTgaRows, d, r);
     }
     if (d.pixels != nullptr) roundTrip(d);
     img_FreeImage(&d);
     {
         const Extent e = pcxExtent(head);
         const Guard guard(e.width * e.height * 4, 32);
-        checkRead(d, img_LoadPcx(&d, kInput));
+        const int32_t r = img_LoadPcx(&d, kInput);
+        checkRead(d, r);
+        checkRows(img_ReadPcxRows, d, r);
     }
     if (d.pixels != nullptr) roundTrip(d);
     img_FreeImage(&d);

@@ -68,6 +68,21 @@ int32_t img_LoadTga(ImageDesc* desc, const char* fileName);
 // 8 bits a pixel, 3 planes (24-bit) or a 256-colour palette at the end.
 int32_t img_LoadPcx(ImageDesc* desc, const char* fileName);
 int32_t img_LoadPcxPalettized(ImageDescPal* desc, const char* fileName);
+// Where a row reader's rows go in place of a descriptor's buffer.
+struct ImgRowTarget {
+    // The image's size, once, before any row and with no file open; false
+    // ends the read with kImgNoMemory and no rows.
+    bool (*size)(void* context, int32_t width, int32_t height);
+    // Row y (0 the top) of width pixels, each row once; the target may
+    // change them, and they stay readable until the next row is given.
+    void (*row)(void* context, int32_t y, uint32_t* pixels);
+    void* context;
+};
+// img_LoadTga and img_LoadPcx with each row given to the target rather
+// than the whole image kept: the same results and the same pixels, with
+// no descriptor's buffer.
+int32_t img_ReadTgaRows(const char* fileName, const ImgRowTarget& target);
+int32_t img_ReadPcxRows(const char* fileName, const ImgRowTarget& target);
 // The file's bytes in pixels, its size in pixelCount; width and height untouched.
 int32_t img_LoadRawFile(ImageDesc* desc, const char* fileName);
 // Any file the device layer decodes (".dds"), level 0 read back as

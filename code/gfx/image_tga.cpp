@@ -175,6 +175,70 @@ void tga_Decode(const TgaHeader& h, const uint8_t* file, size_t fileSize, const 
 
 }  // namespace
 
+int32_t img_ReadTgaRows(const char* fileName, const ImgRowTarget& target) {
+    const int32_t fileSize = img_OpenFile(fileName);
+    if (fileSize < 0) return kImgNotFound;
+    // The whole file in one read, placed so that image data after a header
+    // with no ID starts on a 16-byte step and 32-bit rows can be given from
+    // the file as they are; room for a header past a short file's end.
+    const uint32_t size32 = static_cast<uint32_t>(fileSize);
+    const uint32_t room = (size32 > kTgaHeaderBytes ? size32 : kTgaHeaderBytes) + 16;
+    uint8_t* block = static_cast<uint8_t*>(mem_GetMemEx(room, 16, 0, "TGA File"));
+    if (block == nullptr) {
+        file_Close();
+        return kImgNoMemory;
+    }
+    uint32_t lead = 16 - kTgaHeaderBytes % 16;
+    uint8_t* file = block + lead;
+    const uint32_t got = img_ReadAt(0, file, size32);
+    file_Close();
+    if (size32 < kTgaHeaderBytes) std::memset(file + size32, 0, kTgaHeaderBytes - size32);
+    const TgaHeader h = tga_ParseHeader(file);
+    const uint32_t start = kTgaHeaderBytes + h.idLength;
+    if ((lead + start) % 16 != 0) {
+        lead = (16 - start % 16) % 16;
+        std::memmove(block + lead, file, size32);
+        file = block + lead;
+    }
+    ImageDesc size;
+    uint32_t bytes;
+    if (!img_SetSize(&size, h.width, h.height, 4, 0, &bytes)) {
+        mem_FreeMem(block);
+        return kImgNoMemory;
+    }
+    const size_t count = static_cast<size_t>(size.pixelCount);
+    const size_t width = static_cast<size_t>(size.width), height = static_cast<size_t>(size.height);
+    const bool asStored = h.type == 2 && h.depth == 32 && std::endian::native == std::endian::little &&
+                          got >= start && (got - start) / 4 >= count;
+    uint32_t* pixels = nullptr;
+    if (!asStored) {
+        // Any other kind decoded whole first, as img_LoadTga does.
+        pixels = static_cast<uint32_t*>(mem_GetMemEx(bytes, 32, 0, "TGA Image"));
+        if (pixels == nullptr) {
+            mem_FreeMem(block);
+            return kImgNoMemory;
+        }
+        tga_Decode(h, file, got, TgaRows{pixels, width, height});
+        mem_FreeMem(block);
+        block = nullptr;
+    }
+    int32_t r = kImgOk;
+    if (!target.size(target.context, size.width, size.height)) {
+        r = kImgNoMemory;
+    } else if (asStored) {
+        // File row r is row height - 1 - r; given in the file's order.
+        uint32_t* rows = reinterpret_cast<uint32_t*>(file + start);
+        for (size_t fileRow = 0; fileRow < height; ++fileRow)
+            target.row(target.context, static_cast<int32_t>(height - 1 - fileRow), rows + fileRow * width);
+    } else {
+        for (size_t y = 0; y < height; ++y)
+            target.row(target.context, static_cast<int32_t>(y), pixels + y * width);
+    }
+    if (pixels != nullptr) mem_FreeMem(pixels);
+    if (block != nullptr) mem_FreeMem(block);
+    return r;
+}
+
 int32_t img_LoadTga(ImageDesc* desc, const char* fileName) {
     const int32_t fileSize = img_OpenFile(fileName);
     if (fileSize < 0) return kImgNotFound;

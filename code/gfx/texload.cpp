@@ -100,6 +100,39 @@ bool tex_ReadImage(ImageDesc* desc, const char* name, const TexKind& kind, uint3
     return false;
 }
 
+namespace {
+
+bool tex_RowsBegin(void* context, int32_t width, int32_t height) {
+    TexRowLoad* load = static_cast<TexRowLoad*>(context);
+    if (width <= 0 || height <= 0) return false;
+    if (load->begin != nullptr && !load->begin(load, width, height)) return false;
+    GTexture::BeginRows(load->key, width, height, load->variant, load->flags, &load->rows);
+    load->begun = true;
+    return true;
+}
+
+void tex_RowsPut(void* context, int32_t y, uint32_t* pixels) {
+    TexRowLoad* load = static_cast<TexRowLoad*>(context);
+    if (load->step != nullptr) load->step(load, y, pixels, load->rows.width);
+    GTexture::PutRow(&load->rows, y, pixels);
+}
+
+}  // namespace
+
+GTexture* tex_LoadRows(TexRowLoad* load, const char* name, const TexKind& kind, uint32_t accepted) {
+    load->begun = false;
+    const ImgRowTarget target{tex_RowsBegin, tex_RowsPut, load};
+    int32_t r = kImgNotFound;
+    if ((kind.tga && (accepted & kTexReadTga) != 0) || (kind.mdt && (accepted & kTexReadMdt) != 0))
+        r = img_ReadTgaRows(name, target);
+    else if (kind.pcx && (accepted & kTexReadPcx) != 0)
+        r = img_ReadPcxRows(name, target);
+    // A reader that took the size gives every row.
+    if (!load->begun) return nullptr;
+    GTexture* t = GTexture::EndRows(&load->rows);
+    return r == kImgOk ? t : nullptr;
+}
+
 GTexture* tex_CreateFromImage(const TexKey& key, ImageDesc* desc, int32_t variant, uint32_t flags) {
     GTexture* t = GTexture::CreateFromPixels(key.Text(), static_cast<const uint32_t*>(desc->pixels),
                                              desc->width, desc->height, variant, flags);
@@ -134,9 +167,9 @@ GTexture* tex_LoadByName(const char* name, int32_t variant, uint32_t flags) {
     GTexture* dds;
     if (std::strstr(name, ".MDT") == nullptr && tex_TryDds(key, name, variant, flags, &dds)) return dds;
     const TexKind kind = tex_KindOf(name);
-    ImageDesc image;
-    if (!tex_ReadImage(&image, name, kind, kTexReadTga | kTexReadMdt | kTexReadPcx)) return nullptr;
-    return tex_CreateFromImage(key, &image, variant, kind.tga ? flags | kTexKeepAlpha : flags);
+    TexRowLoad load{key.Text(), variant, kind.tga ? flags | kTexKeepAlpha : flags, nullptr, nullptr, nullptr,
+                    {},         false};
+    return tex_LoadRows(&load, name, kind, kTexReadTga | kTexReadMdt | kTexReadPcx);
 }
 
 GTexture* tex_LoadBrightened(const char* name, int32_t variant, uint32_t flags) {

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gfx/glib2/gtexture.h"
 #include "gfx/image.h"
 #include "gfx/texload.h"
@@ -32,6 +36,45 @@ uint32_t bump_Normal(uint32_t pixel, uint32_t left, uint32_t right, uint32_t up,
     return (pixel & 0xFF000000u) | bump_Byte(nx / length) << 16 | bump_Byte(ny / length) << 8 |
            bump_Byte(nz / length);
 }
+
+#if defined(__SSE2__)
+// bump_Byte of four components: the same single-precision steps, a NaN 0.
+__m128i bump_Bytes4(__m128 c) {
+    const __m128 v = _mm_mul_ps(_mm_add_ps(c, _mm_set1_ps(1.0f)), _mm_set1_ps(127.5f));
+    const __m128 top = _mm_set1_ps(255.0f);
+    const __m128 below = _mm_cmplt_ps(v, top);
+    const __m128 clamped = _mm_or_ps(_mm_and_ps(below, v), _mm_andnot_ps(below, top));
+    return _mm_cvttps_epi32(_mm_and_ps(_mm_cmpge_ps(v, _mm_setzero_ps()), clamped));
+}
+
+// bump_Normal of the pixels from x = 1 on, four at a time, while the
+// right neighbours stay inside the row; the first x not done.
+uint32_t bump_Normals4(const uint32_t* row, const uint32_t* up, const uint32_t* down, uint32_t* o, uint32_t w,
+                       float scale) {
+    const __m128i low = _mm_set1_epi32(0xFF);
+    const __m128 minusScale = _mm_set1_ps(-scale), plusScale = _mm_set1_ps(scale), two = _mm_set1_ps(2.0f);
+    const __m128 nz2 = _mm_mul_ps(two, two);
+    const auto heights = [low](const uint32_t* p) {
+        return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), low);
+    };
+    uint32_t x = 1;
+    for (; x + 4 < w; x += 4) {
+        const __m128 dx = _mm_cvtepi32_ps(_mm_sub_epi32(heights(row + x + 1), heights(row + x - 1)));
+        const __m128 dy = _mm_cvtepi32_ps(_mm_sub_epi32(heights(down + x), heights(up + x)));
+        const __m128 nx = _mm_mul_ps(minusScale, dx), ny = _mm_mul_ps(plusScale, dy);
+        const __m128 length =
+            _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), nz2));
+        const __m128i alpha = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)),
+                                            _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+        const __m128i out =
+            _mm_or_si128(_mm_or_si128(alpha, _mm_slli_epi32(bump_Bytes4(_mm_div_ps(nx, length)), 16)),
+                         _mm_or_si128(_mm_slli_epi32(bump_Bytes4(_mm_div_ps(ny, length)), 8),
+                                      bump_Bytes4(_mm_div_ps(two, length))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), out);
+    }
+    return x;
+}
+#endif
 
 // Heights from alpha, the blue channel kept as the map's alpha.
 void bump_SwapAlphaAndBlue(ImageDesc* desc) {
@@ -63,8 +106,11 @@ bool tex_BuildNormalMap(ImageDesc* desc, float scale) {
         const uint32_t* down = in + static_cast<size_t>(y + 1 == h ? 0 : y + 1) * w;
         uint32_t* o = out + static_cast<size_t>(y) * w;
         o[0] = bump_Normal(row[0], row[w - 1], row[w > 1 ? 1 : 0], up[0], down[0], scale);
-        for (uint32_t x = 1; x + 1 < w; ++x)
-            o[x] = bump_Normal(row[x], row[x - 1], row[x + 1], up[x], down[x], scale);
+        uint32_t x = 1;
+#if defined(__SSE2__)
+        x = bump_Normals4(row, up, down, o, w, scale);
+#endif
+        for (; x + 1 < w; ++x) o[x] = bump_Normal(row[x], row[x - 1], row[x + 1], up[x], down[x], scale);
         if (w > 1) o[w - 1] = bump_Normal(row[w - 1], row[w - 2], row[0], up[w - 1], down[w - 1], scale);
     }
     mem_FreeMem(desc->pixels);

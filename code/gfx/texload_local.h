@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "gfx/glib2/gtexture.h"
 #include "gfx/image.h"
 
 struct GTexture;
@@ -53,6 +54,26 @@ enum : uint32_t { kTexReadTga = 1, kTexReadMdt = 2, kTexReadPcx = 4 };
 // of at least one pixel), false with desc released.
 bool tex_ReadImage(ImageDesc* desc, const char* name, const TexKind& kind, uint32_t accepted);
 
+// A loader's texture made from a reader's rows as they come, with no
+// image of the whole size kept: tex_ReadImage and tex_CreateFromImage in
+// one, each row first through the loader's step.
+struct TexRowLoad {
+    const char* key;
+    int32_t variant;
+    uint32_t flags;
+    // Once the size is known, with no file open, before the texture is
+    // begun: false ends the load with no texture. May be null.
+    bool (*begin)(TexRowLoad* load, int32_t width, int32_t height);
+    // Each row of width pixels, before it goes to the texture. May be null.
+    void (*step)(TexRowLoad* load, int32_t y, uint32_t* pixels, int32_t width);
+    void* context;
+    GTextureRows rows;
+    bool begun;
+};
+// The texture, or null when no accepted reader fits the name's kind, the
+// file cannot be read or the image has no pixel.
+GTexture* tex_LoadRows(TexRowLoad* load, const char* name, const TexKind& kind, uint32_t accepted);
+
 // The texture from the image's pixels under the key; the image released.
 GTexture* tex_CreateFromImage(const TexKey& key, ImageDesc* desc, int32_t variant, uint32_t flags);
 
@@ -72,6 +93,9 @@ void tex_GreyTable(const uint8_t* palette, uint8_t grey[256]);
 // Each colour pixel's alpha the grey of the alpha image's index of the same
 // number; pixels past the alpha image's end keep alpha 255.
 void tex_MergeAlpha(ImageDesc* colour, const ImageDescPal& alpha);
+// The same for count pixels from pixel number first on.
+void tex_MergeAlphaPixels(uint32_t* pixels, size_t first, size_t count, const ImageDescPal& alpha,
+                          const uint8_t grey[256]);
 // A blank image of the alpha image's size, each pixel the opaque grey of
 // its index; false (out released) when no buffer can be had.
 bool tex_GreyImage(const ImageDescPal& alpha, ImageDesc* out);

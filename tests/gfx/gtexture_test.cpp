@@ -4,7 +4,9 @@
 // the cache by name and the texture-memory statistics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -153,6 +155,76 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"OddSidesLoseAColumnAndARow", 5, 3, GTF_HALF, 2, 1, 0, 2},
                       SizeCase{"ASideOfOneStaysOne", 1, 1, GTF_QUARTER, 1, 1, 0, 1}),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+// A texture given a row at a time, bottom row first as a TGA holds them,
+// is the one the whole image makes: its size, counts, flags, the device
+// calls and every level; on the straight path and on each of the size
+// rules and formats that need the whole image first.
+TEST_F(GTextureTest, ATextureFromRowsIsTheTextureFromItsPixels) {
+    struct Case {
+        int32_t width, height;
+        uint32_t flags, sixteen;
+    } const cases[] = {{64, 32, 0, 0},
+                       {5, 3, 0, 0},
+                       {1, 9, 0, 0},
+                       {64, 64, GTF_HALF, 0},
+                       {300, 40, GTF_MAX256, 0},
+                       {4096, 16, 0, 0},
+                       {16, 16, GTF_ONELEVEL, 0},
+                       {32, 32, 0, 1},
+                       {32, 32, GTF_ALPHA4, 1}};
+    Open();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " flags " << std::hex << c.flags
+                                        << " sixteen " << c.sixteen);
+        ghw_Object.m_b16BitTextures = c.sixteen;
+        std::vector<uint32_t> px = numbered(c.width, c.height);
+        for (size_t i = 0; i < px.size(); i += 3) px[i] ^= uint32_t(i * 0x9E3779B9u) & 0x7F7F7F7Fu;
+        const std::string name = "rows" + std::to_string(n++);
+        rec.ClearLog();
+        GTexture* whole =
+            GTexture::CreateFromPixels((name + "w").c_str(), px.data(), c.width, c.height, 0, c.flags);
+        const std::vector<std::vector<uint32_t>> wholeCalls = Made();
+        rec.ClearLog();
+        GTextureRows rows;
+        GTexture::BeginRows((name + "r").c_str(), c.width, c.height, 0, c.flags, &rows);
+        // Each row from a buffer of its own, readable only until the next is put.
+        std::vector<uint32_t> row[2] = {std::vector<uint32_t>(size_t(c.width)),
+                                        std::vector<uint32_t>(size_t(c.width))};
+        for (int32_t y = c.height; y-- > 0;) {
+            std::vector<uint32_t>& buffer = row[y % 2];
+            std::copy_n(px.begin() + y * c.width, c.width, buffer.begin());
+            GTexture::PutRow(&rows, y, buffer.data());
+            std::fill(row[(y + 1) % 2].begin(), row[(y + 1) % 2].end(), 0xDEADBEEFu);
+        }
+        GTexture* made = GTexture::EndRows(&rows);
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(made->texture, nullptr);
+        EXPECT_EQ(GTexture::FindByName((name + "r").c_str()), made);
+        EXPECT_EQ(made->width, whole->width);
+        EXPECT_EQ(made->height, whole->height);
+        EXPECT_EQ(made->byteSize, whole->byteSize);
+        EXPECT_EQ(made->mipLevels, whole->mipLevels);
+        EXPECT_EQ(made->flags, whole->flags);
+        std::vector<std::vector<uint32_t>> calls = Made();
+        ASSERT_EQ(calls.size(), wholeCalls.size());
+        for (size_t i = 0; i < calls.size(); ++i) {
+            EXPECT_EQ(std::vector<uint32_t>(calls[i].begin() + 1, calls[i].end()),
+                      std::vector<uint32_t>(wholeCalls[i].begin() + 1, wholeCalls[i].end()));
+        }
+        ASSERT_EQ(made->texture->GetLevelCount(), whole->texture->GetLevelCount());
+        for (uint32_t level = 0; level < made->texture->GetLevelCount(); ++level) {
+            gfx8::LockedRect a{}, b{};
+            const gfx8::SurfaceDesc d = Desc(made, level);
+            ASSERT_EQ(made->texture->LockRect(level, &a, nullptr, gfx8::LOCK_READONLY), gfx8::OK);
+            ASSERT_EQ(whole->texture->LockRect(level, &b, nullptr, gfx8::LOCK_READONLY), gfx8::OK);
+            EXPECT_EQ(std::memcmp(a.pBits, b.pBits, d.Size), 0) << "level " << level;
+            made->texture->UnlockRect(level);
+            whole->texture->UnlockRect(level);
+        }
+    }
+}
 
 TEST_F(GTextureTest, TheReductionIsTheTruncatedMeanOfEachTwoByTwo) {
     // 3x3: the last column and row (all ones) would lift every channel.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,65 @@ Bytes argbBytes(std::initializer_list<uint32_t> pixels, uint32_t bytesPerPixel) 
     return b;
 }
 
-using ImageReader = ImageFolderTest;
+// What a row reader gives: every row once, gathered into the whole image
+// top row first; each row's buffer scribbled over once the next has come,
+// as the readers promise only that much.
+struct GatheredRows {
+    int32_t width = -1, height = -1, sizes = 0;
+    bool refuse = false;
+    std::vector<uint32_t> pixels;
+    std::vector<int32_t> given;  // the row numbers in the order they came
+    uint32_t* last = nullptr;
+
+    ImgRowTarget Target() { return {size, row, this}; }
+    static bool size(void* context, int32_t w, int32_t h) {
+        GatheredRows* g = static_cast<GatheredRows*>(context);
+        ++g->sizes;
+        g->width = w;
+        g->height = h;
+        g->pixels.assign(static_cast<size_t>(w) * h, 0xDEADBEEFu);
+        return !g->refuse;
+    }
+    static void row(void* context, int32_t y, uint32_t* p) {
+        GatheredRows* g = static_cast<GatheredRows*>(context);
+        if (g->last != nullptr && g->last != p) std::fill_n(g->last, g->width, 0xBAADF00Du);
+        std::copy_n(p, g->width, g->pixels.begin() + static_cast<ptrdiff_t>(y) * g->width);
+        g->given.push_back(y);
+        g->last = p;
+    }
+    // Each row 0..height-1 given exactly once.
+    bool EachRowOnce() const {
+        std::vector<int32_t> sorted = given;
+        std::sort(sorted.begin(), sorted.end());
+        for (int32_t y = 0; y < height; ++y)
+            if (static_cast<size_t>(y) >= sorted.size() || sorted[static_cast<size_t>(y)] != y) return false;
+        return sorted.size() == static_cast<size_t>(height);
+    }
+};
+
+class ImageReader : public ImageFolderTest {
+protected:
+    // The row reader gives the file's pixels from either place, each row
+    // once after the one size, and leaves the heap as it was.
+    void ExpectRowsRead(int32_t (*read)(const char*, const ImgRowTarget&), const char* name,
+                        const Bytes& file, int32_t width, int32_t height,
+                        const std::vector<uint32_t>& expected) {
+        for (Source where : kSources) {
+            SCOPED_TRACE(SourceName(where));
+            Place(where, name, file);
+            DirtyHeap(1 << 16);
+            const auto before = HeapUse();
+            GatheredRows rows;
+            ASSERT_EQ(read(name, rows.Target()), kImgOk);
+            EXPECT_EQ(rows.sizes, 1);
+            EXPECT_EQ(rows.width, width);
+            EXPECT_EQ(rows.height, height);
+            EXPECT_TRUE(rows.EachRowOnce());
+            EXPECT_EQ(rows.pixels, expected);
+            EXPECT_EQ(HeapUse(), before);
+        }
+    }
+};
 
 // ---------------------------------------------------------------------------
 // TGA
@@ -107,6 +167,14 @@ const TgaCase kTgaCases[] = {
     {"truePixelsCutShortAreZero",
      {.type = 2, .depth = 32, .width = 2, .height = 2, .data = {1, 2, 3, 4, 5, 6}},
      {0, 0, 0x04030201, 0}},
+    {"true32AfterAnIdOfOddLength",
+     {.type = 2,
+      .depth = 32,
+      .width = 2,
+      .height = 2,
+      .id = "abc",
+      .data = argbBytes({0x11223344, 0x55667788, 0x99AABBCC, 0x01020304}, 4)},
+     {0x99AABBCC, 0x01020304, 0x11223344, 0x55667788}},
     {"theIdIsSkipped",
      {.type = 3, .depth = 8, .width = 2, .height = 1, .id = "kestrel", .data = {0x20, 0x40}},
      {0xFF202020, 0xFF404040}},
@@ -137,6 +205,11 @@ TEST_P(TgaKinds, DecodeFromLooseFilesAndPacks) {
         img_FreeImage(&d);
         EXPECT_EQ(HeapUse(), before);
     }
+}
+
+TEST_P(TgaKinds, TheRowReaderGivesTheSameRows) {
+    const TgaCase& c = GetParam();
+    ExpectRowsRead(img_ReadTgaRows, "art\\Tile.tga", c.file.Build(), c.file.width, c.file.height, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tga, TgaKinds, ::testing::ValuesIn(kTgaCases),
@@ -389,6 +462,98 @@ TEST_P(PcxKinds, ThePalettizedReaderDecodesTheSameIndices) {
     for (size_t i = 0; i < c.expected.size(); ++i)
         EXPECT_EQ(indices[i], c.expected[i] == 0 ? 0u : c.expected[i] >> 16 & 0xFF) << "pixel " << i;
     img_FreeImage48(&p);
+}
+
+TEST_P(PcxKinds, TheRowReaderGivesTheSameRows) {
+    const PcxCase& c = GetParam();
+    ExpectRowsRead(img_ReadPcxRows, "pic.pcx", c.file.Build(), c.file.xmax + 1, c.file.ymax + 1, c.expected);
+}
+
+// Scan lines of any runs, literals and escapes, cut anywhere: both readers
+// against a value-at-a-time decoding of the same bytes.
+TEST_F(ImageReader, PcxRunsOfEveryLengthDecodeAsOneValueAtATime) {
+    std::mt19937 rng(41);
+    for (int round = 0; round < 60; ++round) {
+        const uint16_t width = static_cast<uint16_t>(1 + rng() % 70);
+        const uint16_t lineBytes = static_cast<uint16_t>(width + rng() % 3);
+        const uint16_t height = static_cast<uint16_t>(1 + rng() % 6);
+        Bytes data;
+        const size_t target = static_cast<size_t>(lineBytes) * height * (round % 4 == 0 ? 1 : 2) / 2 + 4;
+        while (data.size() < target) {
+            const uint32_t kind = rng() % 8;
+            if (kind < 3) {
+                data.push_back(static_cast<uint8_t>(rng() % 0xC0));  // a literal
+            } else {
+                // Runs of 0 to 63, short ones most often.
+                const uint32_t run = kind < 6 ? rng() % 10 : rng() % 64;
+                data.push_back(static_cast<uint8_t>(0xC0 | run));
+                data.push_back(static_cast<uint8_t>(rng()));
+            }
+        }
+        if (round % 3 == 0) data.resize(rng() % data.size());  // cut anywhere, mid-run too
+        // The reference: one value at a time, runs cut at the line's end.
+        std::vector<uint32_t> want(static_cast<size_t>(width) * height, 0);
+        size_t at = 0;
+        for (size_t y = 0, x = lineBytes; y < height && x == lineBytes; ++y) {
+            x = 0;
+            while (x < lineBytes && at < data.size()) {
+                uint8_t b = data[at++];
+                size_t run = 1;
+                if ((b & 0xC0) == 0xC0) {
+                    if (at == data.size()) break;
+                    run = b & 0x3F;
+                    b = data[at++];
+                }
+                for (size_t k = 0; k < run && x < lineBytes; ++k, ++x)
+                    if (x < width) want[y * width + x] = colour(b);
+            }
+        }
+        const Pcx file{.xmax = static_cast<uint16_t>(width - 1),
+                       .ymax = static_cast<uint16_t>(height - 1),
+                       .lineBytes = lineBytes,
+                       .data = data};
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << width << "x" << height
+                                        << ", lines of " << lineBytes << ", " << data.size() << " bytes");
+        Place(Source::Pack, "pic.pcx", file.Build());
+        DirtyHeap(1 << 16);
+        ImageDesc d;
+        img_InitImage(&d);
+        ASSERT_EQ(img_LoadPcx(&d, "pic.pcx"), kImgOk);
+        EXPECT_EQ(pixelsOf(d), want);
+        img_FreeImage(&d);
+        GatheredRows rows;
+        ASSERT_EQ(img_ReadPcxRows("pic.pcx", rows.Target()), kImgOk);
+        EXPECT_EQ(rows.pixels, want);
+        ImageDescPal p;
+        img_InitImage48(&p);
+        ASSERT_EQ(img_LoadPcxPalettized(&p, "pic.pcx"), kImgOk);
+        const uint8_t* indices = static_cast<const uint8_t*>(p.pixels);
+        for (size_t i = 0; i < want.size(); ++i)
+            ASSERT_EQ(indices[i], want[i] == 0 ? 0u : want[i] >> 16 & 0xFF) << "pixel " << i;
+        img_FreeImage48(&p);
+    }
+}
+
+// A reader whose target refuses the size gives two and no rows, and
+// leaves nothing on the heap; a file it cannot find gives one.
+TEST_F(ImageReader, RowReadersStopWhereTheTargetRefusesTheSize) {
+    Place(Source::Pack, {{"pic.pcx", Pcx{.xmax = 1, .ymax = 1, .data = {1, 2, 3, 4}}.Build()},
+                         {"pic.tga", Tga{.width = 2, .height = 2, .data = Bytes(16, 7)}.Build()}});
+    const auto before = HeapUse();
+    for (bool tga : {false, true}) {
+        GatheredRows rows;
+        rows.refuse = true;
+        EXPECT_EQ(tga ? img_ReadTgaRows("pic.tga", rows.Target()) : img_ReadPcxRows("pic.pcx", rows.Target()),
+                  kImgNoMemory);
+        EXPECT_EQ(rows.sizes, 1);
+        EXPECT_TRUE(rows.given.empty());
+        EXPECT_EQ(HeapUse(), before);
+        GatheredRows none;
+        EXPECT_EQ(
+            tga ? img_ReadTgaRows("none.tga", none.Target()) : img_ReadPcxRows("none.pcx", none.Target()),
+            kImgNotFound);
+        EXPECT_EQ(none.sizes, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pcx, PcxKinds, ::testing::ValuesIn(kPcxCases),

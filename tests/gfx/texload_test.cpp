@@ -4,12 +4,16 @@
 // the pixels of the derived textures read back from the device.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "gfx/glib2/gtexture.h"
 #include "gfx/texload.h"
+#include "gfx/texload_local.h"
 #include "image_layer.h"
 #include "mkdds/dds_write.h"
 #include "platform/gfx8/core/format.h"
@@ -451,31 +455,39 @@ TEST_F(TexLoad, AnAlphaImageSmallerThanTheColourLeavesTheRestOpaque) {
 
 TEST_F(TexLoad, ColorAlphaMergesFlatMixedAndLeftoverPixelsAlike) {
     // Alpha by pixel number over a run of equal indices, mixed indices and
-    // a short tail, with colour pixels past the alpha image left opaque.
-    constexpr uint16_t kWidth = 9, kHeight = 5, kAlphaWidth = 8;
-    Bytes colourIndices(kWidth * kHeight), alphaIndices(kAlphaWidth * kHeight);
-    std::vector<uint32_t> colours(256), greys(256);
-    for (uint32_t i = 0; i < 256; ++i) {
-        colours[i] = 0x010203u * i ^ 0x5A3C96u;
-        greys[i] = (i * 37 % 256) * 0x010000u + (i * 11 % 256) * 0x0100u + (255 - i);
-    }
-    for (size_t i = 0; i < colourIndices.size(); ++i) colourIndices[i] = static_cast<uint8_t>(i * 7 + 3);
-    for (size_t i = 0; i < alphaIndices.size(); ++i)
-        alphaIndices[i] = static_cast<uint8_t>(i < 16 ? 200 : i * 29 + 1);
-    Place(Source::Pack, {{"c.pcx", pcxOf(kWidth, kHeight, colourIndices, colours)},
-                         {"a.pcx", pcxOf(kAlphaWidth, kHeight, alphaIndices, greys)}});
-    Pixels want(colourIndices.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        uint32_t alpha = 255;
-        if (i < alphaIndices.size()) {
-            const uint32_t g = greys[alphaIndices[i]];
-            alpha = ((g >> 16 & 0xFF) + (g >> 8 & 0xFF) + (g & 0xFF)) * 85 >> 8;
+    // a short tail, with colour pixels past the alpha image left opaque:
+    // in rows shorter than the sixteen pixels merged at once, and in rows
+    // that hold a flat sixteen, a mixed sixteen and a tail, each row's
+    // alpha starting part-way along a row of the narrower alpha image.
+    const struct { uint16_t width, height, alphaWidth; } sizes[] = {{9, 5, 8}, {40, 3, 37}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << ", alpha " << size.alphaWidth);
+        Bytes colourIndices(size_t{size.width} * size.height),
+            alphaIndices(size_t{size.alphaWidth} * size.height);
+        std::vector<uint32_t> colours(256), greys(256);
+        for (uint32_t i = 0; i < 256; ++i) {
+            colours[i] = 0x010203u * i ^ 0x5A3C96u;
+            greys[i] = (i * 37 % 256) * 0x010000u + (i * 11 % 256) * 0x0100u + (255 - i);
         }
-        want[i] = alpha << 24 | colours[colourIndices[i]];
+        for (size_t i = 0; i < colourIndices.size(); ++i) colourIndices[i] = static_cast<uint8_t>(i * 7 + 3);
+        for (size_t i = 0; i < alphaIndices.size(); ++i)
+            alphaIndices[i] = static_cast<uint8_t>(i < 16 ? 200 : i * 29 + 1);
+        Place(Source::Pack, {{"c.pcx", pcxOf(size.width, size.height, colourIndices, colours)},
+                             {"a.pcx", pcxOf(size.alphaWidth, size.height, alphaIndices, greys)}});
+        Pixels want(colourIndices.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            uint32_t alpha = 255;
+            if (i < alphaIndices.size()) {
+                const uint32_t g = greys[alphaIndices[i]];
+                alpha = ((g >> 16 & 0xFF) + (g >> 8 & 0xFF) + (g & 0xFF)) * 85 >> 8;
+            }
+            want[i] = alpha << 24 | colours[colourIndices[i]];
+        }
+        GTexture* t = tex_LoadColorAlpha("c.pcx", "a.pcx", 0, GTF_CLAMP);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(levelZero(t), want);
+        GTexture::DestroyAll();
     }
-    GTexture* t = tex_LoadColorAlpha("c.pcx", "a.pcx", 0, GTF_CLAMP);
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(levelZero(t), want);
 }
 
 TEST_F(TexLoad, AlphaAsColorShowsAnAlphaChannelAsOpaqueGrey) {
@@ -560,6 +572,56 @@ TEST_F(TexLoad, NormalMapNeighboursWrapAroundSidesOfAnyLength) {
         EXPECT_EQ(levelZero(t), c.pixels);
         GTexture::DestroyAll();
     }
+}
+
+// Four pixels at a time give exactly what one at a time gives: every
+// height difference, scales of both signs, none, huge and not numbers,
+// rows of every length around the steps of four.
+TEST_F(TexLoad, NormalMapsAreThePerPixelNormalsForAnyHeightsAndScale) {
+    const auto byte = [](float c) {
+        const float v = (c + 1.0f) * 127.5f;
+        return static_cast<uint32_t>(v >= 0.0f ? (v < 255.0f ? static_cast<int32_t>(v) : 255) : 0);
+    };
+    std::mt19937 rng(43);
+    const float scales[] = {2.0f,
+                            -3.7f,
+                            0.0f,
+                            1.0f / 30.0f,
+                            1e30f,
+                            std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()};
+    for (float scale : scales)
+        for (uint32_t w : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 9u, 17u, 64u}) {
+            const uint32_t h = 1 + rng() % 4;
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " scale " << scale);
+            ImageDesc image;
+            img_InitImage(&image);
+            img_CreateBlank(&image, static_cast<int32_t>(w), static_cast<int32_t>(h));
+            ASSERT_NE(image.pixels, nullptr);
+            uint32_t* p = static_cast<uint32_t*>(image.pixels);
+            for (uint32_t i = 0; i < w * h; ++i) p[i] = static_cast<uint32_t>(rng());
+            // Differences of -255 and 255 along the first row.
+            if (w > 2) p[0] = 0x12345600, p[2] = 0xABCDEFFF;
+            const Pixels heights(p, p + w * h);
+            ASSERT_TRUE(tex_BuildNormalMap(&image, scale));
+            const uint32_t* out = static_cast<const uint32_t*>(image.pixels);
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const auto at = [&](uint32_t px, uint32_t py) {
+                        return heights[(py % h) * w + px % w] & 0xFF;
+                    };
+                    const float dx = static_cast<float>(static_cast<int32_t>(at(x + 1, y)) -
+                                                        static_cast<int32_t>(at(x + w - 1, y)));
+                    const float dy = static_cast<float>(static_cast<int32_t>(at(x, y + 1)) -
+                                                        static_cast<int32_t>(at(x, y + h - 1)));
+                    const float nx = -scale * dx, ny = scale * dy, nz = 2.0f;
+                    const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+                    const uint32_t want = (heights[y * w + x] & 0xFF000000u) | byte(nx / length) << 16 |
+                                          byte(ny / length) << 8 | byte(nz / length);
+                    ASSERT_EQ(out[y * w + x], want) << "at " << x << "," << y;
+                }
+            img_FreeImage(&image);
+        }
 }
 
 TEST_F(TexLoad, BumpMapReadsTheNameUpToItsColon) {

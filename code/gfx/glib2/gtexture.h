@@ -8,6 +8,7 @@
 
 #include "gfx/glib2/gobject.h"
 #include "platform/gfx8/gfx8.h"
+#include "platform/gfx8/x/gfx8x.h"
 
 // Creation flags; the word is kept in the texture, and bits the texture
 // code does not read stay there for the material code.
@@ -28,6 +29,18 @@ enum : uint32_t {
 };
 
 constexpr uint32_t kGTextureNameSize = 64;  // the name field, with its terminator
+
+struct GTexture;
+
+// A texture being made from pixels given a row at a time (GTexture::BeginRows).
+struct GTextureRows {
+    GTexture* texture = nullptr;
+    int32_t width = 0, height = 0;
+    uint32_t flags = 0;
+    bool whole = false;          // the rows go into pixels, made at the end as CreateFromPixels makes them
+    uint32_t* pixels = nullptr;  // (null when no buffer could be had: no texture)
+    gfx8::TextureRows device;    // otherwise straight to the device texture
+};                               // the name field, with its terminator
 
 struct GTexture {
     GObject header;  // kind 1
@@ -89,6 +102,16 @@ struct GTexture {
                                       int32_t ignored, uint32_t flags);
     static GTexture* CreateFromMemory(const char* name, const void* data, uint32_t size, int32_t ignored,
                                       uint32_t flags);
+    // CreateFromPixels of a name no live texture has (the caller has
+    // looked), with the pixels given a row at a time, so that the caller
+    // need not hold the whole image: BeginRows, then PutRow for each row
+    // 0..height-1 exactly once in any order (a row's pixels readable until
+    // the next is put), then EndRows gives the texture CreateFromPixels
+    // would have made. width and height are above 0.
+    static void BeginRows(const char* name, int32_t width, int32_t height, int32_t ignored, uint32_t flags,
+                          GTextureRows* rows);
+    static void PutRow(GTextureRows* rows, int32_t y, const uint32_t* pixels);
+    static GTexture* EndRows(GTextureRows* rows);
     static GTexture* CreateWithFormat(const char* name, const uint8_t* indices, const uint32_t* palette,
                                       int32_t width, int32_t height, int32_t ignored, uint32_t flags);
     static int32_t UpdatePixels(GTexture* texture, const uint32_t* pixels);

@@ -353,6 +353,53 @@ GTexture* GTexture::CreateFromPixels(const char* name, const uint32_t* pixels, i
     return t;
 }
 
+void GTexture::BeginRows(const char* name, int32_t w, int32_t h, int32_t, uint32_t f, GTextureRows* rows) {
+    *rows = GTextureRows{};
+    rows->width = w;
+    rows->height = h;
+    rows->flags = f;
+    GTexture* t = rows->texture = new GTexture(name);
+    const uint32_t uw = static_cast<uint32_t>(w), uh = static_cast<uint32_t>(h);
+    const uint32_t limit = texture_SideLimit(f);
+    if (texture_FlagSteps(f) != 0 || uw > limit || uh > limit) {
+        // The size rules reduce the whole image first.
+        rows->whole = true;
+        rows->pixels = new (std::nothrow) uint32_t[static_cast<size_t>(uw) * uh];
+        return;
+    }
+    // InitFromPixels of an image the size rules keep as it is.
+    t->width = w;
+    t->height = h;
+    t->byteSize = uw * uh * 4u;
+    gtexture_AddLiveBytes(t->byteSize);
+    t->mipLevels = texture_CountLevels(w, h, f);
+    gfx8::gfx8x_BeginTextureRows(ghw_Object.m_pDevice, uw, uh, static_cast<uint32_t>(t->mipLevels), 0,
+                                 texture_ChooseFormat(f), gfx8::POOL_MANAGED, &rows->device);
+}
+
+void GTexture::PutRow(GTextureRows* rows, int32_t y, const uint32_t* pixels) {
+    if (y < 0 || y >= rows->height) return;
+    if (rows->whole) {
+        if (rows->pixels != nullptr)
+            std::memcpy(rows->pixels + static_cast<size_t>(y) * static_cast<uint32_t>(rows->width), pixels,
+                        static_cast<size_t>(rows->width) * 4u);
+    } else {
+        gfx8::gfx8x_PutTextureRow(&rows->device, static_cast<uint32_t>(y), pixels);
+    }
+}
+
+GTexture* GTexture::EndRows(GTextureRows* rows) {
+    GTexture* t = rows->texture;
+    if (rows->whole)
+        t->InitFromPixels(rows->width, rows->height, rows->pixels, rows->flags);
+    else if (gfx8::Failed(gfx8::gfx8x_EndTextureRows(&rows->device, &t->texture)))
+        t->texture = nullptr;
+    t->SetFlags(rows->flags);
+    delete[] rows->pixels;
+    *rows = GTextureRows{};
+    return t;
+}
+
 GTexture* GTexture::CreateFromMemory(const char* name, const void* data, uint32_t size, int32_t, uint32_t f) {
     if (GTexture* found = FindByName(name); found != nullptr) return found;
     GTexture* t = new GTexture(name);

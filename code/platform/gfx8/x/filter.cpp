@@ -8,6 +8,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 #include "platform/gfx8/core/format.h"
@@ -43,26 +47,78 @@ uint32_t texelAt(const uint8_t* row, uint32_t x) {
 
 void putTexel(uint8_t* row, uint32_t x, uint32_t v) { std::memcpy(row + size_t{x} * 4, &v, 4); }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// boxPairs eight texels a step, as the four-texel step below does it: the
+// pairs' evens and odds are taken within each 128-bit half, which leaves
+// the halves' 64-bit quarters of the result to be put back in order. The
+// texels done.
+#define KESTREL_EVENS256(lo, hi) \
+    _mm256_castps_si256(         \
+        _mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(2, 0, 2, 0)))
+#define KESTREL_ODDS256(lo, hi) \
+    _mm256_castps_si256(        \
+        _mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(3, 1, 3, 1)))
+__attribute__((target("avx2"))) uint32_t boxPairsWide(const uint8_t* r0, const uint8_t* r1, uint8_t* d,
+                                                      uint32_t n, uint32_t orMask) {
+    const __m256i one = _mm256_set1_epi8(1), mask = _mm256_set1_epi32(static_cast<int>(orMask));
+    uint32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const size_t at = size_t{x} * 8;
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + at));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + at + 32));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + at));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + at + 32));
+        const __m256i h0 = _mm256_avg_epu8(a0, b0), h1 = _mm256_avg_epu8(a1, b1);
+        const __m256i o0 = _mm256_xor_si256(a0, b0), o1 = _mm256_xor_si256(a1, b1);
+        const __m256i left = KESTREL_EVENS256(h0, h1), right = KESTREL_ODDS256(h0, h1);
+        const __m256i odd = _mm256_or_si256(KESTREL_EVENS256(o0, o1), KESTREL_ODDS256(o0, o1));
+        const __m256i over = _mm256_and_si256(_mm256_and_si256(odd, _mm256_xor_si256(left, right)), one);
+        const __m256i out = _mm256_sub_epi8(_mm256_avg_epu8(left, right), over);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + size_t{x} * 4),
+                            _mm256_or_si256(_mm256_permute4x64_epi64(out, _MM_SHUFFLE(3, 1, 2, 0)), mask));
+    }
+    _mm256_zeroupper();
+    return x;
+}
+#undef KESTREL_EVENS256
+#undef KESTREL_ODDS256
+
+const bool g_wide = __builtin_cpu_supports("avx2");
+#endif
+
 // d's first n texels from the pairs 2x, 2x + 1 of rows r0 and r1.
 void boxPairs(const uint8_t* r0, const uint8_t* r1, uint8_t* d, uint32_t n, uint32_t orMask) {
     uint32_t x = 0;
 #if defined(__SSE2__)
-    // Four texels a step: both rows' bytes widened to 16 bits and summed,
-    // then each pair of texels; + 2, / 4 and narrowed again.
-    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2),
-                  mask = _mm_set1_epi32(static_cast<int>(orMask));
-    const auto half = [&](const uint8_t* a, const uint8_t* b) {
-        const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-        const __m128i rb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-        const __m128i first = _mm_add_epi16(_mm_unpacklo_epi8(ra, zero), _mm_unpacklo_epi8(rb, zero));
-        const __m128i second = _mm_add_epi16(_mm_unpackhi_epi8(ra, zero), _mm_unpackhi_epi8(rb, zero));
-        const __m128i sum =
-            _mm_add_epi16(_mm_unpacklo_epi64(first, second), _mm_unpackhi_epi64(first, second));
-        return _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
+    // Four texels a step, in bytes: the rounded halves up of each column's
+    // two texels, then of the two columns, less one where rounding twice
+    // went up once too many, which is where either column's sum was odd
+    // and the columns' halves differ in their last bit. That is exactly
+    // (a + b + c + d + 2) / 4.
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (g_wide && n >= 8) x = boxPairsWide(r0, r1, d, n, orMask);
+#endif
+    const __m128i one = _mm_set1_epi8(1), mask = _mm_set1_epi32(static_cast<int>(orMask));
+    const auto evens = [](__m128i lo, __m128i hi) {
+        return _mm_castps_si128(
+            _mm_shuffle_ps(_mm_castsi128_ps(lo), _mm_castsi128_ps(hi), _MM_SHUFFLE(2, 0, 2, 0)));
+    };
+    const auto odds = [](__m128i lo, __m128i hi) {
+        return _mm_castps_si128(
+            _mm_shuffle_ps(_mm_castsi128_ps(lo), _mm_castsi128_ps(hi), _MM_SHUFFLE(3, 1, 3, 1)));
     };
     for (; x + 4 <= n; x += 4) {
         const size_t at = size_t{x} * 8;
-        const __m128i out = _mm_packus_epi16(half(r0 + at, r1 + at), half(r0 + at + 16, r1 + at + 16));
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + at));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + at + 16));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + at));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + at + 16));
+        const __m128i h0 = _mm_avg_epu8(a0, b0), h1 = _mm_avg_epu8(a1, b1);
+        const __m128i o0 = _mm_xor_si128(a0, b0), o1 = _mm_xor_si128(a1, b1);
+        const __m128i left = evens(h0, h1), right = odds(h0, h1);
+        const __m128i odd = _mm_or_si128(evens(o0, o1), odds(o0, o1));
+        const __m128i over = _mm_and_si128(_mm_and_si128(odd, _mm_xor_si128(left, right)), one);
+        const __m128i out = _mm_sub_epi8(_mm_avg_epu8(left, right), over);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + size_t{x} * 4), _mm_or_si128(out, mask));
     }
 #endif

@@ -117,6 +117,38 @@ int32_t gfx8x_CreateTextureFromMemory(Device* device, const void* src, Format sr
 // the file's; format FMT_UNKNOWN keeps the file's format; the missing levels
 // of the chain asked for are filtered from the file's. info (may be null)
 // reports the file; palette may be null. colorKey 0 keys nothing.
+// The same texture as gfx8x_CreateTextureFromMemory makes from A8R8G8B8
+// texels of width x height, its texels given a row at a time by the
+// caller, so that no image of the whole size need be kept: Begin makes the
+// texture, each row 0..height-1 is then put exactly once, in any order,
+// and End finishes the levels. Rows 2k and 2k + 1 of a level put or made
+// one after the other are reduced into row k of the level below while
+// they are still in the cache, so that each level is written once and not
+// read again; the rest is filtered at the end. A row's texels must stay
+// readable until the next row has been put. End gives Begin's failure, or
+// the one of finishing, with nothing made.
+inline constexpr uint32_t kTextureRowsLevels = 16;
+struct TextureRows {
+    Texture* texture = nullptr;  // null when Begin failed
+    uint32_t width = 0, height = 0;
+    int32_t result = OK;
+    bool direct = false;          // the levels are the texels as they are, written by each put
+    uint32_t orMask = 0;          // set in every texel of a direct level
+    uint32_t* staging = nullptr;  // otherwise the whole image, loaded at End
+    uint32_t levels = 0;          // of the texture, at most kTextureRowsLevels made by the puts
+    // Per level: the row put or made last (level 0: the caller's; below:
+    // in scratch, two rows each), its number, and the rows made so far.
+    const uint8_t* last[kTextureRowsLevels] = {};
+    uint32_t lastY[kTextureRowsLevels] = {};
+    uint32_t made[kTextureRowsLevels] = {};
+    uint32_t* scratch = nullptr;
+    uint32_t* rowsOf[kTextureRowsLevels] = {};
+};
+int32_t gfx8x_BeginTextureRows(Device* device, uint32_t width, uint32_t height, uint32_t levels,
+                               uint32_t usage, Format format, uint32_t pool, TextureRows* rows);
+void gfx8x_PutTextureRow(TextureRows* rows, uint32_t y, const uint32_t* texels);
+int32_t gfx8x_EndTextureRows(TextureRows* rows, Texture** texture);
+
 int32_t gfx8x_CreateTextureFromFileEx(Device* device, const char* file, uint32_t width, uint32_t height,
                                       uint32_t levels, uint32_t usage, Format format, uint32_t pool,
                                       uint32_t filter, uint32_t mipFilter, uint32_t colorKey, ImageInfo* info,

@@ -261,6 +261,66 @@ TEST_F(Gfx8xSurface, ATextureFromMemoryHasTheLevelsOfALoadThenAFilter) {
     }
 }
 
+// Rows put in any order make the texture the whole image makes: pairs
+// that come one after the other are reduced as they come (top down and
+// bottom up), any others from level 0 at the end.
+TEST_F(Gfx8xSurface, ATextureFromRowsInAnyOrderIsTheTextureFromTheWholeImage) {
+    Open();
+    std::mt19937 rng(37);
+    const struct {
+        uint32_t w, h, levels;
+    } sizes[] = {{1, 1, 0}, {2, 2, 0},   {3, 5, 0},   {1, 7, 0},  {7, 1, 0},
+                 {9, 4, 0}, {33, 17, 0}, {16, 16, 1}, {64, 32, 3}};
+    enum class Order { TopDown, BottomUp, Shuffled };
+    for (gfx8::Format f : {gfx8::FMT_A8R8G8B8, gfx8::FMT_X8R8G8B8, gfx8::FMT_R5G6B5})
+        for (const auto& size : sizes)
+            for (Order order : {Order::TopDown, Order::BottomUp, Order::Shuffled}) {
+                SCOPED_TRACE(testing::Message()
+                             << gfx8::fmt_Name(f) << " " << size.w << "x" << size.h << " " << size.levels
+                             << " levels, order " << static_cast<int>(order));
+                std::vector<uint32_t> image(size.w * size.h);
+                for (uint32_t& texel : image) texel = static_cast<uint32_t>(rng());
+                Texture* whole = nullptr;
+                ASSERT_EQ(gfx8::gfx8x_CreateTextureFromMemory(dev, image.data(), gfx8::FMT_A8R8G8B8,
+                                                              size.w * 4, nullptr, size.w, size.h,
+                                                              size.levels, 0, f, gfx8::POOL_MANAGED, &whole),
+                          gfx8::OK);
+                textures.push_back(whole);
+                std::vector<uint32_t> ys(size.h);
+                for (uint32_t y = 0; y < size.h; ++y) ys[y] = order == Order::BottomUp ? size.h - 1 - y : y;
+                if (order == Order::Shuffled) std::shuffle(ys.begin(), ys.end(), rng);
+                gfx8::TextureRows rows;
+                ASSERT_EQ(gfx8::gfx8x_BeginTextureRows(dev, size.w, size.h, size.levels, 0, f,
+                                                       gfx8::POOL_MANAGED, &rows),
+                          gfx8::OK);
+                // Each row from a buffer of its own, readable only until the next is put.
+                std::vector<uint32_t> row[2] = {std::vector<uint32_t>(size.w), std::vector<uint32_t>(size.w)};
+                for (uint32_t i = 0; i < size.h; ++i) {
+                    std::vector<uint32_t>& buffer = row[i % 2];
+                    std::copy_n(image.begin() + ys[i] * size.w, size.w, buffer.begin());
+                    gfx8::gfx8x_PutTextureRow(&rows, ys[i], buffer.data());
+                    std::fill(row[(i + 1) % 2].begin(), row[(i + 1) % 2].end(), 0xDEADBEEFu);
+                }
+                Texture* made = nullptr;
+                ASSERT_EQ(gfx8::gfx8x_EndTextureRows(&rows, &made), gfx8::OK);
+                ASSERT_NE(made, nullptr);
+                textures.push_back(made);
+                ASSERT_EQ(made->GetLevelCount(), whole->GetLevelCount());
+                for (uint32_t level = 0; level < made->GetLevelCount(); ++level)
+                    EXPECT_EQ(Shadow(Level(made, level)), Shadow(Level(whole, level))) << "level " << level;
+            }
+    // A texture the device refuses: rows are taken and nothing is made.
+    gfx8::TextureRows rows;
+    EXPECT_NE(
+        gfx8::gfx8x_BeginTextureRows(dev, 0x10000, 4, 0, 0, gfx8::FMT_A8R8G8B8, gfx8::POOL_MANAGED, &rows),
+        gfx8::OK);
+    const uint32_t texel = 0;
+    gfx8::gfx8x_PutTextureRow(&rows, 0, &texel);
+    Texture* made = reinterpret_cast<Texture*>(&rows);
+    EXPECT_NE(gfx8::gfx8x_EndTextureRows(&rows, &made), gfx8::OK);
+    EXPECT_EQ(made, nullptr);
+}
+
 TEST_F(Gfx8xSurface, FilterTextureEncodesTheLevelsOfADxtTexture) {
     Open();
     // A colour and alpha that DXT5 holds exactly, so every level decodes to it.
