@@ -1,0 +1,448 @@
+// Model materials and their pass records on the null executor: the state
+// flags, the pass tables of rigid and skinned models on the default caps,
+// with shaders masked and without hardware T&L, the pass-set table's
+// limit and its refill on every device restore.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gfx/glib2/gmaterial.h"
+#include "gfx/glib2/gtexture.h"
+#include "gfx/model_material.h"
+#include "gfx/model_shaders.h"
+#include "ghw_fixture.h"
+
+namespace {
+
+constexpr ModelSetupInfo kRigid{0, 0xFFFFFFFFu, 0, false};
+constexpr ModelSetupInfo kSkinned{0, 0xFFFFFFFFu, 0, true};
+
+ModelMaterial Material(int8_t kind, uint8_t colourSource = 2, uint8_t alphaSource = 0, uint32_t flags = 0) {
+    ModelMaterial m{};
+    m.shaderKind = kind;
+    m.colourSource = colourSource;
+    m.alphaSource = alphaSource;
+    m.flags = flags;
+    return m;
+}
+
+class ModelMaterialTest : public ghwtest::GhwTest {
+protected:
+    void SetUp() override {
+        GhwTest::SetUp();
+        gpm_ResetShaders();
+        gpm_ResetPassSets();
+    }
+    void TearDown() override {
+        gpm_EmptyPassSets();
+        for (GMaterial* m : own_) GMaterial::Release(m);
+        for (GTexture* t : textures_) GTexture::Release(t);
+        gpm_ReleasePixelShaders();
+        gpm_ReleaseVertexShaders();
+        gpm_ResetShaders();
+        GhwTest::TearDown();
+    }
+    // A device of the profile, the manager's caps with the option bits
+    // cleared, and the model shaders made on it.
+    void OpenWith(uint32_t optionMask, const char* profile = "default") {
+        ASSERT_TRUE(gfx8::gfx8_SetProfile(profile));
+        Open();
+        ASSERT_EQ(Ghw::GetCaps(&gpm_Caps), kGhwOk);
+        if (optionMask & 1) gpm_Caps.hwTnL = 0;
+        if (optionMask & 2) gpm_Caps.hwVertexShaders = 0;
+        if (optionMask & 4) gpm_Caps.hwPixelShaders = 0;
+        gpm_CreateVertexShaders();
+        gpm_CreatePixelShaders();
+    }
+    GTexture* Texture(const char* name) {
+        const uint32_t pixels[4] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
+        GTexture* t = GTexture::CreateFromPixels(name, pixels, 2, 2, 0, 0);
+        textures_.push_back(t);
+        return t;
+    }
+    // Remembers the material's own device material where no pass holds it.
+    void Keep(const ModelMaterial& m) {
+        if (!m.deviceMaterial || !m.passSet) return;
+        for (const ModelPassRecord& p : m.passSet->passes)
+            if (p.deviceMaterial == m.deviceMaterial) return;
+        own_.push_back(m.deviceMaterial);
+    }
+    const ModelPassSet& SetUpRigid(ModelMaterial* m) {
+        gpm_SetupMaterial(kRigid, m);
+        Keep(*m);
+        return *m->passSet;
+    }
+    const ModelPassSet& SetUpSkinned(ModelMaterial* m, const ModelSetupInfo& model = kSkinned) {
+        gpm_SetupSkinnedMaterial(model, m);
+        Keep(*m);
+        return *m->passSet;
+    }
+
+    std::vector<GMaterial*> own_;
+    std::vector<GTexture*> textures_;
+};
+
+// ---- State flags ----
+
+struct FlagCase {
+    const char* name;
+    uint8_t colourSource, alphaSource, blendMode;
+    uint32_t flags, secondFlags;
+    bool secondStage;
+    uint32_t loadFlags, loadMask;
+    uint32_t expected;
+};
+
+const FlagCase kFlagCases[] = {
+    {"AdditiveAlphaTested", 1, 0, 4, 0x2, 0, false, 0, 0, 0x40000 | 0x100000 | 2 | 0x200 | 0x20},
+    {"OpaqueFogged", 2, 2, 0, 0, 0, false, 0, 0, 0x600 | 0x50 | 0x20000},
+    {"BlendKeepsFog", 0, 3, 2, 0x4, 0, false, 0, 0, 1 | 0x100000 | 0x20000 | 0x40000},
+    {"AlphaFunction11", 0, 1, 3, 0, 0, false, 0, 0, 0xB | 0x100000 | 0x20},
+    {"MultiplyDouble", 0, 3, 5, 0x1, 0, false, 0, 0, 8 | 0x100000 | 0x400000},
+    {"ClampBothStages", 0, 3, 0, 0x8, 0x8, true, 0, 0, 0x20000 | 0x1000000 | 0x2000000},
+    {"SecondStageWithoutClamp", 0, 3, 0, 0, 0x1, true, 0, 0, 0x20000},
+    {"LoadMaskAndFlags", 1, 0, 0, 0x1, 0, false, 0x8, 0x20000, 0x200 | 0x20 | 0x400000 | 0x8},
+};
+
+class ModelStateFlags : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(ModelStateFlags, AreTheMaterialsBitsMaskedAndOrredWithTheLoadOptions) {
+    const FlagCase& c = GetParam();
+    ModelMaterial pair[2] = {Material(0, c.colourSource, c.alphaSource, c.flags), Material(0, 0, 0, c.secondFlags)};
+    pair[0].blendMode = c.blendMode;
+    pair[0].secondStage = c.secondStage;
+    const ModelSetupInfo model{c.loadFlags, ~c.loadMask, 0, false};
+    EXPECT_EQ(gpm_MaterialStateFlags(model, pair[0]), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModelStateFlags, ::testing::ValuesIn(kFlagCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Shader-kind corrections ----
+
+TEST_F(ModelMaterialTest, AKind4MaterialWithoutPixelShadersBecomesThePlainSetUpWithItsEnvironmentCode) {
+    OpenWith(6);
+    ModelTextureRecord record{};
+    record.variant[0] = Texture("base");
+    ModelMaterial m = Material(4);
+    m.textureRecord = &record;
+    const ModelPassSet& set = SetUpRigid(&m);
+    EXPECT_EQ(m.shaderKind, 0);
+    EXPECT_EQ(m.envColour, 0xFFC0C0C0u);
+    EXPECT_EQ(m.envCode, 0x42);
+    EXPECT_EQ(m.envMask, 1);
+    ASSERT_EQ(set.count, 2);
+    EXPECT_EQ(set.passes[1].envCode, 0x42);
+    EXPECT_EQ(set.passes[1].deviceMaterial, nullptr);
+    const uint32_t F = gpm_MaterialStateFlags(kRigid, m);
+    ASSERT_NE(set.passes[0].deviceMaterial, nullptr);
+    EXPECT_EQ(set.passes[0].deviceMaterial->texture0, record.variant[0]);
+    EXPECT_EQ(set.passes[0].deviceMaterial->flags, F);
+    ASSERT_NE(m.deviceMaterial, nullptr);
+    EXPECT_NE(m.deviceMaterial, set.passes[0].deviceMaterial);
+    EXPECT_EQ(m.deviceMaterial->flags, (F & ~7u) | 8);
+    EXPECT_EQ(set.passes[0].vertexShaders[0], 0u);
+
+    // The corrected kind stays: a second set-up starts from it.
+    ModelMaterial again = m;
+    SetUpRigid(&again);
+    EXPECT_EQ(again.shaderKind, 0);
+}
+
+struct KindCorrection {
+    const char* name;
+    uint32_t optionMask;
+    bool skinned;
+    int8_t kind, corrected;
+};
+
+const KindCorrection kCorrections[] = {
+    {"NoTnLClearsEveryKind", 1, false, 4, 0},        {"NoTnLClearsSkinnedToo", 1, true, 11, 0},
+    {"Kind5WithoutPixelShaders", 4, false, 5, 0},    {"Kind6WithoutPixelShaders", 4, false, 6, 0},
+    {"Kind11WithoutPixelShaders", 4, false, 11, 8},  {"Kind12SkinnedWithoutPixelShaders", 4, true, 12, 8},
+    {"Kind20WithoutPixelShaders", 4, false, 20, 1},  {"Kind3WithoutPixelShaders", 4, false, 3, 1},
+    {"SkinnedKind4KeepsItsKind", 4, true, 4, 4},     {"KindsStayWithPixelShaders", 0, false, 11, 11},
+};
+
+class ModelKindCorrection : public ModelMaterialTest, public ::testing::WithParamInterface<KindCorrection> {};
+
+TEST_P(ModelKindCorrection, StoresTheKindTheDeviceCanDraw) {
+    const KindCorrection& c = GetParam();
+    OpenWith(c.optionMask);
+    ModelMaterial m = Material(c.kind);
+    if (c.skinned)
+        SetUpSkinned(&m);
+    else
+        SetUpRigid(&m);
+    EXPECT_EQ(m.shaderKind, c.corrected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModelKindCorrection, ::testing::ValuesIn(kCorrections),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ModelMaterialTest, Kind5WithoutPixelShadersGetsAWhiteEnvironmentPass) {
+    OpenWith(6);
+    ModelMaterial m = Material(5);
+    const ModelPassSet& set = SetUpRigid(&m);
+    EXPECT_EQ(m.envColour, 0xFFFFFFFFu);
+    EXPECT_EQ(m.envCode, 1);
+    EXPECT_EQ(m.envMask, 1);
+    EXPECT_EQ(set.passes[1].envCode, 1);
+}
+
+// ---- Pass tables ----
+
+// One pass as the drawing reads it.
+struct PassShape {
+    int vs;  // ModelVS number, 0 none
+    uint8_t state, flags, env;
+    uint8_t stages[4];
+    bool material;
+};
+
+struct PassCase {
+    const char* name;
+    bool skinned, secondStage;
+    int8_t kind;
+    uint32_t materialFlags;
+    uint8_t count;
+    std::vector<PassShape> passes;  // passes past these are empty
+    bool ownMaterial;
+};
+
+const std::vector<PassCase>& PassCases() {
+    static const std::vector<PassCase> k = {
+        {"Rigid1", false, false, 1, 0, 3,
+         {{1, 9, 0, 0, {}, true}, {6, 10, 1, 0, {}, true}, {12, 8, 0, 0, {}, true}}, true},
+        {"Rigid0WithBumpIsKind1", false, false, 0, kModelMatBump, 3,
+         {{1, 9, 0, 0, {}, true}, {6, 10, 1, 0, {}, true}, {12, 8, 0, 0, {}, true}}, true},
+        {"Rigid8", false, false, 8, 0, 3,
+         {{7, 9, 0, 0, {}, true}, {6, 10, 1, 0, {}, true}, {12, 8, 0, 0, {}, true}}, true},
+        {"Rigid2", false, false, 2, 0, 2, {{2, 8, 0, 0, {0, 0, 6, 0}, true}, {4, 10, 1, 0, {0, 1, 1, 0}, true}}, false},
+        {"Rigid2SecondStage", false, true, 2, 0, 2,
+         {{3, 8, 0, 0, {0, 0, 6, 0}, true}, {5, 10, 1, 0, {0, 1, 1, 0}, true}}, false},
+        {"Rigid3", false, false, 3, 0, 1, {{14, 8, 0, 0, {}, true}}, false},
+        {"Rigid4", false, false, 4, 0, 3,
+         {{10, 8, 0, 0, {}, true}, {15, 10, 0, 0x43, {}, true}, {4, 10, 1, 0, {0, 1, 1, 0}, true}}, false},
+        {"Rigid4SecondStage", false, true, 4, 0, 3,
+         {{11, 8, 0, 0, {}, true}, {15, 10, 0, 0x43, {}, true}, {5, 10, 1, 0, {0, 1, 1, 0}, true}}, false},
+        {"Rigid5", false, false, 5, 0, 2, {{15, 9, 0, 3, {}, true}, {15, 8, 0, 0, {}, true}}, false},
+        {"Rigid6", false, false, 6, 0, 2, {{15, 9, 0, 3, {}, true}, {10, 8, 0, 0, {}, true}}, false},
+        {"Rigid7", false, false, 7, 0, 2, {{0, 0, 0, 0, {}, true}}, false},
+        {"Rigid11", false, false, 11, 0, 1, {{8, 8, 0, 0, {0, 0, 6, 0}, true}}, false},
+        {"Rigid20", false, false, 20, 0, 3,
+         {{1, 9, 0, 0, {}, true}, {9, 10, 1, 0, {0, 1, 0, 0}, true}, {12, 8, 0, 0, {}, true}}, true},
+        {"Rigid9IsEmpty", false, false, 9, 0, 2, {}, false},
+        {"Rigid13IsEmpty", false, false, 13, 0, 2, {}, false},
+        {"RigidNegativeIsEmpty", false, false, -3, 0, 2, {}, false},
+        {"Skinned8", true, false, 8, 0, 3,
+         {{21, 9, 0, 0, {5, 0, 0, 0}, true}, {22, 10, 1, 0, {5, 0, 0, 0}, true}, {20, 8, 0, 0, {4, 0, 0, 0}, true}},
+         true},
+        {"Skinned11", true, false, 11, 0, 2,
+         {{23, 8, 0, 0, {5, 0, 6, 4}, true}, {24, 10, 1, 0, {5, 0, 6, 4}, true}}, false},
+        {"Skinned12", true, false, 12, 0, 2,
+         {{23, 8, 0, 0, {5, 0, 6, 4}, true}, {24, 10, 1, 0, {5, 0, 6, 4}, true}}, false},
+        {"Skinned1IsEmpty", true, false, 1, 0, 2, {}, false},
+        {"Skinned0WithBumpGetsNoMaterial", true, false, 0, kModelMatBump, 2, {}, false},
+    };
+    return k;
+}
+
+class ModelPassTables : public ModelMaterialTest, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(ModelPassTables, GiveEachKindItsPasses) {
+    const PassCase& c = GetParam();
+    OpenWith(0);
+    ModelTextureRecord record{}, secondRecord{};
+    record.variant[0] = Texture("C");
+    record.normalMap = Texture("N");
+    secondRecord.variant[1] = Texture("S");
+    ModelMaterial pair[2] = {Material(c.kind, 2, 0, c.materialFlags), Material(0)};
+    pair[0].textureRecord = &record;
+    pair[0].secondStage = c.secondStage;
+    pair[1].textureRecord = &secondRecord;
+    const ModelPassSet& set = c.skinned ? SetUpSkinned(&pair[0]) : SetUpRigid(&pair[0]);
+    EXPECT_EQ(set.count, c.count);
+    EXPECT_EQ(set.inUse, 1);
+    for (size_t i = 0; i < 4; ++i) {
+        const ModelPassRecord& p = set.passes[i];
+        SCOPED_TRACE("pass " + std::to_string(i));
+        if (i >= c.passes.size()) {
+            EXPECT_EQ(p.deviceMaterial, nullptr);
+            EXPECT_EQ(p.vertexShaders[0], 0u);
+            EXPECT_EQ(p.stateCode, 0);
+            continue;
+        }
+        const PassShape& e = c.passes[i];
+        EXPECT_EQ(p.vertexShaders[0], e.vs ? gpm_ModelVS(e.vs) : 0u);
+        EXPECT_EQ(p.vertexShaders[1], 0u);
+        EXPECT_EQ(p.stateCode, e.state);
+        EXPECT_EQ(p.flags, e.flags);
+        EXPECT_EQ(p.envCode, e.env);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(p.stageTextures[k], e.stages[k]) << k;
+        EXPECT_EQ(p.deviceMaterial != nullptr, e.material);
+    }
+    EXPECT_EQ(pair[0].deviceMaterial != nullptr, c.ownMaterial);
+    if (c.ownMaterial) {
+        EXPECT_EQ(pair[0].deviceMaterial, set.passes[2].deviceMaterial);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ModelPassTables, ::testing::ValuesIn(PassCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ModelMaterialTest, ThePassMaterialsTakeTheirTexturesShadersAndFlags) {
+    OpenWith(0);
+    ModelTextureRecord record{}, secondRecord{};
+    GTexture* C = record.variant[0] = Texture("C");
+    GTexture* N = record.normalMap = Texture("N");
+    GTexture* S = secondRecord.variant[1] = Texture("S");
+    ModelMaterial pair[2] = {Material(4, 2, 0, kModelMatTwoSided), Material(0)};
+    pair[0].textureRecord = &record;
+    pair[0].secondStage = 1;
+    pair[1].textureRecord = &secondRecord;
+    const uint32_t F = gpm_MaterialStateFlags(kRigid, pair[0]);
+    const ModelPassSet& set = SetUpRigid(&pair[0]);
+    const GMaterial* m0 = set.passes[0].deviceMaterial;  // W4(N, C, S, 0, L3, PS02, Fm)
+    EXPECT_EQ(m0->texture0, N);
+    EXPECT_EQ(m0->texture1, C);
+    EXPECT_EQ(m0->texture2, S);
+    EXPECT_EQ(m0->texture3, nullptr);
+    EXPECT_EQ(m0->pixelShader, gpm_ModelPS(2));
+    EXPECT_EQ(m0->flags, F & 0x420000u);
+    const GMaterial* m1 = set.passes[1].deviceMaterial;  // W4(N, 0, 0, 0, L4, PS05, F | 2)
+    EXPECT_EQ(m1->pixelShader, gpm_ModelPS(5));
+    EXPECT_EQ(m1->flags, F | 2);
+    const GMaterial* m2 = set.passes[2].deviceMaterial;  // W4(N, 0, 0, D, L4, PS08, Fm), D = S
+    EXPECT_EQ(m2->texture3, S);
+    EXPECT_EQ(m2->pixelShader, gpm_ModelPS(8));
+}
+
+TEST_F(ModelMaterialTest, AnUntexturedMaterialGetsThePlainSetUpWithTexture0WhateverItsKind) {
+    OpenWith(0);
+    ModelTextureRecord record{};
+    record.variant[0] = Texture("C");
+    ModelMaterial m = Material(4, 1, 0);
+    m.textureRecord = &record;
+    m.envCode = 7;
+    const ModelPassSet& set = SetUpRigid(&m);
+    EXPECT_EQ(set.count, 2);
+    ASSERT_NE(set.passes[0].deviceMaterial, nullptr);
+    EXPECT_EQ(set.passes[0].deviceMaterial->texture0, nullptr);
+    EXPECT_EQ(set.passes[0].vertexShaders[0], 0u);
+    EXPECT_EQ(set.passes[1].envCode, 7);
+    EXPECT_EQ(m.shaderKind, 4);
+}
+
+TEST_F(ModelMaterialTest, SkinnedPlainPassesOfAShaderModelChooseTheirShaderByLights) {
+    OpenWith(0);
+    ModelMaterial m = Material(11, 1, 0);
+    const ModelSetupInfo shaderModel{0, 0xFFFFFFFFu, 1, true};
+    const ModelPassSet& set = SetUpSkinned(&m, shaderModel);
+    const ModelPassRecord& p = set.passes[0];
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(p.vertexShaders[n], gpm_ModelVS(16 + n)) << n;
+    EXPECT_EQ(p.flags, kPassShaderByLights);
+    EXPECT_EQ(p.stateCode, 8);
+    EXPECT_EQ(p.stageTextures[0], kStageFaceColour);  // a kind 11 before any correction
+}
+
+TEST_F(ModelMaterialTest, AfterTheTableIsFullMaterialsGetNoPassSet) {
+    OpenWith(0);
+    std::vector<ModelMaterial> materials(kModelPassSetCount + 2, Material(9));
+    gpm_SetupModelMaterials(kRigid, materials.data(), static_cast<int32_t>(materials.size()));
+    EXPECT_EQ(gpm_PassSets.count, kModelPassSetCount);
+    EXPECT_EQ(materials[kModelPassSetCount - 1].passSet, &gpm_PassSets.sets[kModelPassSetCount - 1]);
+    EXPECT_EQ(materials[kModelPassSetCount].passSet, nullptr);
+    EXPECT_EQ(materials[kModelPassSetCount + 1].passSet, nullptr);
+}
+
+TEST_F(ModelMaterialTest, SecondStageRecordsAreNotSetUpThemselves) {
+    OpenWith(0);
+    ModelMaterial m[3] = {Material(1), Material(1), Material(1)};
+    m[0].secondStage = 1;
+    gpm_SetupModelMaterials(kRigid, m, 3);
+    for (const ModelMaterial& x : m) Keep(x);
+    EXPECT_NE(m[0].passSet, nullptr);
+    EXPECT_EQ(m[1].passSet, nullptr);
+    EXPECT_NE(m[2].passSet, nullptr);
+    EXPECT_EQ(gpm_PassSets.count, 2);
+}
+
+TEST_F(ModelMaterialTest, ASecondStageOnTheLastMaterialNamesNoRecordPastTheArray) {
+    OpenWith(0);
+    std::vector<ModelMaterial> m(2, Material(2));
+    m[1].secondStage = 1;
+    m[1].flags = kModelMatClampUV;
+    gpm_SetupModelMaterials(kRigid, m.data(), 2);  // ASan sees a read past the vector
+    EXPECT_EQ(m[1].secondStage, 0);
+    ASSERT_NE(m[1].passSet, nullptr);
+    EXPECT_EQ(m[1].passSet->passes[0].vertexShaders[0], gpm_ModelVS(2));
+}
+
+// ---- Device loss ----
+
+// The materials of one model the restore walks: enough that twenty-one
+// missions' worth of sets would overflow the table.
+std::vector<ModelMaterial>* s_materials = nullptr;
+
+void RestoreWithTheTestModel() {
+    gpm_OnDeviceRestored();
+    gpm_SetupModelMaterials(kRigid, s_materials->data(), static_cast<int32_t>(s_materials->size()));
+}
+
+TEST_F(ModelMaterialTest, TwentyDeviceLossesInOneMissionLeaveEveryMaterialItsPasses) {
+    OpenWith(0);
+    std::vector<ModelMaterial> materials(200, Material(1));
+    s_materials = &materials;
+    gpm_SetupModelMaterials(kRigid, materials.data(), 200);
+    Ghw::SetDeviceCallbacks(gpm_OnDeviceLost, RestoreWithTheTestModel);
+    for (int loss = 0; loss < 20; ++loss) {
+        SCOPED_TRACE("loss " + std::to_string(loss));
+        gfx8::gfx8_ScriptDeviceLoss(Ghw::GetDevice(), 1, 0);
+        Ghw::Present();
+        Ghw::Present();
+        int checks = 0;
+        while (Ghw::CheckDevice() != kGhwOk && ++checks < 8) {
+        }
+        ASSERT_LT(checks, 8);
+        EXPECT_EQ(gpm_PassSets.count, 200);
+        EXPECT_NE(gpm_ModelVS(1), 0u);
+        EXPECT_NE(gpm_ModelPS(9), 0u);
+    }
+    Ghw::SetDeviceCallbacks(nullptr, nullptr);
+    for (const ModelMaterial& m : materials) {
+        ASSERT_NE(m.passSet, nullptr);
+        EXPECT_EQ(m.passSet->count, 3);
+        EXPECT_TRUE(GMaterial::IsLive(m.passSet->passes[0].deviceMaterial));
+    }
+    s_materials = nullptr;
+}
+
+TEST_F(ModelMaterialTest, EmptyingTheTableReleasesEveryPassMaterial) {
+    OpenWith(0);
+    std::vector<ModelMaterial> materials(3, Material(4));
+    gpm_SetupModelMaterials(kRigid, materials.data(), 3);
+    std::vector<GMaterial*> made;
+    for (const ModelMaterial& m : materials)
+        for (const ModelPassRecord& p : m.passSet->passes)
+            if (p.deviceMaterial) made.push_back(p.deviceMaterial);
+    ASSERT_EQ(made.size(), 9u);
+    gpm_EmptyPassSets();
+    for (GMaterial* m : made) EXPECT_FALSE(GMaterial::IsLive(m));
+    EXPECT_EQ(gpm_PassSets.count, 0);
+    EXPECT_EQ(gpm_PassSets.sets[0].inUse, 0);
+}
+
+TEST_F(ModelMaterialTest, ALostDeviceHoldsNoModelShader) {
+    OpenWith(0);
+    rec.ClearLog();
+    rec.SetFilter({gfx8::Method::DeletePixelShader, gfx8::Method::DeleteVertexShader});
+    gpm_OnDeviceLost();
+    ASSERT_EQ(Calls().size(), 9u + 26u);
+    EXPECT_EQ(Calls().front().method, gfx8::Method::DeletePixelShader);  // pixel shaders first
+    EXPECT_EQ(Calls().back().method, gfx8::Method::DeleteVertexShader);
+    EXPECT_EQ(gpm_ModelVS(1) | gpm_ModelPS(1) | gpm_Shaders.declTangent, 0u);
+}
+
+}  // namespace
