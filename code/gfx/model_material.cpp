@@ -45,7 +45,8 @@ const GMatPermutation kL6 = makeList({{1, 2}, {2, 5}, {3, 1}});
 
 // What one set-up works with.
 struct Setup {
-    const ModelSetupInfo* model;
+    const ModelRecord* record;
+    bool skinned;
     ModelMaterial* material;
     ModelMaterial* second;  // the second-stage record, or null
     uint32_t F, Fm, Ff;
@@ -85,9 +86,9 @@ void plainSetup(Setup* s, bool textured, int8_t kindBefore) {
     GTexture* second = textured ? s->S : nullptr;
     ModelPassRecord& p0 = pass(s, 0, baseMaterial(*s, c, second, s->F), 0, 0);
     s->material->deviceMaterial = made(s, baseMaterial(*s, c, second, s->Ff));
-    s->work.passes[1].envCode = s->material->envCode;
-    if (!s->model->skinned) return;
-    if (s->model->anyShaderParts) {
+    s->work.passes[1].envCode = s->material->bytes[kMatEnvCode];
+    if (!s->skinned) return;
+    if (s->record->anyShaderParts) {
         for (int n = 0; n < 4; ++n) p0.vertexShaders[n] = gpm_ModelVS(16 + n);
         p0.flags |= kPassShaderByLights;
         p0.stateCode = 8;
@@ -97,7 +98,7 @@ void plainSetup(Setup* s, bool textured, int8_t kindBefore) {
 
 // Pass 2 of kinds 1, 8 and 20, also the material's own device material.
 void basePass(Setup* s, int i, uint32_t vs) {
-    GMaterial* m = baseMaterial(*s, s->C, s->S, s->Ff | kMatApplyFog);
+    GMaterial* m = baseMaterial(*s, s->C, s->S, s->Ff | kStateApplyFog);
     pass(s, i, m, vs, 8);
     s->material->deviceMaterial = m;
 }
@@ -119,7 +120,7 @@ void rigidPasses(Setup* s, int kind) {
     switch (kind) {
     case 1:
     case 8:
-        pass(s, 0, G::CreateWithState2(N, D, &kL1, s->Fm | kMatApplySpecular), gpm_ModelVS(kind == 1 ? 1 : 7), 9);
+        pass(s, 0, G::CreateWithState2(N, D, &kL1, s->Fm | kStateApplySpecular), gpm_ModelVS(kind == 1 ? 1 : 7), 9);
         perLight(pass(s, 1, G::CreateWithState2(N, D, &kL2, s->Fm), gpm_ModelVS(6), 10));
         basePass(s, 2, gpm_ModelVS(12));
         s->work.count = 3;
@@ -142,7 +143,7 @@ void rigidPasses(Setup* s, int kind) {
         GMaterial* m0 = two ? G::CreateWithState4(N, C, S, nullptr, &kL3, gpm_ModelPS(2), s->Fm)
                             : G::CreateWithState2PS(N, C, &kL3, gpm_ModelPS(1), s->Fm);
         pass(s, 0, m0, gpm_ModelVS(two ? 11 : 10), 8);
-        pass(s, 1, G::CreateWithState4(N, nullptr, nullptr, nullptr, &kL4, gpm_ModelPS(5), s->F | kMatAfuncAdd),
+        pass(s, 1, G::CreateWithState4(N, nullptr, nullptr, nullptr, &kL4, gpm_ModelPS(5), s->F | kStateAfuncAdd),
              gpm_ModelVS(15), 10)
             .envCode = 0x43;
         lightSpecularPass(s, 2);
@@ -172,7 +173,7 @@ void rigidPasses(Setup* s, int kind) {
         s->work.count = 1;
         break;
     case 20: {
-        pass(s, 0, G::CreateWithState2(N, D, &kL1, s->Fm | kMatApplySpecular), gpm_ModelVS(1), 9);
+        pass(s, 0, G::CreateWithState2(N, D, &kL1, s->Fm | kStateApplySpecular), gpm_ModelVS(1), 9);
         ModelPassRecord& p1 =
             pass(s, 1, G::CreateWithState4(N, C, nullptr, nullptr, &kL2, gpm_ModelPS(3), s->Fm), gpm_ModelVS(9), 10);
         perLight(p1);
@@ -191,7 +192,7 @@ void skinnedPasses(Setup* s, int kind) {
     GTexture *N = s->N, *D = s->D;
     switch (kind) {
     case 8:
-        pass(s, 0, G::CreateWithState2(N, D, &kL1, s->Fm | kMatApplySpecular), gpm_ModelVS(21), 9)
+        pass(s, 0, G::CreateWithState2(N, D, &kL1, s->Fm | kStateApplySpecular), gpm_ModelVS(21), 9)
             .stageTextures[0] = kStageFaceNormalMap;
         {
             ModelPassRecord& p1 = pass(s, 1, G::CreateWithState2(N, D, &kL2, s->Fm), gpm_ModelVS(22), 10);
@@ -219,17 +220,17 @@ void skinnedPasses(Setup* s, int kind) {
 }
 
 // Step 1: the shader kind the device can draw, stored in the material.
-int8_t correctKind(const ModelSetupInfo& model, ModelMaterial* m) {
-    int8_t kind = m->shaderKind;
-    if (!gpm_Caps.hwTnL) kind = 0;
-    if (!gpm_Caps.hwPixelShaders) {
+int8_t correctKind(bool skinned, uint8_t* b) {
+    int8_t kind = static_cast<int8_t>(b[kMatShaderKind]);
+    if (!gpm_File.hwTnL) kind = 0;
+    if (!gpm_File.hwPixelShaders) {
         if (kind == 11 || kind == 12) {
             kind = 8;
-        } else if (!model.skinned) {
+        } else if (!skinned) {
             if (kind == 5 || kind == 4) {
-                m->envColour = kind == 5 ? 0xFFFFFFFFu : 0xFFC0C0C0u;
-                m->envCode = kind == 5 ? 1 : 0x42;
-                m->envMask = 1;
+                gpm_WriteU32(b + kMatEnvColour, kind == 5 ? 0xFFFFFFFFu : 0xFFC0C0C0u);
+                b[kMatEnvCode] = kind == 5 ? 1 : 0x42;
+                b[kMatEnvMask] = 1;
                 kind = 0;
             } else if (kind == 6) {
                 kind = 0;
@@ -238,16 +239,19 @@ int8_t correctKind(const ModelSetupInfo& model, ModelMaterial* m) {
             }
         }
     }
-    m->shaderKind = kind;
+    b[kMatShaderKind] = static_cast<uint8_t>(kind);
     return kind;
 }
 
+uint32_t materialFlags(const ModelMaterial* m) { return gpm_ReadU32(m->bytes + kMatFlags); }
+
+bool bumped(const ModelMaterial* m) { return gpm_File.hwTnL && (materialFlags(m) & kModelMatBump); }
+
 void loadTextures(Setup* s, bool skipSecond) {
     ModelTextureRecord* r = s->material->textureRecord;
-    const bool bump = gpm_Caps.hwTnL && (s->material->flags & kModelMatBump);
     if (r) {
         if (!r->variant[0]) gpm_LoadTextureRecord(r, 0, 0);
-        if (bump && !r->normalMap) gpm_LoadTextureRecord(r, 0, 1);
+        if (bumped(s->material) && !r->normalMap) gpm_LoadTextureRecord(r, 0, 1);
     }
     ModelTextureRecord* r2 = s->second ? s->second->textureRecord : nullptr;
     if (r2 && !r2->variant[1] && !skipSecond) gpm_LoadTextureRecord(r2, 1, 0);
@@ -276,28 +280,30 @@ void storePassSet(Setup* s) {
     s->material->passSet = &set;
 }
 
-GMaterial* setupOne(const ModelSetupInfo& model, ModelMaterial* material) {
+GMaterial* setupOne(const ModelRecord* record, bool skinned, ModelMaterial* material) {
     Setup s{};
-    s.model = &model;
+    s.record = record;
+    s.skinned = skinned;
     s.material = material;
-    s.second = material->secondStage ? material + 1 : nullptr;
-    s.F = gpm_MaterialStateFlags(model, *material);
-    s.Fm = s.F & (kMatTwoSided | kMatApplyFog);
+    uint8_t* b = material->bytes;
+    s.second = b[kMatSecondStage] ? material + 1 : nullptr;
+    s.F = gpm_MaterialStateFlags(record, material);
+    s.Fm = s.F & (kStateTwoSided | kStateApplyFog);
     s.Ff = (s.F & ~7u) | 8;
     material->deviceMaterial = nullptr;
 
-    const int8_t kindBefore = material->shaderKind;
-    int8_t kind = correctKind(model, material);
+    const int8_t kindBefore = static_cast<int8_t>(b[kMatShaderKind]);
+    int8_t kind = correctKind(skinned, b);
     s.work.count = 2;
 
-    if (material->colourSource != 2 && material->alphaSource != 2) {
+    if (b[kMatColourSource] != 2 && b[kMatAlphaSource] != 2) {
         plainSetup(&s, false, kindBefore);
     } else {
-        const bool rigidSixToZero = !model.skinned && kindBefore == 6 && kind == 0;
+        const bool rigidSixToZero = !skinned && kindBefore == 6 && kind == 0;
         loadTextures(&s, rigidSixToZero);
         takeTextures(&s);
-        const bool bump = gpm_Caps.hwTnL && (material->flags & kModelMatBump);
-        if (!model.skinned) {
+        const bool bump = bumped(material);
+        if (!skinned) {
             if (kind == 0 && bump) kind = 1;
             if (kind == 0)
                 plainSetup(&s, true, kindBefore);
@@ -313,48 +319,50 @@ GMaterial* setupOne(const ModelSetupInfo& model, ModelMaterial* material) {
     return s.last;
 }
 
+bool isSkinned(const ModelRecord* record) { return record->kind == 2 || record->kind == 3; }
+
 }  // namespace
 
-uint32_t gpm_MaterialStateFlags(const ModelSetupInfo& model, const ModelMaterial& m) {
+uint32_t gpm_MaterialStateFlags(const ModelRecord* record, const ModelMaterial* material) {
+    const uint8_t* b = material->bytes;
+    const uint32_t flags = gpm_ReadU32(b + kMatFlags);
+    const uint8_t colour = b[kMatColourSource], alpha = b[kMatAlphaSource], blend = b[kMatBlendMode];
     uint32_t f = 0;
-    if (m.colourSource == 1) f |= kMatColorIterated;
-    if (m.colourSource == 2) f |= kMatColorTextureIterated;
-    if (m.alphaSource <= 1) f |= kMatAsrcIterated;
-    if (m.alphaSource == 2) f |= kMatAsrcTextureIterated;
-    switch (m.blendMode) {
-    case 2: f |= kMatAfuncBlend; break;
-    case 3: f |= kMatAlphaFunc11; break;
-    case 4: f |= kMatAfuncAdd; break;
-    case 5: f |= kMatAfuncMultiplyDouble; break;
+    if (colour == 1) f |= kStateColorIterated;
+    if (colour == 2) f |= kStateColorTextureIterated;
+    if (alpha <= 1) f |= kStateAsrcIterated;
+    if (alpha == 2) f |= kStateAsrcTextureIterated;
+    switch (blend) {
+    case 2: f |= kStateAfuncBlend; break;
+    case 3: f |= kStateAlphaFunc11; break;
+    case 4: f |= kStateAfuncAdd; break;
+    case 5: f |= kStateAfuncMultiplyDouble; break;
     default: break;
     }
-    if (m.blendMode > 1) f |= kMatNoWriteDepth;
-    if (m.blendMode <= 2) f |= kMatApplyFog;
-    if (m.flags & kModelMatAlphaTest) f |= kMatAlphaTest;
-    if (m.flags & kModelMatClampUV) f |= kMatClampUV1;
-    if (m.secondStage && ((&m)[1].flags & kModelMatClampUV)) f |= kMatClampUV2;
-    if (m.flags & kModelMatTwoSided) f |= kMatTwoSided;
-    return (f & model.invertedLoadMask) | model.loadFlags;
+    if (blend > 1) f |= kStateNoWriteDepth;
+    if (blend <= 2) f |= kStateApplyFog;
+    if (flags & kModelMatAlphaTest) f |= kStateAlphaTest;
+    if (flags & kModelMatClampUV) f |= kStateClampUV1;
+    if (b[kMatSecondStage] && (materialFlags(material + 1) & kModelMatClampUV)) f |= kStateClampUV2;
+    if (flags & kModelMatTwoSided) f |= kStateTwoSided;
+    return (f & record->loadMask) | record->loadFlags;
 }
 
-GMaterial* gpm_SetupMaterial(const ModelSetupInfo& model, ModelMaterial* material) {
-    ModelSetupInfo rigid = model;
-    rigid.skinned = false;
-    return setupOne(rigid, material);
+GMaterial* gpm_SetupMaterial(const ModelRecord* record, ModelMaterial* material) {
+    return setupOne(record, false, material);
 }
 
-GMaterial* gpm_SetupSkinnedMaterial(const ModelSetupInfo& model, ModelMaterial* material) {
-    ModelSetupInfo skinned = model;
-    skinned.skinned = true;
-    return setupOne(skinned, material);
+GMaterial* gpm_SetupSkinnedMaterial(const ModelRecord* record, ModelMaterial* material) {
+    return setupOne(record, true, material);
 }
 
-void gpm_SetupModelMaterials(const ModelSetupInfo& model, ModelMaterial* materials, int32_t count) {
+void gpm_SetupModelMaterials(const ModelRecord* record, ModelMaterial* materials, int32_t count) {
     // A second stage on the last material names a record past the array.
-    if (count > 0) materials[count - 1].secondStage = 0;
+    if (count > 0) materials[count - 1].bytes[kMatSecondStage] = 0;
+    const bool skinned = isSkinned(record);
     for (int32_t i = 0; i < count; ++i) {
-        setupOne(model, &materials[i]);
-        if (materials[i].secondStage) ++i;
+        setupOne(record, skinned, &materials[i]);
+        if (materials[i].bytes[kMatSecondStage]) ++i;
     }
 }
 
@@ -381,7 +389,7 @@ namespace {
 
 // A material's own device material that no pass holds (the plain set-up
 // makes one of its own) would outlive the pass sets: release it first.
-void releaseOwnMaterials(const ModelSetupInfo&, ModelMaterial* materials, int32_t count) {
+void releaseOwnMaterials(const ModelRecord*, ModelMaterial* materials, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         ModelMaterial& m = materials[i];
         GMaterial* own = m.deviceMaterial;
@@ -390,7 +398,17 @@ void releaseOwnMaterials(const ModelSetupInfo&, ModelMaterial* materials, int32_
             for (const ModelPassRecord& p : m.passSet->passes) inPass |= p.deviceMaterial == own;
         if (own && !inPass) GMaterial::Release(own);
         m.deviceMaterial = nullptr;
-        if (m.secondStage) ++i;
+    }
+}
+
+// Every render model's material array of every loaded model.
+void forEachModelMaterials(void (*visit)(const ModelRecord*, ModelMaterial*, int32_t)) {
+    for (ModelRecord* r = gpm_File.head; r; r = r->next) {
+        const int32_t n = gpm_RModelCount(&r->header);
+        for (int32_t i = 0; i < n && i < kModelRModelSlots; ++i) {
+            ModelRModel* rm = r->header.blocks.rmodels[i];
+            if (rm && rm->materials) visit(r, rm->materials, rm->materialCount);
+        }
     }
 }
 
@@ -399,8 +417,9 @@ void releaseOwnMaterials(const ModelSetupInfo&, ModelMaterial* materials, int32_
 void gpm_OnDeviceRestored() {
     gpm_CreateVertexShaders();
     gpm_CreatePixelShaders();
-    gpm_RebuildModelBuffers();
-    gpm_ForEachModelMaterials(releaseOwnMaterials);
+    for (ModelRecord* r = gpm_File.head; r; r = r->next) r->buffersBuilt = 0;
+    gpm_BuildVertexBuffers();
+    forEachModelMaterials(releaseOwnMaterials);
     gpm_EmptyPassSets();
-    gpm_ForEachModelMaterials(gpm_SetupModelMaterials);
+    forEachModelMaterials(gpm_SetupModelMaterials);
 }

@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gfx/glib2/ghw.h"
+#include "gfx/model_file.h"
 #include "gfx/model_shader_fragments.h"
 #include "platform/gfx8/x/gfx8x.h"
 
 // Mission lifetime.
 ModelShaders gpm_Shaders;
-CapsSummary gpm_Caps;
 
 void gpm_ResetShaders() {
     gpm_Shaders = ModelShaders{};
-    gpm_Caps = CapsSummary{};
 }
 
 const uint32_t kModelDeclA[kModelDeclarationLength] = {0x20000000, 0x40020000, 0x40020003,
@@ -79,7 +79,7 @@ uint32_t createVertexShader(gfx8::Device* d, const uint32_t* declaration, const 
 void gpm_CreateVertexShaders() {
     gfx8::Device* d = Ghw::GetDevice();
     if (!d) return;
-    const CapsSummary& caps = gpm_Caps;
+    const ModelFileWords& caps = gpm_File;
     const bool hwShaders = caps.hwVertexShaders != 0;
     const bool hwTnL = caps.hwTnL != 0;
     const uint32_t usage = hwShaders ? 0 : kUsageSoftware;
@@ -123,7 +123,7 @@ void gpm_CreateVertexShaders() {
 void gpm_CreatePixelShaders() {
     gpm_ReleasePixelShaders();
     gfx8::Device* d = Ghw::GetDevice();
-    if (!d || !gpm_Caps.hwPixelShaders) return;
+    if (!d || !gpm_File.hwPixelShaders) return;
     for (int n = 1; n <= kModelPixelShaderCount; ++n) {
         const char* text = gpm_ModelPsText[n - 1];
         gfx8::XBuffer* code = assemble(text, static_cast<uint32_t>(std::strlen(text)));

@@ -1,7 +1,6 @@
 // The model manager's entry points the material set-up calls, until the
-// model manager and its buffers land.
+// model textures and buffers land.
 #include "gfx/model_material.h"
 
 void gpm_LoadTextureRecord(ModelTextureRecord*, int32_t, int32_t) {}
-void gpm_RebuildModelBuffers() {}
-void gpm_ForEachModelMaterials(ModelMaterialVisitor) {}
+int32_t gpm_BuildVertexBuffers() { return 0; }

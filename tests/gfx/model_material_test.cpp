@@ -4,28 +4,56 @@
 // limit and its refill on every device restore.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gtexture.h"
+#include "gfx/model_file.h"
 #include "gfx/model_material.h"
 #include "gfx/model_shaders.h"
 #include "ghw_fixture.h"
 
 namespace {
 
-constexpr ModelSetupInfo kRigid{0, 0xFFFFFFFFu, 0, false};
-constexpr ModelSetupInfo kSkinned{0, 0xFFFFFFFFu, 0, true};
-
-ModelMaterial Material(int8_t kind, uint8_t colourSource = 2, uint8_t alphaSource = 0, uint32_t flags = 0) {
-    ModelMaterial m{};
-    m.shaderKind = kind;
-    m.colourSource = colourSource;
-    m.alphaSource = alphaSource;
-    m.flags = flags;
-    return m;
+// A model record of the kind, taking every state flag as it is.
+std::unique_ptr<ModelRecord> Record(int32_t kind, int32_t anyShaderParts = 0, uint32_t loadFlags = 0,
+                                    uint32_t invertedMask = 0xFFFFFFFFu) {
+    auto r = std::make_unique<ModelRecord>();
+    r->kind = kind;
+    r->anyShaderParts = anyShaderParts;
+    r->loadFlags = loadFlags;
+    r->loadMask = invertedMask;
+    return r;
 }
+
+// The materials of one render model: their 152-byte records in one blob,
+// each of shader kind 0, colour from the texture, alpha from the vertices.
+struct Materials {
+    explicit Materials(size_t n) : blob(n * kModelMaterialSize), list(n) {
+        for (size_t i = 0; i < n; ++i) list[i].bytes = &blob[i * kModelMaterialSize];
+        for (size_t i = 0; i < n; ++i) Set(i, 0);
+    }
+    // Shader kind, colour and alpha source, flags of material i.
+    void Set(size_t i, int8_t kind, uint8_t colourSource = 2, uint8_t alphaSource = 0, uint32_t flags = 0) {
+        uint8_t* b = list[i].bytes;
+        b[kMatShaderKind] = static_cast<uint8_t>(kind);
+        b[kMatColourSource] = colourSource;
+        b[kMatAlphaSource] = alphaSource;
+        gpm_WriteU32(b + kMatFlags, flags);
+    }
+    ModelMaterial& operator[](size_t i) { return list[i]; }
+    ModelMaterial* data() { return list.data(); }
+    int32_t count() const { return static_cast<int32_t>(list.size()); }
+    std::vector<uint8_t> blob;
+    std::vector<ModelMaterial> list;
+};
+
+int8_t Kind(const ModelMaterial& m) { return static_cast<int8_t>(m.bytes[kMatShaderKind]); }
+
+const std::unique_ptr<ModelRecord> kRigid = Record(1);
+const std::unique_ptr<ModelRecord> kSkinned = Record(3);
 
 class ModelMaterialTest : public ghwtest::GhwTest {
 protected:
@@ -33,6 +61,7 @@ protected:
         GhwTest::SetUp();
         gpm_ResetShaders();
         gpm_ResetPassSets();
+        gpm_ResetFileWords();
     }
     void TearDown() override {
         gpm_EmptyPassSets();
@@ -41,6 +70,7 @@ protected:
         gpm_ReleasePixelShaders();
         gpm_ReleaseVertexShaders();
         gpm_ResetShaders();
+        gpm_ResetFileWords();
         GhwTest::TearDown();
     }
     // A device of the profile, the manager's caps with the option bits
@@ -48,10 +78,12 @@ protected:
     void OpenWith(uint32_t optionMask, const char* profile = "default") {
         ASSERT_TRUE(gfx8::gfx8_SetProfile(profile));
         Open();
-        ASSERT_EQ(Ghw::GetCaps(&gpm_Caps), kGhwOk);
-        if (optionMask & 1) gpm_Caps.hwTnL = 0;
-        if (optionMask & 2) gpm_Caps.hwVertexShaders = 0;
-        if (optionMask & 4) gpm_Caps.hwPixelShaders = 0;
+        CapsSummary caps{};
+        ASSERT_EQ(Ghw::GetCaps(&caps), kGhwOk);
+        gpm_File.hwTnL = (optionMask & 1) ? 0 : caps.hwTnL;
+        gpm_File.hwVertexShaders = (optionMask & 2) ? 0 : caps.hwVertexShaders;
+        gpm_File.hwPixelShaders = (optionMask & 4) ? 0 : caps.hwPixelShaders;
+        gpm_File.paletteSkinning = caps.paletteSkinning;
         gpm_CreateVertexShaders();
         gpm_CreatePixelShaders();
     }
@@ -69,11 +101,11 @@ protected:
         own_.push_back(m.deviceMaterial);
     }
     const ModelPassSet& SetUpRigid(ModelMaterial* m) {
-        gpm_SetupMaterial(kRigid, m);
+        gpm_SetupMaterial(kRigid.get(), m);
         Keep(*m);
         return *m->passSet;
     }
-    const ModelPassSet& SetUpSkinned(ModelMaterial* m, const ModelSetupInfo& model = kSkinned) {
+    const ModelPassSet& SetUpSkinned(ModelMaterial* m, const ModelRecord* model = kSkinned.get()) {
         gpm_SetupSkinnedMaterial(model, m);
         Keep(*m);
         return *m->passSet;
@@ -109,11 +141,12 @@ class ModelStateFlags : public ::testing::TestWithParam<FlagCase> {};
 
 TEST_P(ModelStateFlags, AreTheMaterialsBitsMaskedAndOrredWithTheLoadOptions) {
     const FlagCase& c = GetParam();
-    ModelMaterial pair[2] = {Material(0, c.colourSource, c.alphaSource, c.flags), Material(0, 0, 0, c.secondFlags)};
-    pair[0].blendMode = c.blendMode;
-    pair[0].secondStage = c.secondStage;
-    const ModelSetupInfo model{c.loadFlags, ~c.loadMask, 0, false};
-    EXPECT_EQ(gpm_MaterialStateFlags(model, pair[0]), c.expected);
+    Materials pair(2);
+    pair.Set(0, 0, c.colourSource, c.alphaSource, c.flags);
+    pair.Set(1, 0, 0, 0, c.secondFlags);
+    pair[0].bytes[kMatBlendMode] = c.blendMode;
+    pair[0].bytes[kMatSecondStage] = c.secondStage;
+    EXPECT_EQ(gpm_MaterialStateFlags(Record(1, 0, c.loadFlags, ~c.loadMask).get(), &pair[0]), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModelStateFlags, ::testing::ValuesIn(kFlagCases),
@@ -125,17 +158,19 @@ TEST_F(ModelMaterialTest, AKind4MaterialWithoutPixelShadersBecomesThePlainSetUpW
     OpenWith(6);
     ModelTextureRecord record{};
     record.variant[0] = Texture("base");
-    ModelMaterial m = Material(4);
+    Materials ms(1);
+    ms.Set(0, 4);
+    ModelMaterial& m = ms[0];
     m.textureRecord = &record;
     const ModelPassSet& set = SetUpRigid(&m);
-    EXPECT_EQ(m.shaderKind, 0);
-    EXPECT_EQ(m.envColour, 0xFFC0C0C0u);
-    EXPECT_EQ(m.envCode, 0x42);
-    EXPECT_EQ(m.envMask, 1);
+    EXPECT_EQ(Kind(m), 0);
+    EXPECT_EQ(gpm_ReadU32(m.bytes + kMatEnvColour), 0xFFC0C0C0u);
+    EXPECT_EQ(m.bytes[kMatEnvCode], 0x42);
+    EXPECT_EQ(m.bytes[kMatEnvMask], 1);
     ASSERT_EQ(set.count, 2);
     EXPECT_EQ(set.passes[1].envCode, 0x42);
     EXPECT_EQ(set.passes[1].deviceMaterial, nullptr);
-    const uint32_t F = gpm_MaterialStateFlags(kRigid, m);
+    const uint32_t F = gpm_MaterialStateFlags(kRigid.get(), &m);
     ASSERT_NE(set.passes[0].deviceMaterial, nullptr);
     EXPECT_EQ(set.passes[0].deviceMaterial->texture0, record.variant[0]);
     EXPECT_EQ(set.passes[0].deviceMaterial->flags, F);
@@ -145,9 +180,9 @@ TEST_F(ModelMaterialTest, AKind4MaterialWithoutPixelShadersBecomesThePlainSetUpW
     EXPECT_EQ(set.passes[0].vertexShaders[0], 0u);
 
     // The corrected kind stays: a second set-up starts from it.
-    ModelMaterial again = m;
-    SetUpRigid(&again);
-    EXPECT_EQ(again.shaderKind, 0);
+    SetUpRigid(&m);
+    EXPECT_EQ(Kind(m), 0);
+    EXPECT_EQ(m.passSet->passes[1].envCode, 0x42);
 }
 
 struct KindCorrection {
@@ -170,12 +205,13 @@ class ModelKindCorrection : public ModelMaterialTest, public ::testing::WithPara
 TEST_P(ModelKindCorrection, StoresTheKindTheDeviceCanDraw) {
     const KindCorrection& c = GetParam();
     OpenWith(c.optionMask);
-    ModelMaterial m = Material(c.kind);
+    Materials m(1);
+    m.Set(0, c.kind);
     if (c.skinned)
-        SetUpSkinned(&m);
+        SetUpSkinned(&m[0]);
     else
-        SetUpRigid(&m);
-    EXPECT_EQ(m.shaderKind, c.corrected);
+        SetUpRigid(&m[0]);
+    EXPECT_EQ(Kind(m[0]), c.corrected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModelKindCorrection, ::testing::ValuesIn(kCorrections),
@@ -183,11 +219,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModelKindCorrection, ::testing::ValuesIn(kCorrec
 
 TEST_F(ModelMaterialTest, Kind5WithoutPixelShadersGetsAWhiteEnvironmentPass) {
     OpenWith(6);
-    ModelMaterial m = Material(5);
+    Materials ms(1);
+    ms.Set(0, 5);
+    ModelMaterial& m = ms[0];
     const ModelPassSet& set = SetUpRigid(&m);
-    EXPECT_EQ(m.envColour, 0xFFFFFFFFu);
-    EXPECT_EQ(m.envCode, 1);
-    EXPECT_EQ(m.envMask, 1);
+    EXPECT_EQ(gpm_ReadU32(m.bytes + kMatEnvColour), 0xFFFFFFFFu);
+    EXPECT_EQ(m.bytes[kMatEnvCode], 1);
+    EXPECT_EQ(m.bytes[kMatEnvMask], 1);
     EXPECT_EQ(set.passes[1].envCode, 1);
 }
 
@@ -258,9 +296,10 @@ TEST_P(ModelPassTables, GiveEachKindItsPasses) {
     record.variant[0] = Texture("C");
     record.normalMap = Texture("N");
     secondRecord.variant[1] = Texture("S");
-    ModelMaterial pair[2] = {Material(c.kind, 2, 0, c.materialFlags), Material(0)};
+    Materials pair(2);
+    pair.Set(0, c.kind, 2, 0, c.materialFlags);
     pair[0].textureRecord = &record;
-    pair[0].secondStage = c.secondStage;
+    pair[0].bytes[kMatSecondStage] = c.secondStage;
     pair[1].textureRecord = &secondRecord;
     const ModelPassSet& set = c.skinned ? SetUpSkinned(&pair[0]) : SetUpRigid(&pair[0]);
     EXPECT_EQ(set.count, c.count);
@@ -298,11 +337,12 @@ TEST_F(ModelMaterialTest, ThePassMaterialsTakeTheirTexturesShadersAndFlags) {
     GTexture* C = record.variant[0] = Texture("C");
     GTexture* N = record.normalMap = Texture("N");
     GTexture* S = secondRecord.variant[1] = Texture("S");
-    ModelMaterial pair[2] = {Material(4, 2, 0, kModelMatTwoSided), Material(0)};
+    Materials pair(2);
+    pair.Set(0, 4, 2, 0, kModelMatTwoSided);
     pair[0].textureRecord = &record;
-    pair[0].secondStage = 1;
+    pair[0].bytes[kMatSecondStage] = 1;
     pair[1].textureRecord = &secondRecord;
-    const uint32_t F = gpm_MaterialStateFlags(kRigid, pair[0]);
+    const uint32_t F = gpm_MaterialStateFlags(kRigid.get(), &pair[0]);
     const ModelPassSet& set = SetUpRigid(&pair[0]);
     const GMaterial* m0 = set.passes[0].deviceMaterial;  // W4(N, C, S, 0, L3, PS02, Fm)
     EXPECT_EQ(m0->texture0, N);
@@ -323,23 +363,25 @@ TEST_F(ModelMaterialTest, AnUntexturedMaterialGetsThePlainSetUpWithTexture0Whate
     OpenWith(0);
     ModelTextureRecord record{};
     record.variant[0] = Texture("C");
-    ModelMaterial m = Material(4, 1, 0);
+    Materials ms(1);
+    ms.Set(0, 4, 1, 0);
+    ModelMaterial& m = ms[0];
     m.textureRecord = &record;
-    m.envCode = 7;
+    m.bytes[kMatEnvCode] = 7;
     const ModelPassSet& set = SetUpRigid(&m);
     EXPECT_EQ(set.count, 2);
     ASSERT_NE(set.passes[0].deviceMaterial, nullptr);
     EXPECT_EQ(set.passes[0].deviceMaterial->texture0, nullptr);
     EXPECT_EQ(set.passes[0].vertexShaders[0], 0u);
     EXPECT_EQ(set.passes[1].envCode, 7);
-    EXPECT_EQ(m.shaderKind, 4);
+    EXPECT_EQ(Kind(m), 4);
 }
 
 TEST_F(ModelMaterialTest, SkinnedPlainPassesOfAShaderModelChooseTheirShaderByLights) {
     OpenWith(0);
-    ModelMaterial m = Material(11, 1, 0);
-    const ModelSetupInfo shaderModel{0, 0xFFFFFFFFu, 1, true};
-    const ModelPassSet& set = SetUpSkinned(&m, shaderModel);
+    Materials m(1);
+    m.Set(0, 11, 1, 0);
+    const ModelPassSet& set = SetUpSkinned(&m[0], Record(3, 1).get());
     const ModelPassRecord& p = set.passes[0];
     for (int n = 0; n < 4; ++n) EXPECT_EQ(p.vertexShaders[n], gpm_ModelVS(16 + n)) << n;
     EXPECT_EQ(p.flags, kPassShaderByLights);
@@ -349,8 +391,9 @@ TEST_F(ModelMaterialTest, SkinnedPlainPassesOfAShaderModelChooseTheirShaderByLig
 
 TEST_F(ModelMaterialTest, AfterTheTableIsFullMaterialsGetNoPassSet) {
     OpenWith(0);
-    std::vector<ModelMaterial> materials(kModelPassSetCount + 2, Material(9));
-    gpm_SetupModelMaterials(kRigid, materials.data(), static_cast<int32_t>(materials.size()));
+    Materials materials(kModelPassSetCount + 2);
+    for (size_t i = 0; i < materials.list.size(); ++i) materials.Set(i, 9);
+    gpm_SetupModelMaterials(kRigid.get(), materials.data(), materials.count());
     EXPECT_EQ(gpm_PassSets.count, kModelPassSetCount);
     EXPECT_EQ(materials[kModelPassSetCount - 1].passSet, &gpm_PassSets.sets[kModelPassSetCount - 1]);
     EXPECT_EQ(materials[kModelPassSetCount].passSet, nullptr);
@@ -359,10 +402,11 @@ TEST_F(ModelMaterialTest, AfterTheTableIsFullMaterialsGetNoPassSet) {
 
 TEST_F(ModelMaterialTest, SecondStageRecordsAreNotSetUpThemselves) {
     OpenWith(0);
-    ModelMaterial m[3] = {Material(1), Material(1), Material(1)};
-    m[0].secondStage = 1;
-    gpm_SetupModelMaterials(kRigid, m, 3);
-    for (const ModelMaterial& x : m) Keep(x);
+    Materials m(3);
+    for (size_t i = 0; i < 3; ++i) m.Set(i, 1);
+    m[0].bytes[kMatSecondStage] = 1;
+    gpm_SetupModelMaterials(kRigid.get(), m.data(), 3);
+    for (const ModelMaterial& x : m.list) Keep(x);
     EXPECT_NE(m[0].passSet, nullptr);
     EXPECT_EQ(m[1].passSet, nullptr);
     EXPECT_NE(m[2].passSet, nullptr);
@@ -371,32 +415,35 @@ TEST_F(ModelMaterialTest, SecondStageRecordsAreNotSetUpThemselves) {
 
 TEST_F(ModelMaterialTest, ASecondStageOnTheLastMaterialNamesNoRecordPastTheArray) {
     OpenWith(0);
-    std::vector<ModelMaterial> m(2, Material(2));
-    m[1].secondStage = 1;
-    m[1].flags = kModelMatClampUV;
-    gpm_SetupModelMaterials(kRigid, m.data(), 2);  // ASan sees a read past the vector
-    EXPECT_EQ(m[1].secondStage, 0);
+    Materials m(2);
+    m.Set(0, 2);
+    m.Set(1, 2);
+    m[1].bytes[kMatSecondStage] = 1;
+    gpm_SetupModelMaterials(kRigid.get(), m.data(), 2);  // ASan sees a read past the blob
+    EXPECT_EQ(m[1].bytes[kMatSecondStage], 0);
     ASSERT_NE(m[1].passSet, nullptr);
     EXPECT_EQ(m[1].passSet->passes[0].vertexShaders[0], gpm_ModelVS(2));
 }
 
 // ---- Device loss ----
 
-// The materials of one model the restore walks: enough that twenty-one
-// missions' worth of sets would overflow the table.
-std::vector<ModelMaterial>* s_materials = nullptr;
-
-void RestoreWithTheTestModel() {
-    gpm_OnDeviceRestored();
-    gpm_SetupModelMaterials(kRigid, s_materials->data(), static_cast<int32_t>(s_materials->size()));
-}
-
+// One loaded model with one render model of 200 materials: enough that
+// twenty-one missions' worth of sets would overflow the table.
 TEST_F(ModelMaterialTest, TwentyDeviceLossesInOneMissionLeaveEveryMaterialItsPasses) {
     OpenWith(0);
-    std::vector<ModelMaterial> materials(200, Material(1));
-    s_materials = &materials;
-    gpm_SetupModelMaterials(kRigid, materials.data(), 200);
-    Ghw::SetDeviceCallbacks(gpm_OnDeviceLost, RestoreWithTheTestModel);
+    Materials materials(200);
+    for (size_t i = 0; i < 200; ++i) materials.Set(i, i % 2 ? 1 : 0, 2, 0, 0);  // bump passes and plain ones
+    ModelRModel rmodel{};
+    rmodel.materials = materials.data();
+    rmodel.materialCount = materials.count();
+    std::unique_ptr<ModelRecord> model = Record(1);
+    gpm_WriteI32(model->header.bytes + kModelHdrRModelCount, 1);
+    model->header.blocks.rmodels[0] = &rmodel;
+    model->buffersBuilt = 1;
+    gpm_File.head = model.get();
+    gpm_SetupModelMaterials(model.get(), materials.data(), materials.count());
+    const GObjectRef firstOwn = gobject_Ref(&materials[0].deviceMaterial->header);  // a plain material's
+    Ghw::SetDeviceCallbacks(gpm_OnDeviceLost, gpm_OnDeviceRestored);
     for (int loss = 0; loss < 20; ++loss) {
         SCOPED_TRACE("loss " + std::to_string(loss));
         gfx8::gfx8_ScriptDeviceLoss(Ghw::GetDevice(), 1, 0);
@@ -407,24 +454,31 @@ TEST_F(ModelMaterialTest, TwentyDeviceLossesInOneMissionLeaveEveryMaterialItsPas
         }
         ASSERT_LT(checks, 8);
         EXPECT_EQ(gpm_PassSets.count, 200);
+        EXPECT_EQ(model->buffersBuilt, 0);
         EXPECT_NE(gpm_ModelVS(1), 0u);
         EXPECT_NE(gpm_ModelPS(9), 0u);
     }
     Ghw::SetDeviceCallbacks(nullptr, nullptr);
-    for (const ModelMaterial& m : materials) {
-        ASSERT_NE(m.passSet, nullptr);
-        EXPECT_EQ(m.passSet->count, 3);
-        EXPECT_TRUE(GMaterial::IsLive(m.passSet->passes[0].deviceMaterial));
+    for (size_t i = 0; i < 200; ++i) {
+        const ModelMaterial& m = materials[i];
+        ASSERT_NE(m.passSet, nullptr) << i;
+        EXPECT_EQ(m.passSet->count, i % 2 ? 3 : 2) << i;
+        EXPECT_TRUE(GMaterial::IsLive(m.passSet->passes[0].deviceMaterial)) << i;
+        EXPECT_TRUE(GMaterial::IsLive(m.deviceMaterial)) << i;
+        Keep(m);
     }
-    s_materials = nullptr;
+    // The plain set-up's own device material of the first round is gone.
+    EXPECT_FALSE(GMaterial::IsLive(firstOwn));
+    gpm_File.head = nullptr;
 }
 
 TEST_F(ModelMaterialTest, EmptyingTheTableReleasesEveryPassMaterial) {
     OpenWith(0);
-    std::vector<ModelMaterial> materials(3, Material(4));
-    gpm_SetupModelMaterials(kRigid, materials.data(), 3);
+    Materials materials(3);
+    for (size_t i = 0; i < 3; ++i) materials.Set(i, 4);
+    gpm_SetupModelMaterials(kRigid.get(), materials.data(), 3);
     std::vector<GMaterial*> made;
-    for (const ModelMaterial& m : materials)
+    for (const ModelMaterial& m : materials.list)
         for (const ModelPassRecord& p : m.passSet->passes)
             if (p.deviceMaterial) made.push_back(p.deviceMaterial);
     ASSERT_EQ(made.size(), 9u);

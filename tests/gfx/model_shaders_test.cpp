@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/model_file.h"
 #include "gfx/model_shader_fragments.h"
 #include "gfx/model_shaders.h"
 #include "ghw_fixture.h"
@@ -42,20 +43,23 @@ protected:
     void SetUp() override {
         GhwTest::SetUp();
         gpm_ResetShaders();
+        gpm_ResetFileWords();
     }
     void TearDown() override {
         gpm_ReleasePixelShaders();
         gpm_ReleaseVertexShaders();
         gpm_ResetShaders();
+        gpm_ResetFileWords();
         GhwTest::TearDown();
     }
     void OpenWith(uint32_t optionMask) {
         Open();
-        ASSERT_EQ(Ghw::GetCaps(&gpm_Caps), kGhwOk);
-        if (optionMask & 1) gpm_Caps.hwTnL = 0;
-        if (optionMask & 2) gpm_Caps.hwVertexShaders = 0;
-        if (optionMask & 4) gpm_Caps.hwPixelShaders = 0;
-        if (optionMask & 8) gpm_Caps.paletteSkinning = 0;
+        CapsSummary caps{};
+        ASSERT_EQ(Ghw::GetCaps(&caps), kGhwOk);
+        gpm_File.hwTnL = (optionMask & 1) ? 0 : caps.hwTnL;
+        gpm_File.hwVertexShaders = (optionMask & 2) ? 0 : caps.hwVertexShaders;
+        gpm_File.hwPixelShaders = (optionMask & 4) ? 0 : caps.hwPixelShaders;
+        gpm_File.paletteSkinning = (optionMask & 8) ? 0 : caps.paletteSkinning;
     }
     void CreateAll() {
         gpm_CreateVertexShaders();
@@ -232,7 +236,7 @@ TEST_F(ModelShaderTest, ARigidShaderThatDoesNotAssembleStopsTheVertexShaders) {
 }
 
 TEST_F(ModelShaderTest, WithoutADeviceNothingIsMade) {
-    gpm_Caps.hwPixelShaders = gpm_Caps.hwVertexShaders = 1;
+    gpm_File.hwPixelShaders = gpm_File.hwVertexShaders = 1;
     CreateAll();
     EXPECT_EQ(gpm_ModelVS(1) | gpm_ModelPS(1), 0u);
 }
