@@ -14,6 +14,9 @@
 #include "gfx/model_material.h"
 #include "gfx/model_shaders.h"
 #include "ghw_fixture.h"
+#include "model_fixture.h"
+#include "runtime/file.h"
+#include "testkit/heaps.h"
 
 namespace {
 
@@ -497,6 +500,80 @@ TEST_F(ModelMaterialTest, ALostDeviceHoldsNoModelShader) {
     EXPECT_EQ(Calls().front().method, gfx8::Method::DeletePixelShader);  // pixel shaders first
     EXPECT_EQ(Calls().back().method, gfx8::Method::DeleteVertexShader);
     EXPECT_EQ(gpm_ModelVS(1) | gpm_ModelPS(1) | gpm_Shaders.declTangent, 0u);
+}
+
+// ---- Models the reader made from mk3di's descriptions ----
+
+class ModelFileMaterials : public ModelMaterialTest {
+protected:
+    void SetUp() override {
+        ModelMaterialTest::SetUp();
+        heaps = std::make_unique<GlobalHeaps>(0x400000, 0x10000, 0x40000);
+        ASSERT_TRUE(heaps->ok);
+        file_ResetHandles();
+    }
+    void TearDown() override {
+        gpm_File.head = nullptr;
+        for (auto& r : records) gpm_FreeModelData(r.get());
+        records.clear();
+        file_ResetHandles();
+        ModelMaterialTest::TearDown();
+        heaps.reset();
+    }
+    // The description read into a record linked at the head of the model list.
+    ModelRecord* Load(const std::string& description) {
+        modeltest::writeFile("M.3DI", modeltest::modelBytes(description));
+        records.push_back(std::make_unique<ModelRecord>());
+        ModelRecord* r = records.back().get();
+        r->loadMask = 0xFFFFFFFFu;
+        EXPECT_EQ(gpm_ReadModelFile(r, "M.3DI"), 0);
+        r->next = gpm_File.head;
+        gpm_File.head = r;
+        return r;
+    }
+    std::unique_ptr<GlobalHeaps> heaps;
+    std::vector<std::unique_ptr<ModelRecord>> records;
+};
+
+TEST_F(ModelFileMaterials, EveryMaterialOfTheFilesRenderModelsGetsItsPassesAndKeepsThemOverALoss) {
+    OpenWith(0);
+    ModelRecord* rigid = Load(
+        "kind M\nvertices 8\ntexture 1 base.tga fallback=8,8\nrmodel\n"
+        "material source=2,0 textures=1,1,1 shader=4 second=1\nmaterial source=2,0 textures=1,1,1 flags=0x8\n"
+        "material source=1,0 shader=20\nmaterial source=2,0 textures=1,1,1 flags=0x200\n"
+        "segment\ngroup material=0 count=3\ngroup material=3 count=3");
+    ModelRecord* skinned = Load(
+        "kind P\nvertices 8 bones=0,0,0,0\ntexture 1 skin.tga\nrmodel skinned\n"
+        "material source=2,1 textures=1,1,1 shader=11\nsegment items=0\nskin\ngroup material=0 count=6");
+    ModelRModel* rm = rigid->header.blocks.rmodels[0];
+    ModelRModel* sm = skinned->header.blocks.rmodels[0];
+    ASSERT_EQ(rm->materialCount, 4);
+    ASSERT_EQ(sm->materialCount, 1);
+
+    auto check = [&] {
+        ModelMaterial* m = rm->materials;
+        ASSERT_NE(m[0].passSet, nullptr);
+        EXPECT_EQ(m[0].passSet->count, 3);  // kind 4 with its second stage
+        EXPECT_EQ(m[0].passSet->passes[0].vertexShaders[0], gpm_ModelVS(11));
+        EXPECT_EQ(gpm_MaterialStateFlags(rigid, &m[0]) & kStateClampUV2, kStateClampUV2);
+        EXPECT_EQ(m[1].passSet, nullptr);  // the second-stage record
+        ASSERT_NE(m[2].passSet, nullptr);
+        EXPECT_EQ(m[2].passSet->count, 2);  // untextured: plain, whatever its kind
+        EXPECT_EQ(Kind(m[2]), 20);
+        ASSERT_NE(m[3].passSet, nullptr);
+        EXPECT_EQ(m[3].passSet->count, 3);  // kind 0 with the bump flag: kind 1's passes
+        EXPECT_EQ(m[3].passSet->passes[0].vertexShaders[0], gpm_ModelVS(1));
+        ASSERT_NE(sm->materials[0].passSet, nullptr);
+        EXPECT_EQ(sm->materials[0].passSet->passes[1].vertexShaders[0], gpm_ModelVS(24));
+        EXPECT_EQ(gpm_PassSets.count, 4);
+    };
+    gpm_SetupModelMaterials(rigid, rm->materials, rm->materialCount);
+    gpm_SetupModelMaterials(skinned, sm->materials, sm->materialCount);
+    check();
+    gpm_OnDeviceLost();
+    gpm_OnDeviceRestored();
+    check();
+    Keep(rm->materials[2]);
 }
 
 }  // namespace
