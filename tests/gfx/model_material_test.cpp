@@ -14,6 +14,7 @@
 #include "gfx/model_material.h"
 #include "gfx/model_shaders.h"
 #include "ghw_fixture.h"
+#include "model_caps.h"
 #include "model_fixture.h"
 #include "runtime/file.h"
 #include "testkit/heaps.h"
@@ -70,10 +71,7 @@ protected:
         gpm_EmptyPassSets();
         for (GMaterial* m : own_) GMaterial::Release(m);
         for (GTexture* t : textures_) GTexture::Release(t);
-        gpm_ReleasePixelShaders();
-        gpm_ReleaseVertexShaders();
-        gpm_ResetShaders();
-        gpm_ResetFileWords();
+        modeltest::ReleaseModelShaders();
         GhwTest::TearDown();
     }
     // A device of the profile, the manager's caps with the option bits
@@ -81,12 +79,7 @@ protected:
     void OpenWith(uint32_t optionMask, const char* profile = "default") {
         ASSERT_TRUE(gfx8::gfx8_SetProfile(profile));
         Open();
-        CapsSummary caps{};
-        ASSERT_EQ(Ghw::GetCaps(&caps), kGhwOk);
-        gpm_File.hwTnL = (optionMask & 1) ? 0 : caps.hwTnL;
-        gpm_File.hwVertexShaders = (optionMask & 2) ? 0 : caps.hwVertexShaders;
-        gpm_File.hwPixelShaders = (optionMask & 4) ? 0 : caps.hwPixelShaders;
-        gpm_File.paletteSkinning = caps.paletteSkinning;
+        modeltest::TakeDeviceCaps(optionMask);
         gpm_CreateVertexShaders();
         gpm_CreatePixelShaders();
     }

@@ -12,6 +12,7 @@
 #include "gfx/model_shader_fragments.h"
 #include "gfx/model_shaders.h"
 #include "ghw_fixture.h"
+#include "model_caps.h"
 #include "platform/gfx8/x/gfx8x.h"
 
 namespace {
@@ -46,20 +47,12 @@ protected:
         gpm_ResetFileWords();
     }
     void TearDown() override {
-        gpm_ReleasePixelShaders();
-        gpm_ReleaseVertexShaders();
-        gpm_ResetShaders();
-        gpm_ResetFileWords();
+        modeltest::ReleaseModelShaders();
         GhwTest::TearDown();
     }
     void OpenWith(uint32_t optionMask) {
         Open();
-        CapsSummary caps{};
-        ASSERT_EQ(Ghw::GetCaps(&caps), kGhwOk);
-        gpm_File.hwTnL = (optionMask & 1) ? 0 : caps.hwTnL;
-        gpm_File.hwVertexShaders = (optionMask & 2) ? 0 : caps.hwVertexShaders;
-        gpm_File.hwPixelShaders = (optionMask & 4) ? 0 : caps.hwPixelShaders;
-        gpm_File.paletteSkinning = (optionMask & 8) ? 0 : caps.paletteSkinning;
+        modeltest::TakeDeviceCaps(optionMask);
     }
     void CreateAll() {
         gpm_CreateVertexShaders();
