@@ -510,6 +510,23 @@ TEST_F(ModelFileSmallHeap, ABlockThatCannotBeHadIsPassedOverAndTheRestRead) {
     EXPECT_EQ(gpm_ReadFloat(r->header.blocks.matrices + 2 * 64 + 60), 1.0f);
 }
 
+TEST_F(ModelFile, TheGameFoldersSampleModelsLoad) {
+    const std::filesystem::path game = KESTREL_SAMPLE_GAME_DIR;
+    for (const char* name : {"CRATE.3DI", "SOLDIER.3DI"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::copy_file(game / name, name);
+        ModelRecord* r = nullptr;
+        ASSERT_EQ(ReadFile(name, &r), 0);
+        ASSERT_NE(r->header.blocks.rmodels[0], nullptr);
+        EXPECT_GT(r->indexCount, 0);
+        ASSERT_EQ(r->textureRecordCount, 1);
+        EXPECT_EQ(r->header.blocks.rmodels[0]->materials[0].textureRecord, &r->textureRecords[0]);
+    }
+    EXPECT_EQ(records[0]->kind, 1);
+    EXPECT_EQ(records[1]->kind, 3);
+    EXPECT_NE(records[0]->header.blocks.occluders, nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // The files the fixture step writes with mk3di
 
