@@ -74,6 +74,15 @@ TEST_F(ModelFile, NoRenderModelsLeavesEverySlotEmpty) {
     EXPECT_EQ(gpm_ReadFloat(r->header.blocks.vertices + 44), 1.0f);  // vertex 1 at x = 1
 }
 
+TEST_F(ModelFile, ARenderModelOfAnEmptyBlobIsKept) {
+    ModelRecord* r = nullptr;
+    ASSERT_EQ(Read("kind M\nvertices 1\nrmodel\nmatrices 1", &r), 0);
+    ASSERT_NE(r->header.blocks.rmodels[0], nullptr);
+    EXPECT_EQ(r->header.blocks.rmodels[0]->segmentCount, 0);
+    EXPECT_EQ(r->header.blocks.rmodels[0]->matrices, r->header.blocks.matrices);
+    EXPECT_EQ(r->header.blocks.rmodels[1], nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Vertices
 
