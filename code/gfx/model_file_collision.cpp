@@ -37,31 +37,22 @@ bool assignRuns(ModelCollision* c) {
 
 }  // namespace
 
-void gpm_FreeCollision(ModelCollision* c) {
-    if (c == nullptr) return;
-    gpm_FreeBlock(c->blob);
-    gpm_FreeBlock(c);
-}
+// The collision record and its blob share one block, the blob after it.
+constexpr uint32_t kCollisionBlobAt = (sizeof(ModelCollision) + 15) / 16 * 16;
+
+void gpm_FreeCollision(ModelCollision* c) { gpm_FreeBlock(c); }
 
 int32_t gpm_ReadCollision(ModelIn* in, ModelCollision** out) {
     *out = nullptr;
-    auto* c = static_cast<ModelCollision*>(gpm_PlainBlock(sizeof(ModelCollision)));
-    if (c == nullptr) return -1;
+    uint8_t header[kModelCollisionHeaderSize];
+    if (!in->Read(header, sizeof header)) return -1;
+    const uint32_t blobSize = gpm_ReadU32(header + 4);
+    if (!in->Fits(blobSize)) return -1;
+    auto* c = static_cast<ModelCollision*>(gpm_NamedBlock(int64_t{kCollisionBlobAt} + blobSize, "GPM CModel"));
+    if (c == nullptr) return in->Skip(blobSize) ? 0 : -1;
     *c = ModelCollision{};
-    if (!in->Read(c->header, sizeof c->header)) {
-        gpm_FreeCollision(c);
-        return -1;
-    }
-    const uint32_t blobSize = gpm_ReadU32(c->header + 4);
-    if (!in->Fits(blobSize)) {
-        gpm_FreeCollision(c);
-        return -1;
-    }
-    c->blob = static_cast<uint8_t*>(gpm_NamedBlock(blobSize, "GPM CModel"));
-    if (c->blob == nullptr) {
-        gpm_FreeCollision(c);
-        return in->Skip(blobSize) ? 0 : -1;
-    }
+    std::memcpy(c->header, header, sizeof header);
+    c->blob = reinterpret_cast<uint8_t*>(c) + kCollisionBlobAt;
     *out = c;
     if (!in->Read(c->blob, blobSize)) return -1;
     int64_t at = 0;

@@ -290,32 +290,26 @@ void setMaterials(ModelRecord* record, ModelRModel* rm) {
 
 }  // namespace
 
+// The render model's record and its blob share one block, the blob after it.
+constexpr uint32_t kRModelBlobAt = (sizeof(ModelRModel) + 15) / 16 * 16;
+
 void gpm_FreeRModel(ModelRModel* rm) {
     if (rm == nullptr) return;
     gpm_FreeBlock(rm->parts);
-    gpm_FreeBlock(rm->blob);
     gpm_FreeBlock(rm);
 }
 
 int32_t gpm_ReadRModel(ModelRecord* record, ModelIn* in, ModelRModel** out) {
     *out = nullptr;
-    auto* rm = static_cast<ModelRModel*>(gpm_PlainBlock(sizeof(ModelRModel)));
-    if (rm == nullptr) return -1;
+    uint8_t header[kModelRModelHeaderSize];
+    if (!in->Read(header, sizeof header)) return -1;
+    const uint32_t blobSize = gpm_ReadU32(header);
+    if (!in->Fits(blobSize)) return -1;
+    auto* rm = static_cast<ModelRModel*>(gpm_NamedBlock(int64_t{kRModelBlobAt} + blobSize, "GPM RModel"));
+    if (rm == nullptr) return in->Skip(blobSize) ? 0 : -1;
     *rm = ModelRModel{};
-    if (!in->Read(rm->header, kModelRModelHeaderSize)) {
-        gpm_FreeRModel(rm);
-        return -1;
-    }
-    const uint32_t blobSize = gpm_ReadU32(rm->header);
-    if (!in->Fits(blobSize)) {
-        gpm_FreeRModel(rm);
-        return -1;
-    }
-    rm->blob = static_cast<uint8_t*>(gpm_NamedBlock(blobSize, "GPM RModel"));
-    if (rm->blob == nullptr) {
-        gpm_FreeRModel(rm);
-        return in->Skip(blobSize) ? 0 : -1;
-    }
+    std::memcpy(rm->header, header, sizeof header);
+    rm->blob = reinterpret_cast<uint8_t*>(rm) + kRModelBlobAt;
     *out = rm;
     RModelShape shape{};
     if (!in->Read(rm->blob, blobSize) || !measure(rm, record->kind, blobSize, &shape) || !allocateParts(rm, shape))

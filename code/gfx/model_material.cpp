@@ -1,20 +1,19 @@
 // Model materials and pass records: the state flags, the rigid and skinned
-// pass tables, the pass-set table and the device-loss handling of the
-// model manager.
+// pass tables and the pass-set table.
 #include "gfx/model_material.h"
 
 #include <cstring>
 #include <initializer_list>
 
 #include "gfx/glib2/gmaterial.h"
-#include "gfx/mission_gfx.h"
 #include "gfx/model_shaders.h"
+#include "gfx/model_textures.h"
 #include "gfx/texload.h"
 
 // Mission lifetime.
 ModelPassTable gpm_PassSets;
 
-void gpm_ResetPassSets() {
+void gpm_ClearPassSets() {
     std::memset(gpm_PassSets.sets, 0, sizeof gpm_PassSets.sets);
     gpm_PassSets.count = 0;
 }
@@ -348,11 +347,11 @@ uint32_t gpm_MaterialStateFlags(const ModelRecord* record, const ModelMaterial* 
     return (f & record->loadMask) | record->loadFlags;
 }
 
-GMaterial* gpm_SetupMaterial(const ModelRecord* record, ModelMaterial* material) {
+GMaterial* gpm_SetupMaterial(ModelRecord* record, ModelMaterial* material) {
     return setupOne(record, false, material);
 }
 
-GMaterial* gpm_SetupSkinnedMaterial(const ModelRecord* record, ModelMaterial* material) {
+GMaterial* gpm_SetupSkinnedMaterial(ModelRecord* record, ModelMaterial* material) {
     return setupOne(record, true, material);
 }
 
@@ -374,52 +373,4 @@ void gpm_EmptyPassSets() {
             if (p.deviceMaterial) GMaterial::Release(p.deviceMaterial);
         set = ModelPassSet{};
     }
-    // Each restore hands out fresh sets; without this, repeated losses in
-    // one mission would use the table up and leave materials passless.
-    t.count = 0;
-}
-
-void gpm_OnDeviceLost() {
-    gpm_ReleaseBuffers();
-    gpm_ReleasePixelShaders();
-    gpm_ReleaseVertexShaders();
-}
-
-namespace {
-
-// A material's own device material that no pass holds (the plain set-up
-// makes one of its own) would outlive the pass sets: release it first.
-void releaseOwnMaterials(const ModelRecord*, ModelMaterial* materials, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        ModelMaterial& m = materials[i];
-        GMaterial* own = m.deviceMaterial;
-        bool inPass = false;
-        if (own && m.passSet)
-            for (const ModelPassRecord& p : m.passSet->passes) inPass |= p.deviceMaterial == own;
-        if (own && !inPass) GMaterial::Release(own);
-        m.deviceMaterial = nullptr;
-    }
-}
-
-// Every render model's material array of every loaded model.
-void forEachModelMaterials(void (*visit)(const ModelRecord*, ModelMaterial*, int32_t)) {
-    for (ModelRecord* r = gpm_File.head; r; r = r->next) {
-        const int32_t n = gpm_RModelCount(&r->header);
-        for (int32_t i = 0; i < n && i < kModelRModelSlots; ++i) {
-            ModelRModel* rm = r->header.blocks.rmodels[i];
-            if (rm && rm->materials) visit(r, rm->materials, rm->materialCount);
-        }
-    }
-}
-
-}  // namespace
-
-void gpm_OnDeviceRestored() {
-    gpm_CreateVertexShaders();
-    gpm_CreatePixelShaders();
-    for (ModelRecord* r = gpm_File.head; r; r = r->next) r->buffersBuilt = 0;
-    gpm_BuildVertexBuffers();
-    forEachModelMaterials(releaseOwnMaterials);
-    gpm_EmptyPassSets();
-    forEachModelMaterials(gpm_SetupModelMaterials);
 }

@@ -90,27 +90,19 @@ uint32_t gpm_MaterialStateFlags(const ModelRecord* record, const ModelMaterial* 
 // second-stage record, when it has one, follows it in the array): its
 // device material, its pass set and possibly its shader kind and
 // environment fields. The result is the last device material made.
-GMaterial* gpm_SetupMaterial(const ModelRecord* record, ModelMaterial* material);
-GMaterial* gpm_SetupSkinnedMaterial(const ModelRecord* record, ModelMaterial* material);
+GMaterial* gpm_SetupMaterial(ModelRecord* record, ModelMaterial* material);
+GMaterial* gpm_SetupSkinnedMaterial(ModelRecord* record, ModelMaterial* material);
 // Every material of one render model's array (second-stage records
 // skipped), with the set-up of the model's kind. A second-stage byte on the
 // last material, which would name a record past the array, is cleared.
 void gpm_SetupModelMaterials(const ModelRecord* record, ModelMaterial* materials, int32_t count);
 // Releases the device material of every pass of every set in use and
-// zeroes the table, its count too.
+// zeroes the set; the count is kept (the sets are not handed out again).
 void gpm_EmptyPassSets();
 
 // The game's device-lost and device-restored handlers call these.
 void gpm_OnDeviceLost();
 void gpm_OnDeviceRestored();
 
-// The pass table back to the program's start (no device calls).
-void gpm_ResetPassSets();
-
-// The model manager's share (declared here until its own header lands):
-// one texture of a texture record (variant 0 or 1; variant 0 with the
-// normal-map flag fills the normal map), into the record's slot; and the
-// family buffers of every model whose buffers are not built, with the
-// shared dynamic buffers (0, or -1 when the index buffer cannot be made).
-void gpm_LoadTextureRecord(ModelTextureRecord* record, int32_t variant, int32_t normalMap);
-int32_t gpm_BuildVertexBuffers();
+// Mission start: the pass-set table and its count cleared (no device calls).
+void gpm_ClearPassSets();

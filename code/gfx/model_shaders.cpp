@@ -12,9 +12,12 @@
 
 // Mission lifetime.
 ModelShaders gpm_Shaders;
+uint32_t ModelDeclTangent;
+uint32_t ModelDeclPalette;
 
 void gpm_ResetShaders() {
     gpm_Shaders = ModelShaders{};
+    ModelDeclTangent = ModelDeclPalette = 0;
 }
 
 const uint32_t kModelDeclA[kModelDeclarationLength] = {0x20000000, 0x40020000, 0x40020003,
@@ -99,10 +102,10 @@ void gpm_CreateVertexShaders() {
         gpm_Shaders.vs[n - 1] = createVertexShader(d, kModelDeclA, functionOf(rigid[n - 1]), usage);
 
     setSoftware(d, !hwTnL);
-    gpm_Shaders.declTangent = createVertexShader(d, kModelDeclA, nullptr, hwTnL ? 0 : kUsageSoftware);
+    ModelDeclTangent = createVertexShader(d, kModelDeclA, nullptr, hwTnL ? 0 : kUsageSoftware);
     setSoftware(d, false);
     releaseAll(rigid, kModelRigidVertexShaderCount);
-    if (!gpm_Shaders.declTangent) return;
+    if (!ModelDeclTangent) return;
 
     constexpr int kSkinned = kModelVertexShaderCount - kModelRigidVertexShaderCount;
     gfx8::XBuffer* skinned[kSkinned] = {};
@@ -115,7 +118,7 @@ void gpm_CreateVertexShaders() {
 
     const bool hwBlending = hwTnL && caps.paletteSkinning != 0;
     setSoftware(d, !hwBlending);
-    gpm_Shaders.declPalette = createVertexShader(d, kModelDeclC, nullptr, hwBlending ? 0 : kUsageSoftware);
+    ModelDeclPalette = createVertexShader(d, kModelDeclC, nullptr, hwBlending ? 0 : kUsageSoftware);
     setSoftware(d, false);
     releaseAll(skinned, kSkinned);
 }
@@ -149,8 +152,8 @@ void gpm_ReleaseVertexShaders() {
     gfx8::Device* d = Ghw::GetDevice();
     uint32_t* handles[kModelVertexShaderCount + 2];
     for (int i = 0; i < kModelVertexShaderCount; ++i) handles[i] = &gpm_Shaders.vs[i];
-    handles[kModelVertexShaderCount] = &gpm_Shaders.declTangent;
-    handles[kModelVertexShaderCount + 1] = &gpm_Shaders.declPalette;
+    handles[kModelVertexShaderCount] = &ModelDeclTangent;
+    handles[kModelVertexShaderCount + 1] = &ModelDeclPalette;
     for (uint32_t* h : handles) {
         if (*h && d) d->DeleteVertexShader(*h);
         *h = 0;

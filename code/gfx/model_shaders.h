@@ -18,10 +18,12 @@ inline constexpr int kModelDeclarationLength = 9;
 struct ModelShaders {
     uint32_t ps[kModelPixelShaderCount];   // ModelPS01 to ModelPS09
     uint32_t vs[kModelVertexShaderCount];  // ModelVS01 to ModelVS24
-    uint32_t declTangent;                  // ModelDeclTangent: declaration A, no function
-    uint32_t declPalette;                  // ModelDeclPalette: declaration C, no function
 };
 extern ModelShaders gpm_Shaders;
+// The declaration-only vertex shaders the buffers of the tangent and the
+// palette-skinned families are drawn with: declarations A and C, no function.
+extern uint32_t ModelDeclTangent;
+extern uint32_t ModelDeclPalette;
 
 // ModelPS<n>, n from 1 to 9, and ModelVS<n>, n from 1 to 24.
 inline uint32_t gpm_ModelPS(int n) { return gpm_Shaders.ps[n - 1]; }

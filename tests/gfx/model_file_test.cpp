@@ -74,6 +74,15 @@ TEST_F(ModelFile, NoRenderModelsLeavesEverySlotEmpty) {
     EXPECT_EQ(gpm_ReadFloat(r->header.blocks.vertices + 44), 1.0f);  // vertex 1 at x = 1
 }
 
+TEST_F(ModelFile, ARenderModelOfAnEmptyBlobIsKept) {
+    ModelRecord* r = nullptr;
+    ASSERT_EQ(Read("kind M\nvertices 1\nrmodel\nmatrices 1", &r), 0);
+    ASSERT_NE(r->header.blocks.rmodels[0], nullptr);
+    EXPECT_EQ(r->header.blocks.rmodels[0]->segmentCount, 0);
+    EXPECT_EQ(r->header.blocks.rmodels[0]->matrices, r->header.blocks.matrices);
+    EXPECT_EQ(r->header.blocks.rmodels[1], nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Vertices
 
@@ -508,6 +517,23 @@ TEST_F(ModelFileSmallHeap, ABlockThatCannotBeHadIsPassedOverAndTheRestRead) {
     EXPECT_EQ(r->indexCount, 3);
     EXPECT_EQ(gpm_ReadI32(r->header.blocks.ctrlRegs + 16), 9);
     EXPECT_EQ(gpm_ReadFloat(r->header.blocks.matrices + 2 * 64 + 60), 1.0f);
+}
+
+TEST_F(ModelFile, TheGameFoldersSampleModelsLoad) {
+    const std::filesystem::path game = KESTREL_SAMPLE_GAME_DIR;
+    for (const char* name : {"CRATE.3DI", "SOLDIER.3DI"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::copy_file(game / name, name);
+        ModelRecord* r = nullptr;
+        ASSERT_EQ(ReadFile(name, &r), 0);
+        ASSERT_NE(r->header.blocks.rmodels[0], nullptr);
+        EXPECT_GT(r->indexCount, 0);
+        ASSERT_EQ(r->textureRecordCount, 1);
+        EXPECT_EQ(r->header.blocks.rmodels[0]->materials[0].textureRecord, &r->textureRecords[0]);
+    }
+    EXPECT_EQ(records[0]->kind, 1);
+    EXPECT_EQ(records[1]->kind, 3);
+    EXPECT_NE(records[0]->header.blocks.occluders, nullptr);
 }
 
 // ---------------------------------------------------------------------------

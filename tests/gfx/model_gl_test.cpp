@@ -28,7 +28,7 @@ protected:
         gfx8::gl::gl_InstallHost();
         gfx8::gfx8_SetExecutor(nullptr);  // the host chooses
         gpm_ResetShaders();
-        gpm_ResetPassSets();
+        gpm_ClearPassSets();
         gpm_ResetFileWords();
     }
     void TearDown() override {
@@ -39,7 +39,7 @@ protected:
         int n = 0;
         for (uint32_t h : gpm_Shaders.ps) n += h != 0;
         for (uint32_t h : gpm_Shaders.vs) n += h != 0;
-        return n + (gpm_Shaders.declTangent != 0) + (gpm_Shaders.declPalette != 0);
+        return n + (ModelDeclTangent != 0) + (ModelDeclPalette != 0);
     }
 };
 

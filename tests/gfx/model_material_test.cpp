@@ -64,7 +64,7 @@ protected:
     void SetUp() override {
         GhwTest::SetUp();
         gpm_ResetShaders();
-        gpm_ResetPassSets();
+        gpm_ClearPassSets();
         gpm_ResetFileWords();
     }
     void TearDown() override {
@@ -101,7 +101,7 @@ protected:
         Keep(*m);
         return *m->passSet;
     }
-    const ModelPassSet& SetUpSkinned(ModelMaterial* m, const ModelRecord* model = kSkinned.get()) {
+    const ModelPassSet& SetUpSkinned(ModelMaterial* m, ModelRecord* model = kSkinned.get()) {
         gpm_SetupSkinnedMaterial(model, m);
         Keep(*m);
         return *m->passSet;
@@ -468,7 +468,7 @@ TEST_F(ModelMaterialTest, TwentyDeviceLossesInOneMissionLeaveEveryMaterialItsPas
     gpm_File.head = nullptr;
 }
 
-TEST_F(ModelMaterialTest, EmptyingTheTableReleasesEveryPassMaterial) {
+TEST_F(ModelMaterialTest, EmptyingTheTableReleasesEveryPassMaterialAndKeepsTheCount) {
     OpenWith(0);
     Materials materials(3);
     for (size_t i = 0; i < 3; ++i) materials.Set(i, 4);
@@ -480,7 +480,7 @@ TEST_F(ModelMaterialTest, EmptyingTheTableReleasesEveryPassMaterial) {
     ASSERT_EQ(made.size(), 9u);
     gpm_EmptyPassSets();
     for (GMaterial* m : made) EXPECT_FALSE(GMaterial::IsLive(m));
-    EXPECT_EQ(gpm_PassSets.count, 0);
+    EXPECT_EQ(gpm_PassSets.count, 3);  // kept: the sets are not handed out again
     EXPECT_EQ(gpm_PassSets.sets[0].inUse, 0);
 }
 
@@ -492,7 +492,7 @@ TEST_F(ModelMaterialTest, ALostDeviceHoldsNoModelShader) {
     ASSERT_EQ(Calls().size(), 9u + 26u);
     EXPECT_EQ(Calls().front().method, gfx8::Method::DeletePixelShader);  // pixel shaders first
     EXPECT_EQ(Calls().back().method, gfx8::Method::DeleteVertexShader);
-    EXPECT_EQ(gpm_ModelVS(1) | gpm_ModelPS(1) | gpm_Shaders.declTangent, 0u);
+    EXPECT_EQ(gpm_ModelVS(1) | gpm_ModelPS(1) | ModelDeclTangent, 0u);
 }
 
 // ---- Models the reader made from mk3di's descriptions ----

@@ -158,8 +158,8 @@ TEST_P(ModelShaderUsage, EachGroupIsMadeWithItsUsageAndProcessingState) {
     EXPECT_EQ(Calls().size(), c.pixelShaders ? 9u : 0u);
     for (int n = 1; n <= kModelPixelShaderCount; ++n) EXPECT_EQ(gpm_ModelPS(n) != 0, c.pixelShaders) << n;
     for (int n = 1; n <= kModelVertexShaderCount; ++n) EXPECT_NE(gpm_ModelVS(n), 0u) << n;
-    EXPECT_NE(gpm_Shaders.declTangent, 0u);
-    EXPECT_NE(gpm_Shaders.declPalette, 0u);
+    EXPECT_NE(ModelDeclTangent, 0u);
+    EXPECT_NE(ModelDeclPalette, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ModelShaderUsage, ::testing::ValuesIn(kUsageCases),
@@ -180,7 +180,7 @@ TEST_F(ModelShaderTest, ReleasesDeleteEveryHandleAndARecreationDeletesTheHeldOne
     EXPECT_EQ(Calls().size(), 9u + 26u);
     for (uint32_t h : gpm_Shaders.ps) EXPECT_EQ(h, 0u);
     for (uint32_t h : gpm_Shaders.vs) EXPECT_EQ(h, 0u);
-    EXPECT_EQ(gpm_Shaders.declTangent | gpm_Shaders.declPalette, 0u);
+    EXPECT_EQ(ModelDeclTangent | ModelDeclPalette, 0u);
     rec.ClearLog();
     gpm_ReleaseVertexShaders();
     EXPECT_TRUE(Calls().empty());
@@ -211,7 +211,7 @@ TEST_F(ModelShaderTest, ASkinnedShaderThatDoesNotAssembleKeepsZeroAndTheRestAreM
     BrokenText broken(&gpm_ModelVsFragment[18], "\nfrobnicate r6, r5");  // only ModelVS24 has it
     CreateAll();
     for (int n = 1; n <= kModelVertexShaderCount; ++n) EXPECT_EQ(gpm_ModelVS(n) != 0, n != 24) << n;
-    EXPECT_NE(gpm_Shaders.declPalette, 0u);
+    EXPECT_NE(ModelDeclPalette, 0u);
     EXPECT_NE(gpm_ModelPS(9), 0u);
     EXPECT_TRUE(HasLogged("ModelVS24"));
 }
@@ -223,7 +223,7 @@ TEST_F(ModelShaderTest, ARigidShaderThatDoesNotAssembleStopsTheVertexShaders) {
     CreateAll();
     EXPECT_TRUE(Calls().empty());
     for (uint32_t h : gpm_Shaders.vs) EXPECT_EQ(h, 0u);
-    EXPECT_EQ(gpm_Shaders.declTangent | gpm_Shaders.declPalette, 0u);
+    EXPECT_EQ(ModelDeclTangent | ModelDeclPalette, 0u);
     EXPECT_NE(gpm_ModelPS(1), 0u);
     EXPECT_TRUE(HasLogged("ModelVS14"));
 }
