@@ -3,6 +3,7 @@
 #include "gfx/model_material.h"
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 
 #include "gfx/glib2/gmaterial.h"
@@ -47,7 +48,7 @@ struct Setup {
     const ModelRecord* record;
     bool skinned;
     ModelMaterial* material;
-    ModelMaterial* second;  // the second-stage record, or null
+    const ModelMaterial* second;  // the second-stage record, or null
     uint32_t F, Fm, Ff;
     GTexture *C, *N, *S, *D;
     ModelPassSet work;
@@ -244,6 +245,20 @@ int8_t correctKind(bool skinned, uint8_t* b) {
 
 uint32_t materialFlags(const ModelMaterial* m) { return gpm_ReadU32(m->bytes + kMatFlags); }
 
+// The second-stage record that follows a material, or null: a file can
+// name one past the end of the render model's array the material lies in.
+// A material in no array of the record is in an array of the caller's.
+const ModelMaterial* secondStageOf(const ModelRecord* record, const ModelMaterial* m) {
+    if (!m->bytes[kMatSecondStage]) return nullptr;
+    const std::less<const ModelMaterial*> below;
+    for (const ModelRModel* rm : record->header.blocks.rmodels) {
+        if (!rm || !rm->materials || rm->materialCount <= 0) continue;
+        const ModelMaterial* end = rm->materials + rm->materialCount;
+        if (!below(m, rm->materials) && below(m, end)) return m + 1 < end ? m + 1 : nullptr;
+    }
+    return m + 1;
+}
+
 bool bumped(const ModelMaterial* m) { return gpm_File.hwTnL && (materialFlags(m) & kModelMatBump); }
 
 void loadTextures(Setup* s, bool skipSecond) {
@@ -285,7 +300,7 @@ GMaterial* setupOne(const ModelRecord* record, bool skinned, ModelMaterial* mate
     s.skinned = skinned;
     s.material = material;
     uint8_t* b = material->bytes;
-    s.second = b[kMatSecondStage] ? material + 1 : nullptr;
+    s.second = secondStageOf(record, material);
     s.F = gpm_MaterialStateFlags(record, material);
     s.Fm = s.F & (kStateTwoSided | kStateApplyFog);
     s.Ff = (s.F & ~7u) | 8;
@@ -342,7 +357,8 @@ uint32_t gpm_MaterialStateFlags(const ModelRecord* record, const ModelMaterial* 
     if (blend <= 2) f |= kStateApplyFog;
     if (flags & kModelMatAlphaTest) f |= kStateAlphaTest;
     if (flags & kModelMatClampUV) f |= kStateClampUV1;
-    if (b[kMatSecondStage] && (materialFlags(material + 1) & kModelMatClampUV)) f |= kStateClampUV2;
+    const ModelMaterial* second = secondStageOf(record, material);
+    if (second && (materialFlags(second) & kModelMatClampUV)) f |= kStateClampUV2;
     if (flags & kModelMatTwoSided) f |= kStateTwoSided;
     return (f & record->loadMask) | record->loadFlags;
 }

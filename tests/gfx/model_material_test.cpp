@@ -528,6 +528,19 @@ protected:
     std::vector<std::unique_ptr<ModelRecord>> records;
 };
 
+TEST_F(ModelFileMaterials, ASecondStageNamedPastTheLastMaterialIsNone) {
+    OpenWith(0);
+    ModelRecord* r = Load("kind M\nvertices 8\ntexture 1 base.tga fallback=8,8\nrmodel\n"
+                          "material source=2,0 textures=1,1,1 shader=2 second=1\nsegment\ngroup material=0 count=3");
+    ModelRModel* rm = r->header.blocks.rmodels[0];
+    ASSERT_EQ(rm->materialCount, 1);
+    ModelMaterial* m = &rm->materials[0];
+    EXPECT_EQ(gpm_MaterialStateFlags(r, m) & kStateClampUV2, 0u);
+    gpm_SetupMaterial(r, m);  // as the manager's texture pass calls it, one material at a time
+    ASSERT_NE(m->passSet, nullptr);
+    EXPECT_EQ(m->passSet->passes[0].vertexShaders[0], gpm_ModelVS(2));  // the shader without a second stage
+}
+
 TEST_F(ModelFileMaterials, EveryMaterialOfTheFilesRenderModelsGetsItsPassesAndKeepsThemOverALoss) {
     OpenWith(0);
     ModelRecord* rigid = Load(
