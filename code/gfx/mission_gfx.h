@@ -54,4 +54,4 @@ void gpm_SetLodOption(uint32_t option);
 struct ModelRecord;
 void gpm_GetModelBounds(const ModelRecord* model, FixVec* min, FixVec* max);
 int32_t gpm_GetModelRadius(const ModelRecord* model);
-int32_t gpm_FindAttachPoint(const ModelRecord* model, const char* name);
+int32_t gpm_FindAttachIndex(const ModelRecord* model, const char* name);

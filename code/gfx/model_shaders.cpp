@@ -5,16 +5,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gfx/glib2/ghw.h"
+#include "gfx/model_file.h"
 #include "gfx/model_shader_fragments.h"
 #include "platform/gfx8/x/gfx8x.h"
 
 // Mission lifetime.
 ModelShaders gpm_Shaders;
-CapsSummary gpm_Caps;
+uint32_t ModelDeclTangent;
+uint32_t ModelDeclPalette;
 
 void gpm_ResetShaders() {
     gpm_Shaders = ModelShaders{};
-    gpm_Caps = CapsSummary{};
+    ModelDeclTangent = ModelDeclPalette = 0;
 }
 
 const uint32_t kModelDeclA[kModelDeclarationLength] = {0x20000000, 0x40020000, 0x40020003,
@@ -79,7 +82,7 @@ uint32_t createVertexShader(gfx8::Device* d, const uint32_t* declaration, const 
 void gpm_CreateVertexShaders() {
     gfx8::Device* d = Ghw::GetDevice();
     if (!d) return;
-    const CapsSummary& caps = gpm_Caps;
+    const ModelFileWords& caps = gpm_File;
     const bool hwShaders = caps.hwVertexShaders != 0;
     const bool hwTnL = caps.hwTnL != 0;
     const uint32_t usage = hwShaders ? 0 : kUsageSoftware;
@@ -99,10 +102,10 @@ void gpm_CreateVertexShaders() {
         gpm_Shaders.vs[n - 1] = createVertexShader(d, kModelDeclA, functionOf(rigid[n - 1]), usage);
 
     setSoftware(d, !hwTnL);
-    gpm_Shaders.declTangent = createVertexShader(d, kModelDeclA, nullptr, hwTnL ? 0 : kUsageSoftware);
+    ModelDeclTangent = createVertexShader(d, kModelDeclA, nullptr, hwTnL ? 0 : kUsageSoftware);
     setSoftware(d, false);
     releaseAll(rigid, kModelRigidVertexShaderCount);
-    if (!gpm_Shaders.declTangent) return;
+    if (!ModelDeclTangent) return;
 
     constexpr int kSkinned = kModelVertexShaderCount - kModelRigidVertexShaderCount;
     gfx8::XBuffer* skinned[kSkinned] = {};
@@ -115,7 +118,7 @@ void gpm_CreateVertexShaders() {
 
     const bool hwBlending = hwTnL && caps.paletteSkinning != 0;
     setSoftware(d, !hwBlending);
-    gpm_Shaders.declPalette = createVertexShader(d, kModelDeclC, nullptr, hwBlending ? 0 : kUsageSoftware);
+    ModelDeclPalette = createVertexShader(d, kModelDeclC, nullptr, hwBlending ? 0 : kUsageSoftware);
     setSoftware(d, false);
     releaseAll(skinned, kSkinned);
 }
@@ -123,7 +126,7 @@ void gpm_CreateVertexShaders() {
 void gpm_CreatePixelShaders() {
     gpm_ReleasePixelShaders();
     gfx8::Device* d = Ghw::GetDevice();
-    if (!d || !gpm_Caps.hwPixelShaders) return;
+    if (!d || !gpm_File.hwPixelShaders) return;
     for (int n = 1; n <= kModelPixelShaderCount; ++n) {
         const char* text = gpm_ModelPsText[n - 1];
         gfx8::XBuffer* code = assemble(text, static_cast<uint32_t>(std::strlen(text)));
@@ -149,8 +152,8 @@ void gpm_ReleaseVertexShaders() {
     gfx8::Device* d = Ghw::GetDevice();
     uint32_t* handles[kModelVertexShaderCount + 2];
     for (int i = 0; i < kModelVertexShaderCount; ++i) handles[i] = &gpm_Shaders.vs[i];
-    handles[kModelVertexShaderCount] = &gpm_Shaders.declTangent;
-    handles[kModelVertexShaderCount + 1] = &gpm_Shaders.declPalette;
+    handles[kModelVertexShaderCount] = &ModelDeclTangent;
+    handles[kModelVertexShaderCount + 1] = &ModelDeclPalette;
     for (uint32_t* h : handles) {
         if (*h && d) d->DeleteVertexShader(*h);
         *h = 0;

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-#include "gfx/glib2/ghw.h"
 
 inline constexpr int kModelPixelShaderCount = 9;
 inline constexpr int kModelVertexShaderCount = 24;
@@ -19,19 +18,16 @@ inline constexpr int kModelDeclarationLength = 9;
 struct ModelShaders {
     uint32_t ps[kModelPixelShaderCount];   // ModelPS01 to ModelPS09
     uint32_t vs[kModelVertexShaderCount];  // ModelVS01 to ModelVS24
-    uint32_t declTangent;                  // ModelDeclTangent: declaration A, no function
-    uint32_t declPalette;                  // ModelDeclPalette: declaration C, no function
 };
 extern ModelShaders gpm_Shaders;
+// The declaration-only vertex shaders the buffers of the tangent and the
+// palette-skinned families are drawn with: declarations A and C, no function.
+extern uint32_t ModelDeclTangent;
+extern uint32_t ModelDeclPalette;
 
 // ModelPS<n>, n from 1 to 9, and ModelVS<n>, n from 1 to 24.
 inline uint32_t gpm_ModelPS(int n) { return gpm_Shaders.ps[n - 1]; }
 inline uint32_t gpm_ModelVS(int n) { return gpm_Shaders.vs[n - 1]; }
-
-// The model manager's copy of the device capabilities: taken at mission
-// start, with the features its options switch off cleared. The shader set
-// reads hwTnL, hwVertexShaders, hwPixelShaders and paletteSkinning.
-extern CapsSummary gpm_Caps;
 
 // Vertex declarations, one stream each. A: the 68-byte tangent vertex
 // (position v0, normal v3, colour v5, coordinates v7 and v8, tangent v9,
@@ -43,7 +39,8 @@ extern const uint32_t kModelDeclA[kModelDeclarationLength];
 extern const uint32_t kModelDeclB[kModelDeclarationLength];
 extern const uint32_t kModelDeclC[kModelDeclarationLength];
 
-// Builds every vertex shader on the current device. Without hardware
+// Builds every vertex shader on the current device, as the model
+// manager's copy of its capabilities (gpm_File) describes it. Without hardware
 // vertex shaders the programmable ones are made for software processing.
 // A rigid shader that does not assemble, or a ModelDeclTangent that cannot
 // be made, stops the creation; a skinned shader that fails keeps handle 0

@@ -1,12 +1,8 @@
-// Until the models and their neighbours exist their entry points do
+// Until the texture boxes and the model draws exist their entry points do
 // nothing; the model draws' switches only toggle.
 #include "gfx/mission_gfx.h"
 #include "gfx/model_draw.h"
 
-void gpm_UnloadAll() {}
-void gpm_SetVertexRgb(uint32_t) {}
-void gpm_FreeTextures() {}
-void gpm_ReleaseBuffers() {}
 void texbox_ClearAll() {}
 
 // Process lifetime: the model draws' switches.

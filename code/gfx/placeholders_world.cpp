@@ -1,8 +1,5 @@
-// Until the model manager exists the mission file's level-of-detail option
-// goes nowhere, and a model has no size.
+// Until the model header's bounds are read a model has no size.
 #include "gfx/mission_gfx.h"
-
-void gpm_SetLodOption(uint32_t) {}
 
 void gpm_GetModelBounds(const ModelRecord*, FixVec* min, FixVec* max) {
     *min = FixVec{};

@@ -33,7 +33,7 @@ int32_t fix_Scale(int32_t v, int32_t scale) {
 
 void attach_Cache(ItemDef* def, const ModelRecord* model) {
     auto find = [model](const char* name) {
-        const int32_t index = gpm_FindAttachPoint(model, name);
+        const int32_t index = gpm_FindAttachIndex(model, name);
         return index >= 0 ? index + 1 : 0;
     };
     if (def->targetPoint == 0) def->targetPoint = find("TARGET");

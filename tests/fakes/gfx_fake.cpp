@@ -24,8 +24,8 @@ void face_UpdateAll() { fake_Record("face_UpdateAll"); }
 void face_ReleaseAllModelTextures() { fake_Record("face_ReleaseAllModelTextures"); }
 void face_ReleaseTargets() { fake_Record("face_ReleaseTargets"); }
 void face_FreeAllModels() { fake_Record("face_FreeAllModels"); }
-int32_t gpm_FindAttachPoint(const ModelRecord*, const char* name) {
-    fake_Record("gpm_FindAttachPoint(%.31s)", name);
+int32_t gpm_FindAttachIndex(const ModelRecord*, const char* name) {
+    fake_Record("gpm_FindAttachIndex(%.31s)", name);
     for (int32_t i = 0; i < gfx_GameFake.attachPointCount; ++i)
         if (std::strcmp(gfx_GameFake.attachPoints[i], name) == 0) return i;
     return -1;

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "gfx/model_file.h"
 #include "gfx/model_shader_fragments.h"
 #include "gfx/model_shaders.h"
 #include "ghw_fixture.h"
+#include "model_caps.h"
 #include "platform/gfx8/x/gfx8x.h"
 
 namespace {
@@ -42,20 +44,15 @@ protected:
     void SetUp() override {
         GhwTest::SetUp();
         gpm_ResetShaders();
+        gpm_ResetFileWords();
     }
     void TearDown() override {
-        gpm_ReleasePixelShaders();
-        gpm_ReleaseVertexShaders();
-        gpm_ResetShaders();
+        modeltest::ReleaseModelShaders();
         GhwTest::TearDown();
     }
     void OpenWith(uint32_t optionMask) {
         Open();
-        ASSERT_EQ(Ghw::GetCaps(&gpm_Caps), kGhwOk);
-        if (optionMask & 1) gpm_Caps.hwTnL = 0;
-        if (optionMask & 2) gpm_Caps.hwVertexShaders = 0;
-        if (optionMask & 4) gpm_Caps.hwPixelShaders = 0;
-        if (optionMask & 8) gpm_Caps.paletteSkinning = 0;
+        modeltest::TakeDeviceCaps(optionMask);
     }
     void CreateAll() {
         gpm_CreateVertexShaders();
@@ -161,8 +158,8 @@ TEST_P(ModelShaderUsage, EachGroupIsMadeWithItsUsageAndProcessingState) {
     EXPECT_EQ(Calls().size(), c.pixelShaders ? 9u : 0u);
     for (int n = 1; n <= kModelPixelShaderCount; ++n) EXPECT_EQ(gpm_ModelPS(n) != 0, c.pixelShaders) << n;
     for (int n = 1; n <= kModelVertexShaderCount; ++n) EXPECT_NE(gpm_ModelVS(n), 0u) << n;
-    EXPECT_NE(gpm_Shaders.declTangent, 0u);
-    EXPECT_NE(gpm_Shaders.declPalette, 0u);
+    EXPECT_NE(ModelDeclTangent, 0u);
+    EXPECT_NE(ModelDeclPalette, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ModelShaderUsage, ::testing::ValuesIn(kUsageCases),
@@ -183,7 +180,7 @@ TEST_F(ModelShaderTest, ReleasesDeleteEveryHandleAndARecreationDeletesTheHeldOne
     EXPECT_EQ(Calls().size(), 9u + 26u);
     for (uint32_t h : gpm_Shaders.ps) EXPECT_EQ(h, 0u);
     for (uint32_t h : gpm_Shaders.vs) EXPECT_EQ(h, 0u);
-    EXPECT_EQ(gpm_Shaders.declTangent | gpm_Shaders.declPalette, 0u);
+    EXPECT_EQ(ModelDeclTangent | ModelDeclPalette, 0u);
     rec.ClearLog();
     gpm_ReleaseVertexShaders();
     EXPECT_TRUE(Calls().empty());
@@ -214,7 +211,7 @@ TEST_F(ModelShaderTest, ASkinnedShaderThatDoesNotAssembleKeepsZeroAndTheRestAreM
     BrokenText broken(&gpm_ModelVsFragment[18], "\nfrobnicate r6, r5");  // only ModelVS24 has it
     CreateAll();
     for (int n = 1; n <= kModelVertexShaderCount; ++n) EXPECT_EQ(gpm_ModelVS(n) != 0, n != 24) << n;
-    EXPECT_NE(gpm_Shaders.declPalette, 0u);
+    EXPECT_NE(ModelDeclPalette, 0u);
     EXPECT_NE(gpm_ModelPS(9), 0u);
     EXPECT_TRUE(HasLogged("ModelVS24"));
 }
@@ -226,13 +223,13 @@ TEST_F(ModelShaderTest, ARigidShaderThatDoesNotAssembleStopsTheVertexShaders) {
     CreateAll();
     EXPECT_TRUE(Calls().empty());
     for (uint32_t h : gpm_Shaders.vs) EXPECT_EQ(h, 0u);
-    EXPECT_EQ(gpm_Shaders.declTangent | gpm_Shaders.declPalette, 0u);
+    EXPECT_EQ(ModelDeclTangent | ModelDeclPalette, 0u);
     EXPECT_NE(gpm_ModelPS(1), 0u);
     EXPECT_TRUE(HasLogged("ModelVS14"));
 }
 
 TEST_F(ModelShaderTest, WithoutADeviceNothingIsMade) {
-    gpm_Caps.hwPixelShaders = gpm_Caps.hwVertexShaders = 1;
+    gpm_File.hwPixelShaders = gpm_File.hwVertexShaders = 1;
     CreateAll();
     EXPECT_EQ(gpm_ModelVS(1) | gpm_ModelPS(1), 0u);
 }
