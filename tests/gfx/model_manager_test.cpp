@@ -157,6 +157,37 @@ TEST_F(ModelManager, InitMasksTheDevicesCapabilities) {
     EXPECT_EQ(gpm_File.count, 0);  // every model freed
 }
 
+TEST_F(ModelManager, IndexedBlendingPutsPaletteModelsInVideoAndSystemBuffers) {
+    // A card with indexed vertex blending, its vertex shaders masked off.
+    gfx8::Profile profile = gfx8::gfx8_DefaultProfile();
+    profile.caps.MaxVertexBlendMatrices = 24;
+    profile.caps.MaxVertexBlendMatrixIndex = 255;
+    gfx8::gfx8_SetProfileRecord(profile);
+    Open();
+    opened = true;
+    gpm_Init(6);
+    EXPECT_EQ(gpm_File.paletteSkinning, 1);
+    ModelHandle h = Load("p", "kind P\nvertices 8\nrmodel skinned\nmaterial shader=2\nsegment items=0\nskin\n"
+                              "group material=0 count=6\n");
+    ASSERT_NE(h, nullptr);
+    ModelRecord* r = gpm_RecordOf(h);
+    EXPECT_EQ(r->memoryKind[0], 2);
+    EXPECT_EQ(r->memoryKind[1], 1);
+    ASSERT_EQ(gpm_BuildVertexBuffers(), 0);
+    EXPECT_EQ(gpm_Buffers.vertexBufferCount, 2);
+    EXPECT_NE(r->bindings[0].vertexBuffer, r->bindings[1].vertexBuffer);
+    EXPECT_EQ(r->bindings[0].software, 0);
+    EXPECT_EQ(r->bindings[1].software, 1);
+    EXPECT_EQ(r->bindings[0].stride, 60);
+    EXPECT_EQ(r->vertexFormat, ModelDeclPalette);
+    // The same model with indexed blending masked off too: system memory only.
+    gpm_Init(6 | 8);
+    h = Load("p", "kind P\nvertices 8\nrmodel skinned\nmaterial\nsegment items=0\nskin\ngroup material=0\n");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(gpm_RecordOf(h)->memoryKind[0], 1);
+    EXPECT_EQ(gpm_RecordOf(h)->memoryKind[1], 1);
+}
+
 TEST_F(ModelManager, AttachPointsAreFoundByNameIgnoringCase) {
     Start();
     ModelHandle h = Load("m", "kind M\nvertices 1\nattach TARGET\nattach scope node=2\n");
