@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ghw_fixture.h"
+#include "model_fixture.h"
 #include "gfx/model_buffers.h"
 #include "gfx/model_manager.h"
 #include "platform/gfx8/gl/gl_host.h"
@@ -22,16 +23,11 @@ protected:
         gfx8::gfx8_SetExecutor(nullptr);  // the host chooses
         heaps = std::make_unique<GlobalHeaps>(0x800000, 0x10000, 0x40000);
         ASSERT_TRUE(heaps->ok);
-        file_ResetHandles();
-        gpm_ResetFileWords();
-        gpm_ResetOptions();
-        gpm_ResetBufferWords();
+        modeltest::resetModelWords();
     }
     void TearDown() override {
         gpm_UnloadAll();
-        gpm_ResetFileWords();
-        gpm_ResetBufferWords();
-        file_ResetHandles();
+        modeltest::resetModelWords();
         GhwTest::TearDown();
         heaps.reset();
     }

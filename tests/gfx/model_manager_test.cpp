@@ -31,17 +31,11 @@ protected:
         GhwTest::SetUp();
         heaps = std::make_unique<GlobalHeaps>(0x2000000, 0x10000, 0x40000);
         ASSERT_TRUE(heaps->ok);
-        file_ResetHandles();
-        gpm_ResetFileWords();
-        gpm_ResetOptions();
-        gpm_ResetBufferWords();
+        modeltest::resetModelWords();
     }
     void TearDown() override {
         gpm_UnloadAll();
-        gpm_ResetFileWords();
-        gpm_ResetOptions();
-        gpm_ResetBufferWords();
-        file_ResetHandles();
+        modeltest::resetModelWords();
         GhwTest::TearDown();
         heaps.reset();
     }
