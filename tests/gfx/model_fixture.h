@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "gfx/model_buffers.h"
 #include "gfx/model_file.h"
+#include "gfx/model_manager.h"
 #include "mk3di/model_write.h"
 #include "runtime/file.h"
 #include "runtime/mem.h"
@@ -43,6 +45,15 @@ inline constexpr Caps kDefaultCaps{"default", 1, 1, 1, 0};
 inline constexpr Caps kMask6Caps{"mask6", 1, 0, 0, 0};
 inline constexpr Caps kNoTnLCaps{"noTnL", 0, 0, 0, 0};
 inline constexpr Caps kIndexedBlendCaps{"indexedBlend", 1, 0, 0, 1};
+
+// The manager's words of every lifetime back to their start (nothing is
+// released), and no file open.
+inline void resetModelWords() {
+    file_ResetHandles();
+    gpm_ResetFileWords();
+    gpm_ResetOptions();
+    gpm_ResetBufferWords();
+}
 
 inline uint32_t heapBlocks() {
     uint32_t count, total, gaps;

@@ -1,25 +1,19 @@
-// The model shader set on the GL executor headless: every shader is made,
-// a device loss takes them all, and the restore makes them again.
-#include <gtest/gtest.h>
+// The game folder's sample models through the model manager on GL, as the
+// program runs it headless: loaded, textured and built into buffers whose
+// contents read back as the files hold them, and built again after their
+// buffers were released the way a device loss releases them.
+#include <filesystem>
+#include <memory>
 
-#include "gfx/model_file.h"
-#include "gfx/model_material.h"
-#include "gfx/model_shaders.h"
 #include "ghw_fixture.h"
-#include "model_caps.h"
+#include "model_fixture.h"
+#include "gfx/model_buffers.h"
+#include "gfx/model_manager.h"
 #include "platform/gfx8/gl/gl_host.h"
+#include "runtime/file.h"
+#include "testkit/heaps.h"
 
 namespace {
-
-int s_lost = 0, s_restored = 0;
-void OnLost() {
-    gpm_OnDeviceLost();
-    s_lost += gpm_ModelVS(1) == 0 && gpm_ModelPS(1) == 0;
-}
-void OnRestored() {
-    ++s_restored;
-    gpm_OnDeviceRestored();
-}
 
 class ModelGl : public ghwtest::GhwTest {
 protected:
@@ -27,43 +21,60 @@ protected:
         GhwTest::SetUp();
         gfx8::gl::gl_InstallHost();
         gfx8::gfx8_SetExecutor(nullptr);  // the host chooses
-        gpm_ResetShaders();
-        gpm_ClearPassSets();
-        gpm_ResetFileWords();
+        heaps = std::make_unique<GlobalHeaps>(0x800000, 0x10000, 0x40000);
+        ASSERT_TRUE(heaps->ok);
+        modeltest::resetModelWords();
     }
     void TearDown() override {
-        modeltest::ReleaseModelShaders();
+        gpm_UnloadAll();
+        modeltest::resetModelWords();
         GhwTest::TearDown();
+        heaps.reset();
     }
-    static int Made() {
-        int n = 0;
-        for (uint32_t h : gpm_Shaders.ps) n += h != 0;
-        for (uint32_t h : gpm_Shaders.vs) n += h != 0;
-        return n + (ModelDeclTangent != 0) + (ModelDeclPalette != 0);
-    }
+    std::unique_ptr<GlobalHeaps> heaps;
 };
 
-TEST_F(ModelGl, EveryShaderIsMadeAndMadeAgainAfterALoss) {
+// The binding's vertices, read back, against the file's.
+void expectVertices(const ModelRecord* r, const ModelBinding& b) {
+    ASSERT_NE(b.vertexBuffer, nullptr);
+    uint8_t* p = nullptr;
+    ASSERT_EQ(b.vertexBuffer->Lock(0, 0, &p, gfx8::LOCK_READONLY), 0);
+    const int32_t n = gpm_VertexCount(&r->header);
+    const uint32_t size = gpm_VertexSize(r->kind);
+    bool same = true;
+    for (int32_t i = 0; i < n; ++i)
+        same = same && std::memcmp(p + int64_t{b.baseVertex + i} * b.stride, r->header.blocks.vertices + i * size,
+                                   size) == 0;
+    b.vertexBuffer->Unlock();
+    EXPECT_TRUE(same) << r->name;
+}
+
+TEST_F(ModelGl, SampleModelsLoadBuildAndBuildAgainAfterTheirBuffersAreReleased) {
     ASSERT_EQ(Ghw::Init(), kGhwOk);
     ASSERT_EQ(Ghw::CreateDevice(nullptr, window, 0, 64, 48, 1, 1, 32, 0), kGhwOk);
-    modeltest::TakeDeviceCaps(0);
-    gpm_CreateVertexShaders();
-    gpm_CreatePixelShaders();
-    EXPECT_EQ(Made(), 35);
-
-    Ghw::SetDeviceCallbacks(OnLost, OnRestored);
-    gfx8::gfx8_ScriptDeviceLoss(Ghw::GetDevice(), 1, 0);
-    Ghw::Present();
-    Ghw::Present();
-    int checks = 0;
-    while (Ghw::CheckDevice() != kGhwOk && ++checks < 8) {
+    ASSERT_NE(gfx8::gl::gl_HostExecutor(), nullptr);
+    const std::filesystem::path game = KESTREL_SAMPLE_GAME_DIR;
+    for (const char* name : {"CRATE.3DI", "SOLDIER.3DI"}) std::filesystem::copy_file(game / name, name);
+    gpm_Init(0);
+    ModelHandle crate = gpm_LoadModel("crate", nullptr);
+    ModelHandle soldier = gpm_LoadModel("soldier", nullptr);
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(soldier, nullptr);
+    gpm_ReloadTextures();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(gpm_BuildVertexBuffers(), 0);
+        for (ModelHandle h : {crate, soldier}) {
+            const ModelRecord* r = gpm_RecordOf(h);
+            EXPECT_EQ(r->buffersBuilt, 1);
+            expectVertices(r, r->bindings[0]);
+        }
+        // What a device loss does to the buffers, and a restore to the flags.
+        gpm_ReleaseBuffers();
+        EXPECT_EQ(gpm_Buffers.vertexBufferCount, 0);
+        for (ModelHandle h : {crate, soldier}) gpm_RecordOf(h)->buffersBuilt = 0;
     }
-    Ghw::SetDeviceCallbacks(nullptr, nullptr);
-    ASSERT_LT(checks, 8);
-    EXPECT_EQ(s_lost, 1);
-    EXPECT_EQ(s_restored, 1);
-    EXPECT_EQ(Made(), 35);
-    EXPECT_FALSE(Logged("does not assemble"));
+    gpm_FreeTextures();
 }
 
 }  // namespace

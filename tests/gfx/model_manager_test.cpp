@@ -31,17 +31,11 @@ protected:
         GhwTest::SetUp();
         heaps = std::make_unique<GlobalHeaps>(0x2000000, 0x10000, 0x40000);
         ASSERT_TRUE(heaps->ok);
-        file_ResetHandles();
-        gpm_ResetFileWords();
-        gpm_ResetOptions();
-        gpm_ResetBufferWords();
+        modeltest::resetModelWords();
     }
     void TearDown() override {
         gpm_UnloadAll();
-        gpm_ResetFileWords();
-        gpm_ResetOptions();
-        gpm_ResetBufferWords();
-        file_ResetHandles();
+        modeltest::resetModelWords();
         GhwTest::TearDown();
         heaps.reset();
     }
@@ -155,6 +149,37 @@ TEST_F(ModelManager, InitMasksTheDevicesCapabilities) {
     gpm_Init(1);
     EXPECT_EQ(gpm_File.hwTnL, 0);
     EXPECT_EQ(gpm_File.count, 0);  // every model freed
+}
+
+TEST_F(ModelManager, IndexedBlendingPutsPaletteModelsInVideoAndSystemBuffers) {
+    // A card with indexed vertex blending, its vertex shaders masked off.
+    gfx8::Profile profile = gfx8::gfx8_DefaultProfile();
+    profile.caps.MaxVertexBlendMatrices = 24;
+    profile.caps.MaxVertexBlendMatrixIndex = 255;
+    gfx8::gfx8_SetProfileRecord(profile);
+    Open();
+    opened = true;
+    gpm_Init(6);
+    EXPECT_EQ(gpm_File.paletteSkinning, 1);
+    ModelHandle h = Load("p", "kind P\nvertices 8\nrmodel skinned\nmaterial shader=2\nsegment items=0\nskin\n"
+                              "group material=0 count=6\n");
+    ASSERT_NE(h, nullptr);
+    ModelRecord* r = gpm_RecordOf(h);
+    EXPECT_EQ(r->memoryKind[0], 2);
+    EXPECT_EQ(r->memoryKind[1], 1);
+    ASSERT_EQ(gpm_BuildVertexBuffers(), 0);
+    EXPECT_EQ(gpm_Buffers.vertexBufferCount, 2);
+    EXPECT_NE(r->bindings[0].vertexBuffer, r->bindings[1].vertexBuffer);
+    EXPECT_EQ(r->bindings[0].software, 0);
+    EXPECT_EQ(r->bindings[1].software, 1);
+    EXPECT_EQ(r->bindings[0].stride, 60);
+    EXPECT_EQ(r->vertexFormat, ModelDeclPalette);
+    // The same model with indexed blending masked off too: system memory only.
+    gpm_Init(6 | 8);
+    h = Load("p", "kind P\nvertices 8\nrmodel skinned\nmaterial\nsegment items=0\nskin\ngroup material=0\n");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(gpm_RecordOf(h)->memoryKind[0], 1);
+    EXPECT_EQ(gpm_RecordOf(h)->memoryKind[1], 1);
 }
 
 TEST_F(ModelManager, AttachPointsAreFoundByNameIgnoringCase) {
