@@ -5,12 +5,14 @@
 //   edges     the flag and move names, a frame list, graphic2 alone, child
 //             chains and loops, a missing curve, a member that is a table
 //   hostile   texts past their buffers, 40 members, flip_frames 20
+//   tga       the TGA fixtures (tga_set.h)
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "mkptl/ptl_text.h"
+#include "mkptl/tga_set.h"
 #include "tool_support.h"
 
 namespace {
@@ -180,10 +182,15 @@ Sections hostileSet() {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "mkptl: usage: mkptl minimal|allkeys|edges|hostile FOLDER\n");
+        std::fprintf(stderr, "mkptl: usage: mkptl minimal|allkeys|edges|hostile|tga FOLDER\n");
         return 1;
     }
     const std::string set = argv[1];
+    if (set == "tga") {
+        if (tgaset_Write(argv[2])) return 0;
+        std::fprintf(stderr, "mkptl: cannot write the TGA files into %s\n", argv[2]);
+        return 1;
+    }
     Sections sections;
     if (set == "minimal") sections = minimalSet();
     else if (set == "allkeys") sections = allKeysSet();
