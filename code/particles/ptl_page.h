@@ -1,0 +1,43 @@
+// Particle textures and the 512 x 512 pages they are packed into, one blend
+// mode per page.
+#pragma once
+
+#include <cstdint>
+
+#include "particles/ptl_data.h"
+
+constexpr int32_t kPtlPageSide = 512;
+
+class GTexture;
+class GMaterial;
+struct ParticlePage;
+
+// One per (file name, blend mode).
+struct ParticleTexture {
+    ParticlePage* page;
+    float uStart, vStart, uEnd, vEnd;  // pixel / 512
+    float inset;                       // 2.5 / 512, kept inside the rectangle by the quads
+    char name[kPtlTextureSize];
+    uint32_t blendMode;
+    int32_t width, height;
+    int32_t references;
+};
+
+struct ParticlePage {
+    uint32_t blendMode;
+    GMaterial* material;
+    GTexture* texture;
+    int32_t skyline[kPtlPageSide];  // height used from the top, per column
+    int32_t width, height;
+
+    // An empty page of the mode.
+    void Init(uint32_t mode);
+    // Gives the texture the fitting place of least height, the leftmost of
+    // equals, on a page of its mode; false, and nothing changed, when none
+    // fits (always for a side over 512).
+    bool Place(ParticleTexture* texture);
+};
+
+// Turns heights (the blue byte) into normals in red, green and blue, alpha
+// kept; neighbours wrap around the edges (modulo the size, any size).
+void ptl_HeightToNormalMap(uint32_t* pixels, int32_t width, int32_t height, float scale);
