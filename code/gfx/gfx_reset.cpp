@@ -9,6 +9,9 @@
 #include "gfx/light.h"
 #include "gfx/mission_gfx.h"
 #include "gfx/model_draw.h"
+#include "gfx/model_file.h"
+#include "gfx/model_material.h"
+#include "gfx/model_shaders.h"
 #include "gfx/pcx_loader.h"
 
 void gfx_Reset() {
@@ -23,4 +26,7 @@ void gfx_Reset() {
     light_ResetProcess();
     face_ResetProcess();
     grm_ResetProcess();
+    gpm_ResetFileWords();
+    gpm_ResetShaders();
+    gpm_ClearPassSets();
 }

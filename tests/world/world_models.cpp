@@ -31,8 +31,6 @@ void fake_UseModel(DCB* object, FakeModel* model) {
 
 void fake_ForgetModels() { g_modelCount = 0; }
 
-void gpm_SetLodOption(uint32_t) {}
-
 void gpm_GetModelBounds(const ModelRecord* record, FixVec* min, FixVec* max) {
     const FakeModel* m = model_Known(record);
     *min = m != nullptr ? m->min : FixVec{};
