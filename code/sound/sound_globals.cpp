@@ -2,6 +2,7 @@
 #include "sound/audio.h"
 #include "sound/mixer.h"
 #include "sound/output.h"
+#include "sound/sndtrig.h"
 
 // Process lifetime.
 std::atomic<int32_t> audio_On{0};
@@ -12,5 +13,6 @@ void sound_Reset() {
     audio_On.store(0, std::memory_order_relaxed);
     audio_OutputMode = 0;
     audio_ResetOutput();
+    sndtrig_Reset();
     if (sound_ResetMixer != nullptr) sound_ResetMixer();
 }
