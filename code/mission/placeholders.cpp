@@ -7,7 +7,6 @@
 #include "runtime/game/replay.h"
 
 void stdbox_Draw(Canvas*, int32_t, int32_t, int32_t, int32_t, const char*, int32_t) {}
-void loading_Tick() {}
 
 void gameloop_OnEnter() { Zeziza_Duzid(0); }
 

@@ -1,7 +1,8 @@
 // The world's test fixture: a process at its start with its heaps and the
 // object block, the definitions of the default mission made in code,
-// missions written by the mission writer into a scratch game folder, and
-// models made in code for the set-up to read.
+// missions written by the mission writer into a scratch game folder, models
+// made in code for the set-up to read, and the terrain writer's sample set
+// with its heights loaded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,9 @@
 #include "fakes/fake_log.h"
 #include "gfx/mission_gfx.h"
 #include "mkbms/bms_write.h"
+#include "mkterrain/terrain_write.h"
+#include "terrain/polytrn_config.h"
+#include "terrain/polytrn_maps.h"
 #include "testkit/heaps.h"
 #include "testkit/scratch.h"
 #include "world/bms.h"
@@ -137,4 +141,28 @@ protected:
         WorldTest::TearDown();
     }
     std::unique_ptr<ScratchFolder> folder;
+};
+
+// A WorldFolderTest whose game folder holds the terrain writer's sample set
+// (seed 1, "sample.trn" and the files it names), its heights loaded as the
+// mission start loads them: the keyword file, then the height map and its
+// bounds. The world's main heap holds them (about 3.5 MB at the load's
+// peak: the map, the depth file, then the bounds).
+class WorldTerrainTest : public WorldFolderTest {
+protected:
+    void SetUp() override {
+        WorldFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        TerrainSet set;
+        ASSERT_TRUE(terrain_MakeSet(1, "default", &set));
+        for (const auto& [name, bytes] : set) {
+            WriteFile(name.c_str(), bytes);
+            if (HasFatalFailure()) return;
+        }
+        polytrn_ReadTerrainFile("sample", "sample", nullptr);
+        polytrn_TakeConfig(&polytrn_Read.config);
+        polytrn_LoadHeightMap();
+        ASSERT_NE(polytrn_Maps.heights, nullptr);
+        ASSERT_EQ(polytrn_BuildBounds(), 0);
+    }
 };
