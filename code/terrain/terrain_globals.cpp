@@ -5,6 +5,7 @@
 #include "terrain/polytrn_config.h"
 #include "terrain/polytrn_lod.h"
 #include "terrain/polytrn_maps.h"
+#include "terrain/polytrn_meshcache.h"
 #include "terrain/polytrn_surface.h"
 #include "terrain/terrain.h"
 
@@ -18,6 +19,7 @@ TerrainTextures polytrn_Textures;
 TerrainQuality polytrn_Quality;
 TerrainSurface polytrn_Surface;
 TerrainLod polytrn_Lod;
+TerrainMeshCaches polytrn_Meshes;
 
 void polytrn_ResetRead() { std::memset(&polytrn_Read, 0, sizeof polytrn_Read); }
 
@@ -27,6 +29,7 @@ void polytrn_ResetMaps() {
     polytrn_Quality = TerrainQuality{};
     polytrn_Surface = TerrainSurface{};
     polytrn_ResetLod();
+    polytrn_ResetMeshes();
 }
 
 void terrain_Reset() {
