@@ -1,4 +1,4 @@
-// Until the terrain's frame hooks, quadtree, scorch stamps and tile
+// Until the terrain's frame hooks, scorch stamps and tile
 // textures exist their entry points do nothing.
 #include "terrain/polytrn_local.h"
 #include "terrain/terrain.h"
@@ -9,8 +9,6 @@ void terrain_ReleaseStep2() {}
 void terrain_ReleaseStep3() {}
 void terrain_Unload() {}
 
-void polytrn_CreateQuadtreeRoot() {}
-void polytrn_FreeQuadtree() {}
 void polytrn_ResetLightTables() {}
 void polytrn_ClearScorches() {}
 void polytrn_SetupTileAtlas(const char*) {}

@@ -6,6 +6,7 @@
 #include "terrain/polytrn_lod.h"
 #include "terrain/polytrn_maps.h"
 #include "terrain/polytrn_meshcache.h"
+#include "terrain/polytrn_quadtree.h"
 #include "terrain/polytrn_surface.h"
 #include "terrain/terrain.h"
 
@@ -20,6 +21,9 @@ TerrainQuality polytrn_Quality;
 TerrainSurface polytrn_Surface;
 TerrainLod polytrn_Lod;
 TerrainMeshCaches polytrn_Meshes;
+TerrainTree polytrn_Tree;
+// The far distance and the 90-degree planes hold from program start.
+[[maybe_unused]] static const int32_t kTreeAtStart = (polytrn_ResetTree(), 0);
 
 void polytrn_ResetRead() { std::memset(&polytrn_Read, 0, sizeof polytrn_Read); }
 
@@ -30,6 +34,7 @@ void polytrn_ResetMaps() {
     polytrn_Surface = TerrainSurface{};
     polytrn_ResetLod();
     polytrn_ResetMeshes();
+    polytrn_ResetTree();
 }
 
 void terrain_Reset() {
