@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gfx/glib2/ghw.h"
 #include "runtime/errlog.h"
 
 void polytrn_ResetMeshes() { std::memset(&polytrn_Meshes, 0, sizeof polytrn_Meshes); }

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "platform/gfx8/gfx8.h"
+#include "gfx/glib2/ghw.h"
 #include "terrain/polytrn_lod.h"
 
 constexpr int32_t kLodMeshSlots = 44;
