@@ -5,8 +5,6 @@
 
 #include "runtime/errlog.h"
 
-void polytrn_ResetMeshes() { std::memset(&polytrn_Meshes, 0, sizeof polytrn_Meshes); }
-
 namespace {
 
 constexpr int32_t kVertexBytes = static_cast<int32_t>(sizeof(LodVertex));

@@ -5,17 +5,8 @@
 
 #include "terrain/polytrn_local.h"
 
-void polytrn_ResetTree() {
-    std::memset(&polytrn_Tree, 0, sizeof polytrn_Tree);
-    polytrn_Tree.walk.farDistance = kTerrainDefaultFar;
-    polytrn_SetViewAngle(90.0f);
-    polytrn_ClearWalkLists();
-}
-
 namespace {
 
-constexpr float kDegreesToRadians = 0.01745327777777778f;
-constexpr float kBoundsFar = 1073741824.0f;  // 2^30
 // A pyramid level's side is 512 >> level; depth d reads the level of side 2^d.
 constexpr int32_t kTopBoundsLevel = 9;
 
@@ -103,31 +94,6 @@ void tree_WidenBounds(const TerrainNode* n) {
 }
 
 }  // namespace
-
-void polytrn_SetViewAngle(float fovDegrees) {
-    TerrainTree& t = polytrn_Tree;
-    t.halfH = fovDegrees * 0.5f;
-    t.halfV = fovDegrees * 0.8333333f * 0.5f;
-    const float h = t.halfH * kDegreesToRadians, v = t.halfV * kDegreesToRadians;
-    const float planes[kTerrainPlanes][4] = {
-        {std::cos(h), 0.0f, std::sin(h), 0.0f},
-        {-std::cos(h), 0.0f, std::sin(h), 0.0f},
-        {0.0f, -std::cos(v), std::sin(v), 0.0f},
-        {0.0f, std::cos(v), std::sin(v), 0.0f},
-    };
-    std::memcpy(t.planes, planes, sizeof planes);
-}
-
-void polytrn_ClearWalkLists() {
-    TerrainWalkLists& l = polytrn_Tree.lists;
-    l.drawCount = l.prefetchCount = l.nearCount = l.nearKeyCount = 0;
-    std::memset(l.depthKeyCount, 0, sizeof l.depthKeyCount);
-    l.buildBudget = 0;
-    for (int32_t i = 0; i < 3; ++i) {
-        l.boundsMin[i] = kBoundsFar;
-        l.boundsMax[i] = -kBoundsFar;
-    }
-}
 
 uint32_t polytrn_NearKey(const TerrainNode* node) {
     const TerrainWalkParams& w = polytrn_Tree.walk;

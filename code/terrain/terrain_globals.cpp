@@ -27,6 +27,8 @@ TerrainTree polytrn_Tree;
 
 void polytrn_ResetRead() { std::memset(&polytrn_Read, 0, sizeof polytrn_Read); }
 
+void polytrn_ResetMeshes() { std::memset(&polytrn_Meshes, 0, sizeof polytrn_Meshes); }
+
 void polytrn_ResetMaps() {
     std::memset(&polytrn_Maps, 0, sizeof polytrn_Maps);
     polytrn_Textures = TerrainTextures{};
