@@ -1,9 +1,7 @@
-// Until the terrain's frame hooks, quadtree, scorch stamps and tile
+// Until the terrain's frame hooks, scorch stamps and tile
 // textures exist their entry points do nothing.
 #include "terrain/polytrn_local.h"
 
-void polytrn_CreateQuadtreeRoot() {}
-void polytrn_FreeQuadtree() {}
 void polytrn_ResetLightTables() {}
 void polytrn_ClearScorches() {}
 void polytrn_SetupTileAtlas(const char*) {}

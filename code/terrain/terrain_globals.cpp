@@ -5,6 +5,8 @@
 #include "terrain/polytrn_config.h"
 #include "terrain/polytrn_lod.h"
 #include "terrain/polytrn_maps.h"
+#include "terrain/polytrn_meshcache.h"
+#include "terrain/polytrn_quadtree.h"
 #include "terrain/polytrn_surface.h"
 #include "terrain/terrain.h"
 
@@ -18,8 +20,14 @@ TerrainTextures polytrn_Textures;
 TerrainQuality polytrn_Quality;
 TerrainSurface polytrn_Surface;
 TerrainLod polytrn_Lod;
+TerrainMeshCaches polytrn_Meshes;
+TerrainTree polytrn_Tree;
+// The far distance and the 90-degree planes hold from program start.
+[[maybe_unused]] static const int32_t kTreeAtStart = (polytrn_ResetTree(), 0);
 
 void polytrn_ResetRead() { std::memset(&polytrn_Read, 0, sizeof polytrn_Read); }
+
+void polytrn_ResetMeshes() { std::memset(&polytrn_Meshes, 0, sizeof polytrn_Meshes); }
 
 void polytrn_ResetMaps() {
     std::memset(&polytrn_Maps, 0, sizeof polytrn_Maps);
@@ -27,6 +35,8 @@ void polytrn_ResetMaps() {
     polytrn_Quality = TerrainQuality{};
     polytrn_Surface = TerrainSurface{};
     polytrn_ResetLod();
+    polytrn_ResetMeshes();
+    polytrn_ResetTree();
 }
 
 void terrain_Reset() {

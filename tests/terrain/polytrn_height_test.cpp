@@ -12,19 +12,7 @@ using namespace terraintest;
 
 namespace {
 
-class TerrainHeights : public ::testing::Test {
-protected:
-    void SetUp() override {
-        process_Reset();
-        heaps = terrainHeaps();
-        ASSERT_TRUE(heaps->ok);
-    }
-    void TearDown() override {
-        process_Reset();
-        heaps.reset();
-    }
-    std::unique_ptr<GlobalHeaps> heaps;
-};
+class TerrainHeights : public TerrainHeapsTest {};
 
 TEST_F(TerrainHeights, FixtureGoldens) {
     loadHeights("default");

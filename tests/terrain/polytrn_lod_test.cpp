@@ -25,17 +25,8 @@ namespace {
 // test there pins byte for byte.
 const std::vector<uint32_t> kTinyIndices = {0, 1, 2, 2, 1, 0, 0, 2, 1, 2};
 
-class TerrainLevels : public ::testing::Test {
+class TerrainLevels : public TerrainHeapsTest {
 protected:
-    void SetUp() override {
-        process_Reset();
-        heaps = terrainHeaps();
-        ASSERT_TRUE(heaps->ok);
-    }
-    void TearDown() override {
-        process_Reset();
-        heaps.reset();
-    }
     // The "polydata" set's depth map, then one of its poly-data files.
     void load(const char* name) {
         loadHeights("polydata");
@@ -45,7 +36,6 @@ protected:
     std::vector<uint16_t> heightsNow() const {
         return std::vector<uint16_t>(polytrn_Maps.heights, polytrn_Maps.heights + kTerrainMapSamples);
     }
-    std::unique_ptr<GlobalHeaps> heaps;
 };
 
 TEST(TerrainBitStream, FieldsComeLeastSignificantBitFirst) {
@@ -264,18 +254,12 @@ TEST_F(TerrainLevels, DamagedFilesLeaveEveryLevelAbsentAndTheHeightsAlone) {
             ASSERT_TRUE(tool_ReadFile((variantFolder("polydata") / file).string(), &bytes));
             ScratchFolder folder("terrain_lod");
             ASSERT_TRUE(tool_WriteFile(file, bytes));
-            errlog_Enable(1);
-            polytrn_InitLevels(1024, 64, polytrn_Maps.heights, file);
-            polytrn_InitLevels(1024, 64, polytrn_Maps.heights, "missing.pd");
-            errlog_Reset();
-            std::ifstream log("_errlog.txt");
-            std::string line;
-            int32_t lines = 0;
-            while (std::getline(log, line)) {
-                ++lines;
-                EXPECT_NE(line.find(file), std::string::npos) << line;
-            }
-            EXPECT_EQ(lines, 1) << file;
+            const std::vector<std::string> lines = errlogLines([&] {
+                polytrn_InitLevels(1024, 64, polytrn_Maps.heights, file);
+                polytrn_InitLevels(1024, 64, polytrn_Maps.heights, "missing.pd");
+            });
+            ASSERT_EQ(lines.size(), 1u) << file;
+            EXPECT_NE(lines[0].find(file), std::string::npos) << lines[0];
         }
         EXPECT_EQ(polytrn_Lod.levelCount, 0) << file;
         for (int32_t level = 0; level < kLodLevelRecords; ++level) EXPECT_EQ(polytrn_LevelExists(level), 0) << file;

@@ -12,19 +12,7 @@ using namespace terraintest;
 
 namespace {
 
-class TerrainSegments : public ::testing::Test {
-protected:
-    void SetUp() override {
-        process_Reset();
-        heaps = terrainHeaps();
-        ASSERT_TRUE(heaps->ok);
-    }
-    void TearDown() override {
-        process_Reset();
-        heaps.reset();
-    }
-    std::unique_ptr<GlobalHeaps> heaps;
-};
+class TerrainSegments : public TerrainHeapsTest {};
 
 FixVec at(double x, double south, double z) { return FixVec{worldX(x), worldY(south), worldX(z)}; }
 

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mission/mission.h"
 #include "render/render.h"
+#include "runtime/errlog.h"
 #include "runtime/file.h"
 #include "runtime/game/process_reset.h"
 #include "terrain/polytrn_config.h"
@@ -43,6 +46,34 @@ private:
 // Heaps the size a whole terrain needs.
 inline std::unique_ptr<GlobalHeaps> terrainHeaps() {
     return std::make_unique<GlobalHeaps>(0x2000000, 0x200000, 0x100000);
+}
+
+// A fresh process on heaps the size of a whole terrain, put back after.
+class TerrainHeapsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        process_Reset();
+        heaps = terrainHeaps();
+        ASSERT_TRUE(heaps->ok);
+    }
+    void TearDown() override {
+        process_Reset();
+        heaps.reset();
+    }
+    std::unique_ptr<GlobalHeaps> heaps;
+};
+
+// The lines the error log gains while run runs with the log on (in the
+// working folder's "_errlog.txt", which it starts without).
+template <class Run>
+std::vector<std::string> errlogLines(Run run) {
+    errlog_Enable(1);
+    run();
+    errlog_Reset();
+    std::ifstream log("_errlog.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
 }
 
 // The variant's two files read as the mission start reads them, without
