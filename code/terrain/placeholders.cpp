@@ -1,5 +1,5 @@
-// Until the terrain's frame hooks, scorch stamps and tile
-// textures exist their entry points do nothing.
+// Until the terrain's light tables, scorch stamps and tile textures exist
+// their entry points do nothing.
 #include "terrain/polytrn_local.h"
 
 void polytrn_ResetLightTables() {}
