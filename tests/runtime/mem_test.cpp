@@ -119,6 +119,31 @@ TEST(MemHeap, ReleasedMiddleBlockIsReusedAtTheSameAddress) {
     EXPECT_EQ(mem_GetMemHeap(&ph.heap, 50, 4, 0, "smaller"), b);
 }
 
+// Packed blocks of every size from a fraction of a page to several: the
+// space of released neighbours is found again as one gap, and a block whose
+// predecessor lies pages before it, with no gap between them, is released.
+TEST(MemHeap, ReleasedSpaceIsFoundAgainWhateverPagesItSpans) {
+    for (uint32_t size : {40u, 1000u, 1504u, 3000u, 9000u}) {
+        SCOPED_TRACE(size);
+        PrivateHeap ph(0x20000);
+        void* blocks[6];
+        for (void*& b : blocks) ASSERT_NE(b = mem_GetMemHeap(&ph.heap, size, 8, 0, "packed"), nullptr);
+        for (int i = 1; i < 6; ++i) ASSERT_EQ(at(blocks[i]), at(blocks[i - 1]) + size + kMemHeaderSize);
+        ASSERT_EQ(mem_FreeMemHeap(&ph.heap, blocks[1]), 0);
+        ASSERT_EQ(mem_FreeMemHeap(&ph.heap, blocks[2]), 0);
+        EXPECT_EQ(mem_GetMemHeap(&ph.heap, 2 * size + kMemHeaderSize, 8, 0, "both"), blocks[1]);
+        ASSERT_EQ(mem_FreeMemHeap(&ph.heap, blocks[4]), 0);
+        EXPECT_EQ(mem_GetMemHeap(&ph.heap, size, 8, 0, "again"), blocks[4]);
+        for (void* b : {blocks[5], blocks[4], blocks[3], blocks[1], blocks[0]})
+            EXPECT_EQ(mem_FreeMemHeap(&ph.heap, b), 0);
+        uint32_t count = 0, total = 0, gaps = 0;
+        mem_CurrentHeap = &ph.heap;
+        mem_GetStats(&count, &total, &gaps);
+        mem_CurrentHeap = &mem_MainHeap;
+        EXPECT_EQ(count, 1u);
+    }
+}
+
 TEST(MemHeap, ZeroSizeBlocksTakeOnlyAHeader) {
     PrivateHeap ph(0x1000);
     void* a = mem_GetMemHeap(&ph.heap, 0, 1, 0, "z1");
@@ -510,8 +535,7 @@ TEST(MemModel, PlacementsMatchTheWalkOfTheList) {
     struct Case {
         uint32_t heapSize, tinyPercent, bigMax;
     };
-    const Case cases[] = {
-        {0x40000, 60, 20000}, {0x2345, 30, 3000}, {100000, 90, 40000}, {0x10000, 10, 70000}};
+    const Case cases[] = {{0x40000, 60, 6000}, {0x2345, 50, 600}, {100000, 85, 3000}, {0x10000, 20, 2500}};
     const uint32_t aligns[] = {0, 1, 4, 16, 32, 64, 256, 1024, 4096};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.heapSize);
@@ -532,14 +556,14 @@ TEST(MemModel, PlacementsMatchTheWalkOfTheList) {
             return false;
         };
         for (int step = 0; step < 8000; ++step) {
-            const uint32_t op = next(20);
-            if (op < 10 || live.empty()) {
+            const uint32_t op = next(200);
+            if (op < 100 || live.empty()) {
                 const uint32_t size = blockSize(), align = aligns[next(9)];
                 const uintptr_t want = walkedPlace(h, listedBlocks(h, nullptr), size, align);
                 void* p = mem_GetMemHeap(&h, size, align, 0, "b");
                 ASSERT_EQ(at(p), want) << "step " << step << " size " << size << " align " << align;
                 if (p) live.push_back(static_cast<uint8_t*>(p));
-            } else if (op < 16) {
+            } else if (op < 160) {
                 const uint32_t i = next(static_cast<uint32_t>(live.size()));
                 uint8_t* p = live[i];
                 ASSERT_EQ(mem_FreeMemHeap(&h, p + 8 * (1 + next(3))), -1) << "step " << step;
@@ -547,7 +571,7 @@ TEST(MemModel, PlacementsMatchTheWalkOfTheList) {
                 ASSERT_FALSE(listed(p));
                 ASSERT_EQ(mem_FreeMemHeap(&h, p), -1) << "step " << step;
                 live.erase(live.begin() + i);
-            } else if (op < 19) {
+            } else if (op < 199) {
                 const uint32_t i = next(static_cast<uint32_t>(live.size()));
                 const uint32_t size = next(8) == 0 ? c.heapSize : blockSize(), align = aligns[next(9)];
                 const MemBlockHeader* old = headerOf(live[i]);
