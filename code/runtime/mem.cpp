@@ -47,16 +47,20 @@ int32_t initHeap(MemHeap* h, uint32_t baseId, uint32_t size, const char* baseNam
     *h = {};
     h->nextId = baseId;
     if (size == 0) size = kMemDefaultHeapSize;
-    void* storage = std::aligned_alloc(kStorageAlign, roundUp(size, kStorageAlign));
+    // The index goes in front, so an overrun past the storage's end still
+    // leaves the allocation.
+    const size_t indexBytes = mem_IndexBytes(size);
+    void* block = std::aligned_alloc(kStorageAlign, indexBytes + roundUp(size, kStorageAlign));
     debugLine(1, "mem_Init()\n");
-    if (!storage) {
+    if (!block) {
         debugLine(1, "mem_Init(): failed\n");
         return -1;
     }
-    h->base = static_cast<uint8_t*>(storage);
+    h->base = static_cast<uint8_t*>(block) + indexBytes;
     h->size = size;
-    h->first = new (storage) MemBlockHeader{0, h->nextId, baseName, nullptr, 0};
+    h->first = new (h->base) MemBlockHeader{0, h->nextId, baseName, nullptr, 0};
     ++h->nextId;
+    mem_IndexInit(h, block);
     return 0;
 }
 
@@ -65,40 +69,22 @@ struct Place {
     uint8_t* data;
 };
 
-// First fit in address order: a candidate just past a block's data is
-// accepted when it starts at or after the end of the block it would follow
-// and ends before that block's successor, or, after the last block, within
-// the heap; otherwise the search goes on from the block its end falls in.
+// First fit in address order: the first block whose gap takes a header and
+// the data at the alignment.
 bool findPlace(const MemHeap* h, uint32_t size, uint32_t align, Place* out) {
-    if (!h->first) return false;
     if (align == 0) align = 1;
     if ((align & (align - 1)) != 0) return false;
-    const uint64_t a = align < kMemMinAlign ? kMemMinAlign : align;
-    const uint64_t heapEnd = mem_Address(h->base) + h->size;
-    MemBlockHeader* x = h->first;
-    for (;;) {
-        const uint64_t data = roundUp(mem_DataEnd(x) + kMemHeaderSize, a);
-        const uint64_t header = data - kMemHeaderSize;
-        const uint64_t end = data + size;
-        MemBlockHeader* b = x;
-        while (b->next && mem_Address(b->next) <= header) b = b->next;
-        const bool fits = header >= mem_DataEnd(b) && end <= (b->next ? mem_Address(b->next) : heapEnd);
-        if (fits) {
-            out->after = b;
-            out->data = reinterpret_cast<uint8_t*>(data);
-            return true;
-        }
-        if (!x->next) return false;
-        MemBlockHeader* c = b;
-        while (c->next && mem_Address(c->next) <= end) c = c->next;
-        x = c;
-    }
+    uint64_t data = 0;
+    out->after = mem_IndexFirstFit(h, size, align < kMemMinAlign ? kMemMinAlign : align, &data);
+    out->data = reinterpret_cast<uint8_t*>(data);
+    return out->after != nullptr;
 }
 
 MemBlockHeader* linkBlock(MemHeap* h, const Place& place, uint32_t size, const char* name) {
     MemBlockHeader* b =
         new (place.data - kMemHeaderSize) MemBlockHeader{size, h->nextId++, name, place.after->next, 0};
     place.after->next = b;
+    mem_IndexLinked(h, place.after, b);
     return b;
 }
 
@@ -114,18 +100,12 @@ void* allocate(MemHeap* h, uint32_t size, uint32_t align, const char* name) {
     return place.data;
 }
 
-// The block whose next is the header at that address; none for the base
-// block and for addresses the heap does not hold.
-MemBlockHeader* predecessor(const MemHeap* h, uintptr_t header) {
-    for (MemBlockHeader* b = h->first; b; b = b->next)
-        if (mem_Address(b->next) == header) return b;
-    return nullptr;
-}
-
 bool release(MemHeap* h, const void* p) {
-    MemBlockHeader* before = predecessor(h, mem_Address(p) - kMemHeaderSize);
+    MemBlockHeader* before = mem_IndexPredecessor(h, mem_Address(p) - kMemHeaderSize);
     if (!before) return false;
-    before->next = before->next->next;
+    MemBlockHeader* b = before->next;
+    before->next = b->next;
+    mem_IndexUnlinked(h, before, b);
     return true;
 }
 
@@ -139,16 +119,21 @@ void* resize(MemHeap* h, void* p, uint32_t size, uint32_t align) {
     MemBlockHeader* old = headerOf(p);
     const uint32_t id = old->id, oldSize = old->size;
     const char* name = old->name;
-    MemBlockHeader* before = predecessor(h, mem_Address(old));
-    if (before)
+    MemBlockHeader* before = mem_IndexPredecessor(h, mem_Address(old));
+    if (before) {
         before->next = old->next;
-    else
+        mem_IndexUnlinked(h, before, old);
+    } else {
         failedFree(p);
+    }
     Place place;
     if (!findPlace(h, size, align, &place)) {
         debugLine(2, "mem_GetMemEx(): Failed to allocate %ld bytes ('%s')", static_cast<long>(size),
                   shown(name));
-        if (before) before->next = old;
+        if (before) {
+            before->next = old;
+            mem_IndexLinked(h, before, old);
+        }
         return nullptr;
     }
     if (place.data != p) std::memmove(place.data, p, oldSize < size ? oldSize : size);
@@ -310,7 +295,7 @@ int32_t mem_FreeHeapSince(MemHeap* h, void* mark) {
 
 void mem_ReleaseHeap(MemHeap* h) {
     if (!h) return;
-    std::free(h->base);
+    std::free(h->pageFirst);
     *h = {};
 }
 

@@ -1,7 +1,8 @@
 // The memory manager: heaps carved once from the C runtime's allocator,
 // each a list of named blocks in address order. An allocation takes the
 // first gap where it fits; a release only unlinks the block, so its space
-// becomes a gap again. Three global heaps (the main heap, "SYSMEM",
+// becomes a gap again. An index over the storage's pages finds that gap and
+// a block's predecessor without walking the whole list. Three global heaps (the main heap, "SYSMEM",
 // "TEMPMEM") live from start-up to exit; other modules own private heaps
 // that can be cut back to a mark.
 #pragma once
@@ -37,6 +38,13 @@ struct MemHeap {
     MemBlockHeader* first;  // the base block, at base, never released
     uint32_t nextId;        // the id of the next allocation
     int32_t dumpOff;        // on the main heap: mem_DumpStatsToFile writes nothing
+    // The placement index, in front of the storage in the same allocation.
+    // Per page of storage: the offset of the first block header in it, and
+    // in a max tree over the pages, one more than the largest gap after a
+    // block whose header lies in it (0 for a page without headers).
+    uint32_t* pageFirst;
+    uint32_t* gapTree;  // node 1 the root, leaf of page p at gapLeaves + p
+    uint32_t gapLeaves;
 };
 
 // Process lifetime.

@@ -119,6 +119,31 @@ TEST(MemHeap, ReleasedMiddleBlockIsReusedAtTheSameAddress) {
     EXPECT_EQ(mem_GetMemHeap(&ph.heap, 50, 4, 0, "smaller"), b);
 }
 
+// Packed blocks of every size from a fraction of a page to several: the
+// space of released neighbours is found again as one gap, and a block whose
+// predecessor lies pages before it, with no gap between them, is released.
+TEST(MemHeap, ReleasedSpaceIsFoundAgainWhateverPagesItSpans) {
+    for (uint32_t size : {40u, 1000u, 1504u, 3000u, 9000u}) {
+        SCOPED_TRACE(size);
+        PrivateHeap ph(0x20000);
+        void* blocks[6];
+        for (void*& b : blocks) ASSERT_NE(b = mem_GetMemHeap(&ph.heap, size, 8, 0, "packed"), nullptr);
+        for (int i = 1; i < 6; ++i) ASSERT_EQ(at(blocks[i]), at(blocks[i - 1]) + size + kMemHeaderSize);
+        ASSERT_EQ(mem_FreeMemHeap(&ph.heap, blocks[1]), 0);
+        ASSERT_EQ(mem_FreeMemHeap(&ph.heap, blocks[2]), 0);
+        EXPECT_EQ(mem_GetMemHeap(&ph.heap, 2 * size + kMemHeaderSize, 8, 0, "both"), blocks[1]);
+        ASSERT_EQ(mem_FreeMemHeap(&ph.heap, blocks[4]), 0);
+        EXPECT_EQ(mem_GetMemHeap(&ph.heap, size, 8, 0, "again"), blocks[4]);
+        for (void* b : {blocks[5], blocks[4], blocks[3], blocks[1], blocks[0]})
+            EXPECT_EQ(mem_FreeMemHeap(&ph.heap, b), 0);
+        uint32_t count = 0, total = 0, gaps = 0;
+        mem_CurrentHeap = &ph.heap;
+        mem_GetStats(&count, &total, &gaps);
+        mem_CurrentHeap = &mem_MainHeap;
+        EXPECT_EQ(count, 1u);
+    }
+}
+
 TEST(MemHeap, ZeroSizeBlocksTakeOnlyAHeader) {
     PrivateHeap ph(0x1000);
     void* a = mem_GetMemHeap(&ph.heap, 0, 1, 0, "z1");
@@ -467,6 +492,108 @@ TEST(MemModel, RandomOperationsAgainstAReference) {
         }
     }
     for (const Live& b : live) EXPECT_TRUE(intact(b));
+}
+
+// The heap's blocks as the list links them, one left out (as a resize
+// releases it before it looks for a place).
+struct ListedBlock {
+    uintptr_t header, dataEnd;
+};
+std::vector<ListedBlock> listedBlocks(const MemHeap& h, const MemBlockHeader* without) {
+    std::vector<ListedBlock> blocks;
+    for (const MemBlockHeader* b = h.first; b; b = b->next)
+        if (b != without) blocks.push_back({at(b), at(b) + kMemHeaderSize + b->size});
+    return blocks;
+}
+
+// The first fit walked block by block as the list gives it: a candidate just
+// past a block's data, tried in the gap its header falls in, the walk going
+// on from the block its end falls in. 0 when nothing fits.
+uintptr_t walkedPlace(const MemHeap& h, const std::vector<ListedBlock>& blocks, uint32_t size,
+                      uint32_t align) {
+    const uint64_t a = std::max<uint64_t>(align, kMemMinAlign);
+    const uint64_t heapEnd = at(h.base) + h.size;
+    auto limit = [&](size_t i) { return i + 1 < blocks.size() ? blocks[i + 1].header : heapEnd; };
+    for (size_t x = 0;;) {
+        const uint64_t data = (blocks[x].dataEnd + kMemHeaderSize + a - 1) & ~(a - 1);
+        const uint64_t header = data - kMemHeaderSize, end = data + size;
+        size_t b = x;
+        while (b + 1 < blocks.size() && blocks[b + 1].header <= header) ++b;
+        if (header >= blocks[b].dataEnd && end <= limit(b)) return data;
+        if (x + 1 == blocks.size()) return 0;
+        size_t c = b;
+        while (c + 1 < blocks.size() && blocks[c + 1].header <= end) ++c;
+        x = c;
+    }
+}
+
+// Allocations, releases, resizes and cuts to a mark on heaps of many pages,
+// with runs of tiny blocks, blocks spanning pages and alignments up to a
+// page: every place found is the one the block-by-block walk of the list
+// finds, and every pointer that is no live block is refused.
+TEST(MemModel, PlacementsMatchTheWalkOfTheList) {
+    struct Case {
+        uint32_t heapSize, tinyPercent, bigMax;
+    };
+    const Case cases[] = {{0x40000, 60, 6000}, {0x2345, 50, 600}, {100000, 85, 3000}, {0x10000, 20, 2500}};
+    const uint32_t aligns[] = {0, 1, 4, 16, 32, 64, 256, 1024, 4096};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heapSize);
+        PrivateHeap ph(c.heapSize, 100, "index");
+        MemHeap& h = ph.heap;
+        std::vector<uint8_t*> live;
+        uint64_t state = 0x2545F4914F6CDD1Dull ^ c.heapSize;
+        auto next = [&state](uint32_t bound) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            return static_cast<uint32_t>(state % bound);
+        };
+        auto blockSize = [&] { return next(100) < c.tinyPercent ? next(48) : next(c.bigMax); };
+        auto listed = [&h](const void* p) {
+            for (const MemBlockHeader* b = h.first->next; b; b = b->next)
+                if (at(b) + kMemHeaderSize == at(p)) return true;
+            return false;
+        };
+        for (int step = 0; step < 8000; ++step) {
+            const uint32_t op = next(200);
+            if (op < 100 || live.empty()) {
+                const uint32_t size = blockSize(), align = aligns[next(9)];
+                const uintptr_t want = walkedPlace(h, listedBlocks(h, nullptr), size, align);
+                void* p = mem_GetMemHeap(&h, size, align, 0, "b");
+                ASSERT_EQ(at(p), want) << "step " << step << " size " << size << " align " << align;
+                if (p) live.push_back(static_cast<uint8_t*>(p));
+            } else if (op < 160) {
+                const uint32_t i = next(static_cast<uint32_t>(live.size()));
+                uint8_t* p = live[i];
+                ASSERT_EQ(mem_FreeMemHeap(&h, p + 8 * (1 + next(3))), -1) << "step " << step;
+                ASSERT_EQ(mem_FreeMemHeap(&h, p), 0) << "step " << step;
+                ASSERT_FALSE(listed(p));
+                ASSERT_EQ(mem_FreeMemHeap(&h, p), -1) << "step " << step;
+                live.erase(live.begin() + i);
+            } else if (op < 199) {
+                const uint32_t i = next(static_cast<uint32_t>(live.size()));
+                const uint32_t size = next(8) == 0 ? c.heapSize : blockSize(), align = aligns[next(9)];
+                const MemBlockHeader* old = headerOf(live[i]);
+                const uintptr_t want = walkedPlace(h, listedBlocks(h, old), size, align);
+                void* q = mem_ResizeHeap(&h, live[i], size, align);
+                ASSERT_EQ(at(q), want) << "resize at step " << step << " size " << size << " align " << align;
+                if (q)
+                    live[i] = static_cast<uint8_t*>(q);
+                else
+                    ASSERT_TRUE(listed(live[i])) << "a failed resize keeps the block, step " << step;
+            } else {
+                uint8_t* mark = live[next(static_cast<uint32_t>(live.size()))];
+                const uint32_t markId = headerOf(mark)->id;
+                auto cut = [markId](uint8_t* p) { return headerOf(p)->id >= markId; };
+                const auto count = std::count_if(live.begin(), live.end(), cut);
+                live.erase(std::remove_if(live.begin(), live.end(), cut), live.end());
+                ASSERT_EQ(mem_FreeHeapSince(&h, mark), count) << "step " << step;
+            }
+            ASSERT_EQ(listedBlocks(h, nullptr).size(), live.size() + 1) << "step " << step;
+        }
+        for (uint8_t* p : live) EXPECT_TRUE(listed(p));
+    }
 }
 
 }  // namespace
