@@ -19,6 +19,7 @@
 #include "mk3di/model_write.h"
 #include "pffpack/pff_write.h"
 #include "platform/window/plat_window.h"
+#include "bench_packed.h"
 #include "ratio_report.h"
 #include "runtime/file.h"
 #include "runtime/mem.h"
@@ -53,33 +54,14 @@ std::string descriptionOf(uint32_t i) {
            "matrices 2\n";
 }
 
-PlatResult bench_WindowProc(PlatWindow* w, uint32_t m, PlatWParam wp, PlatLParam lp) {
-    return plat_DefWindowProc(w, m, wp, lp);
-}
-
 // Process lifetime: the game folder, the heaps, the layer's window and
 // device, and the files' names; all given back at exit.
 struct Bench {
-    std::string folder;
-    PffArchive* pack = nullptr;
-    PlatWindow* window = nullptr;
-    bool platform = false, layer = false;
+    BenchPacked env;
     std::vector<std::string> models, files;
     std::string error;
 
-    ~Bench() {
-        gpm_UnloadAll();
-        GTexture::DestroyAll();
-        if (layer) {
-            Ghw::Shutdown();
-            Ghw::ReleaseD3D();
-        }
-        if (window != nullptr) plat_DestroyWindow(window);
-        if (platform) plat_Quit();
-        file_ResetHandles();
-        if (pack != nullptr) pff_Close(pack);
-        if (!folder.empty()) std::filesystem::remove_all(folder);
-    }
+    ~Bench() { gpm_UnloadAll(); }
 
     bool Fail(const char* why) {
         error = why;
@@ -87,13 +69,7 @@ struct Bench {
     }
 
     bool Open() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        char path[] = "/tmp/kestrel_bench_modelload_XXXXXX";
-        if (!mkdtemp(path) || chdir(path) != 0) return Fail("no game folder");
-        folder = path;
-        if (mem_InitGlobalHeaps(kSysMainHeapSize, kSysSysHeapSize, kSysTempHeapSize) != 0)
-            return Fail("no heaps");
-        file_ResetHandles();
+        if (!env.OpenFolder("modelload", &error)) return false;
         std::vector<PffWriteEntry> entries;
         for (uint32_t i = 0; i < kModels; ++i) {
             const std::string n = std::to_string(1000 + i).substr(1);
@@ -105,19 +81,7 @@ struct Bench {
             files.push_back("m" + n + ".3DI");
             files.push_back("m" + n + ".tga");
         }
-        if (!pffwrite_Pack("models.pff", entries).empty()) return Fail("the pack cannot be written");
-        pack = pff_Open("models.pff");
-        if (pack == nullptr) return Fail("the pack cannot be read");
-        file_SetPackSlot(0, pack);
-        if (plat_Init() != 0) return Fail("no window layer");
-        platform = true;
-        window = plat_CreateWindow({"gfx_modelload bench", 0, 0, 640, 480, 0, bench_WindowProc});
-        if (window == nullptr) return Fail("no window");
-        if (Ghw::Init() != kGhwOk) return Fail("Ghw::Init failed");
-        layer = true;
-        if (Ghw::CreateDevice(nullptr, window, 0, 640, 480, 1, 1, 32, 0) != kGhwOk)
-            return Fail("Ghw::CreateDevice failed");
-        return true;
+        return env.OpenPack("models.pff", entries, &error) && env.OpenDevice("gfx_modelload bench", &error);
     }
 
     // A mission's model load: every model read, its texture records'

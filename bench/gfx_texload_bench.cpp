@@ -23,6 +23,7 @@
 #include "mkdds/dds_write.h"
 #include "pffpack/pff_write.h"
 #include "platform/window/plat_window.h"
+#include "bench_packed.h"
 #include "ratio_report.h"
 #include "runtime/file.h"
 #include "runtime/mem.h"
@@ -156,63 +157,18 @@ GTexture* load(const Request& r) {
     return nullptr;
 }
 
-PlatResult bench_WindowProc(PlatWindow* w, uint32_t m, PlatWParam wp, PlatLParam lp) {
-    return plat_DefWindowProc(w, m, wp, lp);
-}
-
 // Process lifetime: the game folder with its pack, the heaps, the layer's
 // window and device, and the requests; all given back at exit.
 struct Bench {
-    std::string folder;
-    PffArchive* pack = nullptr;
-    PlatWindow* window = nullptr;
-    bool platform = false, layer = false;
+    BenchPacked env;
     std::vector<Request> requests;
     std::string error;
 
-    ~Bench() {
-        GTexture::DestroyAll();
-        if (layer) {
-            Ghw::Shutdown();
-            Ghw::ReleaseD3D();
-        }
-        if (window != nullptr) plat_DestroyWindow(window);
-        if (platform) plat_Quit();
-        file_ResetHandles();
-        if (pack != nullptr) pff_Close(pack);
-        if (!folder.empty()) std::filesystem::remove_all(folder);
-    }
-
-    bool Fail(const char* why) {
-        error = why;
-        return false;
-    }
-
     bool Open() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        char path[] = "/tmp/kestrel_bench_texload_XXXXXX";
-        if (!mkdtemp(path) || chdir(path) != 0) return Fail("no game folder");
-        folder = path;
-        if (mem_InitGlobalHeaps(kSysMainHeapSize, kSysSysHeapSize, kSysTempHeapSize) != 0)
-            return Fail("no heaps");
-        file_ResetHandles();
-
+        if (!env.OpenFolder("texload", &error)) return false;
         std::vector<PffWriteEntry> entries;
         for (uint32_t i = 0; i < kTextures; ++i) requests.push_back(requestOf(i, &entries));
-        if (!pffwrite_Pack("textures.pff", entries).empty()) return Fail("the pack cannot be written");
-        pack = pff_Open("textures.pff");
-        if (pack == nullptr) return Fail("the pack cannot be read");
-        file_SetPackSlot(0, pack);
-
-        if (plat_Init() != 0) return Fail("no window layer");
-        platform = true;
-        window = plat_CreateWindow({"gfx_texload bench", 0, 0, 640, 480, 0, bench_WindowProc});
-        if (window == nullptr) return Fail("no window");
-        if (Ghw::Init() != kGhwOk) return Fail("Ghw::Init failed");
-        layer = true;
-        if (Ghw::CreateDevice(nullptr, window, 0, 640, 480, 1, 1, 32, 0) != kGhwOk)
-            return Fail("Ghw::CreateDevice failed");
-        return true;
+        return env.OpenPack("textures.pff", entries, &error) && env.OpenDevice("gfx_texload bench", &error);
     }
 
     bool LoadAll() {
