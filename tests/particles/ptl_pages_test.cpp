@@ -1,0 +1,173 @@
+// Texture pages built from texture records on the graphics layer's null
+// executor: where each texture goes, which pages the blend modes open, the
+// pixels each page gets, and the textures left out.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ghw_fixture.h"
+#include "gfx/glib2/gtexture.h"
+#include "particles/ptl_manager.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu;
+
+using Placed = std::pair<int32_t, int32_t>;  // (x, y) on the page
+
+class PtlPages : public ghwtest::GhwTest {
+protected:
+    void SetUp() override {
+        GhwTest::SetUp();
+        Open();
+        const std::string dir = folder->folder.string() + "/";
+        std::snprintf(manager.textureFolder, sizeof manager.textureFolder, "%s", dir.c_str());
+        manager.messageHook = [](ParticleManager*, int32_t kind, void* data, uintptr_t user) {
+            if (kind == kPtlMessageText)
+                reinterpret_cast<std::vector<std::string>*>(user)->push_back(static_cast<const char*>(data));
+            return 0;
+        };
+        manager.messageUser = reinterpret_cast<uintptr_t>(&messages);
+    }
+    void TearDown() override {
+        particle_ManagerReleasePages(&manager);
+        for (ParticleTexture* t : manager.textures) delete t;
+        GhwTest::TearDown();
+    }
+
+    // A 32-bit true-colour file, stored bottom row first: the top half of the
+    // picture `top`, the bottom half `bottom`.
+    void WriteTga(const char* name, int32_t w, int32_t h, uint32_t top, uint32_t bottom) {
+        std::vector<uint8_t> bytes(18, 0);
+        bytes[2] = 2;
+        bytes[12] = w & 255, bytes[13] = w >> 8, bytes[14] = h & 255, bytes[15] = h >> 8;
+        bytes[16] = 32;
+        for (int32_t row = h - 1; row >= 0; --row)
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t p = row < h / 2 ? top : bottom;
+                for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(p >> (8 * i)));
+            }
+        std::ofstream(folder->folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ParticleTexture* Add(const char* name, uint32_t mode) {
+        auto* t = new ParticleTexture{};
+        std::snprintf(t->name, sizeof t->name, "%s", name);
+        t->blendMode = mode;
+        t->references = 1;
+        manager.textures.push_back(t);
+        return t;
+    }
+    // The file written and its record added.
+    ParticleTexture* Make(const char* name, int32_t w, int32_t h, uint32_t mode, uint32_t top, uint32_t bottom) {
+        WriteTga(name, w, h, top, bottom);
+        return Add(name, mode);
+    }
+    static Placed At(const ParticleTexture* t) {
+        return {static_cast<int32_t>(t->uStart * kPtlPageSide), static_cast<int32_t>(t->vStart * kPtlPageSide)};
+    }
+    static std::vector<uint32_t> Texels(const ParticlePage* page) {
+        std::vector<uint32_t> out(static_cast<size_t>(kPtlPageSide) * kPtlPageSide);
+        EXPECT_EQ(GTexture::ReadPixels(page->texture, out.data(), 0), 0);
+        return out;
+    }
+    static uint32_t Texel(const std::vector<uint32_t>& texels, int32_t x, int32_t y) {
+        return texels[static_cast<size_t>(y) * kPtlPageSide + x];
+    }
+
+    ParticleManager manager;
+    std::vector<std::string> messages;
+};
+
+TEST_F(PtlPages, EachGoesToTheLeastHeightWithItsPictureUprightInItsRectangle) {
+    WriteTga("b.tga", 256, 128, kGreen, kGreen);
+    WriteTga("a.tga", 256, 256, kRed, kWhite);
+    WriteTga("c.tga", 256, 128, kBlue, kBlue);
+    ParticleTexture* a = Add("a.tga", 0);
+    ParticleTexture* b = Add("b.tga", 0);
+    ParticleTexture* c = Add("c.tga", 0);
+    ASSERT_TRUE(particle_ManagerBuildPages(&manager));
+    ASSERT_EQ(manager.pages.size(), 1u);
+    ParticlePage* page = manager.pages[0];
+    for (const ParticleTexture* t : {a, b, c}) EXPECT_EQ(t->page, page) << t->name;
+    EXPECT_EQ(At(a), Placed(0, 0));
+    EXPECT_EQ(At(b), Placed(256, 0));
+    EXPECT_EQ(At(c), Placed(256, 128));
+    EXPECT_FLOAT_EQ(c->uEnd, 1.0f);
+    EXPECT_FLOAT_EQ(c->vEnd, 0.5f);
+
+    ASSERT_TRUE(GTexture::IsLive(page->texture));
+    const std::vector<uint32_t> texels = Texels(page);
+    EXPECT_EQ(Texel(texels, 0, 0), kRed);        // the picture's top row at the rectangle's top
+    EXPECT_EQ(Texel(texels, 255, 127), kRed);
+    EXPECT_EQ(Texel(texels, 0, 128), kWhite);
+    EXPECT_EQ(Texel(texels, 255, 255), kWhite);
+    EXPECT_EQ(Texel(texels, 256, 0), kGreen);
+    EXPECT_EQ(Texel(texels, 511, 127), kGreen);
+    EXPECT_EQ(Texel(texels, 256, 128), kBlue);
+    EXPECT_EQ(Texel(texels, 511, 255), kBlue);
+    // Nothing was placed below: no row ran past its rectangle.
+    for (int32_t x : {0, 255, 256, 511}) EXPECT_EQ(Texel(texels, x, 256), 0u) << x;
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PtlPages, EachBlendModeGetsItsOwnPagesOpenedByTheWidestWaiting) {
+    // The wider texture opens the first page although it is second in the list.
+    ParticleTexture* s = Make("s.tga", 64, 64, 0, kRed, kRed);
+    ParticleTexture* w = Make("w.tga", 128, 64, 1, kGreen, kGreen);
+    ParticleTexture* t = Make("t.tga", 64, 32, 0, kBlue, kBlue);
+    ASSERT_TRUE(particle_ManagerBuildPages(&manager));
+    ASSERT_EQ(manager.pages.size(), 2u);
+    EXPECT_EQ(manager.pages[0]->blendMode, 1u);
+    EXPECT_EQ(manager.pages[1]->blendMode, 0u);
+    EXPECT_EQ(w->page, manager.pages[0]);
+    EXPECT_EQ(s->page, manager.pages[1]);
+    EXPECT_EQ(t->page, manager.pages[1]);
+    // Equal widths keep their list order.
+    EXPECT_EQ(At(s), Placed(0, 0));
+    EXPECT_EQ(At(t), Placed(64, 0));
+    EXPECT_NE(manager.pages[0]->texture, manager.pages[1]->texture);
+    EXPECT_EQ(Texel(Texels(manager.pages[1]), 64, 0), kBlue);
+}
+
+TEST_F(PtlPages, TexturesThatFitNoPageOrCannotBeReadAreLeftOut) {
+    ParticleTexture* wide = Make("wide.tga", 600, 8, 0, kRed, kRed);
+    ParticleTexture* tall = Make("tall.tga", 8, 600, 0, kRed, kRed);
+    ParticleTexture* zero = Make("zero.tga", 16, 0, 0, kRed, kRed);
+    ParticleTexture* missing = Add("missing.tga", 0);
+    ParticleTexture* ok = Make("ok.tga", 16, 16, 0, kGreen, kGreen);
+    ASSERT_TRUE(particle_ManagerBuildPages(&manager));
+    ASSERT_EQ(manager.pages.size(), 1u);
+    EXPECT_EQ(ok->page, manager.pages[0]);
+    for (const ParticleTexture* t : {wide, tall, zero, missing}) EXPECT_EQ(t->page, nullptr) << t->name;
+    EXPECT_EQ(wide->width, 600);
+    EXPECT_EQ(missing->width, 0);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_NE(messages[0].find("wide.tga"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[1].find("tall.tga"), std::string::npos) << messages[1];
+    EXPECT_NE(messages[2].find("zero.tga"), std::string::npos) << messages[2];
+}
+
+TEST_F(PtlPages, ABuildReplacesThePagesOfTheLastWithTexturesOfNewNames) {
+    ParticleTexture* a = Make("a.tga", 32, 32, 0, kRed, kRed);
+    ASSERT_TRUE(particle_ManagerBuildPages(&manager));
+    ASSERT_EQ(manager.pages.size(), 1u);
+    GTexture* first = manager.pages[0]->texture;
+    ASSERT_TRUE(GTexture::IsLive(first));
+    WriteTga("a.tga", 32, 32, kBlue, kBlue);
+    ASSERT_TRUE(particle_ManagerBuildPages(&manager));
+    ASSERT_EQ(manager.pages.size(), 1u);
+    EXPECT_FALSE(GTexture::IsLive(first));
+    EXPECT_EQ(a->page, manager.pages[0]);
+    EXPECT_EQ(Texel(Texels(manager.pages[0]), 0, 0), kBlue);
+
+    particle_ManagerReleasePages(&manager);
+    EXPECT_TRUE(manager.pages.empty());
+    EXPECT_EQ(a->page, nullptr);
+}
+
+}  // namespace
