@@ -170,4 +170,22 @@ TEST_F(PtlPages, ABuildReplacesThePagesOfTheLastWithTexturesOfNewNames) {
     EXPECT_EQ(a->page, nullptr);
 }
 
+// A bump page holds normals: flat heights face straight out, (127, 127, 255)
+// with the alpha kept; a colour page keeps its pixels.
+TEST_F(PtlPages, BumpPagesBecomeNormalMapsAndColourPagesKeepTheirPixels) {
+    for (uint32_t mode : {3u, 6u, 0u}) {
+        char name[16];
+        std::snprintf(name, sizeof name, "m%u.tga", mode);
+        Make(name, 16, 16, mode, 0xFF808080u, 0xFF808080u);
+    }
+    ASSERT_TRUE(particle_ManagerBuildPages(&manager));
+    ASSERT_EQ(manager.pages.size(), 3u);
+    for (const ParticlePage* page : manager.pages) {
+        const std::vector<uint32_t> texels = Texels(page);
+        const bool bump = page->blendMode != 0;
+        EXPECT_EQ(Texel(texels, 8, 8), bump ? 0xFF7F7FFFu : 0xFF808080u) << page->blendMode;
+        EXPECT_EQ(Texel(texels, 100, 100), bump ? 0x007F7FFFu : 0u) << page->blendMode;
+    }
+}
+
 }  // namespace
