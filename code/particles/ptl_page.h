@@ -8,7 +8,7 @@
 
 constexpr int32_t kPtlPageSide = 512;
 
-class GTexture;
+struct GTexture;
 class GMaterial;
 struct ParticlePage;
 
