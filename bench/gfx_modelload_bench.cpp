@@ -4,27 +4,21 @@
 // their texture records loaded and their buffers built, against reading
 // the same files' bytes with file_LoadFileEx alone (target at most 3).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "gfx/glib2/ghw.h"
+#include "bench_packed.h"
 #include "gfx/glib2/gtexture.h"
 #include "gfx/model_manager.h"
 #include "gfx/model_textures.h"
 #include "mk3di/model_write.h"
 #include "pffpack/pff_write.h"
-#include "platform/window/plat_window.h"
-#include "bench_packed.h"
 #include "ratio_report.h"
 #include "runtime/file.h"
 #include "runtime/mem.h"
-#include "runtime/pff.h"
-#include "runtime/sys.h"
 
 namespace {
 

@@ -9,26 +9,20 @@
 // already loaded against as many GTexture::FindByName of their keys (target
 // at most 1.5).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "gfx/glib2/ghw.h"
+#include "bench_packed.h"
 #include "gfx/glib2/gtexture.h"
 #include "gfx/texload.h"
 #include "mkdds/dds_write.h"
 #include "pffpack/pff_write.h"
-#include "platform/window/plat_window.h"
-#include "bench_packed.h"
 #include "ratio_report.h"
 #include "runtime/file.h"
 #include "runtime/mem.h"
-#include "runtime/pff.h"
-#include "runtime/sys.h"
 
 namespace {
 
