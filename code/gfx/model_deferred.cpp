@@ -135,7 +135,7 @@ void model_QueueDeferred(const ModelRModel* rmodel, const RenderMatrix* matrix, 
                          const ModelGroup* group, float depth) {
     int32_t& count = model_Words.deferredCount;
     if (count < 0) count = 0;
-    if (count >= kDeferredParts) return;
+    if (count >= kDeferredParts || group == nullptr || group->material == nullptr) return;
     DeferredPart& p = model_Deferred[count];
     p.matrix = *matrix;
     p.binding = binding;
