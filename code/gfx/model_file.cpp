@@ -24,9 +24,32 @@ void gpm_Diag(const char* format, ...) {
 
 bool ModelIn::Read(void* p, int64_t n) {
     if (!Fits(n)) return false;
-    if (n > 0 && file_Read(p, static_cast<uint32_t>(n)) != static_cast<uint32_t>(n)) {
-        left = 0;
-        return false;
+    auto* out = static_cast<uint8_t*>(p);
+    const int64_t held = windowEnd - windowAt;
+    if (n <= held) {
+        if (n > 0) std::memcpy(out, window + windowAt, static_cast<size_t>(n));
+        windowAt += n;
+        left -= n;
+        return true;
+    }
+    if (held > 0) std::memcpy(out, window + windowAt, static_cast<size_t>(held));
+    windowAt = windowEnd = 0;
+    const int64_t rest = n - held;
+    if (rest >= kWindow) {
+        if (file_Read(out + held, static_cast<uint32_t>(rest)) != static_cast<uint32_t>(rest)) {
+            left = 0;
+            return false;
+        }
+    } else {
+        const int64_t ahead = left - held < kWindow ? left - held : kWindow;
+        const uint32_t got = file_Read(window, static_cast<uint32_t>(ahead));
+        if (got < rest) {
+            left = 0;
+            return false;
+        }
+        std::memcpy(out + held, window, static_cast<size_t>(rest));
+        windowAt = rest;
+        windowEnd = got;
     }
     left -= n;
     return true;
@@ -34,9 +57,15 @@ bool ModelIn::Read(void* p, int64_t n) {
 
 bool ModelIn::Skip(int64_t n) {
     if (!Fits(n)) return false;
-    if (n > 0 && file_Seek(static_cast<int32_t>(n), 1) < 0) {
-        left = 0;
-        return false;
+    const int64_t held = windowEnd - windowAt;
+    if (n <= held) {
+        windowAt += n;
+    } else {
+        windowAt = windowEnd = 0;
+        if (file_Seek(static_cast<int32_t>(n - held), 1) < 0) {
+            left = 0;
+            return false;
+        }
     }
     left -= n;
     return true;

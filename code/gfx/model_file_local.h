@@ -7,13 +7,23 @@
 
 #include "gfx/model_file.h"
 
-// The file being read: left is what lies after the current position.
+// The file being read: left is what lies after the current position. Small
+// reads come from a window read ahead of the position, so a file of many
+// short fields costs a few file reads; a read as long as the window goes
+// straight to the file.
 struct ModelIn {
+    explicit ModelIn(int64_t size) : left(size) {}
     int64_t left;
     bool Fits(int64_t n) const { return n >= 0 && n <= left; }
     // False, having read nothing, when n bytes are not there.
     bool Read(void* p, int64_t n);
     bool Skip(int64_t n);
+
+  private:
+    static constexpr int64_t kWindow = 8192;
+    uint8_t window[kWindow];
+    int64_t windowAt = 0;  // next unread byte of the window
+    int64_t windowEnd = 0;
 };
 
 // A named block (aligned to 16, the models' module id) or a plain heap

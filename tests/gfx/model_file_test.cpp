@@ -259,6 +259,31 @@ TEST_F(ModelFile, TextureRecordsKeepTheirFieldsWithNamesTerminated) {
     EXPECT_EQ(t.variant[0], nullptr);
 }
 
+// Hundreds of short records, then a long run: reads that cross the
+// reader's read-ahead at every offset and one that starts inside it.
+TEST_F(ModelFile, ManyShortRecordsAndALongRunReadBackWhole) {
+    std::string text = "kind M\nvertices 300 colour=0xFF112233\n";
+    for (int i = 0; i < 500; ++i)
+        text += "texture " + std::to_string(i) + " t" + std::to_string(i) + ".tga fallback=" +
+                std::to_string(1 + i % 7) + "," + std::to_string(1 + i % 11) + "\n";
+    ModelRecord* r = nullptr;
+    ASSERT_EQ(Read(text, &r), 0);
+    ASSERT_EQ(r->textureRecordCount, 500);
+    for (int i = 0; i < 500; ++i) {
+        const ModelTextureRecord& t = r->textureRecords[i];
+        ASSERT_EQ(t.id, i);
+        ASSERT_EQ(std::string(t.colourName), "t" + std::to_string(i) + ".tga");
+        ASSERT_EQ(t.fallbackWidth, 1 + i % 7);
+        ASSERT_EQ(t.fallbackHeight, 1 + i % 11);
+    }
+    ASSERT_EQ(gpm_VertexCount(&r->header), 300);
+    for (int i = 0; i < 300; ++i) {
+        uint32_t colour = 0;
+        std::memcpy(&colour, r->header.blocks.vertices + i * 44 + 24, 4);
+        ASSERT_EQ(colour, 0xFF112233u) << "vertex " << i;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Control registers
 
