@@ -5,6 +5,7 @@
 
 #include "fakes/fake_log.h"
 #include "sound/audio.h"
+#include "sound/sndtrig.h"
 
 SoundFakeCalls sound_FakeCalls;
 
@@ -53,5 +54,8 @@ void sound_StopAndUnload() { fake_Record("sound_StopAndUnload"); }
 void sound_StopAndUnloadOnExit() { fake_Record("sound_StopAndUnloadOnExit"); }
 void sound_UpdateEmitters(uint32_t frame) { fake_Record("sound_UpdateEmitters(%u)", frame); }
 void sound_TickDelayed() { fake_Record("sound_TickDelayed"); }
-void sound_Play2D(uint32_t entry) { fake_Record("sound_Play2D(%u)", entry); }
+int32_t sound_Play2D(const SoundEntry* entry) {
+    fake_Record("sound_Play2D(%s)", entry ? entry->name : "0");
+    return 0;
+}
 void sound_StopAllClearVoices() { fake_Record("sound_StopAllClearVoices"); }
