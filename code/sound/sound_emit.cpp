@@ -50,7 +50,7 @@ uint32_t weigh(SoundEmitter* e, const SoundLayer* layer, const SoundMember* memb
                   dz = absDiff(e->pos.z, sound_Listener.pos.z);
     if (dx > range || dy > range || dz > range) return 0;
     const double fx = static_cast<double>(dx), fy = static_cast<double>(dy), fz = static_cast<double>(dz);
-    const int64_t d = std::llround(std::sqrt(fx * fx + fy * fy + fz * fz));
+    const int64_t d = static_cast<int64_t>(std::sqrt(fx * fx + fy * fy + fz * fz) + 0.5);
     if (d > range) return 0;
     const int64_t heard = sound_OccludedDistance(d, &e->pos, dcb_Resolve(e->owner));
     const uint32_t v = e->volume >> 8;
@@ -148,7 +148,7 @@ void sound_UpdateEmitters(uint32_t frame) {
         const SoundLayer* layer = e.layer < e.entry->layerCount ? e.entry->layers[e.layer] : nullptr;
         const SoundMember* member = layer && layer->memberCount ? layer->members[0] : nullptr;
         if (!member || !member->data) continue;
-        sndtrig_LoadDataSample(&sound_GameBank, member->data);
+        if (!member->data->loaded) sndtrig_LoadDataSample(&sound_GameBank, member->data);
         const Aud1Sample* sample = member->data->sample;
         if (!sample) continue;
         if (!(e.flags & kEmitterRefreshed)) {
@@ -158,7 +158,7 @@ void sound_UpdateEmitters(uint32_t frame) {
         const uint32_t g = weigh(&e, layer, member);
         e.flags &= static_cast<uint8_t>(~kEmitterRefreshed);
         if (g == 0) continue;
-        kept[count++] = Candidate{&e, g >> 8, g & 255, sample, keyOf(e), 0, 0, false};
+        kept[count++] = Candidate{&e, g >> 8, g & 255, sample, 0, 0, 0, false};
     }
     // The 6 loudest; equal volumes keep their table order.
     const uint32_t voices = count < kSoundEmitterVoices ? count : kSoundEmitterVoices;
@@ -170,6 +170,7 @@ void sound_UpdateEmitters(uint32_t frame) {
     for (uint32_t i = 0; i < voices; ++i) {
         Candidate& c = kept[i];
         const SoundEmitter& e = *c.record;
+        c.key = keyOf(e);
         c.volume = (c.volume * sound_EffectsLevel) >> 8;
         c.effect = (c.effect * sound_EffectsLevel) >> 8;
         c.rate = e.rate ? e.rate : kUnitRate;
