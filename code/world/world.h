@@ -58,6 +58,9 @@ int32_t los_TestEyeLine(DCB* observer, DCB* target, const FixVec* from, const Fi
                         int32_t mode);
 // Distance 0x10000, yaw and pitch 0.
 void camera_Restore();
+// The camera's pose handed to the sound layer as its listener (the camera
+// update's step once per drawn frame).
+void camera_SetListener();
 
 void dcb_DropCarried(DCB* object);
 // The spawn-point objects: their count, and spawn point n (none past the end).
