@@ -144,17 +144,20 @@ void sound_SetListener(int32_t x, int32_t y, int32_t z, BinAngle heading, uint32
     if (now <= 0) return;
     SoundListener& l = sound_Listener;
     const int64_t steps = int64_t{now} - l.lastStep;
-    if (l.stored && steps >= 1) {
+    if (!l.stored || steps < 0) {
+        // The first update of a mission, or a step counter set back (a
+        // saved game): nothing to measure a velocity against.
+        l.velocity = FixVec{0, 0, 0};
+        l.lastStep = now;
+    } else if (steps >= 1) {
         const int64_t v[3] = {(int64_t{x} - l.pos.x) / steps, (int64_t{y} - l.pos.y) / steps,
                               (int64_t{z} - l.pos.z) / steps};
         const bool jump = abs64(v[0]) > kSoundListenerJump || abs64(v[1]) > kSoundListenerJump ||
                           abs64(v[2]) > kSoundListenerJump;
         l.velocity = jump ? FixVec{0, 0, 0}
                           : FixVec{static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2])};
-    } else if (!l.stored) {
-        l.velocity = FixVec{0, 0, 0};
+        l.lastStep = now;
     }
-    if (steps >= 1 || !l.stored) l.lastStep = now;
     l.pos = FixVec{x, y, z};
     l.heading = heading;
     l.word5 = word5;

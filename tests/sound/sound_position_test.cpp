@@ -189,6 +189,8 @@ TEST_F(SoundPosition, TheListenersVelocityIsItsChangeOverTheStepsSinceTheLastUpd
         {5, FixVec{0x30000, 0x40000, -0x8000}, {0, 0, 0}, FixVec{0x30000, 0x40000, -0x8000}},  // a jump in y
         {6, FixVec{0x30000, 0x40000, 0x20000}, {0, 0, 0}, FixVec{0x30000, 0x40000, 0x20000}},  // a jump in z
         {7, FixVec{0x30000 - 105703, 0x40000, 0x20000}, {-105703, 0, 0}, FixVec{0x30000 - 105703, 0x40000, 0x20000}},
+        {3, FixVec{0, 0, 0}, {0, 0, 0}, FixVec{0, 0, 0}},  // the counter set back: no velocity
+        {4, FixVec{0x8000, 0, 0}, {0x8000, 0, 0}, FixVec{0x8000, 0, 0}},  // measured from step 3 again
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.frame);
