@@ -203,6 +203,22 @@ TEST_F(SoundEmitters, OwnersGonePausesAndTheMissionEndRemoveEverything) {
     EXPECT_EQ(records(), 0u);
 }
 
+TEST_F(SoundEmitters, APauseStopsEveryChannelAndTheNextUpdateStartsTheVoicesAgain) {
+    load({game_Entry("e", {game_Layer({game_Member(0)}, 0x6, 100)})});
+    start(0, "e", 50);
+    start(1, "e", 60);
+    sound_UpdateEmitters(1);
+    ASSERT_EQ(loops().size(), 2u);
+    sound_StopAllClearVoices();
+    EXPECT_TRUE(heard().empty());
+    for (const SoundEmitterVoice& v : sound_EmitterVoices) EXPECT_EQ(v.handle, 0u);
+    EXPECT_EQ(records(), 2u);
+    start(0, "e", 50);
+    start(1, "e", 60);
+    sound_UpdateEmitters(2);
+    EXPECT_EQ(loops().size(), 2u);
+}
+
 TEST_F(SoundEmitters, TheVoiceFollowsSightLinesDopplerAzimuthAndTheLevels) {
     load({game_Entry("e", {game_Layer({game_Member(0)}, 0x6, 200)}, 200)});
     DCB player{};
