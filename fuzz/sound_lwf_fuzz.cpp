@@ -3,7 +3,8 @@
 // bytes) and asks for every record's sample; then, as the game bank, plays
 // every entry through the game's sound layer: without position, at a point
 // before and behind the listener, at a distance, and late by its travel
-// time. Afterwards the bank frees to the heap it found.
+// time; and as a looping emitter of two objects, updated as they move.
+// Afterwards the bank frees to the heap it found.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,7 +13,10 @@
 #include "session/session.h"
 #include "sound/mixer.h"
 #include "sound/sndtrig_game.h"
+#include "combat/combat.h"
 #include "sound/sndtrig_local.h"
+#include "sound/sound_emit.h"
+#include "world/world.h"
 
 namespace {
 
@@ -42,12 +46,24 @@ void playInTheWorld(const SoundEntry* e) {
     sound_PlayAtDelayed(e, &behind, nullptr);
 }
 
+void emitInTheWorld(const SoundEntry* e, uint32_t step) {
+    for (int i = 0; i < 2; ++i) {
+        const int32_t reach = static_cast<int32_t>(e->range > 0x7FFF ? 0x7FFF : e->range) << 16;
+        const FixVec pos{reach / (i + 2), -reach / 3, i};
+        const FixVec velocity{0x8000 * i, 0x30000, 0};
+        sound_StartEmitter(&dcb_Items[i], e, &pos, static_cast<uint32_t>(i), 10, 0x10000 + 0x1000 * i, -1,
+                           i ? &velocity : nullptr);
+    }
+    sound_UpdateEmitters(step);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An empty folder of its own: "1FWL" names find no file.
     static const bool ready =
-        (fuzz_InitHeaps(), fuzz_EnterScratchFolder("/tmp/fuzz_sound_lwf_XXXXXX"), audio_SetMixFormat(4), true);
+        (fuzz_InitHeaps(), fuzz_EnterScratchFolder("/tmp/fuzz_sound_lwf_XXXXXX"), audio_SetMixFormat(4), dcb_AllocArrays(),
+         dcb_Items[0].def = dcb_Items[1].def = &itemdef_Table[0], true);
     (void)ready;
     if (size > 0x100000) return 0;
     const FuzzHeapUse before = fuzz_HeapUse(&mem_MainHeap);
@@ -64,11 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz_Check(e->layerCount <= kSoundMaxLayers && e->name[kSoundNameBytes - 1] == 0);
             checkVoices(e, &bank, &params);
             playInTheWorld(e);
+            emitInTheWorld(e, i + 1);
         }
         for (uint32_t t = 0; t < 64; ++t) sound_TickDelayed();
         for (uint32_t i = 0; i < bank.dataCount; ++i) sndtrig_GetSample(bank.data[i].name, &bank);
     }
     // The mixer lets go of the samples before they are freed.
+    sound_ClearEmitters();
     audio_StopAll();
     std::memset(sound_Delayed, 0, sizeof(sound_Delayed));
     sndtrig_FreeBank(&bank);
