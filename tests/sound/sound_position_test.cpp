@@ -332,4 +332,23 @@ TEST_F(SoundPosition, TheMissionLoadResolvesTheNamedSlotsAndHandsTheDialogFileOn
     mission_Name[0] = 0;
 }
 
+// The game folder's kuvgame.lwf, as the build writes it, gives every named
+// sound an entry the game can play.
+TEST_F(SoundPosition, TheGameFoldersBankResolvesEveryNamedSound) {
+    const std::filesystem::path bank = std::filesystem::path(KESTREL_GAME_DIR) / "kuvgame.lwf";
+    ASSERT_TRUE(std::filesystem::exists(bank)) << bank;
+    ScratchFolder scratch("soundgame");
+    std::filesystem::copy_file(bank, "kuvgame.lwf");
+    mission_Name[0] = 0;
+    sound_LoadSoundSets("kuvgame.lwf", "ckuvnew.lwf");
+    ASSERT_EQ(sound_GameBankLoaded, 1);
+    for (const SoundNamedSlot& n : sound_NamedSlots) {
+        SCOPED_TRACE(n.name);
+        ASSERT_NE(sound_Entries[n.slot], nullptr);
+        EXPECT_STRCASEEQ(sound_Entries[n.slot]->name, n.name);
+        audio_StopAll();
+        EXPECT_GE(sound_Play2D(sound_Entries[n.slot]), 1);
+    }
+}
+
 }  // namespace
