@@ -21,6 +21,9 @@ struct GameConfig {
     char hw3d_name[32];
     char hw3d_guid[36];
     int32_t terrain_detail;  // 0..3
+    int32_t SFXLevel;        // 0..255: the effects level
+    int32_t DialogueLevel;   // 0..255
+    int32_t music_volume;    // 0..255
 };
 extern GameConfig gamecfg_Config;
 // Runtime settings from the player's options: nonzero when they ask for the

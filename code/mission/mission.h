@@ -41,6 +41,26 @@ void mission_RunEndEvents();
 // frame was drawn since the last one), and the queue emptied.
 void dlg_StepMission(int32_t drawnSinceStep);
 void dlg_ClearQueue();
+// The dialog manager: the mission's dialog file (definitions and voice
+// banks), the game steps a second it turns sample lengths into, and the two
+// hooks: the volume hook sees a line's play parameters before it plays and
+// may change them (0: the line is not played), the text hook gets a line's
+// text. A named line queued (only while a local player exists); the voice
+// samples of finished lines released; definitions and bank released.
+struct DlgLineParams {
+    uint32_t rate;  // 16.16
+    uint32_t volume;
+    uint32_t effect;
+};
+using DlgVolumeHook = int32_t (*)(DlgLineParams* line);
+using DlgTextHook = void (*)(const char* text);
+void dlg_LoadDefs(const char* fileName);
+void dlg_SetFrameRate(uint32_t stepsPerSecond);
+void dlg_SetVolumeHook(DlgVolumeHook hook);
+void dlg_SetTextHook(DlgTextHook hook);
+int32_t dlg_QueueLine(const char* name);
+void dlg_ReleaseFinishedSounds();
+void dlg_Shutdown();
 // Cinematic events deleted, and the cinematics' image released.
 void cine_ClearEvents();
 void cine_ReleaseImage();

@@ -79,8 +79,10 @@ void sound_StopAndUnloadOnExit();
 // the delayed sounds counted down and those due played.
 void sound_UpdateEmitters(uint32_t frame);
 void sound_TickDelayed();
-// Plays an entry without position when the program has local output.
-void sound_Play2D(uint32_t entry);
+// Plays a bank entry without position at the effects level when the
+// program has local output (null: nothing); the voices started.
+struct SoundEntry;
+int32_t sound_Play2D(const SoundEntry* entry);
 // Stops every channel and forgets the emitter voices (pausing).
 void sound_StopAllClearVoices();
 

@@ -50,8 +50,12 @@ uint32_t sndtrig_DistanceGains(int64_t x, int64_t range, uint32_t a, uint32_t b)
     if (a > 255) a = 255;
     if (b > 255) b = 255;
     const uint64_t ux = x < 0 ? 0 : static_cast<uint64_t>(x);
-    const uint64_t f = 0xFFFF - static_cast<uint64_t>((static_cast<unsigned __int128>(ux) << 16) /
-                                                      static_cast<uint64_t>(range));
+    // x < range here, so the quotient is under 2^16; the wide division only
+    // for distances that would overflow the shift.
+    const uint64_t ur = static_cast<uint64_t>(range);
+    const uint64_t q = ux < (uint64_t{1} << 47) ? (ux << 16) / ur
+                                                : static_cast<uint64_t>((static_cast<unsigned __int128>(ux) << 16) / ur);
+    const uint64_t f = 0xFFFF - q;
     uint64_t volume = (f * f * a) >> 32;
     if (volume > b) volume = b;
     if (volume == 0) return 0;

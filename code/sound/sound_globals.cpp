@@ -3,6 +3,9 @@
 #include "sound/mixer.h"
 #include "sound/output.h"
 #include "sound/sndtrig.h"
+#include "sound/sndtrig_game.h"
+#include "sound/sound_emit.h"
+#include "sound/sound_radio.h"
 
 // Process lifetime.
 std::atomic<int32_t> audio_On{0};
@@ -14,5 +17,8 @@ void sound_Reset() {
     audio_OutputMode = 0;
     audio_ResetOutput();
     sndtrig_Reset();
+    sound_ResetGameLayer();
+    sound_ResetEmitterState();
+    sound_ResetRadio();
     if (sound_ResetMixer != nullptr) sound_ResetMixer();
 }

@@ -1,8 +1,10 @@
 // Until the rest of the world code exists its entry points do the least
 // their callers need: a destroy only frees the slot; no handler takes a
 // player command; there are no spawn points; the camera's target only sets
-// its mode and the camera restore sets what it restores. The class, control
+// its mode and the camera restore sets what it restores; the listener is the
+// camera's position facing its yaw. The class, control
 // and tag handlers of the world's rows do nothing and draw nothing.
+#include "sound/sndtrig_game.h"
 #include "world/world.h"
 
 void pool_InitObjectList() {}
@@ -28,6 +30,10 @@ void camera_Restore() {
     camera_Distance = 0x10000;
     camera_Yaw = 0;
     camera_Pitch = 0;
+}
+
+void camera_SetListener() {
+    sound_SetListener(camera_Position.x, camera_Position.y, camera_Position.z, camera_Yaw, 0);
 }
 
 void dcb_DropCarried(DCB*) {}

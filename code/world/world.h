@@ -51,8 +51,16 @@ extern BinAngle camera_Pitch;
 extern int32_t camera_Distance;
 extern FixVec camera_Position;
 void camera_SetTarget(DCB* object, uint32_t mode);
+// 1 when the line from `from` to `to` is clear, 0 when the terrain or a
+// blocking object is in the way; both points are lowered by heightOffset for
+// the test (-32768 raises them half a unit); mode 0 tests only buildings.
+int32_t los_TestEyeLine(DCB* observer, DCB* target, const FixVec* from, const FixVec* to, int32_t heightOffset,
+                        int32_t mode);
 // Distance 0x10000, yaw and pitch 0.
 void camera_Restore();
+// The camera's pose handed to the sound layer as its listener (the camera
+// update's step once per drawn frame).
+void camera_SetListener();
 
 void dcb_DropCarried(DCB* object);
 // The spawn-point objects: their count, and spawn point n (none past the end).

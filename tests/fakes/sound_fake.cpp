@@ -5,6 +5,8 @@
 
 #include "fakes/fake_log.h"
 #include "sound/audio.h"
+#include "sound/sndtrig.h"
+#include "sound/sndtrig_game.h"
 
 SoundFakeCalls sound_FakeCalls;
 
@@ -53,5 +55,11 @@ void sound_StopAndUnload() { fake_Record("sound_StopAndUnload"); }
 void sound_StopAndUnloadOnExit() { fake_Record("sound_StopAndUnloadOnExit"); }
 void sound_UpdateEmitters(uint32_t frame) { fake_Record("sound_UpdateEmitters(%u)", frame); }
 void sound_TickDelayed() { fake_Record("sound_TickDelayed"); }
-void sound_Play2D(uint32_t entry) { fake_Record("sound_Play2D(%u)", entry); }
+int32_t sound_Play2D(const SoundEntry* entry) {
+    fake_Record("sound_Play2D(%s)", entry ? entry->name : "0");
+    return 0;
+}
+void sound_SetListener(int32_t x, int32_t y, int32_t z, BinAngle heading, uint32_t) {
+    fake_Record("sound_SetListener(%i,%i,%i,%u)", x, y, z, heading);
+}
 void sound_StopAllClearVoices() { fake_Record("sound_StopAllClearVoices"); }

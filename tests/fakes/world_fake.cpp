@@ -75,6 +75,8 @@ void camera_Restore() {
     camera_Pitch = 0;
 }
 
+void camera_SetListener() { fake_Record("camera_SetListener"); }
+
 void dcb_DropCarried(DCB* object) { fake_Record("dcb_DropCarried(%i)", dcb_GetIndex(object)); }
 
 int32_t dcb_GetSpawnPointCount() { return world_Fake.spawnPointCount; }

@@ -29,6 +29,7 @@
 #include "runtime/text.h"
 #include "session/session.h"
 #include "sound/audio.h"
+#include "sound/sndtrig_game.h"
 #include "world/world.h"
 
 namespace {
@@ -226,6 +227,8 @@ int game_Init() {
     pack_Mount();
     if (game_Shell.readFromFolders) file_SetLooseFirst(1);
     gamecfg_Load();
+    // Until the front end copies the sound levels, start-up does.
+    sound_SetLevels(gamecfg_Config.SFXLevel, gamecfg_Config.DialogueLevel);
     game_Shell.configLoaded = 1;
     tables_Load();
     pageFile_Check();

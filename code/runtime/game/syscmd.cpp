@@ -351,7 +351,7 @@ bool commands_Mission(const SystemCommand& c) {
             return true;
         case CMD_EXIT:
             mission_EndStatus = kEndStatusLeaveMission;
-            sound_Play2D(0);
+            sound_Play2D(nullptr);
             return true;
         case CMD_QUIT:
             mission_EndStatus = kEndStatusLeaveGame;
