@@ -3,6 +3,7 @@
 // player command; there are no spawn points; the camera's target only sets
 // its mode and the camera restore sets what it restores. The class, control
 // and tag handlers of the world's rows do nothing and draw nothing.
+#include "world/view.h"
 #include "world/world.h"
 
 void pool_InitObjectList() {}
@@ -117,3 +118,6 @@ FixMatrix* tagcls_BonePartMatrices(ModelRecord*, DCB*) { return nullptr; }
 FixMatrix* tagcls_DoorPartMatrices(ModelRecord*, DCB*) { return nullptr; }
 FixMatrix* tagcls_TreePartMatrices(ModelRecord*, DCB*) { return nullptr; }
 FixMatrix* tagcls_BfstPartMatrices(ModelRecord*, DCB*) { return nullptr; }
+
+// Until the view set-up exists the current view stays as at program start.
+ViewRecord view_Current;

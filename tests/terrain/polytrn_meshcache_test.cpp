@@ -14,6 +14,7 @@
 #include "runtime/errlog.h"
 #include "terrain/polytrn_lod.h"
 #include "terrain/polytrn_meshcache.h"
+#include "terrain_device_fixture.h"
 #include "terrain_fixture.h"
 #include "tool_support.h"
 
@@ -27,21 +28,16 @@ uint32_t cellKey(int32_t level, int32_t column, int32_t line) {
     return polytrn_PackCell(column * size, line * size);
 }
 
-class TerrainMeshCache : public ghwtest::GhwTest {
+class TerrainMeshCache : public TerrainDeviceTest {
 protected:
     void SetUp() override {
-        process_Reset();
-        GhwTest::SetUp();
-        heaps = terrainHeaps();
-        ASSERT_TRUE(heaps->ok);
+        TerrainDeviceTest::SetUp();
         loadHeights("polydata");
     }
     void TearDown() override {
         polytrn_ReleaseLevelMeshes();
         polytrn_FreeMaps();
-        GhwTest::TearDown();
-        process_Reset();
-        heaps.reset();
+        TerrainDeviceTest::TearDown();
     }
     // One of the "polydata" set's files on a device of the profile.
     void Load(const char* file, const gfx8::Profile& profile = gfx8::gfx8_DefaultProfile()) {
@@ -78,7 +74,6 @@ protected:
     static std::vector<uint16_t> Want(const PolyStrip& strip) {
         return std::vector<uint16_t>(strip.indices.begin(), strip.indices.end());
     }
-    std::unique_ptr<GlobalHeaps> heaps;
 };
 
 TEST_F(TerrainMeshCache, SlotsByLevelDetailAndCellSize) {

@@ -11,6 +11,7 @@
 #include "runtime/game/game.h"
 #include "runtime/math_fixed.h"
 #include "session/session.h"
+#include "terrain_device_fixture.h"
 #include "terrain_fixture.h"
 
 using namespace terraintest;
@@ -19,19 +20,11 @@ namespace {
 
 enum DeviceClass { kShaders, kStreamsOnly, kNeither };
 
-class TerrainTexturesOn : public ghwtest::GhwTest {
+class TerrainTexturesOn : public TerrainDeviceTest {
 protected:
     void SetUp() override {
-        process_Reset();
-        GhwTest::SetUp();
-        heaps = terrainHeaps();
-        ASSERT_TRUE(heaps->ok);
+        TerrainDeviceTest::SetUp();
         std::snprintf(mission_Name, sizeof mission_Name, "sample.bms");
-    }
-    void TearDown() override {
-        GhwTest::TearDown();
-        process_Reset();
-        heaps.reset();
     }
     // The next case on a fresh process and layer.
     void Restart() {
@@ -59,7 +52,6 @@ protected:
         EXPECT_EQ(GTexture::ReadPixels(texture, out.data(), 0), 0);
         return out;
     }
-    std::unique_ptr<GlobalHeaps> heaps;
 };
 
 uint32_t flagsOf(const GMaterial* material) { return material ? material->flags : 0xDEAD; }
