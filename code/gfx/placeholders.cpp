@@ -16,3 +16,6 @@ void model_ResetDraws() { s_segmentedDraw = s_skinnedDraw = 1; }
 
 // Until the deferred translucent parts are drawn, a flush only drops them.
 void model_FlushDeferred() { model_Words.deferredCount = 0; }
+
+// Until the segmented draws exist, a group draw draws nothing.
+void model_DrawGroup(const ModelBinding*, const ModelGroup*) {}
