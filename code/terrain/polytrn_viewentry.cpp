@@ -2,7 +2,10 @@
 // view as its row of the entry table says.
 #include <cstring>
 
+#include "gfx/glib2/ghw.h"
+#include "gfx/gsys.h"
 #include "render/render.h"
+#include "terrain/polytrn_maps.h"
 #include "terrain/polytrn_quadtree.h"
 #include "terrain/polytrn_view.h"
 #include "world/view.h"
@@ -20,6 +23,39 @@ TerrainView entry_View(float lodScale, float farDistance, uint32_t nearDetail, u
     TerrainView view;
     polytrn_ViewFromRecord(&view_Current, lodScale, farDistance, nearDetail, kAnyDepth, coarseNear, &view);
     return view;
+}
+
+RenderMatrix entry_ViewMatrix() {
+    RenderMatrix m;
+    std::memcpy(m.m, view_Current.viewMatrix, sizeof m.m);
+    return m;
+}
+
+float entry_Fov() { return static_cast<float>(view_Current.fov) * kFixToFloat; }
+
+// The record's rectangle (inclusive) as a viewport; an empty one as size 0.
+void entry_SetViewport() {
+    const ViewRecord& r = view_Current;
+    const int64_t width = static_cast<int64_t>(r.right) - r.left + 1, height = static_cast<int64_t>(r.bottom) - r.top + 1;
+    gsys_SetViewport(static_cast<uint32_t>(r.left < 0 ? 0 : r.left), static_cast<uint32_t>(r.top < 0 ? 0 : r.top),
+                     static_cast<uint32_t>(width < 0 ? 0 : width), static_cast<uint32_t>(height < 0 ? 0 : height));
+}
+
+// Viewport, camera, the frame's lights and the state flags before a lit draw.
+void entry_BeforeLit(const RenderMatrix* view) {
+    entry_SetViewport();
+    gsys_SetCamera(view, entry_Fov());
+    render_SetupLights();
+    Ghw::SetStateFlags(0);
+}
+
+void entry_ShadowsAfter() {
+    if (polytrn_Quality.shadowQuality > 0) shadow_RenderCasters();
+}
+
+void entry_DrawLit(float lodScale, float farDistance, uint32_t nearDetail, uint32_t coarseNear) {
+    const TerrainView view = entry_View(lodScale, farDistance, nearDetail, coarseNear);
+    polytrn_DrawViewLit(&view);
 }
 
 }  // namespace
@@ -44,6 +80,52 @@ float polytrn_FarFromEnvironment() { return static_cast<float>(env_ViewDistance 
 void polytrn_RenderFromCamera(int32_t boost) {
     const TerrainView view = entry_View(entry_Lod(boost), polytrn_FarFromEnvironment(), 1, 0);
     polytrn_DrawView(&view);
+}
+
+void polytrn_DrawCameraView(int32_t boost) {
+    const RenderMatrix m = entry_ViewMatrix();
+    entry_BeforeLit(&m);
+    entry_DrawLit(entry_Lod(boost), 0.0f, 1, 0);
+    entry_ShadowsAfter();
+}
+
+void polytrn_DrawCineView() {
+    const RenderMatrix m = entry_ViewMatrix();
+    entry_BeforeLit(&m);
+    entry_DrawLit(1.0f, 0.0f, 1, 1);
+    entry_ShadowsAfter();
+}
+
+void polytrn_DrawCineViewEx(float p1, float p2) {
+    const RenderMatrix m = entry_ViewMatrix();
+    entry_SetViewport();
+    gsys_SetCameraEx(&m, entry_Fov(), p1, p2);
+    render_SetupLights();
+    Ghw::SetStateFlags(0);
+    entry_DrawLit(1.0f, 0.0f, 1, 1);
+    entry_ShadowsAfter();
+}
+
+void polytrn_DrawCubeFace() {
+    const RenderMatrix m = entry_ViewMatrix();
+    entry_BeforeLit(&m);
+    entry_DrawLit(kCubeLod, polytrn_FarFromEnvironment(), 0, 0);
+}
+
+void polytrn_SetViewAndDrawSky() {
+    const RenderMatrix m = entry_ViewMatrix();
+    gsys_ResetMaterial();
+    entry_SetViewport();
+    gsys_SetCamera(&m, entry_Fov());
+    sky_DrawDome();
+}
+
+void polytrn_SetViewAndDrawSkyEx(int32_t, float p1, float p2) {
+    const RenderMatrix m = entry_ViewMatrix();
+    gsys_ResetMaterial();
+    entry_SetViewport();
+    gsys_SetCameraEx(&m, entry_Fov(), p1, p2);
+    sky_DrawDome();
 }
 
 void polytrn_PrefetchCameraView() {
