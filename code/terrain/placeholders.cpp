@@ -9,8 +9,11 @@ void polytrn_ResetLightTables() {}
 void polytrn_ClearScorches() {}
 void polytrn_SetupTileAtlas(const char*) {}
 
+void polytrn_ResetTileRecords() {}
 void polytrn_ComposeTileTexture(int32_t, uint32_t, int32_t, int32_t) {}
 int32_t polytrn_SetTileTextureOnStage(int32_t, uint32_t, int32_t, int32_t) { return 0; }
 
+void polytrn_ReleaseFoliage() {}
+void polytrn_CreateAllFoliageBuffers() {}
 void polytrn_UpdateFoliage(int32_t, const uint32_t*, int32_t) {}
 int32_t polytrn_GetFoliageCellMesh(int32_t, uint32_t, LodCellMesh*) { return -1; }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// Every record emptied (after a device reset).
+void polytrn_ResetTileRecords();
 // Makes sure the tile has a composed texture (between Ghw::SaveRenderTarget
 // and Ghw::RestoreRenderTarget).
 void polytrn_ComposeTileTexture(int32_t depth, uint32_t key, int32_t ox, int32_t oz);
