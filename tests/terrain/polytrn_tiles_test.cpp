@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gfx/glib2/ghw_local.h"
+#include "gfx/glib2/gmaterial.h"
 #include "gfx/gsys.h"
 #include "gfx/light.h"
 #include "runtime/math_render.h"
@@ -273,6 +274,45 @@ TEST_F(TerrainTiles, AClipViewCutsBelowTheClipHeightThroughStage1) {
         for (int32_t r = 0; r < 4; ++r)
             for (int32_t col = 0; col < 4; ++col) EXPECT_FLOAT_EQ(m.m[r][col], want[r][col]) << r << " " << col;
     }
+}
+
+// The pass picks the material (a clip view always the clipped colour's);
+// each material here is told apart by the one state its flag sends. An
+// untextured view binds nothing at all.
+TEST_F(TerrainTiles, ATileIsBoundWithItsPassMaterialAndNothingInAnUntexturedView) {
+    using gfx8::rec::Pattern;
+    TerrainTextures& t = polytrn_Textures;
+    t.detailBlend = GMaterial::Create(nullptr, GMAT_NOZWRITE);
+    t.detailSingle = GMaterial::Create(nullptr, GMAT_ALPHATEST);
+    t.detailSecondPass = GMaterial::Create(nullptr, GMAT_NOZTEST);
+    t.clipped = GMaterial::Create(nullptr, GMAT_TWOSIDED);
+    const Pattern marks[4] = {RS(gfx8::RS_ZWRITEENABLE, 0), RS(gfx8::RS_ALPHATESTENABLE, 1), RS(gfx8::RS_ZFUNC, gfx8::CMP_ALWAYS),
+                              RS(gfx8::RS_CULLMODE, gfx8::CULL_NONE)};
+    struct Case {
+        int32_t pass;
+        uint32_t clipMode, untextured;
+        int32_t mark;  // -1: no call at all
+    } cases[] = {{0, 0, 0, 0}, {1, 0, 0, 1}, {2, 0, 0, 2}, {0, 1, 0, 3}, {2, 1, 0, 3}, {1, 0, 1, -1}, {0, 1, 1, -1}};
+    for (const Case& c : cases) {
+        TerrainView v = view;
+        v.clipMode = c.clipMode;
+        v.untextured = c.untextured;
+        polytrn_TakeView(&v);
+        rec.ClearLog();
+        polytrn_BindTileTexture(3, 0x01000080u, 512, 0, c.pass);
+        if (c.mark < 0) {
+            EXPECT_TRUE(Calls().empty()) << c.pass;
+            continue;
+        }
+        for (int32_t k = 0; k < 4; ++k) {
+            if (k == c.mark) {
+                EXPECT_CALLS_IN_ORDER(Calls(), {marks[k]});
+            } else {
+                EXPECT_CALLS_NONE_OF(Calls(), {marks[k]});
+            }
+        }
+    }
+    t.detailBlend = t.detailSingle = t.detailSecondPass = t.clipped = nullptr;
 }
 
 TEST(TerrainFoliageAlpha, FadesFrom28UnitsTo0At68) {
