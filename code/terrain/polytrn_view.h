@@ -63,9 +63,17 @@ void polytrn_TakeView(const TerrainView* view);
 // The sector window round the walk's eye: every sector's quadrant walked.
 void polytrn_WalkWindow(const float viewMatrix[16], uint8_t prefetch, uint8_t boundsOnly);
 
+// A new frame and view angle, the lists cleared and filled, every listed
+// mesh built (or, with none missing, one of the predicted views), the tile
+// textures composed and the near cells' foliage filled.
 void polytrn_PrepareView(const TerrainView* view);
+// With the last view angle: the lists filled by a prefetch walk, one mesh
+// built at most and the prefetched tiles' textures composed.
 void polytrn_PrefetchView(const TerrainView* view);
+// With the last view angle and the lists as they are: the bounds of what
+// the view sees, refined to leaf size.
 void polytrn_MeasureView(const TerrainView* view);
+// The prepare pass, as its callers name it.
 void polytrn_DrawView(const TerrainView* view);
 // Draws a prepared view between the device's lighting on (material colour
 // sources, ambient 0xFFFFFF) and off.
@@ -86,8 +94,6 @@ float polytrn_FoliageAlpha(float distance);
 // three drawing flags 0.
 void polytrn_ViewFromRecord(const ViewRecord* record, float lodScale, float farDistance, uint32_t nearDetail,
                             int32_t maxDepth, uint32_t coarseNear, TerrainView* out);
-// The environment's view distance in whole units.
-float polytrn_FarFromEnvironment();
 
 // The frame's passes over view_Current; boost is 1 while the player looks
 // through a scoped sight.

@@ -19,6 +19,9 @@ constexpr int32_t kAnyDepth = 100;
 
 float entry_Lod(int32_t boost) { return boost ? kBoostLod : 1.0f; }
 
+// The environment's view distance in whole units.
+float entry_Far() { return static_cast<float>(env_ViewDistance >> 16); }
+
 TerrainView entry_View(float lodScale, float farDistance, uint32_t nearDetail, uint32_t coarseNear) {
     TerrainView view;
     polytrn_ViewFromRecord(&view_Current, lodScale, farDistance, nearDetail, kAnyDepth, coarseNear, &view);
@@ -75,10 +78,8 @@ void polytrn_ViewFromRecord(const ViewRecord* record, float lodScale, float farD
     out->coarseNear = coarseNear;
 }
 
-float polytrn_FarFromEnvironment() { return static_cast<float>(env_ViewDistance >> 16); }
-
 void polytrn_RenderFromCamera(int32_t boost) {
-    const TerrainView view = entry_View(entry_Lod(boost), polytrn_FarFromEnvironment(), 1, 0);
+    const TerrainView view = entry_View(entry_Lod(boost), entry_Far(), 1, 0);
     polytrn_DrawView(&view);
 }
 
@@ -109,7 +110,7 @@ void polytrn_DrawCineViewEx(float p1, float p2) {
 void polytrn_DrawCubeFace() {
     const RenderMatrix m = entry_ViewMatrix();
     entry_BeforeLit(&m);
-    entry_DrawLit(kCubeLod, polytrn_FarFromEnvironment(), 0, 0);
+    entry_DrawLit(kCubeLod, entry_Far(), 0, 0);
 }
 
 void polytrn_SetViewAndDrawSky() {
@@ -129,17 +130,17 @@ void polytrn_SetViewAndDrawSkyEx(int32_t, float p1, float p2) {
 }
 
 void polytrn_PrefetchCameraView() {
-    const TerrainView view = entry_View(1.0f, polytrn_FarFromEnvironment(), 1, 0);
+    const TerrainView view = entry_View(1.0f, entry_Far(), 1, 0);
     polytrn_PrefetchView(&view);
 }
 
 void polytrn_PrepareCubeFace() {
-    const TerrainView view = entry_View(kCubeLod, polytrn_FarFromEnvironment(), 0, 0);
+    const TerrainView view = entry_View(kCubeLod, entry_Far(), 0, 0);
     polytrn_DrawView(&view);
 }
 
 void polytrn_UpdateWaterVisibility() {
-    const TerrainView view = entry_View(1.0f, polytrn_FarFromEnvironment(), 1, 0);
+    const TerrainView view = entry_View(1.0f, entry_Far(), 1, 0);
     polytrn_MeasureView(&view);
     const float lowest = polytrn_Tree.lists.boundsMin[1] * 65536.0f;
     polytrn_View.waterVisible = lowest <= static_cast<float>(env_WaterLevel) ? 1 : 0;
