@@ -86,6 +86,19 @@ void wake_DrawPrimitive(int32_t type, const WakeVertex* vertices, int32_t count)
 extern int32_t shadow_Setting;
 uint16_t shadow_AddCaster(DCB* object, int32_t type);
 
+// The environment's current view distance (the terrain's far distance) and
+// the height of the water surface, both 16.16 world units.
+extern int32_t env_ViewDistance;
+extern int32_t env_WaterLevel;
+// The frame's sun and ambient device lights from the environment's colours.
+void render_SetupLights();
+// The sky dome in the sky fog colour, the world fog colour after it.
+void sky_DrawDome();
+// The registered casters' shadows onto the terrain of the current view.
+void shadow_RenderCasters();
+// The water drawing of a pass, when the terrain found water in view.
+void water_DrawPass(int32_t pass);
+
 // Every rendering word back to its value at program start.
 void render_Reset();
 

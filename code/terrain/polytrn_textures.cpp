@@ -26,12 +26,32 @@ constexpr uint32_t kQuadrantFlags = 0x100001;
 constexpr uint32_t kFlatGrey = 0x80;
 constexpr float kDetailFade = 0.03125f;
 
-// Two stages: the texture (or the first of two) by the vertex colour, the
-// second texture by what came before.
-constexpr GMatStage kModulateStage{4, 2, 0, 0, 4, 2, 0, 0, 0};
-constexpr GMatStage kModulateCurrentStage{4, 2, 1, 0, 4, 2, 1, 0, 0};
+// Stage fields: alpha op and its arguments 0, 1, 2, colour op and its
+// arguments 0, 1, 2, the result to TEMP.
+constexpr uint32_t kTexture = gfx8::TA_TEXTURE, kDiffuse = gfx8::TA_DIFFUSE, kCurrent = gfx8::TA_CURRENT;
+constexpr uint32_t kSelect = gfx8::TOP_SELECTARG1;
+// The texture by the vertex colour.
+constexpr GMatStage kModulateStage{gfx8::TOP_MODULATE, 0, kTexture, kDiffuse, gfx8::TOP_MODULATE, 0, kTexture, kDiffuse, 0};
 constexpr GMatPermutation kOverheadList{1, 0, 0, 0, {kModulateStage, {}, {}, {}}, 0};
-constexpr GMatPermutation kDetailList{2, 0, 0, 0, {kModulateStage, kModulateCurrentStage, {}, {}}, 0};
+// The tile texture lit twice over, the detail on it twice over (four times
+// without the colour map's light level in alpha), and with shaders that
+// light level brought in by a third stage.
+constexpr GMatStage kTileStage{kSelect, 0, kTexture, kDiffuse, gfx8::TOP_MODULATE2X, 0, kTexture, kDiffuse, 0};
+constexpr GMatStage kDetailStage2x{kSelect, 0, kCurrent, kDiffuse, gfx8::TOP_MODULATE2X, 0, kTexture, kCurrent, 0};
+constexpr GMatStage kDetailStage4x{kSelect, 0, kCurrent, kDiffuse, gfx8::TOP_MODULATE4X, 0, kTexture, kCurrent, 0};
+constexpr GMatStage kLightLevelStage{kSelect, 0, kCurrent, kDiffuse, gfx8::TOP_MODULATE2X, 0, kCurrent,
+                                     kCurrent | gfx8::TA_ALPHAREPLICATE, 0};
+constexpr GMatPermutation kDetailListShaders{3, 0, 0, 0, {kTileStage, kDetailStage2x, kLightLevelStage, {}}, 0};
+constexpr GMatPermutation kDetailListPlain{2, 0, 0, 0, {kTileStage, kDetailStage4x, {}, {}}, 0};
+// The second pass adds onto what the light passes left.
+constexpr GMatPermutation polytrn_Added(GMatPermutation list) {
+    list.srcBlend = gfx8::BLEND_ONE;
+    list.destBlend = gfx8::BLEND_ONE;
+    list.blendEnable = 1;
+    return list;
+}
+constexpr GMatPermutation kSecondListShaders = polytrn_Added(kDetailListShaders);
+constexpr GMatPermutation kSecondListPlain = polytrn_Added(kDetailListPlain);
 
 GTexture* polytrn_Texture(const char* name, const uint32_t* pixels, int32_t side, uint32_t flags) {
     return GTexture::CreateFromPixels(name, pixels, side, side, 0, flags);
@@ -116,12 +136,16 @@ void polytrn_MakeMaterials() {
     t.clipped = GMaterial::Create2(t.quadrant[0], t.clip, 0x1060660, 0);
     t.untextured = GMaterial::Create(nullptr, 256);
     t.noiseMaterial = GMaterial::Create(t.noise, 1064);
-    t.detailBlend = GMaterial::CreateWithState2(t.temp, t.detail, &kDetailList, 0x1020000);
+    const bool threeStages = shaders && streams;
+    t.detailBlend = GMaterial::CreateWithState2(t.temp, t.detail, threeStages ? &kDetailListShaders : &kDetailListPlain,
+                                                0x1020000);
     if (shaders)
         t.detailSingle = GMaterial::Create(t.temp, 0x1000626);
     else if (streams)
         t.detailSingle = GMaterial::Create2(t.temp, t.detail, 0x1000628, 0);
-    if (shaders || streams) t.detailSecondPass = GMaterial::CreateWithState2(t.temp, t.detail, &kDetailList, 0x1020002);
+    if (streams)
+        t.detailSecondPass = GMaterial::CreateWithState2(t.temp, t.detail,
+                                                         threeStages ? &kSecondListShaders : &kSecondListPlain, 0x1020002);
     t.tempPlain = GMaterial::Create(t.temp, 0x1000626);
     t.depthTintMaterial[0] = GMaterial::Create(t.depthTint, 0x40230);
     t.depthTintMaterial[1] = GMaterial::Create(t.depthTint, 0x40232);

@@ -8,10 +8,17 @@
 #include "terrain/polytrn_meshcache.h"
 #include "terrain/polytrn_quadtree.h"
 #include "terrain/polytrn_surface.h"
+#include "terrain/polytrn_view.h"
 #include "terrain/terrain.h"
 
 // Process lifetime: the shadow-map switch ("/SHADOWMAP").
 int32_t terrain_ShadowMapOn = 0;
+
+// Process lifetime: the view passes' frame counter and last view, and the
+// tiles' colours.
+TerrainViewState polytrn_View;
+TerrainTileColours polytrn_TileColours;
+[[maybe_unused]] static const int32_t kViewAtStart = (polytrn_ResetView(), 0);
 
 // Mission lifetime.
 TerrainReadState polytrn_Read;
@@ -41,6 +48,7 @@ void polytrn_ResetMaps() {
 
 void terrain_Reset() {
     terrain_ShadowMapOn = 0;
+    polytrn_ResetView();
     polytrn_ResetRead();
     polytrn_ResetMaps();
 }

@@ -5,6 +5,7 @@
 // camera's position facing its yaw. The class, control
 // and tag handlers of the world's rows do nothing and draw nothing.
 #include "sound/sndtrig_game.h"
+#include "world/view.h"
 #include "world/world.h"
 
 void pool_InitObjectList() {}
@@ -123,3 +124,6 @@ FixMatrix* tagcls_BonePartMatrices(ModelRecord*, DCB*) { return nullptr; }
 FixMatrix* tagcls_DoorPartMatrices(ModelRecord*, DCB*) { return nullptr; }
 FixMatrix* tagcls_TreePartMatrices(ModelRecord*, DCB*) { return nullptr; }
 FixMatrix* tagcls_BfstPartMatrices(ModelRecord*, DCB*) { return nullptr; }
+
+// Until the view set-up exists the current view stays as at program start.
+ViewRecord view_Current;

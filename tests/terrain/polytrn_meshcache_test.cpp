@@ -12,8 +12,11 @@
 #include "ghw_fixture.h"
 #include "mkterrain/polydata_write.h"
 #include "runtime/errlog.h"
+#include "terrain/polytrn_device.h"
 #include "terrain/polytrn_lod.h"
 #include "terrain/polytrn_meshcache.h"
+#include "terrain/terrain.h"
+#include "terrain_device_fixture.h"
 #include "terrain_fixture.h"
 #include "tool_support.h"
 
@@ -27,21 +30,16 @@ uint32_t cellKey(int32_t level, int32_t column, int32_t line) {
     return polytrn_PackCell(column * size, line * size);
 }
 
-class TerrainMeshCache : public ghwtest::GhwTest {
+class TerrainMeshCache : public TerrainDeviceTest {
 protected:
     void SetUp() override {
-        process_Reset();
-        GhwTest::SetUp();
-        heaps = terrainHeaps();
-        ASSERT_TRUE(heaps->ok);
+        TerrainDeviceTest::SetUp();
         loadHeights("polydata");
     }
     void TearDown() override {
         polytrn_ReleaseLevelMeshes();
         polytrn_FreeMaps();
-        GhwTest::TearDown();
-        process_Reset();
-        heaps.reset();
+        TerrainDeviceTest::TearDown();
     }
     // One of the "polydata" set's files on a device of the profile.
     void Load(const char* file, const gfx8::Profile& profile = gfx8::gfx8_DefaultProfile()) {
@@ -78,7 +76,6 @@ protected:
     static std::vector<uint16_t> Want(const PolyStrip& strip) {
         return std::vector<uint16_t>(strip.indices.begin(), strip.indices.end());
     }
-    std::unique_ptr<GlobalHeaps> heaps;
 };
 
 TEST_F(TerrainMeshCache, SlotsByLevelDetailAndCellSize) {
@@ -339,6 +336,30 @@ TEST_F(TerrainMeshCache, ACellTheDecoderRejectsHasNoMesh) {
         EXPECT_EQ(polytrn_GetLevelCellMesh(1, good, 15, &mesh), 0) << file;
         EXPECT_EQ(polytrn_UpdateLevelMeshes(1, keys, 2, 4), 0) << file;
         Close();
+    }
+}
+
+// The mission end's second release and the device pair round a reset.
+TEST_F(TerrainMeshCache, TheMissionEndAndTheDevicePairReleaseAndMakeTheBuffers) {
+    Load("sample.pd");
+    polytrn_CreateLevelMeshes(0.5f);
+    const uint32_t key = cellKey(2, 1, 1);
+    ASSERT_EQ(polytrn_UpdateLevelMeshes(2, &key, 1, 1), 1);
+    polytrn_OnDeviceLost();
+    for (const LodMeshCache& c : polytrn_Meshes.levels) EXPECT_EQ(c.vertexBuffer, nullptr);
+    ghw_ReleaseDynamicBuffers();
+    ASSERT_EQ(Ghw::Reset(), kGhwOk);
+    ghw_CreateDynamicBuffers();
+    polytrn_OnDeviceRestored();
+    EXPECT_EQ(polytrn_Meshes.levels[2].slotCount, 28);  // the detail kept
+    ASSERT_NE(polytrn_Meshes.levels[2].vertexBuffer, nullptr);
+    LodCellMesh mesh{};
+    EXPECT_EQ(polytrn_GetLevelCellMesh(2, key, 0, &mesh), -1);  // decoded again when asked
+    EXPECT_EQ(polytrn_UpdateLevelMeshes(2, &key, 1, 1), 1);
+    terrain_ReleaseStep2();
+    for (const LodMeshCache& c : polytrn_Meshes.levels) {
+        EXPECT_EQ(c.vertexBuffer, nullptr);
+        EXPECT_EQ(c.indexBuffer, nullptr);
     }
 }
 

@@ -2,6 +2,7 @@
 // the recorder, for the three device classes the capabilities give.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "runtime/game/game.h"
 #include "runtime/math_fixed.h"
 #include "session/session.h"
+#include "terrain_device_fixture.h"
 #include "terrain_fixture.h"
 
 using namespace terraintest;
@@ -19,19 +21,11 @@ namespace {
 
 enum DeviceClass { kShaders, kStreamsOnly, kNeither };
 
-class TerrainTexturesOn : public ghwtest::GhwTest {
+class TerrainTexturesOn : public TerrainDeviceTest {
 protected:
     void SetUp() override {
-        process_Reset();
-        GhwTest::SetUp();
-        heaps = terrainHeaps();
-        ASSERT_TRUE(heaps->ok);
+        TerrainDeviceTest::SetUp();
         std::snprintf(mission_Name, sizeof mission_Name, "sample.bms");
-    }
-    void TearDown() override {
-        GhwTest::TearDown();
-        process_Reset();
-        heaps.reset();
     }
     // The next case on a fresh process and layer.
     void Restart() {
@@ -59,7 +53,6 @@ protected:
         EXPECT_EQ(GTexture::ReadPixels(texture, out.data(), 0), 0);
         return out;
     }
-    std::unique_ptr<GlobalHeaps> heaps;
 };
 
 uint32_t flagsOf(const GMaterial* material) { return material ? material->flags : 0xDEAD; }
@@ -184,6 +177,52 @@ TEST_F(TerrainTexturesOn, AMissingColourMapIsACriticalFileError) {
     const std::string error = game_FormatCriticalError(0);
     EXPECT_NE(error.find("Critical file not found"), std::string::npos) << error;
     EXPECT_NE(error.find("colormap"), std::string::npos) << error;
+}
+
+// The detail materials' stage lists: with shaders a third stage brings in
+// the colour map's light level; the second pass adds one onto the other.
+TEST_F(TerrainTexturesOn, TheDetailMaterialsCarryTheirStageListsByDeviceClass) {
+    using namespace gfx8;
+    const GMatStage tile{TOP_SELECTARG1, 0, TA_TEXTURE, TA_DIFFUSE, TOP_MODULATE2X, 0, TA_TEXTURE, TA_DIFFUSE, 0};
+    const GMatStage detail2x{TOP_SELECTARG1, 0, TA_CURRENT, TA_DIFFUSE, TOP_MODULATE2X, 0, TA_TEXTURE, TA_CURRENT, 0};
+    const GMatStage detail4x{TOP_SELECTARG1, 0, TA_CURRENT, TA_DIFFUSE, TOP_MODULATE4X, 0, TA_TEXTURE, TA_CURRENT, 0};
+    const GMatStage level{TOP_SELECTARG1, 0,          TA_CURRENT, TA_DIFFUSE, TOP_MODULATE2X,
+                          0,              TA_CURRENT, TA_CURRENT | TA_ALPHAREPLICATE, 0};
+    struct Case {
+        DeviceClass kind;
+        uint32_t stages;
+        GMatStage second;
+        bool hasSecondPass;
+    } cases[] = {{kShaders, 3, detail2x, true}, {kStreamsOnly, 2, detail4x, true}, {kNeither, 2, detail4x, false}};
+    auto same = [](const GMatStage& a, const GMatStage& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const Case& c : cases) {
+        Restart();
+        Make(c.kind, "default");
+        const TerrainTextures& t = polytrn_Textures;
+        ASSERT_NE(t.detailBlend, nullptr);
+        const GMatPermutation* blend = t.detailBlend->permutation;
+        ASSERT_NE(blend, nullptr) << c.kind;
+        EXPECT_EQ(blend->count, c.stages) << c.kind;
+        EXPECT_EQ(blend->blendEnable, 0u) << c.kind;
+        EXPECT_TRUE(same(blend->stage[0], tile)) << c.kind;
+        EXPECT_TRUE(same(blend->stage[1], c.second)) << c.kind;
+        if (c.stages == 3) {
+            EXPECT_TRUE(same(blend->stage[2], level));
+            // The overhead map's one stage: the quadrant by the vertex colour.
+            const GMatStage modulate{TOP_MODULATE, 0, TA_TEXTURE, TA_DIFFUSE, TOP_MODULATE, 0, TA_TEXTURE, TA_DIFFUSE, 0};
+            ASSERT_NE(t.overhead[0]->permutation, nullptr);
+            EXPECT_TRUE(same(t.overhead[0]->permutation->stage[0], modulate));
+        }
+        ASSERT_EQ(t.detailSecondPass != nullptr, c.hasSecondPass) << c.kind;
+        if (!c.hasSecondPass) continue;
+        const GMatPermutation* added = t.detailSecondPass->permutation;
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->count, c.stages);
+        EXPECT_EQ(added->blendEnable, 1u);
+        EXPECT_EQ(added->srcBlend, static_cast<uint32_t>(BLEND_ONE));
+        EXPECT_EQ(added->destBlend, static_cast<uint32_t>(BLEND_ONE));
+        EXPECT_TRUE(same(added->stage[1], c.second)) << c.kind;
+    }
 }
 
 }  // namespace
