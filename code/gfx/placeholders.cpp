@@ -1,18 +1,9 @@
-// Until the texture boxes and the model draws exist their entry points do
-// nothing; the model draws' switches only toggle.
+// Until the texture boxes and the deferred model parts exist their entry
+// points do nothing.
 #include "gfx/mission_gfx.h"
 #include "gfx/model_draw.h"
 
 void texbox_ClearAll() {}
-
-// Process lifetime: the model draws' switches.
-static int32_t s_segmentedDraw = 1;
-static int32_t s_skinnedDraw = 1;
-
-int32_t model_ToggleSegmentedDraw() { return s_segmentedDraw ^= 1; }
-int32_t model_ToggleSkinnedDraw() { return s_skinnedDraw ^= 1; }
-
-void model_ResetDraws() { s_segmentedDraw = s_skinnedDraw = 1; }
 
 // Until the deferred translucent parts are drawn, a flush only drops them.
 void model_FlushDeferred() { model_Words.deferredCount = 0; }
