@@ -89,6 +89,7 @@ struct GsysScene {
     GTexture* faceNormal;              // texture kind 5
     GsysDrawCallback callback;
     uint32_t callbackA, callbackB;
+    uint32_t cullWinding;              // the last gsys_SetCullWinding; the mirror pass flips it
 };
 extern GsysScene gsys_Scene;
 
@@ -159,6 +160,16 @@ void gsys_SetFaceColorTexture(GTexture* texture);
 void gsys_SetFaceNormalTexture(GTexture* texture);
 // A null function switches the callback off.
 void gsys_SetDrawCallback(GsysDrawCallback function, uint32_t a, uint32_t b);
+
+// After model drawing: stages 0 and 1 (and 2 and 3 with pixel shaders) to
+// their own coordinates untransformed, the lighting material's sources on
+// the material, ambient light white, lighting on, and a white material lit
+// by the scene ambient.
+void gsys_ResetMaterial();
+// The stage to its own coordinates untransformed; the first word is not read.
+void gsys_ResetStage(uint32_t unused, uint32_t stage);
+// Remembers the winding and hands it to the device layer.
+void gsys_SetCullWinding(uint32_t winding);
 
 // Multiplies what the current target shows by 0x60/0xFF.
 void gsys_DarkenScreen(int32_t width, int32_t height);

@@ -1,19 +1,26 @@
 // What the render layer and the animated values share with the model draws:
-// the draw time stamp, the frame's deferred translucent parts and the
-// per-object projector table.
+// the draw time stamp, the frame's deferred translucent parts, the
+// per-object projector table, the model tint and the vertex-blend modes.
 #pragma once
 
 #include <cstdint>
 
 #include "runtime/math_render.h"
 
+struct ModelBinding;
+struct ModelGroup;
+
 // Process lifetime: the time stamp (ms) the last model draw took, which its
 // animated values read; the number of deferred parts queued this frame; the
-// number of prepared projectors.
+// number of prepared projectors; the model tint (0x00RRGGBB, 0xFFFFFF none);
+// the vertex-blend mode last asked for and the one the device has.
 struct ModelDrawWords {
     uint32_t drawTime;
     int32_t deferredCount;
     int32_t projectorCount;
+    uint32_t tint = 0xFFFFFF;
+    int32_t requestedBlend;
+    int32_t deviceBlend;
 };
 extern ModelDrawWords model_Words;
 void model_ResetWords();
@@ -23,13 +30,15 @@ void model_ResetWords();
 void model_FlushDeferred();
 // Empties the projector table, so later model draws see no projectors.
 void model_ClearProjectors();
+// Draws one kind-1 primitive group from the stream and indices already set
+// (a list or strip from the binding's base index) and advances the frame's
+// draw counters.
+void model_DrawGroup(const ModelBinding* binding, const ModelGroup* group);
 
 // ---- The rigid draw paths: switches, counters, shader constants, mirror
 // planes and projectors ----
 
 struct GMaterial;
-struct ModelBinding;
-struct ModelGroup;
 struct ModelHeader;
 struct ModelMaterial;
 
@@ -52,8 +61,7 @@ void model_TakeDrawTime();
 // draws and counts nothing. The binding's indices must be set already.
 void model_DrawIndexed(const ModelBinding* binding, uint32_t firstIndex, uint32_t count, uint32_t strip,
                        uint32_t span);
-// The same for a primitive group of kind 1.
-void model_DrawGroup(const ModelBinding* binding, const ModelGroup* group);
+// model_DrawGroup (above) is the same for a primitive group of kind 1.
 
 // The constants every shader draw of a model shares: vertex-shader
 // registers 10 to 20 (not 13) and pixel-shader registers 4 and 5, from the
