@@ -46,7 +46,8 @@ enum : uint32_t {
 // and the optional object matrix. Without node records and object the
 // inputs themselves come back; otherwise the shared result array, valid
 // until the next call. A node whose parent index is not below its own is a
-// root: its pivot is carried by its own input matrix. Every node, the
+// root: its pivot stays where the model has it (a plain root with its pivot
+// at the origin draws with its input matrix). Every node, the
 // camera-facing ones too, takes its pivot, input matrix and visibility from
 // the segment its record names.
 const RenderMatrix* model_ComputeNodeMatrices(const ModelRModel* rmodel, const RenderMatrix* inputs,
