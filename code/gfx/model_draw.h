@@ -41,6 +41,7 @@ void model_DrawGroup(const ModelBinding* binding, const ModelGroup* group);
 struct GMaterial;
 struct ModelHeader;
 struct ModelMaterial;
+struct ModelRModel;
 
 // Process lifetime: the segmented-draw and skinned-draw switches (1 on, 0:
 // the draw returns at once); model_ResetDraws puts both back on. They are
@@ -96,3 +97,28 @@ extern ModelProjectorTable model_Projectors;
 // Fills the table from the model's projectors (the first 8 when it has
 // more); an empty table for a null handle or a model without render models.
 void model_PrepareProjectors(const ModelHeader* model, const RenderMatrix* object);
+
+// Draws a rigid render model with the caller's per-segment input matrices
+// (visibility in element 15): its mirror planes, then its projected lights
+// or its plain draw. inputs keep their values afterwards.
+void model_DrawSegmented(const ModelRModel* rmodel, RenderMatrix* inputs);
+// The segment worker: extra is the object matrix of the node matrices
+// (null, or a mirror's reflection); flags bit 0 draws the translucent
+// groups at once instead of queueing them.
+void model_DrawSegments(const ModelRModel* rmodel, const RenderMatrix* inputs, const RenderMatrix* extra,
+                        uint32_t flags);
+// Vertex-shader registers 0 to 7: transpose(world x view x projection) and
+// transpose(world).
+void model_SetSegmentConstants(const RenderMatrix* world);
+
+// Process lifetime: 1 while the mirrored scene is drawn through a mirror's
+// reflection, which every model draw then takes as its object matrix.
+struct ModelMirrorState {
+    int32_t reflecting;
+    RenderMatrix reflection;
+};
+extern ModelMirrorState model_Mirror;
+// The steps of model_DrawSegmented: the mirror planes, and the projected
+// lights over a dimmed base pass.
+void model_DrawMirrors(const ModelRModel* rmodel, RenderMatrix* inputs);
+void model_DrawProjected(const ModelRModel* rmodel, RenderMatrix* inputs);

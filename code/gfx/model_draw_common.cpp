@@ -11,7 +11,10 @@ ModelDrawSwitches model_Switches{1, 1};
 
 int32_t model_ToggleSegmentedDraw() { return model_Switches.segmented ^= 1; }
 int32_t model_ToggleSkinnedDraw() { return model_Switches.skinned ^= 1; }
-void model_ResetDraws() { model_Switches = ModelDrawSwitches{1, 1}; }
+void model_ResetDraws() {
+    model_Switches = ModelDrawSwitches{1, 1};
+    model_Mirror = ModelMirrorState{};
+}
 
 void model_TakeDrawTime() { model_Words.drawTime = sys_GetTickCount(); }
 

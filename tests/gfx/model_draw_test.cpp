@@ -86,6 +86,7 @@ TEST_F(GsysTest, AGroupDrawsItsTrianglesFromTheBindingsBaseAndCountsThem) {
     d->SetStreamSource(0, vb, 44);
     d->SetIndices(ib, 100);
     d->SetVertexShader(0x252);
+    ASSERT_EQ(Ghw::BeginScene(), kGhwOk);
     const ModelBinding binding{vb, ib, 100, 40, 44, 0};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
@@ -106,6 +107,7 @@ TEST_F(GsysTest, AGroupDrawsItsTrianglesFromTheBindingsBaseAndCountsThem) {
                                                    {c.type, 0, c.span + 1, 45, c.primitives})}));
         }
     }
+    Ghw::EndScene();
     d->SetStreamSource(0, nullptr, 0);
     d->SetIndices(nullptr, 0);
     vb->Release();
