@@ -72,6 +72,7 @@ const ModelMaterial* model_FlipFrame(const ModelRModel* rmodel, const ModelMater
 }
 
 int32_t model_ApplyMaterial(const ModelRModel* rmodel, const ModelMaterial* material, int32_t pass) {
+    if (material == nullptr) return -1;
     if (pass > 0) {
         const ModelPassRecord* r = passOf(material, pass);
         if (r == nullptr || (r->deviceMaterial == nullptr && r->envCode == 0)) return -1;

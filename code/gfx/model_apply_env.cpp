@@ -25,7 +25,7 @@ void model_ApplyEnvPass(gfx8::Device* device, const ModelMaterial* material, uin
         for (int i = 0; i < 3; ++i) {
             const int shift = 16 - 8 * i;
             const float c = static_cast<float>(colour >> shift & 0xFF) * gsys_Scene.constants[kSceneSun + i];
-            const uint32_t byte = c <= 0.0f ? 0 : c >= 255.0f ? 255 : static_cast<uint32_t>(c);
+            const uint32_t byte = !(c > 0.0f) ? 0 : c >= 255.0f ? 255 : static_cast<uint32_t>(c);
             lit |= byte << shift;
         }
         colour = lit;

@@ -506,6 +506,7 @@ protected:
         file_ResetHandles();
     }
     void TearDown() override {
+        gpm_ReleaseAllBuffers();  // what a device restore built
         gpm_File.head = nullptr;
         for (auto& r : records) gpm_FreeModelData(r.get());
         records.clear();
