@@ -1,11 +1,14 @@
 // Rigid models drawn through model_DrawSegmented on GL, on the software
-// rasteriser: a projected light lands where its matrix puts it.
+// rasteriser: a projected light lands where its matrix puts it, and the
+// translucent parts of two models blend far to near whatever their order.
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gfx/gsys.h"
+#include "gfx/model_apply.h"
 #include "gfx/mission_gfx.h"
 #include "gfx/model_draw.h"
 #include "gfx/model_manager.h"
@@ -129,6 +132,56 @@ TEST_F(ModelDrawGl, AProjectedLightLandsWhereItsMatrixPutsIt) {
         for (uint32_t y : {20u, 44u})
             EXPECT_GT(Brightness(img.At(c.litX, y)), Brightness(img.At(c.darkX, y)) + 150) << y;
     }
+}
+
+// A translucent square of one colour: blended at half its alpha, no depth
+// written.
+std::string TranslucentSquare(uint32_t colour) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "kind M\nvertices 4 colour=0x%08X\nrmodel\nmaterial source=1,1 blend=2\nsegment\n"
+                  "group material=0 count=12 span=3 translucent\n",
+                  colour);
+    return text;
+}
+
+TEST_F(ModelDrawGl, TranslucentPartsOfTwoModelsBlendFarToNearWhateverTheirDrawOrder) {
+    ModelHandle red = LoadSquare(TranslucentSquare(0xFFFF2020), 3.0f, "red");
+    ModelHandle green = LoadSquare(TranslucentSquare(0xFF20FF20), 3.0f, "green");
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(green, nullptr);
+    for (ModelHandle h : {red, green}) {
+        uint8_t* m = h->blocks.rmodels[0]->materials[0].bytes;
+        m[kMatAlpha] = 128;
+    }
+    gpm_ReloadTextures();
+    SceneLightRecord lights{};
+    lights.sky[0] = lights.sky[1] = lights.sky[2] = 1.0f;
+    lights.ground[0] = lights.ground[1] = lights.ground[2] = 1.0f;
+    gsys_SetSceneLights(&lights);
+    RenderMatrix nearBy, farAway;
+    math_MatTranslate(&nearBy, 0.0f, 0.0f, 3.0f);
+    math_MatTranslate(&farAway, 0.0f, 0.0f, 6.0f);
+    // The red square near, the green one far, in three ways: queued near
+    // first and flushed; drawn at once far first; drawn at once near first.
+    auto frame = [&](bool queued, bool nearFirst) {
+        BeginFrame(0xFF000000);
+        if (!queued) gsys_PushState()->drawImmediately = 1;
+        RenderMatrix a = nearFirst ? nearBy : farAway, b = nearFirst ? farAway : nearBy;
+        model_DrawSegmented((nearFirst ? red : green)->blocks.rmodels[0], &a);
+        model_DrawSegmented((nearFirst ? green : red)->blocks.rmodels[0], &b);
+        if (!queued) gsys_PopState();
+        gsys_FlushDeferred();
+        return EndAndShoot();
+    };
+    const gfx8test::Image flushed = frame(true, true);
+    const gfx8test::Image farFirst = frame(false, false);
+    const gfx8test::Image nearFirst = frame(false, true);
+    const uint32_t centre = flushed.At(kSide / 2, kSide / 2);
+    EXPECT_PIXEL(farFirst, kSide / 2, kSide / 2, centre, 1);
+    EXPECT_GT(gfx8test::ChannelDiff(nearFirst.At(kSide / 2, kSide / 2), centre), 20);
+    // Red over green: more red than green where both are.
+    EXPECT_GT(centre >> 16 & 0xFF, centre >> 8 & 0xFF);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "gfx/gsys.h"
 #include "gfx/light.h"
 #include "gfx/mission_gfx.h"
+#include "gfx/model_deferred.h"
 #include "gfx/model_draw.h"
 #include "gfx/model_manager.h"
 #include "gfx/model_material.h"
@@ -153,6 +154,26 @@ const char* kTranslucent =
     "segment\ngroup material=0 count=6 span=11\n"
     "group material=0 count=3 span=11 translucent\ngroup material=1 count=6 span=11 translucent\n"
     "group material=0 count=9 span=11 translucent\n";
+
+TEST_F(ModelDraw, TranslucentGroupsQueueWithDepthsFallingByAHundredThousandthAGroup) {
+    ModelRModel* rm = Load(kTranslucent);
+    ASSERT_NE(rm, nullptr);
+    std::vector<RenderMatrix> in = Inputs(1);
+    in[0].m[3][2] = 5.0f;  // view depth 15
+    gsys_PushState()->excludeFlags |= 0x40000;
+    gsys_BeginFrame();
+    rec.ClearLog();
+    model_DrawSegmented(rm, in.data());
+    EXPECT_EQ(Draws(), (std::vector<uint32_t>{2}));
+    // The flagged group is left out; the third keeps its place in the list.
+    ASSERT_EQ(model_Words.deferredCount, 2);
+    EXPECT_FLOAT_EQ(model_Deferred[0].depth, 15.0f);
+    EXPECT_FLOAT_EQ(model_Deferred[1].depth, 15.0f - 2 * 0.00001f);
+    EXPECT_EQ(model_Deferred[0].group, &rm->segments[0].items[0].lists[1][0]);
+    EXPECT_EQ(model_Deferred[1].group, &rm->segments[0].items[0].lists[1][2]);
+    EXPECT_EQ(model_Deferred[1].matrix.m[3][2], 5.0f);
+    gsys_PopState();
+}
 
 TEST_F(ModelDraw, TranslucentGroupsDrawAtOnceInPassZeroWhenAskedOrWhenMirrored) {
     ModelRModel* rm = Load(kTranslucent);
