@@ -2,7 +2,7 @@
 // of its capability sets (byte 0 of the input picks it, the rest is the
 // file), on the layer's null executor: the model read, its textures and
 // materials set up, its buffers built, the planes of every occluder cast,
-// and everything released. Whatever the bytes, a load fails or gives a
+// every rigid render model drawn once, and everything released. Whatever the bytes, a load fails or gives a
 // model whose groups keep to their materials and vertices, every binding
 // lies inside its buffer, and once the model is unloaded the heap holds
 // what it held before.
@@ -12,6 +12,8 @@
 #include "fuzz_ghw.h"
 #include "fuzz_support.h"
 #include "gfx/glib2/gtexture.h"
+#include "gfx/gsys.h"
+#include "gfx/model_draw.h"
 #include "gfx/model_buffers.h"
 #include "gfx/model_manager.h"
 #include "runtime/file.h"
@@ -21,6 +23,11 @@ namespace {
 void fuzz_Setup() {
     fuzz_InitHeaps();
     fuzz_OpenGraphicsLayer();
+    gsys_ResetScene(1000);
+    gsys_SetViewport(0, 0, 64, 48);
+    RenderMatrix view;
+    math_MatTranslate(&view, 0.0f, 0.0f, 5.0f);
+    gsys_SetCamera(&view, 90.0f);
 }
 
 // The manager's mission start, then the capability copy the choice gives.
@@ -69,6 +76,19 @@ void fuzz_CheckModel(const ModelRecord& r) {
     }
 }
 
+// Each rigid render model drawn once with every segment visible, its
+// translucent parts flushed.
+void fuzz_DrawModel(const ModelRecord& r) {
+    static RenderMatrix inputs[kModelMaxSegments];
+    for (RenderMatrix& m : inputs) math_MatIdentity(&m);
+    gsys_BeginFrame();
+    for (const ModelRModel* rm : r.header.blocks.rmodels) {
+        if (rm == nullptr || (rm->header[kRModelFlags] & kRModelSkinned) != 0) continue;
+        model_DrawSegmented(rm, inputs);
+    }
+    gsys_FlushDeferred();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -83,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gpm_ReloadTextures();
         gpm_BuildVertexBuffers();
         fuzz_CheckModel(*gpm_RecordOf(h));
+        fuzz_DrawModel(*gpm_RecordOf(h));
         gpm_FreeTextures();
     }
     gpm_UnloadAll();

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "runtime/math_render.h"
+
 struct ModelBinding;
 struct ModelGroup;
 
@@ -32,3 +34,91 @@ void model_ClearProjectors();
 // (a list or strip from the binding's base index) and advances the frame's
 // draw counters.
 void model_DrawGroup(const ModelBinding* binding, const ModelGroup* group);
+
+// ---- The rigid draw paths: switches, counters, shader constants, mirror
+// planes and projectors ----
+
+struct GMaterial;
+struct ModelHeader;
+struct ModelMaterial;
+struct ModelRModel;
+
+// Process lifetime: the segmented-draw and skinned-draw switches (1 on, 0:
+// the draw returns at once); model_ResetDraws puts both back on. They are
+// flipped through model_ToggleSegmentedDraw and model_ToggleSkinnedDraw
+// (gfx/mission_gfx.h).
+struct ModelDrawSwitches {
+    int32_t segmented, skinned;
+};
+extern ModelDrawSwitches model_Switches;
+
+// The draw time stamp taken from the tick count: every animated value of
+// one model draw reads the same time.
+void model_TakeDrawTime();
+
+// One indexed draw of a group's run of indices from the binding: a list
+// (strip 0) of count / 3 triangles or a strip of count - 2, span + 1
+// vertices; the frame's counters raised. A run too short for a triangle
+// draws and counts nothing. The binding's indices must be set already.
+void model_DrawIndexed(const ModelBinding* binding, uint32_t firstIndex, uint32_t count, uint32_t strip,
+                       uint32_t span);
+// model_DrawGroup (above) is the same for a primitive group of kind 1.
+
+// The constants every shader draw of a model shares: vertex-shader
+// registers 10 to 20 (not 13) and pixel-shader registers 4 and 5, from the
+// scene's constants, the sun, the camera and the fog. The fog's two scales
+// are 0 where fog is off (start equal to end, or end 0).
+void model_SetShaderConstants();
+
+// A mirror plane brought into the frame of the caller's first input matrix:
+// its point (with the translation) and its normal (rotation only).
+void model_MirrorPlane(const uint8_t* special, const RenderMatrix* input0, RenderVec* point, RenderVec* normal);
+// The two ramp matrices of the mirror passes for camera-space positions:
+// u = 1 + k x (signed distance from the plane), k 0.5 in t1 and 0.125 in t2.
+void model_MirrorRamps(const RenderVec* point, const RenderVec* normal, RenderMatrix* t1, RenderMatrix* t2);
+
+// The per-object projector table the skinned draws read: at most 8 of the
+// model's first render model's projectors, each with its matrix and its
+// light direction brought into the object's frame. The count is
+// model_Words.projectorCount.
+constexpr int32_t kModelMaxProjectors = 8;
+constexpr uint32_t kProjectorDirection = 32, kProjectorMatrix = 64;
+struct ModelPreparedProjector {
+    uint8_t record[232];
+    ModelMaterial* material;      // its texture channels animate the projection
+    GMaterial* deviceMaterial;    // the draws' override (the record's second)
+    RenderMatrix matrix;          // inverse(object) x the record's matrix
+    RenderVec direction;          // the record's direction in the object's frame
+};
+struct ModelProjectorTable {
+    ModelPreparedProjector entries[kModelMaxProjectors];
+};
+extern ModelProjectorTable model_Projectors;
+// Fills the table from the model's projectors (the first 8 when it has
+// more); an empty table for a null handle or a model without render models.
+void model_PrepareProjectors(const ModelHeader* model, const RenderMatrix* object);
+
+// Draws a rigid render model with the caller's per-segment input matrices
+// (visibility in element 15): its mirror planes, then its projected lights
+// or its plain draw. inputs keep their values afterwards.
+void model_DrawSegmented(const ModelRModel* rmodel, RenderMatrix* inputs);
+// The segment worker: extra is the object matrix of the node matrices
+// (null, or a mirror's reflection); flags bit 0 draws the translucent
+// groups at once instead of queueing them.
+void model_DrawSegments(const ModelRModel* rmodel, const RenderMatrix* inputs, const RenderMatrix* extra,
+                        uint32_t flags);
+// Vertex-shader registers 0 to 7: transpose(world x view x projection) and
+// transpose(world).
+void model_SetSegmentConstants(const RenderMatrix* world);
+
+// Process lifetime: 1 while the mirrored scene is drawn through a mirror's
+// reflection, which every model draw then takes as its object matrix.
+struct ModelMirrorState {
+    int32_t reflecting;
+    RenderMatrix reflection;
+};
+extern ModelMirrorState model_Mirror;
+// The steps of model_DrawSegmented: the mirror planes, and the projected
+// lights over a dimmed base pass.
+void model_DrawMirrors(const ModelRModel* rmodel, RenderMatrix* inputs);
+void model_DrawProjected(const ModelRModel* rmodel, RenderMatrix* inputs);

@@ -4,5 +4,3 @@
 ModelDrawWords model_Words;
 
 void model_ResetWords() { model_Words = ModelDrawWords{}; }
-
-void model_ClearProjectors() { model_Words.projectorCount = 0; }

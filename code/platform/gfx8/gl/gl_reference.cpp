@@ -613,3 +613,170 @@ void GlReferenceSkinned::ReadFront(std::vector<uint32_t>* argb) {
 }
 
 }  // namespace gfx8::gl
+
+namespace gfx8::gl {
+
+namespace {
+
+const char* kRigidVertex =
+    "#version 330 core\n"
+    "layout(location = 0) in vec3 aPosition;\n"
+    "layout(location = 3) in vec3 aNormal;\n"
+    "layout(location = 5) in vec4 aColor;\n"
+    "layout(location = 7) in vec2 aUv;\n"
+    "uniform mat4 uWorld;\n"
+    "uniform mat4 uViewProj;\n"
+    "uniform vec4 uLight[4];  // sky, ground, sun colour, direction towards the sun\n"
+    "out vec4 vColor;\n"
+    "out vec2 vUv;\n"
+    "void main() {\n"
+    "    vec4 w = uWorld * vec4(aPosition, 1.0);\n"
+    "    vec3 n = normalize((uWorld * vec4(aNormal, 0.0)).xyz);\n"
+    "    float up = n.y * 0.5 + 0.5;\n"
+    "    vec3 c = mix(uLight[1].rgb, uLight[0].rgb, up) + uLight[2].rgb * max(dot(n, uLight[3].xyz), 0.0);\n"
+    "    vColor = vec4(clamp(c, 0.0, 1.0) * aColor.bgr, aColor.a);\n"
+    "    vUv = aUv;\n"
+    "    gl_Position = uViewProj * w;\n"
+    "}\n";
+
+const char* kRigidFragment =
+    "#version 330 core\n"
+    "uniform sampler2D uTexture;\n"
+    "in vec4 vColor;\n"
+    "in vec2 vUv;\n"
+    "out vec4 oColor;\n"
+    "void main() { oColor = texture(uTexture, vUv) * vColor; }\n";
+
+}  // namespace
+
+struct GlReferenceRigid::Objects {
+    std::unique_ptr<EglSurfaceless> context;
+    uint32_t width = 0, height = 0;
+    GLuint program = 0, vao = 0, vbo = 0, ibo = 0, depth = 0;
+    GLint world = -1;
+    std::vector<GLuint> textures;
+    GLuint target = 0, targetFbo = 0, front = 0, frontFbo = 0;
+};
+
+std::unique_ptr<GlReferenceRigid> GlReferenceRigid::Create(uint32_t width, uint32_t height,
+                                                           const std::vector<ReferenceRigidVertex>& vertices,
+                                                           const std::vector<uint16_t>& indices,
+                                                           const std::vector<std::vector<uint32_t>>& textures,
+                                                           uint32_t side, const float viewProj[16],
+                                                           const float light[4][4], std::string* error) {
+    for (const std::vector<uint32_t>& t : textures) {
+        if (t.size() != static_cast<size_t>(side) * side) {
+            *error = "a texture whose texels do not match its size";
+            return nullptr;
+        }
+    }
+    const EglCurrent caller;
+    std::unique_ptr<GlReferenceRigid> r(new GlReferenceRigid);
+    r->gl_ = std::make_unique<Objects>();
+    Objects& o = *r->gl_;
+    o.context = EglSurfaceless::Create(error);
+    if (!o.context) return nullptr;
+    o.width = width, o.height = height;
+    o.program = gl_BuildProgram(kRigidVertex, kRigidFragment, "reference rigid");
+    if (!o.program) {
+        *error = "the yardstick's program does not build";
+        return nullptr;
+    }
+    glUseProgram(o.program);
+    o.world = glGetUniformLocation(o.program, "uWorld");
+    // Row-vector matrices go in untransposed: M * p in GLSL is p x M.
+    glUniformMatrix4fv(glGetUniformLocation(o.program, "uViewProj"), 1, GL_FALSE, viewProj);
+    glUniform4fv(glGetUniformLocation(o.program, "uLight"), 4, light[0]);
+    glUniform1i(glGetUniformLocation(o.program, "uTexture"), 0);
+    glGenVertexArrays(1, &o.vao);
+    glBindVertexArray(o.vao);
+    glGenBuffers(1, &o.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, o.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ReferenceRigidVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &o.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(ReferenceRigidVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ReferenceRigidVertex, position)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ReferenceRigidVertex, normal)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(ReferenceRigidVertex, color)));
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ReferenceRigidVertex, t0)));
+    glBindVertexArray(0);
+    for (const std::vector<uint32_t>& t : textures)
+        o.textures.push_back(texture_Make(side, side, t.data(), GL_LINEAR, GL_REPEAT));
+    target_Make(GL_RGB8, width, height, &o.target, &o.targetFbo);
+    glGenRenderbuffers(1, &o.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, o.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
+                          static_cast<GLsizei>(height));
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, o.depth);
+    target_Make(GL_RGB8, width, height, &o.front, &o.frontFbo);
+    return r;
+}
+
+GlReferenceRigid::~GlReferenceRigid() {
+    Objects& o = *gl_;
+    if (!o.context) return;
+    const EglCurrent caller;
+    o.context->MakeCurrent();
+    glDeleteProgram(o.program);
+    glDeleteVertexArrays(1, &o.vao);
+    glDeleteBuffers(1, &o.vbo);
+    glDeleteBuffers(1, &o.ibo);
+    glDeleteRenderbuffers(1, &o.depth);
+    glDeleteTextures(static_cast<GLsizei>(o.textures.size()), o.textures.data());
+    glDeleteFramebuffers(1, &o.targetFbo);
+    glDeleteFramebuffers(1, &o.frontFbo);
+    glDeleteTextures(1, &o.target);
+    glDeleteTextures(1, &o.front);
+    o.context.reset();
+}
+
+void GlReferenceRigid::DrawFrame(const ReferenceRigidDraw* draws, uint32_t count, const float* worlds,
+                                 uint32_t clearColor) {
+    Objects& o = *gl_;
+    const EglCurrent caller;
+    o.context->MakeCurrent();
+    frame_Begin(o.targetFbo, o.width, o.height, clearColor);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glUseProgram(o.program);
+    glBindVertexArray(o.vao);
+    glActiveTexture(GL_TEXTURE0);
+    uint32_t bound = UINT32_MAX;
+    for (uint32_t i = 0; i < count; ++i) {
+        const ReferenceRigidDraw& d = draws[i];
+        if (d.texture != bound && d.texture < o.textures.size()) {
+            glBindTexture(GL_TEXTURE_2D, o.textures[d.texture]);
+            bound = d.texture;
+        }
+        glUniformMatrix4fv(o.world, 1, GL_FALSE, worlds + static_cast<size_t>(d.world) * 16);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 2));
+    }
+    glBindVertexArray(0);
+    glDisable(GL_DEPTH_TEST);
+    frame_End(o.targetFbo, o.frontFbo, o.width, o.height);
+}
+
+void GlReferenceRigid::ReadFront(std::vector<uint32_t>* argb) {
+    const Objects& o = *gl_;
+    const EglCurrent caller;
+    o.context->MakeCurrent();
+    front_Read(o.frontFbo, o.width, o.height, argb);
+}
+
+}  // namespace gfx8::gl

@@ -15,6 +15,9 @@
 //     skinned on four of 16 bones named by a colour's bytes and lit by a
 //     hemisphere and the sun, as the skinned model shaders do it, written
 //     as a GLSL program by hand.
+//   GlReferenceRigid: the rigid models' yardstick. One indexed mesh drawn
+//     in runs, each with its world matrix and one of a few textures, lit by
+//     a hemisphere and the sun per vertex, depth tested.
 #pragma once
 
 #include <cstdint>
@@ -177,6 +180,50 @@ public:
 
 private:
     GlReferenceSkinned() = default;
+    struct Objects;
+    std::unique_ptr<Objects> gl_;
+};
+
+// The rigid model vertex (44 bytes): position, normal, colour, two
+// coordinate sets.
+struct ReferenceRigidVertex {
+    float position[3], normal[3];
+    uint32_t color;
+    float t0[2], t1[2];
+};
+
+// `count` indices from `first` as a triangle list, with texture `texture`
+// and the world matrix `world` (row vectors, translation in the fourth
+// row) of the frame's matrices.
+struct ReferenceRigidDraw {
+    uint32_t texture, world;
+    uint32_t first, count;
+};
+
+class GlReferenceRigid {
+public:
+    // A width x height target with depth, the mesh and the textures (side
+    // x side texels, 0xAARRGGBB, repeated) on a context of its own, as
+    // GlReference2D keeps them. viewProj: view x projection, row vectors;
+    // light: sky, ground and sun colours and the direction towards the sun.
+    // Null with the reason in *error.
+    static std::unique_ptr<GlReferenceRigid> Create(uint32_t width, uint32_t height,
+                                                    const std::vector<ReferenceRigidVertex>& vertices,
+                                                    const std::vector<uint16_t>& indices,
+                                                    const std::vector<std::vector<uint32_t>>& textures,
+                                                    uint32_t side, const float viewProj[16],
+                                                    const float light[4][4], std::string* error);
+    ~GlReferenceRigid();
+    GlReferenceRigid(const GlReferenceRigid&) = delete;
+    GlReferenceRigid& operator=(const GlReferenceRigid&) = delete;
+
+    // The draws in order, a texture bound only when it changes; worlds
+    // holds 16 floats per matrix. Waits for GL.
+    void DrawFrame(const ReferenceRigidDraw* draws, uint32_t count, const float* worlds, uint32_t clearColor);
+    void ReadFront(std::vector<uint32_t>* argb);
+
+private:
+    GlReferenceRigid() = default;
     struct Objects;
     std::unique_ptr<Objects> gl_;
 };

@@ -1,0 +1,187 @@
+// Rigid models drawn through model_DrawSegmented on GL, on the software
+// rasteriser: a projected light lands where its matrix puts it, and the
+// translucent parts of two models blend far to near whatever their order.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/gsys.h"
+#include "gfx/model_apply.h"
+#include "gfx/mission_gfx.h"
+#include "gfx/model_draw.h"
+#include "gfx/model_manager.h"
+#include "gsys_fixture.h"
+#include "model_fixture.h"
+#include "platform/gfx8/gl/gl_host.h"
+#include "testkit/gfx8test.h"
+#include "testkit/heaps.h"
+#include "testkit/tga.h"
+
+namespace {
+
+constexpr uint32_t kSide = 64;
+
+class ModelDrawGl : public gsystest::GsysTest {
+protected:
+    void SetUp() override {
+        GsysTest::SetUp();
+        gfx8::gl::gl_InstallHost();
+        gfx8::gfx8_SetExecutor(nullptr);  // the host chooses
+        heaps = std::make_unique<GlobalHeaps>(0x800000, 0x10000, 0x40000);
+        ASSERT_TRUE(heaps->ok);
+        modeltest::resetModelWords();
+        model_ResetDraws();
+        ASSERT_EQ(Ghw::Init(), kGhwOk);
+        ASSERT_EQ(Ghw::CreateDevice(nullptr, window, 0, kSide, kSide, 1, 1, 32, 0), kGhwOk);
+        gsys_ResetScene(1000);
+        gpm_Init(0);
+    }
+    void TearDown() override {
+        gpm_UnloadAll();
+        modeltest::resetModelWords();
+        Ghw::Shutdown();
+        Ghw::ReleaseD3D();
+        GsysTest::TearDown();
+        heaps.reset();
+    }
+    // The model written and loaded; its vertices become a square of side
+    // 2 x half in the plane z = 0 facing the camera (-z), corners in the
+    // order (-,-), (+,-), (-,+), (+,+); its first group (of 12 indices) its
+    // two triangles in both windings.
+    ModelHandle LoadSquare(const std::string& description, float half, const char* name = "sq") {
+        modeltest::writeFile(std::string(name) + ".3DI", modeltest::modelBytes(description));
+        ModelHandle h = gpm_LoadModel(name, nullptr);
+        EXPECT_NE(h, nullptr);
+        if (h == nullptr) return nullptr;
+        for (int i = 0; i < 4; ++i) {
+            const float p[6] = {i % 2 ? half : -half, i / 2 ? half : -half, 0.0f, 0.0f, 0.0f, -1.0f};
+            std::memcpy(h->blocks.vertices + i * 44, p, sizeof p);
+        }
+        static const uint16_t kSquare[12] = {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1};
+        std::memcpy(h->blocks.rmodels[0]->groups[0].indices, kSquare, sizeof kSquare);
+        gpm_ReloadTextures();
+        EXPECT_EQ(gpm_BuildVertexBuffers(), 0);
+        return h;
+    }
+    // The camera at the origin looking along +z, lights off but the
+    // ambient, and a frame begun.
+    void BeginFrame(uint32_t clear) {
+        gsys_SetViewport(0, 0, kSide, kSide);
+        RenderMatrix view;
+        math_MatIdentity(&view);
+        gsys_SetCamera(&view, 90.0f);
+        Ghw::SetClearColor(clear);
+        Ghw::Clear(nullptr, 3);
+        ASSERT_EQ(Ghw::BeginScene(), kGhwOk);
+        gsys_BeginFrame();
+    }
+    gfx8test::Image EndAndShoot() {
+        Ghw::EndScene();
+        gfx8test::Image img;
+        img.width = img.height = kSide;
+        img.argb.assign(kSide * kSide, 0);
+        EXPECT_EQ(Ghw::TakeSnapshot(nullptr, img.argb.data(), kSide * kSide, 1), kGhwOk);
+        for (uint32_t& p : img.argb) p |= 0xFF000000u;
+        return img;
+    }
+    std::unique_ptr<GlobalHeaps> heaps;
+};
+
+int Brightness(uint32_t argb) { return static_cast<int>((argb >> 16 & 0xFF) + (argb >> 8 & 0xFF) + (argb & 0xFF)); }
+
+TEST_F(ModelDrawGl, AProjectedLightLandsWhereItsMatrixPutsIt) {
+    // The projected picture: white in its left half, black in its right.
+    gfx8test::Image spot;
+    spot.width = spot.height = 8;
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) spot.argb.push_back(x < 4 ? 0xFFFFFFFFu : 0xFF000000u);
+    ASSERT_TRUE(gfx8test::tga_Write("spot.tga", spot));
+    ModelHandle h = LoadSquare(
+        "kind M\nvertices 4 colour=0xFF808080\ntexture 1 - second=spot.tga flags=0x8\nrmodel\nmaterial\n"
+        "material textures=1 source=2,1\nsegment\ngroup material=0 count=12 span=3\nprojector material=1\n",
+        3.0f);
+    ASSERT_NE(h, nullptr);
+    ModelRModel* rm = h->blocks.rmodels[0];
+    ASSERT_NE(rm->projectors[0].texture, nullptr);
+    const float dir[3] = {0.0f, 0.0f, 1.0f};
+    std::memcpy(rm->projectors[0].bytes + kProjectorDirection, dir, sizeof dir);
+    // The square's x from -3 to 3 (the whole screen) onto the picture's u
+    // from 0 to 1: the left half lit; shifted by a quarter (the picture
+    // repeats), the lit stripe is the middle half.
+    const struct {
+        float uOffset;
+        uint32_t litX, darkX;
+    } cases[] = {{0.5f, 20, 44}, {0.25f, 32, 8}, {0.25f, 32, 56}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uOffset);
+        RenderMatrix m{};
+        m.m[0][0] = 1.0f / 6.0f;
+        m.m[1][1] = -1.0f / 6.0f;
+        m.m[2][2] = 1.0f;
+        m.m[3][0] = c.uOffset;
+        m.m[3][1] = 0.5f;
+        m.m[3][3] = 1.0f;
+        std::memcpy(rm->projectors[0].bytes + kProjectorMatrix, &m, sizeof m);
+        BeginFrame(0xFF000000);
+        RenderMatrix input;
+        math_MatTranslate(&input, 0.0f, 0.0f, 3.0f);
+        model_DrawSegmented(rm, &input);
+        const gfx8test::Image img = EndAndShoot();
+        for (uint32_t y : {20u, 44u})
+            EXPECT_GT(Brightness(img.At(c.litX, y)), Brightness(img.At(c.darkX, y)) + 150) << y;
+    }
+}
+
+// A translucent square of one colour: blended at half its alpha, no depth
+// written.
+std::string TranslucentSquare(uint32_t colour) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "kind M\nvertices 4 colour=0x%08X\nrmodel\nmaterial source=1,1 blend=2\nsegment\n"
+                  "group material=0 count=12 span=3 translucent\n",
+                  colour);
+    return text;
+}
+
+TEST_F(ModelDrawGl, TranslucentPartsOfTwoModelsBlendFarToNearWhateverTheirDrawOrder) {
+    ModelHandle red = LoadSquare(TranslucentSquare(0xFFFF2020), 3.0f, "red");
+    ModelHandle green = LoadSquare(TranslucentSquare(0xFF20FF20), 3.0f, "green");
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(green, nullptr);
+    for (ModelHandle h : {red, green}) {
+        uint8_t* m = h->blocks.rmodels[0]->materials[0].bytes;
+        m[kMatAlpha] = 128;
+    }
+    gpm_ReloadTextures();
+    SceneLightRecord lights{};
+    lights.sky[0] = lights.sky[1] = lights.sky[2] = 1.0f;
+    lights.ground[0] = lights.ground[1] = lights.ground[2] = 1.0f;
+    gsys_SetSceneLights(&lights);
+    RenderMatrix nearBy, farAway;
+    math_MatTranslate(&nearBy, 0.0f, 0.0f, 3.0f);
+    math_MatTranslate(&farAway, 0.0f, 0.0f, 6.0f);
+    // The red square near, the green one far, in three ways: queued near
+    // first and flushed; drawn at once far first; drawn at once near first.
+    auto frame = [&](bool queued, bool nearFirst) {
+        BeginFrame(0xFF000000);
+        if (!queued) gsys_PushState()->drawImmediately = 1;
+        RenderMatrix a = nearFirst ? nearBy : farAway, b = nearFirst ? farAway : nearBy;
+        model_DrawSegmented((nearFirst ? red : green)->blocks.rmodels[0], &a);
+        model_DrawSegmented((nearFirst ? green : red)->blocks.rmodels[0], &b);
+        if (!queued) gsys_PopState();
+        gsys_FlushDeferred();
+        return EndAndShoot();
+    };
+    const gfx8test::Image flushed = frame(true, true);
+    const gfx8test::Image farFirst = frame(false, false);
+    const gfx8test::Image nearFirst = frame(false, true);
+    const uint32_t centre = flushed.At(kSide / 2, kSide / 2);
+    EXPECT_PIXEL(farFirst, kSide / 2, kSide / 2, centre, 1);
+    EXPECT_GT(gfx8test::ChannelDiff(nearFirst.At(kSide / 2, kSide / 2), centre), 20);
+    // Red over green: more red than green where both are.
+    EXPECT_GT(centre >> 16 & 0xFF, centre >> 8 & 0xFF);
+}
+
+}  // namespace
