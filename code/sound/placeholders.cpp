@@ -1,8 +1,6 @@
-// Silent music and game sound until they exist.
+// Silent game sound until it exists.
 #include "sound/audio.h"
 
-void music_Update() {}
-void music_Close() {}
 void sound_ResetEmitterVolume() {}
 void sound_ClearEmitters() {}
 void sound_StopAndUnload() {}
