@@ -2,7 +2,9 @@
 // slots, the banks that open and those that fail, segment selection and
 // skipping, the level ramp on a virtual clock, and every fault of a bank's
 // blocks (short reads, counts past a block, gain shifts).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -195,6 +197,26 @@ TEST_F(MusicStream, ReadsThatEndEarlyEndTheirSegment) {
         EXPECT_EQ(lengths, c.lengths);
         EXPECT_LE(music_Stream.bytesLeft, 0);
     }
+}
+
+TEST_F(MusicStream, AReadThatFailsIsTriedAgainAtTheSamePlace) {
+    ASSERT_EQ(openForm("tones"), 1);
+    music_PlaySegment(1);
+    const uint64_t pos = music_Stream.filePos;
+    const int64_t left = music_Stream.bytesLeft;
+    // Reads of a folder fail.
+    const int bank = music_Stream.fd;
+    music_Stream.fd = open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(music_Stream.fd, 0);
+    EXPECT_EQ(music_StreamStep(), 0);
+    EXPECT_EQ(mixer.channels[1].sample, mixer_SilentSample);
+    EXPECT_EQ(music_Stream.filePos, pos);
+    EXPECT_EQ(music_Stream.bytesLeft, left);
+    close(music_Stream.fd);
+    music_Stream.fd = bank;
+    const std::vector<MixQueueEntry> right = streamSegment(2);
+    ASSERT_EQ(right.size(), 3u);
+    EXPECT_EQ(music_Samples16(right[2].sample)[0], decoded[1].first[2 * 4068]);
 }
 
 TEST_F(MusicStream, ASegmentShorterThanABlockTakesItsLevelStepInOneBlock) {
