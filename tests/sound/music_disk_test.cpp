@@ -37,7 +37,7 @@ void musicdisk_GameMain(int, char**) {
     s_opened = music_Open("tones.SBF", "tones.BIN", "kuvmusic") != 0;
     // 19,000 frames (0.86 s), the ring's 200 ms and the mix's 64 frames, and a margin.
     const uint32_t start = sys_GetTickCount();
-    while (sys_GetTickCount() - start < 1600) {
+    while (sys_GetTickCount() - start < 2200) {
         sys_PumpMessages();
         music_Update();
         plat_Sleep(5);
