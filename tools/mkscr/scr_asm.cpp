@@ -276,7 +276,7 @@ std::string scrasm_Assemble(const std::string& text, std::vector<uint8_t>* out) 
         uint32_t pos = code;
         std::vector<uint32_t> positions;
         for (Instr& in : r.code) {
-            uint32_t size;
+            uint32_t size = 0;
             if (std::string e = sizeOf(in, &size); !e.empty()) return e;
             in.pos = pos;
             positions.push_back(pos);
