@@ -12,6 +12,7 @@
 #include "sound/audio.h"
 #include "sound/output.h"
 #include "sound/music_local.h"
+#include "sound/music_script.h"
 
 namespace {
 // A bank of no segment.
@@ -27,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (length > size - 2) return 0;
     const FuzzHeapUse before = fuzz_HeapUse(&mem_MainHeap);
     fuzz_WriteFile("fuzz.BIN", data + 2, length);
+    music_ResetRandom();  // each input draws the same numbers
+
     if (music_Open("empty.SBF", "fuzz.BIN", "kuvmusic")) {
         const uint8_t* a = data + 2 + length;
         const uint8_t* end = data + size;
