@@ -1,12 +1,14 @@
 // Until the front end exists, "MainMenu" is an empty screen that runs in the
 // runner's fixed ticks, cleared every pass, until Escape is pressed, the
-// window is closed or another state is asked for.
+// window is closed or another state is asked for, with the menu music
+// playing at the configured volume (none at 0).
 #include <cstdio>
 
 #include "frontend/frontend.h"
 #include "gfx/glib2/ghw.h"
 #include "runtime/key_state.h"
 #include "runtime/sys.h"
+#include "sound/music.h"
 
 namespace {
 
@@ -19,6 +21,12 @@ MainMenuCounts s_counts;
 void mainmenu_Enter() {
     s_counts = MainMenuCounts{};
     fe_MenusActive = 1;
+    const int32_t configured = gamecfg_Config.music_volume;
+    const int32_t volume = configured < 0 ? 0 : configured > 255 ? 255 : configured;
+    if (volume > 0 && music_Open("menumus.SBF", "menumus.BIN", "kuvmusic") != 0) {
+        music_SetVolume(volume);
+        fe_MenuMusicPlaying = 1;
+    }
     std::printf("MainMenu: running in 4 ms ticks; Escape or closing the window leaves\n");
     std::fflush(stdout);
 }
@@ -50,6 +58,8 @@ void mainmenu_Draw() {
 
 void mainmenu_Exit() {
     fe_MenusActive = 0;
+    if (fe_MenuMusicPlaying != 0) music_Close();
+    fe_MenuMusicPlaying = 0;
     std::printf("MainMenu: left after %u steps and %u ticks\n", s_counts.steps, s_counts.ticks);
     std::fflush(stdout);
 }

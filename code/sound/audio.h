@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "sound/music.h"
+
 // Set by audio_Init, cleared by audio_Shutdown; read by the timer thread.
 extern std::atomic<int32_t> audio_On;
 
@@ -58,7 +60,6 @@ void audio_SetMusicVolume(uint32_t volume);
 Aud1Sample* audio_LoadSound(void* image, const char* name);
 Aud1Sample* audio_RegisterSound(void* image, const char* name);
 Aud1Sample* audio_LoadWav(const char* fileName);
-void music_Close();
 // The emitter volume scale to 255 (start-up).
 void sound_ResetEmitterVolume();
 // Runs on the timer thread: refills the output stream from the mixer unless
@@ -66,7 +67,6 @@ void sound_ResetEmitterVolume();
 void audio_DSoundTimerFill();
 void audio_RestoreOutput();
 void audio_SuspendOutput();
-void music_Update();
 
 // A mission's sounds: the emitter voices stopped and their table cleared;
 // dialog and every sound stopped, the emitters cleared and both sound-set

@@ -126,6 +126,17 @@ void mixer_StartSample(MixChannel& ch, const Aud1Sample* sample, const MixParams
     ch.dataEnd = data + uint64_t{sample->length} * (sample->is16Bit ? 2 : 1);
 }
 
+int32_t mixer_QueueLocked(MixChannel& ch, const Aud1Sample* sample, const MixParams& params) {
+    if (ch.sample == mixer_SilentSample) {
+        mixer_StartOneShot(ch, sample, params);
+        return 1;
+    }
+    if (((ch.queueWrite - ch.queueRead) & (kMixQueueSlots - 1)) >= kMixQueueSlots - 1) return 0;
+    ch.queue[ch.queueWrite] = MixQueueEntry{sample, params};
+    ch.queueWrite = (ch.queueWrite + 1) & (kMixQueueSlots - 1);
+    return 1;
+}
+
 void mixer_ResetGlobals() {
     std::lock_guard<std::mutex> hold(mixer.lock);
     mixer.enabled.store(0);
@@ -133,6 +144,7 @@ void mixer_ResetGlobals() {
     mixer.bytesPerFrame = 4;
     mixer.pan = pan_TableS;
     mixer.streamVolume = 0;
+    mixer.streamPair = 0;
     mixer_ClearRunning();
     std::memset(mixer.reverbRing, 0, sizeof mixer.reverbRing);
     reverb_SetDefaults(mixer.presets);
@@ -208,16 +220,7 @@ int32_t audio_QueueOnChannel(uint32_t channel, const Aud1Sample* sample, uint8_t
     if (sample == nullptr) return 0;
     mixer_CheckStart(channel, sample);
     std::lock_guard<std::mutex> hold(mixer.lock);
-    MixChannel& ch = mixer.channels[channel];
-    const MixParams params = mixer_Params(azimuth, volume, effect, rate);
-    if (ch.sample == mixer_SilentSample) {
-        mixer_StartOneShot(ch, sample, params);
-        return 1;
-    }
-    if (((ch.queueWrite - ch.queueRead) & (kMixQueueSlots - 1)) >= kMixQueueSlots - 1) return 0;
-    ch.queue[ch.queueWrite] = MixQueueEntry{sample, params};
-    ch.queueWrite = (ch.queueWrite + 1) & (kMixQueueSlots - 1);
-    return 1;
+    return mixer_QueueLocked(mixer.channels[channel], sample, mixer_Params(azimuth, volume, effect, rate));
 }
 
 void mixer_StopAll() {

@@ -48,6 +48,14 @@ int32_t audio_QueueOnChannel(uint32_t channel, const Aud1Sample* sample, uint8_t
 // the blocks waiting on channel 1.
 void audio_StopMusicChannels();
 void audio_SetStreamVolume(uint8_t volume);
+// One block of stereo music into the next pair of stream slots, queued on
+// channels 1 and 2 at the stream volume. IMA ADPCM: four stereo 1024-byte
+// blocks, frames 1..4068 decoded (else nothing), the file's first channel
+// on channel 2, the right. 8-bit: bytes / 2 interleaved unsigned frames,
+// 4..2048 of them (else nothing), the first channel on channel 1, the left,
+// each with its gain shift (over 15 counts 15).
+void audio_QueueStreamAdpcm(const uint8_t* block, uint32_t frames);
+void audio_QueueStream8(const uint8_t* data, uint32_t bytes, uint8_t firstShift, uint8_t secondShift);
 uint8_t audio_StreamVolume();
 uint32_t audio_StreamQueueDepth();
 // The reverb preset the next mix calls use (not checked here).

@@ -64,6 +64,7 @@ struct MixerState {
     uint32_t bytesPerFrame = 4;
     const PanEntry* pan = nullptr;
     uint8_t streamVolume = 0;
+    uint32_t streamPair = 0;  // the stream slot pair the next music block takes
     int16_t bassRing[kMixBassFrames][4]{};
     int16_t bassSum[4]{};
     int16_t directDelay[kMixDelayFrames][4]{};
@@ -81,6 +82,10 @@ inline int16_t mix_Sat(int32_t x) {
 // With the lock held: the sample becomes the channel's current one with
 // these parameters (a length-0 sample stops the channel).
 void mixer_StartSample(MixChannel& ch, const Aud1Sample* sample, const MixParams& params);
+
+// With the lock held: the sample starts at once on an idle channel, else
+// waits in its queue; 1, or 0 when 15 wait.
+int32_t mixer_QueueLocked(MixChannel& ch, const Aud1Sample* sample, const MixParams& params);
 
 // One frame of the reverb for frame t: the send in, the crossed taps out,
 // added to the front left and right words.

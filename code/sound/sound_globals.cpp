@@ -1,6 +1,7 @@
 // The sound words that the program and the timer thread read.
 #include "sound/audio.h"
 #include "sound/mixer.h"
+#include "sound/music_local.h"
 #include "sound/output.h"
 #include "sound/sndtrig.h"
 #include "sound/sndtrig_game.h"
@@ -11,6 +12,7 @@
 std::atomic<int32_t> audio_On{0};
 int32_t audio_OutputMode = 0;
 void (*sound_ResetMixer)() = nullptr;
+void (*sound_ResetMusic)() = nullptr;
 
 void sound_Reset() {
     audio_On.store(0, std::memory_order_relaxed);
@@ -20,5 +22,6 @@ void sound_Reset() {
     sound_ResetGameLayer();
     sound_ResetEmitterState();
     sound_ResetRadio();
+    if (sound_ResetMusic != nullptr) sound_ResetMusic();
     if (sound_ResetMixer != nullptr) sound_ResetMixer();
 }

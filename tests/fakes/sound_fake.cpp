@@ -49,6 +49,9 @@ void music_Update() { ++sound_FakeCalls.musicUpdate; }
 
 void audio_StopAll() { fake_Record("audio_StopAll"); }
 void music_Close() { fake_Record("music_Close"); }
+// No music bank is ever found.
+int32_t music_Open(const char*, const char*, const char*) { return 0; }
+void music_SetVolume(int32_t) {}
 void sound_ResetEmitterVolume() { fake_Record("sound_ResetEmitterVolume"); }
 void sound_ClearEmitters() { fake_Record("sound_ClearEmitters"); }
 void sound_StopAndUnload() { fake_Record("sound_StopAndUnload"); }
