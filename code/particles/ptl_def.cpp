@@ -11,7 +11,12 @@
 
 namespace {
 
-void copyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
+// Cut to size - 1.
+void copyText(char* out, size_t size, const char* text) {
+    const size_t n = text ? strnlen(text, size - 1) : 0;
+    if (n) std::memmove(out, text, n);
+    out[n] = 0;
+}
 
 // The frame's file name; false when it does not fit a texture name.
 bool frameName(const ParticleGraphic& g, int32_t frame, char (&out)[kPtlTextureSize]) {
@@ -53,6 +58,11 @@ void ptl_MakeCurveVariant(const uint8_t plain[kPtlCurveSize], uint32_t modifier,
 // ---- ParticleDef
 
 ParticleDef::ParticleDef(ParticleManager* m, const ParticleDefData& d) : data(d), manager(m) {}
+
+ParticleDef::ParticleDef(ParticleManager* m) : manager(m) {
+    data.InitGraphics();
+    data.SetDefaults();
+}
 
 ParticleDef::~ParticleDef() {
     for (ParticleGraphic& g : data.graphics)
@@ -135,6 +145,7 @@ PtlDef* ParticleDef::Clone(const char* newId) const {
     copy->factory = particle_ManagerFindFactory(manager, data.flags, data.move);
     copy->TakeFrames();
     manager->particleDefs.push_back(copy);
+    particle_ManagerNoteId(manager, copy->GetId());
     return copy;
 }
 
@@ -190,6 +201,7 @@ PtlDef* EffectDef::Clone(const char* newId) const {
     }
     copy->SetName(GetName());
     manager->effectDefs.push_back(copy);
+    particle_ManagerNoteId(manager, copy->GetId());
     return copy;
 }
 
@@ -222,5 +234,6 @@ PtlDef* TableDef::Clone(const char* newId) const {
     copy->SetId(newId);
     copy->SetName(GetName());
     manager->tableDefs.push_back(copy);
+    particle_ManagerNoteId(manager, copy->GetId());
     return copy;
 }

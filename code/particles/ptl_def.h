@@ -47,6 +47,8 @@ protected:
 class ParticleDef final : public PtlDef {
 public:
     ParticleDef(ParticleManager* manager, const ParticleDefData& data);
+    // Its data as SetDefaults leaves it, for a reader to fill.
+    explicit ParticleDef(ParticleManager* manager);
     // The frame textures' references dropped.
     ~ParticleDef();
     ParticleDef(const ParticleDef&) = delete;

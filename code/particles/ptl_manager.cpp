@@ -147,6 +147,7 @@ void particle_ManagerDestroy(ParticleManager* manager) {
     manager->effectDefs.clear();
     manager->tableDefs.clear();
     manager->factories.clear();
+    manager->ids.clear();
     particle_ManagerReleasePages(manager);
     for (ParticleTexture* texture : manager->textures) delete texture;
     manager->textures.clear();

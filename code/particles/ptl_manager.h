@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "particles/ptl_array.h"
@@ -52,6 +54,7 @@ struct ParticleManager {
     std::vector<EffectDef*> effectDefs;     // owned, in the order read
     std::vector<ParticleDef*> particleDefs;
     std::vector<TableDef*> tableDefs;
+    std::unordered_set<std::string> ids;     // of every definition in the lists, lower-cased
     std::vector<ParticleEffect*> effects;    // owned, live
     std::vector<ParticlePage*> pages;        // owned
     std::vector<ParticleTexture*> textures;  // owned, one per (file name, blend mode)
@@ -105,6 +108,10 @@ int32_t particle_ManagerAddSections(ParticleManager* manager, const std::vector<
 // The same for a text in memory, read by its length.
 int32_t particle_ManagerLoadBuffer(ParticleManager* manager, const char* bytes, size_t length,
                                    const char* name);
+
+// The id (any case) as one that a definition in the lists holds.
+void particle_ManagerNoteId(ParticleManager* manager, const char* id);
+bool particle_ManagerIdTaken(const ParticleManager* manager, const char* id);
 
 // The first definition of the id, ignoring case; none.
 ParticleDef* particle_ManagerFindParticleDef(const ParticleManager* manager, const char* id);

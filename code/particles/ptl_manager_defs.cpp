@@ -22,14 +22,15 @@ Def* findById(const std::vector<Def*>& list, const char* id) {
     return nullptr;
 }
 
-bool idTaken(ParticleManager* manager, const char* id) {
-    return particle_ManagerFindParticleDef(manager, id) || particle_ManagerFindEffectDef(manager, id) ||
-           particle_ManagerFindTableDef(manager, id, 0);
+std::string lowered(const char* id) {
+    std::string key(id);
+    for (char& c : key) c = ascii_Lower(c);
+    return key;
 }
 
 // Whether a new definition of the id is kept.
 bool keepNew(ParticleManager* manager, const char* id) {
-    if (!idTaken(manager, id)) return true;
+    if (!particle_ManagerIdTaken(manager, id)) return true;
     if (!manager->messageHook) return false;
     const int32_t answer =
         manager->messageHook(manager, kPtlMessageDuplicate, const_cast<char*>(id), manager->messageUser);
@@ -61,17 +62,20 @@ const SystemFactory* particle_ManagerFindFactory(const ParticleManager* manager,
     return best;
 }
 
+void particle_ManagerNoteId(ParticleManager* manager, const char* id) { manager->ids.insert(lowered(id)); }
+
+bool particle_ManagerIdTaken(const ParticleManager* manager, const char* id) {
+    return manager->ids.count(lowered(id)) != 0;
+}
+
 int32_t particle_ManagerAddSections(ParticleManager* manager, const std::vector<DefSection>& sections,
                                     const char* name) {
     const PtlMessageSink sink{sendToHook, manager};
     for (const DefSection& section : sections) {
         if (section.name == "particledef") {
-            ParticleDefData data;
-            data.InitGraphics();
-            data.SetDefaults();
-            ptl_ReadParticleDef(&section, &data, &sink);
-            auto* def = new ParticleDef(manager, data);
-            def->factory = particle_ManagerFindFactory(manager, data.flags, data.move);
+            auto* def = new ParticleDef(manager);
+            ptl_ReadParticleDef(&section, &def->data, &sink);
+            def->factory = particle_ManagerFindFactory(manager, def->data.flags, def->data.move);
             def->SetName(name);
             if (!keepNew(manager, def->GetId())) {
                 delete def;
@@ -79,25 +83,30 @@ int32_t particle_ManagerAddSections(ParticleManager* manager, const std::vector<
             }
             def->LoadFrames();
             manager->particleDefs.push_back(def);
+            particle_ManagerNoteId(manager, def->GetId());
         } else if (section.name == "effectdef") {
             EffectDefData data{};
             ptl_ReadEffectDef(&section, &data, &sink);
             auto* def = new EffectDef(manager, data);
             def->SetName(name);
-            if (keepNew(manager, def->GetId()))
-                manager->effectDefs.push_back(def);
-            else
+            if (!keepNew(manager, def->GetId())) {
                 delete def;
+                continue;
+            }
+            manager->effectDefs.push_back(def);
+            particle_ManagerNoteId(manager, def->GetId());
         } else if (section.name == "tabledef") {
             TableData data{};
             ptl_ReadTableDef(&section, &data, &sink);
             data.modifier = 0;
             auto* def = new TableDef(manager, data);
             def->SetName(name);
-            if (keepNew(manager, def->GetId()))
-                manager->tableDefs.push_back(def);
-            else
+            if (!keepNew(manager, def->GetId())) {
                 delete def;
+                continue;
+            }
+            manager->tableDefs.push_back(def);
+            particle_ManagerNoteId(manager, def->GetId());
         }
     }
     return static_cast<int32_t>(sections.size());
