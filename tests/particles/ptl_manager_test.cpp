@@ -119,6 +119,22 @@ TEST_F(PtlManager, ArraysGrowByAQuarterAndLetGoOfTheirBlockWhenTheyCannot) {
     mem_ReleaseHeap(&heap);
 }
 
+TEST_F(PtlManager, ADeletedSystemGivesItsParticlesBackToThePool) {
+    particle_LoadDefinitions(0);
+    ParticleManager* m = ptl_Manager;
+    ParticleSystem* system = particle_CreateSystem(m, nullptr, 0);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->manager, m);
+    EXPECT_TRUE(system->selfEmitting);
+    EXPECT_FALSE(system->initialised);
+    EXPECT_EQ(system->particles, nullptr);
+    void* block = mem_GetMemHeap(&m->particlePool, 4096, 16, 0, "smoke");
+    ASSERT_NE(block, nullptr);
+    system->particles = block;
+    delete system;
+    EXPECT_EQ(mem_FreeMemHeap(&m->particlePool, block), -1);  // no longer held
+}
+
 TEST_F(PtlManager, EachDefinitionGetsTheSystemClassWithTheFewestBits) {
     particle_LoadDefinitions(0);
     ASSERT_NE(ptl_Manager, nullptr);
