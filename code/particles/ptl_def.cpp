@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <unordered_set>
 
 #include "particles/ptl_file.h"
 #include "particles/ptl_manager.h"
@@ -36,12 +37,11 @@ bool frameName(const ParticleGraphic& g, int32_t frame, char (&out)[kPtlTextureS
 // The chain of children from def by their ids; true when it comes back to a
 // definition it passed.
 bool childChainLoops(const ParticleManager* manager, const ParticleDef* def) {
-    std::vector<const ParticleDef*> passed{def};
+    std::unordered_set<const ParticleDef*> passed{def};
     for (const ParticleDef* at = def; at->data.hasChild;) {
         at = particle_ManagerFindParticleDef(manager, at->data.childId);
         if (!at) return false;
-        if (std::find(passed.begin(), passed.end(), at) != passed.end()) return true;
-        passed.push_back(at);
+        if (!passed.insert(at).second) return true;
     }
     return false;
 }
@@ -144,8 +144,7 @@ PtlDef* ParticleDef::Clone(const char* newId) const {
     copy->SetName(GetName());
     copy->factory = particle_ManagerFindFactory(manager, data.flags, data.move);
     copy->TakeFrames();
-    manager->particleDefs.push_back(copy);
-    particle_ManagerNoteId(manager, copy->GetId());
+    particle_ManagerAppendParticleDef(manager, copy);
     return copy;
 }
 
@@ -200,8 +199,7 @@ PtlDef* EffectDef::Clone(const char* newId) const {
         std::memcpy(copy->memberIds, memberIds, sizeof memberIds);
     }
     copy->SetName(GetName());
-    manager->effectDefs.push_back(copy);
-    particle_ManagerNoteId(manager, copy->GetId());
+    particle_ManagerAppendEffectDef(manager, copy);
     return copy;
 }
 
@@ -233,7 +231,6 @@ PtlDef* TableDef::Clone(const char* newId) const {
     copy->data.modifier = 0;
     copy->SetId(newId);
     copy->SetName(GetName());
-    manager->tableDefs.push_back(copy);
-    particle_ManagerNoteId(manager, copy->GetId());
+    particle_ManagerAppendTableDef(manager, copy);
     return copy;
 }

@@ -148,6 +148,8 @@ void particle_ManagerDestroy(ParticleManager* manager) {
     manager->tableDefs.clear();
     manager->factories.clear();
     manager->ids.clear();
+    manager->particleIndex.clear();
+    manager->effectIndex.clear();
     particle_ManagerReleasePages(manager);
     for (ParticleTexture* texture : manager->textures) delete texture;
     manager->textures.clear();

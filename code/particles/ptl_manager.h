@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -55,6 +56,9 @@ struct ParticleManager {
     std::vector<ParticleDef*> particleDefs;
     std::vector<TableDef*> tableDefs;
     std::unordered_set<std::string> ids;     // of every definition in the lists, lower-cased
+    // The first particle and effect definition of each lower-cased id.
+    std::unordered_map<std::string, ParticleDef*> particleIndex;
+    std::unordered_map<std::string, EffectDef*> effectIndex;
     std::vector<ParticleEffect*> effects;    // owned, live
     std::vector<ParticlePage*> pages;        // owned
     std::vector<ParticleTexture*> textures;  // owned, one per (file name, blend mode)
@@ -109,6 +113,10 @@ int32_t particle_ManagerAddSections(ParticleManager* manager, const std::vector<
 int32_t particle_ManagerLoadBuffer(ParticleManager* manager, const char* bytes, size_t length,
                                    const char* name);
 
+// Appended to its list, its id noted as taken.
+void particle_ManagerAppendParticleDef(ParticleManager* manager, ParticleDef* def);
+void particle_ManagerAppendEffectDef(ParticleManager* manager, EffectDef* def);
+void particle_ManagerAppendTableDef(ParticleManager* manager, TableDef* def);
 // The id (any case) as one that a definition in the lists holds.
 void particle_ManagerNoteId(ParticleManager* manager, const char* id);
 bool particle_ManagerIdTaken(const ParticleManager* manager, const char* id);

@@ -15,17 +15,16 @@ void sendToHook(void* user, uint32_t, const char* text) {
     particle_ManagerMessage(static_cast<ParticleManager*>(user), "%s", text);
 }
 
-template <typename Def>
-Def* findById(const std::vector<Def*>& list, const char* id) {
-    for (Def* def : list)
-        if (ascii_SameIgnoringCase(def->GetId(), id)) return def;
-    return nullptr;
-}
-
 std::string lowered(const char* id) {
     std::string key(id);
     for (char& c : key) c = ascii_Lower(c);
     return key;
+}
+
+template <typename Def>
+Def* findById(const std::unordered_map<std::string, Def*>& index, const char* id) {
+    const auto found = index.find(lowered(id));
+    return found != index.end() ? found->second : nullptr;
 }
 
 // Whether a new definition of the id is kept.
@@ -62,6 +61,23 @@ const SystemFactory* particle_ManagerFindFactory(const ParticleManager* manager,
     return best;
 }
 
+void particle_ManagerAppendParticleDef(ParticleManager* manager, ParticleDef* def) {
+    manager->particleDefs.push_back(def);
+    manager->particleIndex.emplace(lowered(def->GetId()), def);
+    particle_ManagerNoteId(manager, def->GetId());
+}
+
+void particle_ManagerAppendEffectDef(ParticleManager* manager, EffectDef* def) {
+    manager->effectDefs.push_back(def);
+    manager->effectIndex.emplace(lowered(def->GetId()), def);
+    particle_ManagerNoteId(manager, def->GetId());
+}
+
+void particle_ManagerAppendTableDef(ParticleManager* manager, TableDef* def) {
+    manager->tableDefs.push_back(def);
+    particle_ManagerNoteId(manager, def->GetId());
+}
+
 void particle_ManagerNoteId(ParticleManager* manager, const char* id) { manager->ids.insert(lowered(id)); }
 
 bool particle_ManagerIdTaken(const ParticleManager* manager, const char* id) {
@@ -82,8 +98,7 @@ int32_t particle_ManagerAddSections(ParticleManager* manager, const std::vector<
                 continue;
             }
             def->LoadFrames();
-            manager->particleDefs.push_back(def);
-            particle_ManagerNoteId(manager, def->GetId());
+            particle_ManagerAppendParticleDef(manager, def);
         } else if (section.name == "effectdef") {
             EffectDefData data{};
             ptl_ReadEffectDef(&section, &data, &sink);
@@ -93,8 +108,7 @@ int32_t particle_ManagerAddSections(ParticleManager* manager, const std::vector<
                 delete def;
                 continue;
             }
-            manager->effectDefs.push_back(def);
-            particle_ManagerNoteId(manager, def->GetId());
+            particle_ManagerAppendEffectDef(manager, def);
         } else if (section.name == "tabledef") {
             TableData data{};
             ptl_ReadTableDef(&section, &data, &sink);
@@ -105,8 +119,7 @@ int32_t particle_ManagerAddSections(ParticleManager* manager, const std::vector<
                 delete def;
                 continue;
             }
-            manager->tableDefs.push_back(def);
-            particle_ManagerNoteId(manager, def->GetId());
+            particle_ManagerAppendTableDef(manager, def);
         }
     }
     return static_cast<int32_t>(sections.size());
@@ -121,11 +134,11 @@ int32_t particle_ManagerLoadBuffer(ParticleManager* manager, const char* bytes, 
 }
 
 ParticleDef* particle_ManagerFindParticleDef(const ParticleManager* manager, const char* id) {
-    return findById(manager->particleDefs, id);
+    return findById(manager->particleIndex, id);
 }
 
 EffectDef* particle_ManagerFindEffectDef(const ParticleManager* manager, const char* id) {
-    return findById(manager->effectDefs, id);
+    return findById(manager->effectIndex, id);
 }
 
 TableDef* particle_ManagerFindTableDef(ParticleManager* manager, const char* id, uint32_t modifier) {

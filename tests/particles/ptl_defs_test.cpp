@@ -178,6 +178,25 @@ TEST_F(PtlDefs, ChildChainsResolveAndLoopsNeverDo) {
     EXPECT_EQ(a->child, Particle("chain_b"));
 }
 
+// A long chain is walked once per definition, by lookups that do not grow
+// with the number of definitions; one that ends in a loop never resolves.
+TEST_F(PtlDefs, ALongChildChainEndingInALoopResolvesNowhere) {
+    constexpr int kLength = 1000;
+    std::string text;
+    for (int i = 0; i < kLength; ++i)
+        text += section("particledef",
+                        {{"id", "c" + std::to_string(i)},
+                         {"child_id", "c" + std::to_string(i + 1 < kLength ? i + 1 : kLength / 2)}});
+    text += section("particledef", {{"id", "head"}, {"child_id", "tail0"}});
+    for (int i = 0; i < kLength; ++i) text += section("particledef", {{"id", "tail" + std::to_string(i)}});
+    Load(text);
+    EXPECT_FALSE(particle_ManagerResolveAll(&manager));
+    EXPECT_EQ(messages.size(), static_cast<size_t>(kLength));
+    EXPECT_EQ(messages.back(), "UNRESOLVED: PARDEF c" + std::to_string(kLength - 1) + " child loop");
+    EXPECT_TRUE(Particle("head")->IsReady());
+    EXPECT_EQ(Particle("head")->child, Particle("TAIL0"));
+}
+
 TEST_F(PtlDefs, EffectsResolveOnlyWhenEveryMemberDoes) {
     Load(table("ramp", 0, 1) + section("particledef", {{"id", "smoke"}, {"alpha_func", "ramp"}}) +
          section("particledef", {{"id", "broken"}, {"alpha_func", "gone"}}) +

@@ -51,14 +51,18 @@ protected:
         GhwTest::TearDown();
         heaps.reset();
     }
-    // The white texture's page of the mode, drawn over the background with
-    // the diffuse colour; the pixel in the middle.
-    uint32_t Draw(uint32_t mode, uint32_t diffuse, uint32_t background) {
+    // The white texture's page of the mode, drawn over the whole frame of
+    // the background with the diffuse colour; the frame as opaque colours.
+    gfx8test::Image Draw(uint32_t mode, uint32_t diffuse, uint32_t background) {
+        gfx8test::Image img;
+        img.width = kW;
+        img.height = kH;
+        img.argb.assign(static_cast<size_t>(kW) * kH, 0);
         particle_ManagerReleasePages(&manager);
         ParticleTexture* t = particle_ManagerAcquireTexture(&manager, "white.tga", mode);
         EXPECT_TRUE(particle_ManagerBuildPages(&manager));
         EXPECT_NE(t->page, nullptr);
-        if (!t->page || !t->page->material) return 0;
+        if (!t->page || !t->page->material) return img;
         Ghw::SetClearColor(background);
         Ghw::Clear(nullptr, 3);
         EXPECT_EQ(Ghw::BeginScene(), kGhwOk);
@@ -69,21 +73,17 @@ protected:
         const GhwRectF rect{0, 0, static_cast<float>(kW), static_cast<float>(kH)};
         EXPECT_EQ(Ghw::DrawQuad(&uv, &rect), kGhwOk);
         Ghw::EndScene();
-        std::vector<uint32_t> shot(kW * kH, 0);
-        EXPECT_EQ(Ghw::TakeSnapshot(nullptr, shot.data(), static_cast<uint32_t>(shot.size()), 1), kGhwOk);
-        return shot[(kH / 2) * kW + kW / 2] & 0x00FFFFFFu;
+        EXPECT_EQ(Ghw::TakeSnapshot(nullptr, img.argb.data(), static_cast<uint32_t>(img.argb.size()), 1),
+                  kGhwOk);
+        for (uint32_t& p : img.argb) p |= 0xFF000000u;
+        return img;
     }
 
     std::unique_ptr<GlobalHeaps> heaps;
     ParticleManager manager;
 };
 
-int channelOff(uint32_t got, uint32_t grey) {
-    int worst = 0;
-    for (int shift : {0, 8, 16})
-        worst = std::max(worst, std::abs(static_cast<int>((got >> shift) & 255) - static_cast<int>(grey)));
-    return worst;
-}
+constexpr uint32_t greyOf(uint32_t level) { return 0xFF000000u | level * 0x010101u; }
 
 TEST_F(PtlPagePixels, EachColourModeBlendsAHalfGreyDiffuseOverTheFrame) {
     struct Case {
@@ -92,8 +92,9 @@ TEST_F(PtlPagePixels, EachColourModeBlendsAHalfGreyDiffuseOverTheFrame) {
     // blend: half of each; additive: the sum; premult: the source plus half
     // the frame; mod: their product; mod2x: twice it.
     for (const Case& c : {Case{0, 0x60}, Case{1, 0xC0}, Case{2, 0xA0}, Case{4, 0x20}, Case{5, 0x40}}) {
-        const uint32_t got = Draw(c.mode, 0x80808080u, 0xFF404040u);
-        EXPECT_LE(channelOff(got, c.grey), 2) << "mode " << c.mode << std::hex << ": 0x" << got;
+        const gfx8test::Image img = Draw(c.mode, 0x80808080u, 0xFF404040u);
+        EXPECT_PIXEL(img, kW / 2, kH / 2, greyOf(c.grey), 2) << "mode " << c.mode;
+        EXPECT_PIXEL(img, 2, 2, greyOf(c.grey), 2) << "mode " << c.mode;
     }
 }
 
@@ -101,9 +102,9 @@ TEST_F(PtlPagePixels, EachColourModeBlendsAHalfGreyDiffuseOverTheFrame) {
 // white, one across them black.
 TEST_F(PtlPagePixels, AFlatBumpPageIsLitAlongItsNormalOnly) {
     for (uint32_t mode : {3u, 6u}) {
-        EXPECT_LE(channelOff(Draw(mode, 0xFF8080FFu, 0xFF000000u), 0xFF), 2)
-            << "mode " << mode << " along +z";
-        EXPECT_LE(channelOff(Draw(mode, 0xFFFF8080u, 0xFF000000u), 0), 2) << "mode " << mode << " along +x";
+        EXPECT_PIXEL(Draw(mode, 0xFF8080FFu, 0xFF000000u), kW / 2, kH / 2, greyOf(0xFF), 2)
+            << "mode " << mode;
+        EXPECT_PIXEL(Draw(mode, 0xFFFF8080u, 0xFF000000u), kW / 2, kH / 2, greyOf(0), 2) << "mode " << mode;
     }
 }
 
