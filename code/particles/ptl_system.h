@@ -10,7 +10,7 @@ struct DCB;
 struct ParticleManager;
 class ParticleDef;
 class EffectDef;
-class ParticleSystem;
+struct ParticleSystem;
 struct ParticleEffect;
 
 struct Float3 {
@@ -49,8 +49,7 @@ constexpr uint32_t kPtlFlagTopAlign = 0x8;
 
 // One emitter of an effect, emitting one particle definition; its particles
 // come from the manager's particle pool.
-class ParticleSystem {
-public:
+struct ParticleSystem {
     ParticleSystem(ParticleManager* manager, ParticleDef* def);
     // The particle block back to the pool; a child is deleted as a member of
     // the same effect, not here.
