@@ -4,60 +4,37 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <new>
 
 #include "gfx/glib2/gtexture.h"
 #include "mission/mission.h"
 #include "particles/ptl_tga.h"
+#include "runtime/ascii.h"
 
 namespace {
 
-// Pages made in this run; with the page's number it makes a cache name no
-// live texture holds, so CreateFromPixels never hands back an old page.
-uint32_t ptl_PagesMade = 0;
-
-constexpr uint32_t kPageTextureFlags = 0x180000;  // 16-bit with alpha, at most 3 mip levels
-constexpr float kPageNormalScale = 0.125f;
-
-bool isBumpMode(uint32_t mode) { return mode == 3 || mode == 6; }
-
-// The file of the texture, header only or whole; false when it cannot be
-// opened or its header is refused.
+// The file of the texture, header only or whole.
 bool readTextureFile(const ParticleManager* manager, const ParticleTexture* texture, bool headerOnly,
                      RgbaImage* image) {
     char path[kPtlTextureSize * 2];
     std::snprintf(path, sizeof path, "%s%s", manager->textureFolder, texture->name);
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    std::vector<uint8_t> bytes;
-    if (headerOnly) {
-        bytes.resize(kPtlTgaHeaderSize);
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-    } else {
-        uint8_t chunk[65536];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    std::fclose(f);
-    return ptl_DecodeTga(bytes.data(), bytes.size(), headerOnly, image);
+    return ptl_ImageLoadTga(image, path, headerOnly);
 }
 
 // The picture's rows into the page buffer at the texture's rectangle; a
 // picture that is not the recorded size is cut to the rectangle.
-void copyIntoPage(const ParticleTexture* texture, const RgbaImage& image, uint32_t* pagePixels) {
+void copyIntoPage(const ParticleTexture* texture, RgbaImage* image, uint32_t* pagePixels) {
     const int32_t x0 = static_cast<int32_t>(texture->uStart * kPtlPageSide);
     const int32_t y0 = static_cast<int32_t>(texture->vStart * kPtlPageSide);
-    const int32_t w = std::min(texture->width, image.width);
-    const int32_t h = std::min(texture->height, image.height);
-    for (int32_t r = 0; r < h; ++r)
-        std::copy_n(image.pixels.data() + static_cast<size_t>(r) * image.width, w,
-                    pagePixels + static_cast<size_t>(y0 + r) * kPtlPageSide + x0);
-}
-
-void createPageTexture(ParticlePage* page, uint32_t* pixels, size_t pageNumber) {
-    char name[64];
-    std::snprintf(name, sizeof name, "ParticlePage&%u&%zu", ++ptl_PagesMade, pageNumber);
-    if (isBumpMode(page->blendMode)) ptl_HeightToNormalMap(pixels, kPtlPageSide, kPtlPageSide, kPageNormalScale);
-    page->texture = GTexture::CreateFromPixels(name, pixels, kPtlPageSide, kPtlPageSide, 1, kPageTextureFlags);
+    const int32_t w = std::min(texture->width, image->width);
+    const int32_t h = std::min(texture->height, image->height);
+    const uint32_t* pixels = ptl_ImageLockPixels(image);
+    if (pixels)
+        for (int32_t r = 0; r < h; ++r)
+            std::copy_n(pixels + static_cast<size_t>(r) * image->width, w,
+                        pagePixels + static_cast<size_t>(y0 + r) * kPtlPageSide + x0);
+    ptl_ImageUnlockPixels(image);
 }
 
 }  // namespace
@@ -72,6 +49,28 @@ void particle_ManagerMessage(ParticleManager* manager, const char* format, ...) 
     manager->messageHook(manager, kPtlMessageText, text, manager->messageUser);
 }
 
+ParticleTexture* particle_ManagerAcquireTexture(ParticleManager* manager, const char* name,
+                                                uint32_t blendMode) {
+    for (ParticleTexture* texture : manager->textures)
+        if (texture->blendMode == blendMode && ascii_SameIgnoringCase(texture->name, name)) {
+            ++texture->references;
+            return texture;
+        }
+    auto* texture = new ParticleTexture{};
+    std::snprintf(texture->name, sizeof texture->name, "%s", name);
+    texture->blendMode = blendMode;
+    texture->references = 1;
+    manager->textures.push_back(texture);
+    return texture;
+}
+
+void particle_ManagerReleaseTexture(ParticleManager* manager, ParticleTexture* texture) {
+    if (!texture || --texture->references > 0) return;
+    const auto at = std::find(manager->textures.begin(), manager->textures.end(), texture);
+    if (at != manager->textures.end()) manager->textures.erase(at);
+    delete texture;
+}
+
 bool particle_ManagerReadTextureSize(ParticleManager* manager, ParticleTexture* texture) {
     RgbaImage image;
     const bool read = readTextureFile(manager, texture, true, &image);
@@ -81,9 +80,7 @@ bool particle_ManagerReadTextureSize(ParticleManager* manager, ParticleTexture* 
 }
 
 void particle_PageDestroy(ParticlePage* page, bool freeRecord) {
-    if (page->texture) GTexture::Release(page->texture);
-    page->texture = nullptr;
-    page->material = nullptr;
+    page->ReleaseTexture();
     if (freeRecord) delete page;
 }
 
@@ -127,10 +124,106 @@ bool particle_ManagerBuildPages(ParticleManager* manager) {
                 continue;
             }
             RgbaImage image;
-            if (readTextureFile(manager, texture, false, &image)) copyIntoPage(texture, image, pixels.data());
+            if (readTextureFile(manager, texture, false, &image))
+                copyIntoPage(texture, &image, pixels.data());
         }
-        createPageTexture(page, pixels.data(), manager->pages.size());
+        page->CreateTexture(pixels.data(), static_cast<uint32_t>(manager->pages.size()));
         waiting.swap(later);
     }
     return true;
+}
+
+void particle_ManagerDestroy(ParticleManager* manager) {
+    for (ParticleEffect* effect : manager->effects) {
+        for (ParticleSystem* system : effect->systems) delete system;
+        delete effect;
+    }
+    manager->effects.clear();
+    for (ParticleDef* def : manager->particleDefs) delete def;
+    for (EffectDef* def : manager->effectDefs) delete def;
+    for (TableDef* def : manager->tableDefs) delete def;
+    for (SystemFactory* factory : manager->factories) delete factory;
+    manager->particleDefs.clear();
+    manager->effectDefs.clear();
+    manager->tableDefs.clear();
+    manager->factories.clear();
+    manager->ids.clear();
+    manager->particleIndex.clear();
+    manager->effectIndex.clear();
+    particle_ManagerReleasePages(manager);
+    for (ParticleTexture* texture : manager->textures) delete texture;
+    manager->textures.clear();
+    for (PtlArray* array :
+         {&manager->collected, &manager->collectedOrder, &manager->depths, &manager->depthIndices})
+        if (array->heap) ptl_ArrayFree(array);
+    mem_ReleaseHeap(&manager->particlePool);
+}
+
+ParticleManager* particle_ManagerCreate(MemHeap* arrays) {
+    auto* manager = new (std::nothrow) ParticleManager;
+    if (!manager) return nullptr;
+    const bool made =
+        ptl_ArrayInit(&manager->collected, arrays, kPtlRenderEntrySize, kPtlCollectedFirst) &&
+        ptl_ArrayInit(&manager->collectedOrder, arrays, sizeof(void*), kPtlCollectedFirst) &&
+        ptl_ArrayInit(&manager->depths, arrays, kPtlDepthEntrySize, kPtlDepthsFirst) &&
+        ptl_ArrayInit(&manager->depthIndices, arrays, sizeof(uint16_t), kPtlDepthsFirst) &&
+        mem_InitHeap(&manager->particlePool, kPtlPoolFirstId, kPtlPoolSize, "particle pool") == 0;
+    if (!made) {
+        particle_ManagerDelete(manager);
+        return nullptr;
+    }
+    particle_ManagerRegisterSystemType(manager, particle_CreateSystem, nullptr, kPtlBaseFlags, kPtlBaseMoves,
+                                       0);
+    return manager;
+}
+
+void particle_ManagerDelete(ParticleManager* manager) {
+    if (!manager) return;
+    particle_ManagerDestroy(manager);
+    delete manager;
+}
+
+ParticleEffect* particle_ManagerCreateEffect(ParticleManager* manager, EffectDef* def, const Float3* position,
+                                             const Float3* direction, bool selfEmitting) {
+    if (!def) return nullptr;
+    ParticleEffect* effect = def->CreateEffect();
+    if (!effect) return nullptr;
+    manager->effects.push_back(effect);
+    if (manager->messageHook)
+        manager->messageHook(manager, kPtlMessageEffectMade, effect, manager->messageUser);
+    const SystemInitParams params{*position, *direction, selfEmitting ? 1u : 0u, 1.0f, 0u};
+    // Copied: a system's Init appends its child to the list.
+    const std::vector<ParticleSystem*> systems = effect->systems;
+    for (ParticleSystem* system : systems)
+        if (!system->isChild && !system->initialised) system->Init(&params, effect);
+    particle_SystemSetDirection(effect, direction);
+    return effect;
+}
+
+int32_t particle_ManagerKillAll(ParticleManager* manager) {
+    const auto ask = [manager](int32_t kind, void* data) {
+        return manager->messageHook ? manager->messageHook(manager, kind, data, manager->messageUser) : 1;
+    };
+    while (!manager->effects.empty()) {
+        ParticleEffect* effect = manager->effects.front();
+        manager->effects.erase(manager->effects.begin());
+        if (ask(kPtlMessageEffectEnds, effect) == 0) continue;
+        while (!effect->systems.empty()) {
+            ParticleSystem* system = effect->systems.front();
+            effect->systems.erase(effect->systems.begin());
+            if (ask(kPtlMessageSystemEnds, system) != 0) delete system;
+        }
+        particle_SystemDestroy(effect);
+        delete effect;
+    }
+    return 0;
+}
+
+int32_t particle_ManagerEffectCount(const ParticleManager* manager) {
+    return static_cast<int32_t>(manager->effects.size());
+}
+
+ParticleEffect* particle_ManagerEffectAt(const ParticleManager* manager, int32_t i) {
+    return i >= 0 && i < particle_ManagerEffectCount(manager) ? manager->effects[static_cast<size_t>(i)]
+                                                              : nullptr;
 }

@@ -1,19 +1,38 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "particles/ptl_file.h"
 
 const PtlName kPtlFlagTable[kPtlFlagNames] = {
-    {"NOVISNOUPDATE", 0x1},        {"INITIALYCLIP", 0x2},       {"NEVERAGE", 0x4},
-    {"TOPALIGN", 0x8},             {"ONMYDEATH", 0x10},         {"USEPARENTSCALE", 0x20},
-    {"USEPARENTCOLOR", 0x40},      {"USEPARENTALPHA", 0x80},    {"YAWANDPITCH", 0x100},
-    {"HAZE", 0x200},               {"GLOBALWIND", 0x400},       {"FOCALWIND", 0x800},
-    {"FOCALWINDFORCEAGING", 0x1000}, {"COLLIDEBOUNCE", 0x2000}, {"COLLIDESLIDE", 0x4000},
-    {"COLLIDEKILL", 0x8000},       {"EMITVECTOR", 0x10000},     {"POSITIONINTERPOLATE", 0x20000},
-    {"FOREVEREMIT", 0x40000},      {"POSITIONRELATIVE", 0x80000}, {"USEPARENTROTATIONS", 0x100000},
-    {"GFXFLIPRAND", 0x200000},     {"CONTROLEDALLIGNMENT", 0x400000}, {"SIGNEDROTATIONS", 0x800000},
-    {"ONEFRAME", 0x1000000},       {"BURSTDISTRIBUTE", 0x2000000}, {"AMBIENTCOLOR", 0x4000000},
+    {"NOVISNOUPDATE", 0x1},
+    {"INITIALYCLIP", 0x2},
+    {"NEVERAGE", 0x4},
+    {"TOPALIGN", 0x8},
+    {"ONMYDEATH", 0x10},
+    {"USEPARENTSCALE", 0x20},
+    {"USEPARENTCOLOR", 0x40},
+    {"USEPARENTALPHA", 0x80},
+    {"YAWANDPITCH", 0x100},
+    {"HAZE", 0x200},
+    {"GLOBALWIND", 0x400},
+    {"FOCALWIND", 0x800},
+    {"FOCALWINDFORCEAGING", 0x1000},
+    {"COLLIDEBOUNCE", 0x2000},
+    {"COLLIDESLIDE", 0x4000},
+    {"COLLIDEKILL", 0x8000},
+    {"EMITVECTOR", 0x10000},
+    {"POSITIONINTERPOLATE", 0x20000},
+    {"FOREVEREMIT", 0x40000},
+    {"POSITIONRELATIVE", 0x80000},
+    {"USEPARENTROTATIONS", 0x100000},
+    {"GFXFLIPRAND", 0x200000},
+    {"CONTROLEDALLIGNMENT", 0x400000},
+    {"SIGNEDROTATIONS", 0x800000},
+    {"ONEFRAME", 0x1000000},
+    {"BURSTDISTRIBUTE", 0x2000000},
+    {"AMBIENTCOLOR", 0x4000000},
 };
 
 const PtlName kPtlMoveTable[kPtlMoveNames] = {
@@ -39,7 +58,8 @@ void sendMessage(const PtlMessageSink* messages, const char* format, ...) {
 
 // Cut to size - 1 with a message; a cut text loses its trailing blanks, as
 // the reader would trim them when the text is read back.
-void copyText(const std::string& text, char* out, size_t size, const char* what, const PtlMessageSink* messages) {
+void copyText(const std::string& text, char* out, size_t size, const char* what,
+              const PtlMessageSink* messages) {
     size_t n = text.size();
     if (n > size - 1) {
         sendMessage(messages, "TOO LONG: %s cut to %zu characters", what, size - 1);
@@ -88,10 +108,41 @@ void lowerAscii(char* text) {
         if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text - 'A' + 'a');
 }
 
+// The keys of graphic n (1 ... 4), made once: "graphicN" and "gN_<name>".
+enum GraphicKey {
+    kGraphic,
+    kFlipFrames,
+    kFlipRate,
+    kScale,
+    kScaleAdj,
+    kScaleFunc,
+    kAlphaFunc,
+    kRedFunc,
+    kGreenFunc,
+    kBlueFunc,
+    kAlpha,
+    kColor1,
+    kGraphicKeys = kColor1 + 4
+};
+const std::string& graphicKey(int32_t number, GraphicKey which) {
+    static const auto keys = [] {
+        static const char* const kNames[kGraphicKeys] = {
+            "",           "flip_frames", "flip_rate", "scale",      "scale_adj",
+            "scale_func", "alpha_func",  "red_func",  "green_func", "blue_func",
+            "alpha",      "color1",      "color2",    "color3",     "color4"};
+        std::vector<std::vector<std::string>> made(kPtlGraphics);
+        for (int32_t n = 0; n < kPtlGraphics; ++n)
+            for (int32_t k = 0; k < kGraphicKeys; ++k)
+                made[n].push_back(k == kGraphic ? "graphic" + std::to_string(n + 1)
+                                                : "g" + std::to_string(n + 1) + "_" + kNames[k]);
+        return made;
+    }();
+    return keys[number - 1][which];
+}
+
 void readGraphic(const DefSection& s, int32_t number, ParticleDefData* d, const PtlMessageSink* messages) {
-    char key[32];
-    std::snprintf(key, sizeof key, "graphic%d", number);
-    const DefValueList* list = s.FindValues(key);
+    const char* key = graphicKey(number, kGraphic).c_str();
+    const DefValueList* list = s.FindValues(graphicKey(number, kGraphic));
     if (!list || list->items.empty()) return;
     ParticleGraphic& g = d->graphics[d->graphicCount];
     copyText(list->items[0].text, g.texture, sizeof g.texture, key, messages);
@@ -111,16 +162,16 @@ void readGraphic(const DefSection& s, int32_t number, ParticleDefData* d, const 
     g.greenFunc = d->greenFunc;
     g.blueFunc = d->blueFunc;
 
-    const auto keyOf = [&](const char* name) {
-        std::snprintf(key, sizeof key, "g%d_%s", number, name);
+    const auto keyOf = [&](GraphicKey which) {
+        key = graphicKey(number, which).c_str();
         return key;
     };
-    if (s.GetInt(keyOf("flip_frames"), &g.flipFrames)) {
+    if (s.GetInt(keyOf(kFlipFrames), &g.flipFrames)) {
         if (g.flipFrames < 1 || g.flipFrames > kPtlMaxFrames) {
             sendMessage(messages, "BAD VALUE: %s %d kept to 1 ... %d", key, g.flipFrames, kPtlMaxFrames);
             g.flipFrames = g.flipFrames < 1 ? 1 : kPtlMaxFrames;
         }
-        s.GetInt(keyOf("flip_rate"), &g.flipRate);
+        s.GetInt(keyOf(kFlipRate), &g.flipRate);
     }
     if (g.flipFrames > 1) {
         char lower[kPtlTextureSize];
@@ -131,19 +182,15 @@ void readGraphic(const DefSection& s, int32_t number, ParticleDefData* d, const 
             g.flipFrames = 1;
         }
     }
-    readFloat(s, keyOf("scale"), &g.scale);
-    readFloat(s, keyOf("scale_adj"), &g.scaleAdj);
-    readCurve(s, keyOf("scale_func"), &g.scaleFunc, messages);
-    readCurve(s, keyOf("alpha_func"), &g.alphaFunc, messages);
-    readCurve(s, keyOf("red_func"), &g.redFunc, messages);
-    readCurve(s, keyOf("green_func"), &g.greenFunc, messages);
-    readCurve(s, keyOf("blue_func"), &g.blueFunc, messages);
-    readFloat(s, keyOf("alpha"), &g.alpha);
-    for (int32_t c = 0; c < 4; ++c) {
-        char name[16];
-        std::snprintf(name, sizeof name, "color%d", c + 1);
-        readColor(s, keyOf(name), &g.colors[c]);
-    }
+    readFloat(s, keyOf(kScale), &g.scale);
+    readFloat(s, keyOf(kScaleAdj), &g.scaleAdj);
+    readCurve(s, keyOf(kScaleFunc), &g.scaleFunc, messages);
+    readCurve(s, keyOf(kAlphaFunc), &g.alphaFunc, messages);
+    readCurve(s, keyOf(kRedFunc), &g.redFunc, messages);
+    readCurve(s, keyOf(kGreenFunc), &g.greenFunc, messages);
+    readCurve(s, keyOf(kBlueFunc), &g.blueFunc, messages);
+    readFloat(s, keyOf(kAlpha), &g.alpha);
+    for (int32_t c = 0; c < 4; ++c) readColor(s, keyOf(static_cast<GraphicKey>(kColor1 + c)), &g.colors[c]);
     ++d->graphicCount;
 }
 
@@ -157,7 +204,8 @@ uint32_t ptl_ParseNames(const char* text, const PtlName* table, int32_t count) {
 }
 
 uint32_t ptl_ParseCurveModifier(const char* text) {
-    return (std::strstr(text, "reverse") ? kPtlCurveReverse : 0u) | (std::strstr(text, "invert") ? kPtlCurveInvert : 0u);
+    return (std::strstr(text, "reverse") ? kPtlCurveReverse : 0u) |
+           (std::strstr(text, "invert") ? kPtlCurveInvert : 0u);
 }
 
 void ptl_SplitCurveRef(CurveRef* ref) {
@@ -182,8 +230,10 @@ void ptl_ReadParticleDef(const DefSection* section, ParticleDefData* d, const Pt
     const DefSection& s = *section;
     readText(s, "id", d->id, sizeof d->id, messages);
     if (readText(s, "child_id", d->childId, sizeof d->childId, messages)) d->hasChild = true;
-    if (const DefValue* v = firstItem(s, "flags")) d->flags = ptl_ParseNames(v->text.c_str(), kPtlFlagTable, kPtlFlagNames);
-    if (const DefValue* v = firstItem(s, "move")) d->move = ptl_ParseNames(v->text.c_str(), kPtlMoveTable, kPtlMoveNames);
+    if (const DefValue* v = firstItem(s, "flags"))
+        d->flags = ptl_ParseNames(v->text.c_str(), kPtlFlagTable, kPtlFlagNames);
+    if (const DefValue* v = firstItem(s, "move"))
+        d->move = ptl_ParseNames(v->text.c_str(), kPtlMoveTable, kPtlMoveNames);
     readFloat(s, "emit_dur", &d->emitDur);
     readFloat(s, "emit_dur_adj", &d->emitDurAdj);
     readFloat(s, "emit_rate", &d->emitRate);
@@ -247,7 +297,8 @@ void ptl_ReadEffectDef(const DefSection* section, EffectDefData* out, const PtlM
     if (!list) return;
     size_t count = list->items.size();
     if (count > static_cast<size_t>(kPtlMaxMembers)) {
-        sendMessage(messages, "TOO MANY: effect %s keeps its first %d pdefs of %zu", out->id, kPtlMaxMembers, count);
+        sendMessage(messages, "TOO MANY: effect %s keeps its first %d pdefs of %zu", out->id, kPtlMaxMembers,
+                    count);
         count = kPtlMaxMembers;
     }
     for (size_t i = 0; i < count; ++i)

@@ -6,12 +6,14 @@
 //             chains and loops, a missing curve, a member that is a table
 //   hostile   texts past their buffers, 40 members, flip_frames 20
 //   tga       the TGA fixtures (tga_set.h)
+//   sample    the game folder's sample effects (sample_set.h)
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "mkptl/ptl_text.h"
+#include "mkptl/sample_set.h"
 #include "mkptl/tga_set.h"
 #include "tool_support.h"
 
@@ -30,17 +32,9 @@ PtlTextSection table(const std::string& id, int first, int step, int lines) {
     return t;
 }
 
-PtlTextSection particle(const std::string& id) {
-    PtlTextSection p{"particledef", {}};
-    p.Set("id", id);
-    return p;
-}
+PtlTextSection particle(const std::string& id) { return ptltext_Particle(id); }
 
-PtlTextSection effect(const std::string& id, const std::string& members) {
-    PtlTextSection e{"effectdef", {}};
-    e.Set("id", id).Set("pdefs", members);
-    return e;
-}
+PtlTextSection effect(const std::string& id, const std::string& members) { return ptltext_Effect(id, members); }
 
 Sections minimalSet() {
     Sections s{table("ramp", 0, 10, 3), table("fade", 255, -1, 32)};
@@ -127,7 +121,8 @@ Sections allKeysSet() {
             .Color(g + "color3", 1, 1, n)
             .Color(g + "color4", 9, 8, n);
     }
-    return {table("ramp", 0, 1, 32), table("fade", 255, -1, 32), particle("smoke").Set("graphic1", "smoke.tga"), p};
+    return {table("ramp", 0, 1, 32), table("fade", 255, -1, 32),
+            particle("smoke").Set("graphic1", "smoke.tga"), p};
 }
 
 Sections edgesSet() {
@@ -138,8 +133,14 @@ Sections edgesSet() {
     s.push_back(particle("bubble").Set("move", "BUBBLE").Set("graphic1", "dust.tga"));
     s.push_back(particle("orbit").Set("move", "ORBIT").Set("graphic1", "dust.tga"));
     s.push_back(particle("topalign").Set("flags", "TOPALIGN").Set("graphic1", "spark.tga, additive"));
-    s.push_back(particle("fire").Set("graphic1", "Fire.TGA, additive").Set("g1_flip_frames", "12").Set("g1_flip_rate", "15"));
-    s.push_back(particle("g2alone").Set("graphic2", "two.tga, mod2x").Set("g2_scale", 3.5).Set("g2_flip_frames", "1"));
+    s.push_back(particle("fire")
+                    .Set("graphic1", "Fire.TGA, additive")
+                    .Set("g1_flip_frames", "12")
+                    .Set("g1_flip_rate", "15"));
+    s.push_back(particle("g2alone")
+                    .Set("graphic2", "two.tga, mod2x")
+                    .Set("g2_scale", 3.5)
+                    .Set("g2_flip_frames", "1"));
     s.push_back(particle("chain_a").Set("child_id", "chain_b").Set("graphic1", "a.tga"));
     s.push_back(particle("chain_b").Set("child_id", "CHAIN_C").Set("graphic1", "b.tga"));
     s.push_back(particle("chain_c").Set("graphic1", "c.tga"));
@@ -182,7 +183,7 @@ Sections hostileSet() {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "mkptl: usage: mkptl minimal|allkeys|edges|hostile|tga FOLDER\n");
+        std::fprintf(stderr, "mkptl: usage: mkptl minimal|allkeys|edges|hostile|tga|sample FOLDER\n");
         return 1;
     }
     const std::string set = argv[1];
@@ -191,11 +192,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkptl: cannot write the TGA files into %s\n", argv[2]);
         return 1;
     }
+    if (set == "sample") {
+        if (sampleset_Write(argv[2])) return 0;
+        std::fprintf(stderr, "mkptl: cannot write the sample effects into %s\n", argv[2]);
+        return 1;
+    }
     Sections sections;
-    if (set == "minimal") sections = minimalSet();
-    else if (set == "allkeys") sections = allKeysSet();
-    else if (set == "edges") sections = edgesSet();
-    else if (set == "hostile") sections = hostileSet();
+    if (set == "minimal")
+        sections = minimalSet();
+    else if (set == "allkeys")
+        sections = allKeysSet();
+    else if (set == "edges")
+        sections = edgesSet();
+    else if (set == "hostile")
+        sections = hostileSet();
     else {
         std::fprintf(stderr, "mkptl: no set named %s\n", argv[1]);
         return 1;

@@ -8,6 +8,18 @@ std::string ptltext_Number(double value) {
     return text;
 }
 
+PtlTextSection ptltext_Particle(const std::string& id) {
+    PtlTextSection p{"particledef", {}};
+    p.Set("id", id);
+    return p;
+}
+
+PtlTextSection ptltext_Effect(const std::string& id, const std::string& members) {
+    PtlTextSection e{"effectdef", {}};
+    e.Set("id", id).Set("pdefs", members);
+    return e;
+}
+
 PtlTextSection& PtlTextSection::Set(const std::string& key, const std::string& value) {
     lines.emplace_back(key, value);
     return *this;

@@ -18,5 +18,9 @@ struct PtlTextSection {
     PtlTextSection& Color(const std::string& key, int r, int g, int b);
 };
 
+// A [particledef] of the id, and an [effectdef] of the id and its members.
+PtlTextSection ptltext_Particle(const std::string& id);
+PtlTextSection ptltext_Effect(const std::string& id, const std::string& members);
+
 std::string ptltext_Number(double value);
 std::string ptltext_Write(const std::vector<PtlTextSection>& sections);
