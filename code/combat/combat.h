@@ -70,12 +70,16 @@ struct ItemDef {
 };
 // Attribute bits.
 constexpr uint32_t ITEMDEF_AIDATA = 0x4;
+constexpr uint32_t ITEMDEF_MOVECB = 0x10;   // touches run the flag rules
+constexpr uint32_t ITEMDEF_POWERUP = 0x20;
 constexpr uint32_t ITEMDEF_4TEAM = 0x4000;
 constexpr uint32_t ITEMDEF_EWEAP = 0x8000;
 constexpr uint32_t ITEMDEF_NO_EMOTES = ITEMDEF_EWEAP;  // riders may not open the emote menu
 constexpr uint32_t ITEMDEF_DOOR = 0x20000;
 constexpr uint32_t ITEMDEF_NO_TARGET = 0x40000;
+constexpr uint32_t ITEMDEF_LANDABLE = 0x80000;  // supports what lands on it
 constexpr uint32_t ITEMDEF_EASY = 0x1000000;
+constexpr uint32_t ITEMDEF_SPAWN_POINT = 0x10000000;
 // Kinds.
 constexpr int32_t ITEMDEF_KIND_VEHICLE = 1;
 constexpr int32_t ITEMDEF_KIND_STRUCTURE = 2;
