@@ -97,6 +97,18 @@ int32_t item_NewObjectId();
 // it to 0).
 extern int32_t item_ObjectIdsUsed;
 
+// A human player's soldier picks up a power-up it touched.
+void powerup_Pickup(DCB* person, DCB* powerup);
+// Ammunition by index (0 none): the index of a name, 0 when unknown; its
+// impact effect and sound for a surface material at a point, for an object.
+int32_t ammo_FindByName(const char* name);
+void ammo_PlayImpactEffect(int32_t ammo, int32_t material, const FixVec* point, DCB* object);
+// A kill zone of the ammunition at the point (yaw, pitch, roll 0) for the
+// source, dropped while 30 are queued; a debris round of the global debris
+// ammunition at the pose with its speed.
+void round_AddImpact(int32_t ammo, const FixVec* point, DCB* source, int32_t weapon);
+void round_SpawnDebrisRound(const FixPose* pose, int32_t speed);
+
 // Process lifetime: the definitions read from items.def, in file order.
 constexpr int32_t kItemDefMax = 1000;
 extern ItemDef itemdef_Table[kItemDefMax];

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "runtime/math_fixed.h"
+
 // Set by audio_Init, cleared by audio_Shutdown; read by the timer thread.
 extern std::atomic<int32_t> audio_On;
 
@@ -79,6 +81,11 @@ void sound_StopAndUnloadOnExit();
 // the delayed sounds counted down and those due played.
 void sound_UpdateEmitters(uint32_t frame);
 void sound_TickDelayed();
+// The game sound set's part-break entry (0 none), and an entry played at a
+// position at full volume for a source object.
+struct DCB;
+extern uint32_t sound_PartBreakEntry;
+void sound_PlayAtObject(uint32_t entry, const FixVec* position, DCB* source);
 // Plays an entry without position when the program has local output.
 void sound_Play2D(uint32_t entry);
 // Stops every channel and forgets the emitter voices (pausing).

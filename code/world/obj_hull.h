@@ -85,9 +85,11 @@ const FixMatrix* obj_PartMatrices(DCB* object, ModelRecord* model);
 BinAngle obj_Bearing(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
 // 1 when a solid hull was entered; push (16.16) is to be subtracted from the
-// tested position; contact bits the kinds touched.
+// tested position; contact bits the kinds touched. tester: the person whose
+// spheres these are (a human player's soldier is not let through open
+// doors), or none.
 int32_t obj_SpheresVsHulls(const FixVec* centres, const int32_t* radii, int32_t count, DCB* object, FixVec* push,
-                           uint32_t* contactBits, int32_t ladderTest);
+                           uint32_t* contactBits, int32_t ladderTest, const DCB* tester);
 // 1 when a sphere is inside a floor hull of the building; records surface
 // bits and room words.
 int32_t obj_SphereVsFloors(const FixVec* centres, int32_t radius, int32_t count, DCB* building);

@@ -55,3 +55,7 @@ void sound_UpdateEmitters(uint32_t frame) { fake_Record("sound_UpdateEmitters(%u
 void sound_TickDelayed() { fake_Record("sound_TickDelayed"); }
 void sound_Play2D(uint32_t entry) { fake_Record("sound_Play2D(%u)", entry); }
 void sound_StopAllClearVoices() { fake_Record("sound_StopAllClearVoices"); }
+
+void sound_PlayAtObject(uint32_t entry, const FixVec* position, DCB*) {
+    fake_Record("sound_PlayAtObject(%u,%i,%i,%i)", entry, position->x, position->y, position->z);
+}
