@@ -32,7 +32,7 @@ PieceTouch touchPiece(const ModelCollision* c, const uint8_t* hull, const FixVec
     HullPlane normal{0, 0, 0, 0};
     for (uint32_t q = planes.first; q < planes.end; ++q) {
         const HullPlane pl = hull_Plane(c, q);
-        const int64_t v = (hull_Dot(pl, p) >> 16) + pl.d - radius;
+        const int64_t v = hull_DotShift(pl, p, 16) + pl.d - radius;
         if (v >= 0) return t;
         if (v > best) {
             best = v;
@@ -40,9 +40,9 @@ PieceTouch touchPiece(const ModelCollision* c, const uint8_t* hull, const FixVec
         }
     }
     t.touched = 1;
-    t.push[0] = (int64_t{normal.nx} * best) >> 16;
-    t.push[1] = (int64_t{normal.ny} * best) >> 16;
-    t.push[2] = (int64_t{normal.nz} * best) >> 16;
+    t.push[0] = hull_Scaled(normal.nx, best);
+    t.push[1] = hull_Scaled(normal.ny, best);
+    t.push[2] = hull_Scaled(normal.nz, best);
     return t;
 }
 

@@ -100,8 +100,16 @@ int32_t hull_BoxTouches(const HullBox& b, const FixVec& c, int64_t reach) {
     return 1;
 }
 
-int64_t hull_Dot(const HullPlane& p, const FixVec& c) {
-    return int64_t{p.nx} * c.x + int64_t{p.ny} * c.y + int64_t{p.nz} * c.z;
+int64_t hull_DotShift(const HullPlane& p, const FixVec& c, int32_t shift) {
+    const __int128 sum = static_cast<__int128>(int64_t{p.nx} * c.x) + static_cast<__int128>(int64_t{p.ny} * c.y) +
+                         static_cast<__int128>(int64_t{p.nz} * c.z);
+    return static_cast<int64_t>(sum >> shift);
+}
+
+int64_t hull_Scaled(int32_t normal, int64_t depth) {
+    const __int128 v = (static_cast<__int128>(normal) * depth) >> 16;
+    constexpr int64_t kLimit = int64_t{1} << 30;
+    return v > kLimit ? kLimit : v < -kLimit ? -kLimit : static_cast<int64_t>(v);
 }
 
 FixVec hull_ToPart(const FixMatrix* m, const FixVec& p) {
@@ -126,7 +134,7 @@ int32_t hull_Clamp32(int64_t v) {
 }
 
 int64_t hull_ClampPush(int64_t v) {
-    constexpr int64_t kLimit = int64_t{1} << 40;  // keeps the rotation's products in 64 bits
+    constexpr int64_t kLimit = int64_t{1} << 30;
     return v > kLimit ? kLimit : v < -kLimit ? -kLimit : v;
 }
 
@@ -182,7 +190,7 @@ void setLadder(const DCB* object, const FixMatrix* m, const ModelCollision* c, c
     BinAngle facing = 0;
     if (planes.first < planes.end) {
         const HullPlane p = hull_Plane(c, planes.first);
-        facing = obj_Bearing(0, 0, -p.nx, -p.ny);
+        facing = obj_Bearing(p.nx, p.ny, 0, 0);  // toward the hull: the normal reversed
     }
     const BinAngle heading = object->yaw - facing;
     int32_t s, co;
@@ -251,7 +259,7 @@ int32_t obj_SpheresVsHulls(const FixVec* centres, const int32_t* radii, int32_t 
                 int32_t inside = planes.first < planes.end;
                 for (uint32_t p = planes.first; p < planes.end; ++p) {
                     const HullPlane pl = hull_Plane(c, p);
-                    const int64_t v = (int64_t{pl.d} - radii[s] - widen) * 32 + (hull_Dot(pl, local[s]) >> 11);
+                    const int64_t v = (int64_t{pl.d} - radii[s] - widen) * 32 + hull_DotShift(pl, local[s], 11);
                     if (v >= 0) {
                         inside = 0;
                         break;
@@ -281,9 +289,9 @@ int32_t obj_SpheresVsHulls(const FixVec* centres, const int32_t* radii, int32_t 
                 case kHullHurt6:
                 case kHullHurt1: break;
                 default:
-                    groupPush[0] += (int64_t{normal.nx} * best) >> 16;
-                    groupPush[1] += (int64_t{normal.ny} * best) >> 16;
-                    groupPush[2] += (int64_t{normal.nz} * best) >> 16;
+                    groupPush[0] = hull_ClampPush(groupPush[0] + hull_Scaled(normal.nx, best));
+                    groupPush[1] = hull_ClampPush(groupPush[1] + hull_Scaled(normal.ny, best));
+                    groupPush[2] = hull_ClampPush(groupPush[2] + hull_Scaled(normal.nz, best));
                     groupSolid = 1;
                     hit = 1;
                     break;
@@ -294,7 +302,7 @@ int32_t obj_SpheresVsHulls(const FixVec* centres, const int32_t* radii, int32_t 
         }
         if (groupSolid) {
             int64_t v[3], w[3];
-            for (int32_t a = 0; a < 3; ++a) v[a] = hull_ClampPush(groupPush[a]);
+            for (int32_t a = 0; a < 3; ++a) v[a] = groupPush[a];
             hull_RotateToWorld(m, v, w);
             for (int32_t a = 0; a < 3; ++a) total[a] = hull_ClampPush(total[a] + w[a]);
         }
@@ -336,7 +344,7 @@ int32_t obj_SphereVsFloors(const FixVec* centres, int32_t radius, int32_t count,
                 int32_t inside = planes.first < planes.end;
                 for (uint32_t q = planes.first; q < planes.end && inside; ++q) {
                     const HullPlane pl = hull_Plane(c, q);
-                    if ((hull_Dot(pl, p) >> 16) + pl.d - radius >= 0) inside = 0;
+                    if (hull_DotShift(pl, p, 16) + pl.d - radius >= 0) inside = 0;
                 }
                 if (!inside) continue;
                 recordFloor(building, hull, floorIndex);

@@ -45,12 +45,17 @@ HullPlane hull_Plane(const ModelCollision* c, uint32_t plane);
 HullBox hull_Box(const uint8_t* hull);
 // 1 when the point's box of half-size reach touches the box.
 int32_t hull_BoxTouches(const HullBox& b, const FixVec& c, int64_t reach);
-int64_t hull_Dot(const HullPlane& p, const FixVec& c);
+// n.c >> shift; the products are summed in 128 bits, as a plane's normal
+// is any 32-bit value the file holds.
+int64_t hull_DotShift(const HullPlane& p, const FixVec& c, int32_t shift);
+// normal x depth >> 16, kept to the push's range.
+int64_t hull_Scaled(int32_t normal, int64_t depth);
 // A world point into the part's space (the inverse of its matrix, 2.22
 // products rounded), and a part-space vector back into world space.
 FixVec hull_ToPart(const FixMatrix* m, const FixVec& p);
 void hull_RotateToWorld(const FixMatrix* m, const int64_t v[3], int64_t out[3]);
 int32_t hull_Clamp32(int64_t v);
+// Pushes stay within 2^30, so that a rotation's three products fit 64 bits.
 int64_t hull_ClampPush(int64_t v);
 // 1 when a sphere's centre is within the object's radius plus its own of
 // the object's position on every axis.

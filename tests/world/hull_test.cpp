@@ -1,5 +1,8 @@
 // People's bodies against the hulls of near objects: the push-out, the
 // kinds' contacts, doors, floors, separation, knock-back and hit reaction.
+#include <array>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -93,6 +96,50 @@ TEST_F(HullTest, ASphereInsideABoxIsPushedOutThroughTheNearestFace) {
         EXPECT_EQ(push.z, c.push.z) << c.what;
         EXPECT_EQ(bits, 0u) << c.what;
     }
+}
+
+TEST_F(HullTest, PlanesOfAnySizeGiveAPushWithinRangeAtTheWorldsEdges) {
+    // A model's planes are any 32-bit values: the products and sums stay in
+    // range (the sanitizer would stop an overflow) and the push is kept to
+    // its bounds.
+    const struct {
+        std::array<int32_t, 4> plane;
+        FixVec centre;
+        int32_t hit;
+    } cases[] = {
+        {{INT32_MIN, 0, 0, INT32_MIN}, {INT32_MAX, INT32_MAX, INT32_MAX}, 1},
+        {{INT32_MIN, 0, 0, INT32_MIN}, {INT32_MIN, INT32_MIN, INT32_MIN}, 0},
+        {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MIN, INT32_MIN}, 1},
+        {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX, INT32_MAX}, 0},
+    };
+    for (const auto& c : cases) {
+        TestHull wild{kHullConvex, 0, {INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX}, {c.plane}};
+        HullModel model(HullGroups{{wild}});
+        DCB* thing = Thing(kItemSlot, crate, &model, FixVec{0, 0, 0}, INT32_MAX);
+        const int32_t radius = INT32_MAX;
+        FixVec push;
+        uint32_t bits;
+        EXPECT_EQ(obj_SpheresVsHulls(&c.centre, &radius, 1, thing, &push, &bits, 1, nullptr), c.hit);
+        EXPECT_LE(std::llabs(int64_t{push.x}), (int64_t{1} << 30) >> 4);
+        EXPECT_EQ(hull_CollideSpheres(&c.centre, &radius, 1, thing, &push), c.hit);
+        EXPECT_LE(std::llabs(int64_t{push.x}), int64_t{1} << 30);
+        FixVec point;
+        EXPECT_EQ(hull_SurfaceUnderSpheres(&c.centre, INT32_MAX, 1, thing, &point), c.hit);
+    }
+    // A ladder faces its first plane's normal reversed, the most negative
+    // normal included.
+    TestHull ladder{kHullLadder, 0, {INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX},
+                    {{INT32_MIN, 0, 0, INT32_MIN}}};
+    HullModel model(HullGroups{{ladder}});
+    DCB* thing = Thing(kItemSlot, crate, &model, FixVec{0, 0, 0}, INT32_MAX);
+    const FixVec centre{INT32_MAX, 0, 0};
+    const int32_t radius = kUnit;
+    FixVec push;
+    uint32_t bits;
+    thing->yaw = 0x10000000;
+    obj_SpheresVsHulls(&centre, &radius, 1, thing, &push, &bits, 1, nullptr);
+    EXPECT_EQ(bits, kContactLadder);
+    EXPECT_EQ(hull_Contacts.ladderHeading, 0x10000000u);
 }
 
 TEST_F(HullTest, TheCentreSubtractsThePushToRestOnTheFace) {
