@@ -387,13 +387,17 @@ TEST_F(HullTest, TheBodySpheresFollowTheLowAndHighOffsets) {
         int32_t low, high;
         uint32_t flags;
         int32_t r1, r2, upper, lower;
+        int32_t lean = 0;
     } cases[] = {
         {0x8000, 0x1C000, 0, 0xA800, 0x4000, 0x13000, 0x8000},
         {0x4000, 0x8000, 0, 0x9800, 0x1800, 0x4000 - 0x400 + 0x9800 + 0x1000, 0x4000},
         {0x8000, 0x1C000, DCB_LADDER, 0x6000, 0x6000, 0x8000 - 0x800 + 0x6000 + 0x1000, 0x8000},
+        // Leaning a quarter turn: r1 grows by (H - L) x 3 / 8.
+        {0x8000, 0x1C000, 0, 0xA800 + 0x7800, 0x4000, 0x13000 + 0x7800, 0x8000, 0x40000000},
     };
     for (const auto& c : cases) {
         DCB* p = Person(kPeopleSlot, FixVec{5, 6, 7 * kUnit}, c.flags);
+        p->lean = c.lean;
         FixVec centres[2];
         int32_t radii[2];
         obj_BodySpheres(p, c.low, c.high, centres, radii);
@@ -531,6 +535,26 @@ TEST_F(HullTest, ASoldierWithLaddersAttachesAndClimbs) {
     obj_CollidePerson(q, 0x8000, 0x1C000);
     EXPECT_EQ(q->flags & DCB_LADDER, 0u);
     EXPECT_EQ(q->pos.x, 0x8000);
+    p->person = nullptr;
+}
+
+TEST_F(HullTest, ASoldierOnALadderTakesItsHeadingAndClimbsTowardItsPoint) {
+    auto model = UnitBox(kHullLadder);
+    DCB* ladder = Thing(kItemSlot, crate, model.get(), FixVec{0, 0, 0});
+    DCB* p = Person(kPeopleSlot, FixVec{0x8000, 0, -0x8000}, DCB_LADDER);
+    PersonExt ext{};
+    ext.aiFlags = PEXT_LADDERS;
+    p->person = &ext;
+    p->animState = 33;
+    Near(p, {ladder});
+    obj_CollidePerson(p, 0x8000, 0x1C000);
+    EXPECT_EQ(p->flags & DCB_LADDER, DCB_LADDER);
+    for (const BinAngle a : {p->yaw, p->bodyYaw(), p->wantedYaw, p->kind.person.lookYaw}) EXPECT_EQ(a, 0x80000000u);
+    // 1/16 along the heading (-x), then a 64th of the way to the point
+    // (0.25, 0), rounded: 0x7000 + (0x4000 - 0x7000 + 32) >> 6.
+    EXPECT_EQ(p->pos.x, 0x7000 - 192);
+    EXPECT_EQ(p->pos.y, 0);
+    EXPECT_EQ(p->pos.z, -0x8000);  // already on it: no step on or off
     p->person = nullptr;
 }
 
