@@ -14,6 +14,10 @@ Canvas canvas_Main;
 
 // Mission lifetime: the overlay's switches, colours and zooms.
 int32_t overlay_HelpShown = 0;
+int32_t hud_FlashLevel = 0;
+int32_t hud_ShakeAmount = 0;
+int32_t hud_ShakeStrength = 0;
+int32_t overlay_LastFlag = 0;
 uint32_t overlay_TextColour = 0xFFFFFFFFu;
 int32_t cmap_Open = 0;
 int32_t overlay_EscapePrompt = 0;
@@ -37,6 +41,10 @@ int32_t cmap_MapZoom = kZoomOne;
 void hud_Reset() {
     canvas_Main = Canvas{};
     overlay_HelpShown = 0;
+    hud_FlashLevel = 0;
+    hud_ShakeAmount = 0;
+    hud_ShakeStrength = 0;
+    overlay_LastFlag = 0;
     overlay_TextColour = 0xFFFFFFFFu;
     cmap_Open = 0;
     overlay_EscapePrompt = 0;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "runtime/math_fixed.h"
+
 // Destroys every live particle system (mission end and in-place restart).
 void particle_KillAllSystems();
 // The per-step update while not paused.
@@ -11,5 +13,11 @@ void particle_Update(uint32_t frame);
 // and buffers, released at mission end.
 void particle_ReleaseRenderer();
 void particle_ReleaseDeviceObjects();
+// A stock effect's handle by name (0 none), and an effect spawned at a
+// 16.16 position, parented to an object and moving with another (each may
+// be none).
+struct DCB;
+int32_t particle_FindEffect(const char* name);
+void particle_SpawnEffectAt(DCB* parent, DCB* velocitySource, const FixVec* position, int32_t effect);
 // Flips the particle debug switch.
 void particle_ToggleDebug();

@@ -83,6 +83,9 @@ void sound_TickDelayed();
 // program has local output (null: nothing); the voices started.
 struct SoundEntry;
 int32_t sound_Play2D(const SoundEntry* entry);
+// The game sound set's part-break entry (null: none), which the world plays
+// at an object whose part breaks.
+extern const SoundEntry* sound_PartBreakEntry;
 // Stops every channel and forgets the emitter voices (pausing).
 void sound_StopAllClearVoices();
 

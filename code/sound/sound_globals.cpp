@@ -14,7 +14,11 @@ int32_t audio_OutputMode = 0;
 void (*sound_ResetMixer)() = nullptr;
 void (*sound_ResetMusic)() = nullptr;
 
+// Mission lifetime: the game sound set's entries the world plays.
+const SoundEntry* sound_PartBreakEntry = nullptr;
+
 void sound_Reset() {
+    sound_PartBreakEntry = nullptr;
     audio_On.store(0, std::memory_order_relaxed);
     audio_OutputMode = 0;
     audio_ResetOutput();

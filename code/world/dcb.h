@@ -51,6 +51,13 @@ constexpr uint32_t DCB_HULL6 = 0x1000000;    // touched a hull of kind 6
 constexpr uint32_t DCB_LOADOUT = DCB_HULL6;  // the loadout menu may open
 constexpr uint32_t DCB_OPTICS = 0x8000000;   // the player's optics view is on
 
+// An object together with its slot's generation (dcb_MakeRef, dcb_Resolve).
+struct DCB;
+struct DcbRef {
+    DCB* object;
+    uint32_t generation;
+};
+
 // The kind area: one storage, laid out by the kind of object.
 struct DcbPersonArea {
     BinAngle lookPitch;
@@ -161,7 +168,7 @@ struct DCB {
     DCB* vehicle;
     DCB* carrier;
     DCB* lastHitBy;
-    DCB* support;
+    DcbRef support;  // what it stands on or rides; a freed support resolves to none
     DCB* partner;
     uint8_t seatIndex;
     uint16_t heatSig, radarSig;
@@ -277,10 +284,6 @@ DCB* dcb_FromIndex(int32_t index);
 void dcb_FreeSlot(DCB* object);
 // Every slot's generation raised (the world reset).
 void dcb_AdvanceGenerations();
-struct DcbRef {
-    DCB* object;
-    uint32_t generation;
-};
 DcbRef dcb_MakeRef(DCB* object);
 // The object while its slot has not been freed since the ref was made and
 // it is live; none otherwise.

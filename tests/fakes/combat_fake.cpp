@@ -4,6 +4,8 @@
 // never scoped unless a test says so.
 #include "fakes/combat_fake.h"
 
+#include <cstring>
+
 #include "combat/combat.h"
 #include "fakes/fake_log.h"
 #include "runtime/game/input_sample.h"
@@ -57,4 +59,23 @@ int32_t item_NewObjectId() {
     const int32_t id = item_ObjectIdsUsed < combat_Fake.objectIdLimit ? item_ObjectIdsUsed++ : -1;
     fake_Record("item_NewObjectId=%i", id);
     return id;
+}
+
+void powerup_Pickup(DCB* person, DCB* powerup) {
+    fake_Record("powerup_Pickup(%i,%i)", dcb_GetIndex(person), dcb_GetIndex(powerup));
+}
+int32_t ammo_FindByName(const char* name) {
+    for (int32_t i = 0; i < kCombatFakeAmmoNames; ++i)
+        if (combat_Fake.ammoNames[i] != nullptr && std::strcmp(combat_Fake.ammoNames[i], name) == 0) return i + 1;
+    return 0;
+}
+void ammo_PlayImpactEffect(int32_t ammo, int32_t material, const FixVec* point, DCB* object) {
+    fake_Record("ammo_PlayImpactEffect(%i,%i,%i,%i,%i,%i)", ammo, material, point->x, point->y, point->z,
+                dcb_GetIndex(object));
+}
+void round_AddImpact(int32_t ammo, const FixVec* point, DCB* source, int32_t weapon) {
+    fake_Record("round_AddImpact(%i,%i,%i,%i,%i,%i)", ammo, point->x, point->y, point->z, dcb_GetIndex(source), weapon);
+}
+void round_SpawnDebrisRound(const FixPose* pose, int32_t speed) {
+    fake_Record("round_SpawnDebrisRound(%u,%u,%i)", pose->yaw, pose->pitch, speed);
 }

@@ -1,5 +1,7 @@
 // The particle effects' entry points as the program's tests watch them:
 // each records its call.
+#include <cstring>
+
 #include "fakes/fake_log.h"
 #include "particles/particles.h"
 
@@ -8,3 +10,8 @@ void particle_Update(uint32_t frame) { fake_Record("particle_Update(%u)", frame)
 void particle_ReleaseRenderer() { fake_Record("particle_ReleaseRenderer"); }
 void particle_ReleaseDeviceObjects() { fake_Record("particle_ReleaseDeviceObjects"); }
 void particle_ToggleDebug() { fake_Record("particle_ToggleDebug"); }
+// Stock effects answer 1 + the name's length, so a test tells them apart.
+int32_t particle_FindEffect(const char* name) { return 1 + static_cast<int32_t>(std::strlen(name)); }
+void particle_SpawnEffectAt(DCB*, DCB*, const FixVec* position, int32_t effect) {
+    fake_Record("particle_SpawnEffectAt(%i,%i,%i,%i)", position->x, position->y, position->z, effect);
+}

@@ -9,6 +9,7 @@
 
 #include "fakes/fake_log.h"
 #include "session/session.h"
+#include "world/world.h"
 
 SessionFakeCalls session_FakeCalls;
 SessionFakeSetup session_Fake;
@@ -125,4 +126,8 @@ ClientRecord* server_FindClientRecord(uint32_t playerId) {
     for (const SessionFakeClient& c : session_Fake.clients)
         if (c.record && c.playerId == playerId) return c.record;
     return nullptr;
+}
+
+void mp_RequestCapture(DCB* object, int32_t team, DCB* toucher) {
+    fake_Record("mp_RequestCapture(%i,%i,%i)", dcb_GetIndex(object), team, dcb_GetIndex(toucher));
 }

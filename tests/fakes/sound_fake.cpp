@@ -66,3 +66,8 @@ void sound_SetListener(int32_t x, int32_t y, int32_t z, BinAngle heading, uint32
     fake_Record("sound_SetListener(%i,%i,%i,%u)", x, y, z, heading);
 }
 void sound_StopAllClearVoices() { fake_Record("sound_StopAllClearVoices"); }
+
+int32_t sound_PlayAtObject(const SoundEntry* entry, const FixVec* position, DCB*) {
+    fake_Record("sound_PlayAtObject(%s,%i,%i,%i)", entry ? entry->name : "0", position->x, position->y, position->z);
+    return 0;
+}
