@@ -16,11 +16,9 @@ void sky_ResetState() {}
 void weather_Step(int32_t, int32_t, int32_t) {}
 void weather_ClearDrops() {}
 
-// Without an environment the view distance and the water level are 0 (the
-// terrain keeps its own far distance); no sky, shadows, water or frame
-// lights are drawn or set.
+// Without an environment the view distance is 0 (the terrain keeps its own
+// far distance); no sky, shadows, water or frame lights are drawn or set.
 int32_t env_ViewDistance = 0;
-int32_t env_WaterLevel = 0;
 void render_SetupLights() {}
 void sky_DrawDome() {}
 void shadow_RenderCasters() {}

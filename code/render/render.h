@@ -88,10 +88,9 @@ void wake_DrawPrimitive(int32_t type, const WakeVertex* vertices, int32_t count)
 extern int32_t shadow_Setting;
 uint16_t shadow_AddCaster(DCB* object, int32_t type);
 
-// The environment's current view distance (the terrain's far distance) and
-// the height of the water surface, both 16.16 world units.
+// The environment's current view distance (the terrain's far distance),
+// 16.16 world units.
 extern int32_t env_ViewDistance;
-extern int32_t env_WaterLevel;
 // The frame's sun and ambient device lights from the environment's colours.
 void render_SetupLights();
 // The sky dome in the sky fog colour, the world fog colour after it.
