@@ -14,6 +14,8 @@ Canvas canvas_Main;
 
 // Mission lifetime: the overlay's switches, colours and zooms.
 int32_t overlay_HelpShown = 0;
+uint8_t view_Requests[kViewRequests] = {};
+int32_t view_Flags[2] = {};
 uint32_t overlay_TextColour = 0xFFFFFFFFu;
 int32_t cmap_Open = 0;
 int32_t overlay_EscapePrompt = 0;
@@ -37,6 +39,8 @@ int32_t cmap_MapZoom = kZoomOne;
 void hud_Reset() {
     canvas_Main = Canvas{};
     overlay_HelpShown = 0;
+    for (uint8_t& r : view_Requests) r = 0;
+    view_Flags[0] = view_Flags[1] = 0;
     overlay_TextColour = 0xFFFFFFFFu;
     cmap_Open = 0;
     overlay_EscapePrompt = 0;

@@ -4,6 +4,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "runtime/math_fixed.h"
+
+struct DCB;
+
 // Set by audio_Init, cleared by audio_Shutdown; read by the timer thread.
 extern std::atomic<int32_t> audio_On;
 
@@ -78,6 +82,11 @@ void sound_StopAndUnloadOnExit();
 // Per drawn frame: the audible emitters onto the voice channels. Per step:
 // the delayed sounds counted down and those due played.
 void sound_UpdateEmitters(uint32_t frame);
+// Starts or refreshes the looping emitter of (object, slot) at the position
+// (the two values and the volume as the emitters take them; no velocity when
+// none); nothing for sound 0.
+void sound_StartEmitter(DCB* object, uint32_t sound, const FixVec* position, int32_t slot, int32_t a, int32_t b,
+                        int32_t volume, const FixVec* velocity);
 void sound_TickDelayed();
 // Plays an entry without position when the program has local output.
 void sound_Play2D(uint32_t entry);

@@ -306,7 +306,7 @@ void weapons_Attach(RecordsLoaded* loaded) {
             if (!record_Create(weapon, rec, nullptr, &loaded->personFrom)) continue;
             ++dcb_ItemCount;
             weapon->flags = carrier->flags;
-            weapon->support = carrier;
+            weapon->support = dcb_MakeRef(carrier);
             weapon->containerSlot = static_cast<uint8_t>(slot);
         }
     }

@@ -108,6 +108,12 @@ union DcbKindArea {
     DcbVehicleArea vehicle;
 };
 
+// An object kept across steps: the slot and its generation when kept.
+struct DcbRef {
+    DCB* object;
+    uint32_t generation;
+};
+
 constexpr int32_t kDcbNameSize = 16;
 constexpr int32_t kDcbFloorContacts = 4;
 
@@ -161,7 +167,7 @@ struct DCB {
     DCB* vehicle;
     DCB* carrier;
     DCB* lastHitBy;
-    DCB* support;
+    DcbRef support;  // the object it stands or rides on
     DCB* partner;
     uint8_t seatIndex;
     uint16_t heatSig, radarSig;
@@ -277,10 +283,6 @@ DCB* dcb_FromIndex(int32_t index);
 void dcb_FreeSlot(DCB* object);
 // Every slot's generation raised (the world reset).
 void dcb_AdvanceGenerations();
-struct DcbRef {
-    DCB* object;
-    uint32_t generation;
-};
 DcbRef dcb_MakeRef(DCB* object);
 // The object while its slot has not been freed since the ref was made and
 // it is live; none otherwise.

@@ -5,6 +5,7 @@
 #include "world/bms.h"
 #include "world/bms_stream.h"
 #include "world/ctrlreg.h"
+#include "world/obj_motion.h"
 #include "world/person_ext.h"
 #include "world/world.h"
 #include "world/world_local.h"
@@ -26,6 +27,11 @@ int32_t dcb_MarkerCount = 0;
 DoorRecord door_Records[kDoorRecords];
 int32_t door_RecordsUsed = 0;
 MissionWorld mission_World;
+DCB* objnear_Pool[kNearPoolSize];
+int32_t objnear_PoolFill = 0;
+uint32_t objpass_Counter = 0;
+float objpass_Gauges[2] = {};
+uint32_t world_StepCounter = 0;
 BmsGameRules mission_Rules = {0, 0, 0, 0, 2, 0, 0};
 
 // Mission lifetime: the view, the camera and the node editor.
@@ -52,6 +58,13 @@ void door_ResetRecords() {
     door_RecordsUsed = 0;
 }
 
+void objpass_Reset() {
+    std::memset(static_cast<void*>(objnear_Pool), 0, sizeof objnear_Pool);
+    objnear_PoolFill = 0;
+    objpass_Counter = 0;
+    objpass_Gauges[0] = objpass_Gauges[1] = 0.0f;
+}
+
 void mission_ResetRules() { mission_Rules = BmsGameRules{0, 0, 0, 0, 2, 0, 0}; }
 
 void world_Reset() {
@@ -63,6 +76,8 @@ void world_Reset() {
     door_ResetRecords();
     std::memset(static_cast<void*>(&mission_World), 0, sizeof mission_World);
     mission_ResetRules();
+    objpass_Reset();
+    world_StepCounter = 0;
     personext_Used = kPersonExtCount;
     personext_ResetAll();
     ctrlreg_ResetAll();

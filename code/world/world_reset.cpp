@@ -10,6 +10,7 @@
 #include "combat/combat.h"
 #include "mission/mission.h"
 #include "world/bms.h"
+#include "world/obj_motion.h"
 #include "world/person_ext.h"
 #include "world/world.h"
 #include "world/world_local.h"
@@ -48,6 +49,7 @@ void mission_ResetWorldButRecords() {
     dcb_AdvanceGenerations();
     personext_ResetAll();
     door_ResetRecords();
+    objpass_Reset();
     dcb_PeopleCount = dcb_ItemCount = dcb_DecorationCount = dcb_MarkerCount = 0;
     item_ObjectIdsUsed = 0;
     mission_ResetEvents();

@@ -4,6 +4,8 @@
 // never scoped unless a test says so.
 #include "fakes/combat_fake.h"
 
+#include <cstring>
+
 #include "combat/combat.h"
 #include "fakes/fake_log.h"
 #include "runtime/game/input_sample.h"
@@ -57,4 +59,37 @@ int32_t item_NewObjectId() {
     const int32_t id = item_ObjectIdsUsed < combat_Fake.objectIdLimit ? item_ObjectIdsUsed++ : -1;
     fake_Record("item_NewObjectId=%i", id);
     return id;
+}
+
+void burn_StepEffects() { fake_Record("burn_StepEffects"); }
+void round_StepAll() { fake_Record("round_StepAll"); }
+
+int32_t round_TraceObjects(DCB* first, int32_t count, RoundTrace* trace, int32_t mode) {
+    fake_Record("round_TraceObjects(%i,%i)", count, mode);
+    int32_t result = 1;
+    for (int32_t i = 0; i < combat_Fake.traceHitCount; ++i) {
+        const CombatFakeTraceHit& h = combat_Fake.traceHits[i];
+        if (h.object < first || h.object >= first + count || h.distance >= trace->hitDist) continue;
+        bool excluded = false;
+        for (DCB* e : trace->exclude) excluded = excluded || e == h.object;
+        if (excluded) continue;
+        trace->hitObject = h.object;
+        trace->hitDist = h.distance;
+        result = 0;
+    }
+    return result;
+}
+
+void ewep_PlaceUserAtGun(DCB*, DCB*) { fake_Record("ewep_PlaceUserAtGun"); }
+
+// The stock kill-zone ammunition by its place in a short list, from 1.
+int32_t ammo_FindByName(const char* name) {
+    static const char* const kNames[] = {"kz_OrganicBlast", "kz_MItemBlast", "kz_M406HE"};
+    for (int32_t i = 0; i < 3; ++i)
+        if (std::strcmp(kNames[i], name) == 0) return i + 1;
+    return 0;
+}
+
+void round_AddImpact(int32_t ammo, const FixVec* point, DCB*, int32_t weapon) {
+    fake_Record("round_AddImpact(%i,%i,%i,%i,%i)", ammo, point->x, point->y, point->z, weapon);
 }

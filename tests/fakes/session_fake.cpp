@@ -9,6 +9,7 @@
 
 #include "fakes/fake_log.h"
 #include "session/session.h"
+#include "world/world.h"
 
 SessionFakeCalls session_FakeCalls;
 SessionFakeSetup session_Fake;
@@ -126,3 +127,11 @@ ClientRecord* server_FindClientRecord(uint32_t playerId) {
         if (c.record && c.playerId == playerId) return c.record;
     return nullptr;
 }
+
+void server_RemoveObject(DCB* object) {
+    fake_Record("server_RemoveObject");
+    dcb_Destroy(object);
+}
+int32_t client_GetLocalHitPoints() { return session_Fake.localHitPoints; }
+int32_t client_GetLocalSecondGauge() { return session_Fake.localSecondGauge; }
+void server_BroadcastObjectEvent(DCB*, int32_t event) { fake_Record("server_BroadcastObjectEvent(%i)", event); }

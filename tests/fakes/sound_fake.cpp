@@ -55,3 +55,8 @@ void sound_UpdateEmitters(uint32_t frame) { fake_Record("sound_UpdateEmitters(%u
 void sound_TickDelayed() { fake_Record("sound_TickDelayed"); }
 void sound_Play2D(uint32_t entry) { fake_Record("sound_Play2D(%u)", entry); }
 void sound_StopAllClearVoices() { fake_Record("sound_StopAllClearVoices"); }
+
+void sound_StartEmitter(DCB*, uint32_t sound, const FixVec*, int32_t slot, int32_t a, int32_t b, int32_t volume,
+                        const FixVec* velocity) {
+    fake_Record("sound_StartEmitter(%u,%i,%i,%i,%i,%s)", sound, slot, a, b, volume, velocity ? "v" : "-");
+}

@@ -19,6 +19,14 @@ std::vector<uint8_t> Record(uint32_t itemId) {
     for (int i = 0; i < 4; ++i) r[static_cast<size_t>(i)] = static_cast<uint8_t>(itemId >> (8 * i));
     return r;
 }
+// The object block's bytes, each kept reference's generation left out: every
+// load follows a reset, which raises the generations.
+std::vector<uint8_t> BlockBytes() {
+    std::vector<DCB> records(dcb_People, dcb_People + kDcbTotal);
+    for (DCB& d : records) d.support.generation = 0;
+    return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(records.data()),
+                                reinterpret_cast<const uint8_t*>(records.data() + records.size()));
+}
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -51,7 +59,7 @@ TEST_F(Bms, TheDefaultMissionLoadsEveryPart) {
     EXPECT_EQ(carrier->yaw, 0u);
     EXPECT_EQ(carrier->eventId, 1);  // the lowest free number
     EXPECT_EQ(gun->def, &itemdef_Table[kDefGun]);
-    EXPECT_EQ(gun->support, carrier);
+    EXPECT_EQ(dcb_Resolve(gun->support), carrier);
     EXPECT_EQ(gun->containerSlot, 0);
     EXPECT_EQ(gun->eventId, 1);
     EXPECT_EQ(gun->team, carrier->team);
@@ -101,13 +109,11 @@ TEST_F(Bms, TheFileManagerAndTheCLibraryGiveTheSameWorldAndCrc) {
     EXPECT_EQ(mission_GetBmsCrc(), crc32_Compute(bytes.data(), static_cast<int32_t>(bytes.size())));
     EXPECT_EQ(mission_BmsCrcValid(), 1);
     ASSERT_EQ(mission_LoadBms("m.bms", 1), 1);
-    std::vector<uint8_t> first(reinterpret_cast<const uint8_t*>(dcb_People),
-                               reinterpret_cast<const uint8_t*>(dcb_People + kDcbTotal));
+    std::vector<uint8_t> first = BlockBytes();
     // Pointers inside the records point into the block and the tables, which
     // stay where they are.
     ASSERT_EQ(mission_LoadBms("m.bms", 0), 1);
-    std::vector<uint8_t> second(reinterpret_cast<const uint8_t*>(dcb_People),
-                                reinterpret_cast<const uint8_t*>(dcb_People + kDcbTotal));
+    std::vector<uint8_t> second = BlockBytes();
     EXPECT_TRUE(first == second);
     // A mission found nowhere keeps no CRC.
     EXPECT_EQ(mission_CheckBms("none.bms", 0), 0);
@@ -377,10 +383,6 @@ TEST_F(Bms, EverySlotALoadLeavesIsZeroAfterAFullerMission) {
     }
 }
 
-std::vector<uint8_t> BlockBytes() {
-    return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(dcb_People),
-                                reinterpret_cast<const uint8_t*>(dcb_People + kDcbTotal));
-}
 std::vector<uint8_t> PersonBytes() {
     return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(personext_Table),
                                 reinterpret_cast<const uint8_t*>(personext_Table + kPersonExtCount));
