@@ -34,8 +34,21 @@ void followers(DCB* d, bool shadowToo) {
     if (shadowToo && shadow_Setting >= 1 && d->shadow != 0) shadow_UpdateCaster(d);
 }
 
+// The words a visit reads first, fetched a few records ahead: the records
+// are too large for the walk to stay in the cache.
+constexpr int32_t kPrefetchAhead = 4;
+void prefetchVisit(const DCB* array, int32_t count, int32_t i) {
+    if (array == nullptr || i >= count) return;
+    const DCB* d = array + i;
+    __builtin_prefetch(&d->defIndex);
+    __builtin_prefetch(&d->lifetime);
+    __builtin_prefetch(&d->thinkCountdown);
+    __builtin_prefetch(&d->particles);
+}
+
 void stepItems() {
     for (int32_t i = 0; i < dcb_ItemCount; ++i) {
+        prefetchVisit(dcb_Items, dcb_ItemCount, i + kPrefetchAhead);
         DCB* d = live(dcb_Items, dcb_ItemCount, i);
         if (d == nullptr) continue;
         if (d->lifetime != 0 && --d->lifetime == 0) {
@@ -63,6 +76,7 @@ void stepItems() {
 
 void stepDecorations(uint32_t step) {
     for (int32_t i = static_cast<int32_t>(step & 7); i < dcb_DecorationCount; i += kDecorationStride) {
+        prefetchVisit(dcb_Decorations, dcb_DecorationCount, i + kPrefetchAhead * kDecorationStride);
         DCB* d = live(dcb_Decorations, dcb_DecorationCount, i);
         if (d == nullptr) continue;
         if (d->thinkCountdown < 1) {
@@ -111,6 +125,7 @@ void stepMarkers(uint32_t step) {
 
 void stepPeople() {
     for (int32_t i = 0; i < dcb_PeopleCount; ++i) {
+        prefetchVisit(dcb_People, dcb_PeopleCount, i + kPrefetchAhead);
         DCB* d = live(dcb_People, dcb_PeopleCount, i);
         if (d == nullptr || d->controlSecond != nullptr || !runs(d->controlUpdate)) continue;
         d->controlUpdate(d);
