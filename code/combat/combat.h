@@ -87,13 +87,17 @@ struct ItemDef {
 };
 // Attribute bits.
 constexpr uint32_t ITEMDEF_AIDATA = 0x4;
+constexpr uint32_t ITEMDEF_MOVECB = 0x10;   // touches run the flag rules
+constexpr uint32_t ITEMDEF_POWERUP = 0x20;
 constexpr uint32_t ITEMDEF_4TEAM = 0x4000;
 constexpr uint32_t ITEMDEF_EWEAP = 0x8000;
 constexpr uint32_t ITEMDEF_NO_EMOTES = ITEMDEF_EWEAP;  // riders may not open the emote menu
 constexpr uint32_t ITEMDEF_PLAYER_CONTROL = 0x10000;  // a seat: accepts a driver
 constexpr uint32_t ITEMDEF_DOOR = 0x20000;
 constexpr uint32_t ITEMDEF_NO_TARGET = 0x40000;
+constexpr uint32_t ITEMDEF_LANDABLE = 0x80000;  // supports what lands on it
 constexpr uint32_t ITEMDEF_EASY = 0x1000000;
+constexpr uint32_t ITEMDEF_SPAWN_POINT = 0x10000000;
 // Kinds.
 constexpr int32_t ITEMDEF_KIND_VEHICLE = 1;
 constexpr int32_t ITEMDEF_KIND_STRUCTURE = 2;
@@ -110,6 +114,18 @@ int32_t item_NewObjectId();
 // Mission lifetime: the run-time object ids handed out (the world reset sets
 // it to 0).
 extern int32_t item_ObjectIdsUsed;
+
+// A human player's soldier picks up a power-up it touched.
+void powerup_Pickup(DCB* person, DCB* powerup);
+// Ammunition by index (0 none): the index of a name, 0 when unknown; its
+// impact effect and sound for a surface material at a point, for an object.
+int32_t ammo_FindByName(const char* name);
+void ammo_PlayImpactEffect(int32_t ammo, int32_t material, const FixVec* point, DCB* object);
+// A kill zone of the ammunition at the point (yaw, pitch, roll 0) for the
+// source, dropped while 30 are queued; a debris round of the global debris
+// ammunition at the pose with its speed.
+void round_AddImpact(int32_t ammo, const FixVec* point, DCB* source, int32_t weapon);
+void round_SpawnDebrisRound(const FixPose* pose, int32_t speed);
 
 // Process lifetime: the definitions read from items.def, in file order.
 constexpr int32_t kItemDefMax = 1000;
@@ -226,11 +242,6 @@ struct RoundTrace {
     int32_t hitDist;
 };
 int32_t round_TraceObjects(DCB* first, int32_t count, RoundTrace* trace, int32_t mode);
-// The ammunition record's index by name, 0 when none has it; a kill zone of
-// the ammunition queued at the point for the source (dropped once 30 are
-// queued).
-int32_t ammo_FindByName(const char* name);
-void round_AddImpact(int32_t ammo, const FixVec* point, DCB* source, int32_t weapon);
 // Places the person at the gun's "USEGUN" point; nothing for a missing or
 // dead person or a missing or model-less gun.
 void ewep_PlaceUserAtGun(DCB* person, DCB* gun);

@@ -32,3 +32,9 @@ int32_t item_IndexOfId(uint32_t itemId) {
 }
 
 int32_t item_NewObjectId() { return item_ObjectIdsUsed < kItemObjectIds ? item_ObjectIdsUsed++ : -1; }
+
+void powerup_Pickup(DCB*, DCB*) {}
+int32_t ammo_FindByName(const char*) { return 0; }
+void ammo_PlayImpactEffect(int32_t, int32_t, const FixVec*, DCB*) {}
+void round_AddImpact(int32_t, const FixVec*, DCB*, int32_t) {}
+void round_SpawnDebrisRound(const FixPose*, int32_t) {}

@@ -29,6 +29,13 @@ extern int32_t view_Flags[2];
 // Overlay flags and colours the shell reads: the help screen is shown
 // (command 9 flips it); the colour of overlay texts.
 extern int32_t overlay_HelpShown;
+// The screen flash (0..255) that hits raise, the shake amount and strength
+// a hit on the local player sets, and the overlay dispatcher's last flag
+// (no capture request while it is set).
+extern int32_t hud_FlashLevel;
+extern int32_t hud_ShakeAmount;
+extern int32_t hud_ShakeStrength;
+extern int32_t overlay_LastFlag;
 extern uint32_t overlay_TextColour;
 // 1 while the command map is open: the mouse then belongs to the map.
 extern int32_t cmap_Open;

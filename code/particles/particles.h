@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "runtime/math_fixed.h"
+
 struct DCB;
 
 // Destroys every live particle system (mission end and in-place restart).
@@ -19,5 +21,11 @@ int32_t particle_SpawnAtAttachPoints(DCB* object, ModelRecord* model, const char
 // and buffers, released at mission end.
 void particle_ReleaseRenderer();
 void particle_ReleaseDeviceObjects();
+// A stock effect's handle by name (0 none), and an effect spawned at a
+// 16.16 position, parented to an object and moving with another (each may
+// be none).
+struct DCB;
+int32_t particle_FindEffect(const char* name);
+void particle_SpawnEffectAt(DCB* parent, DCB* velocitySource, const FixVec* position, int32_t effect);
 // Flips the particle debug switch.
 void particle_ToggleDebug();

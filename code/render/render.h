@@ -42,6 +42,8 @@ using EnvTerrainLineHandler = int32_t (*)(TokenList* tokens, int32_t line);
 void env_SetDefaults();
 int32_t env_ReadTerrainEnvFiles(const char* terrainBase, const char* environmentBase, EnvTerrainLineHandler handler);
 extern uint32_t env_VertexRgb;
+// The water surface's height (16.16), written by the level load.
+extern int32_t env_WaterLevel;
 // The inverse of the terrain colour: per channel min(32640 / channel, 255),
 // 128 for a zero channel (0x00RRGGBB); 0x808080 before any environment.
 extern uint32_t env_InverseTerrainRgb;

@@ -3,5 +3,9 @@
 
 // Mission lifetime: whether any optics view is open.
 int32_t optics_AnyView = 0;
+int32_t env_WaterLevel = 0;
 
-void render_Reset() { optics_AnyView = 0; }
+void render_Reset() {
+    optics_AnyView = 0;
+    env_WaterLevel = 0;
+}

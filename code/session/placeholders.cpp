@@ -72,3 +72,5 @@ ClientRecord* server_FindClientRecord(uint32_t playerId) {
     own.playerId = playerId;
     return &own;
 }
+
+void mp_RequestCapture(DCB*, int32_t, DCB*) {}

@@ -48,6 +48,9 @@ struct ClientRecord {
 // The record of a player id, none for a player without one.
 ClientRecord* server_FindClientRecord(uint32_t playerId);
 
+// On the host: a capture request of the object by the team for the person
+// who touched its capture zone.
+void mp_RequestCapture(DCB* object, int32_t team, DCB* toucher);
 // Seconds left of the host's start delay; 0 outside multiplayer.
 int32_t client_GetStartDelayLeft();
 

@@ -88,6 +88,10 @@ void sound_UpdateEmitters(uint32_t frame);
 void sound_StartEmitter(DCB* object, uint32_t sound, const FixVec* position, int32_t slot, int32_t a, int32_t b,
                         int32_t volume, const FixVec* velocity);
 void sound_TickDelayed();
+// The game sound set's part-break entry (0 none), and an entry played at a
+// position at full volume for a source object.
+extern uint32_t sound_PartBreakEntry;
+void sound_PlayAtObject(uint32_t entry, const FixVec* position, DCB* source);
 // Plays an entry without position when the program has local output.
 void sound_Play2D(uint32_t entry);
 // Stops every channel and forgets the emitter voices (pausing).

@@ -11,3 +11,4 @@ void sound_UpdateEmitters(uint32_t) {}
 void sound_TickDelayed() {}
 void sound_Play2D(uint32_t) {}
 void sound_StopAllClearVoices() {}
+void sound_PlayAtObject(uint32_t, const FixVec*, DCB*) {}

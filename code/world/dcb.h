@@ -51,6 +51,13 @@ constexpr uint32_t DCB_HULL6 = 0x1000000;    // touched a hull of kind 6
 constexpr uint32_t DCB_LOADOUT = DCB_HULL6;  // the loadout menu may open
 constexpr uint32_t DCB_OPTICS = 0x8000000;   // the player's optics view is on
 
+// An object together with its slot's generation (dcb_MakeRef, dcb_Resolve).
+struct DCB;
+struct DcbRef {
+    DCB* object;
+    uint32_t generation;
+};
+
 // The kind area: one storage, laid out by the kind of object.
 struct DcbPersonArea {
     BinAngle lookPitch;
@@ -108,12 +115,6 @@ union DcbKindArea {
     DcbVehicleArea vehicle;
 };
 
-// An object kept across steps: the slot and its generation when kept.
-struct DcbRef {
-    DCB* object;
-    uint32_t generation;
-};
-
 constexpr int32_t kDcbNameSize = 16;
 constexpr int32_t kDcbFloorContacts = 4;
 
@@ -167,7 +168,7 @@ struct DCB {
     DCB* vehicle;
     DCB* carrier;
     DCB* lastHitBy;
-    DcbRef support;  // the object it stands or rides on
+    DcbRef support;  // what it stands on or rides; a freed support resolves to none
     DCB* partner;
     uint8_t seatIndex;
     uint16_t heatSig, radarSig;

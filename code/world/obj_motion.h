@@ -68,9 +68,8 @@ void obj_ReflectVelocity(DCB* object, const SegmentQuery* query, DCB* hitObject)
 // the view's requests turned into its flags.
 void obj_PlayerTurnKeys();
 
-// What the motion calls of the contact code, the kill zones, the doors and
-// the seats.
-void obj_FindSupport(DCB* object);
+// What the motion calls of the kill zones, the doors and the seats (the
+// contact code's obj_FindSupport is in obj_hull.h).
 void obj_FollowSupport(DCB* object);
 void kz_RunKillZones();
 void door_StepRecord(DoorRecord* record);

@@ -9,6 +9,7 @@
 #include "render/render.h"
 #include "runtime/game/gameloop.h"
 #include "session/session.h"
+#include "world/obj_hull.h"
 #include "world/obj_motion.h"
 #include "world/world.h"
 

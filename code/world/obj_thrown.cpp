@@ -4,6 +4,7 @@
 #include "gfx/mission_gfx.h"
 #include "terrain/polytrn_height.h"
 #include "world/bms.h"
+#include "world/obj_hull.h"
 #include "world/obj_motion.h"
 #include "world/obj_segment.h"
 #include "world/world.h"

@@ -1,16 +1,42 @@
 // Until the rest of the world code exists its entry points do the least
 // their callers need: a destroy only frees the slot; no handler takes a
-// player command; there are no spawn points; nothing finds an object's
-// support, no kill zone or door moves and nobody is placed in a seat; an aim point
-// is the position and every sight line is clear; the camera's target only sets
-// its mode and the camera restore sets what it restores. The class, control
-// and tag handlers of the world's rows do nothing and draw nothing.
+// player command; no kill zone or door moves and nobody is placed in a
+// seat; an aim point is the position and every sight line is clear; the
+// camera's target only sets its mode and the camera restore sets what it
+// restores. The class, control and tag handlers of the world's rows do
+// nothing and draw nothing; their part matrices put every part group at the
+// object's pose.
+#include "gfx/model_file.h"
+#include "world/obj_hull.h"
 #include "world/obj_motion.h"
 #include "world/obj_segment.h"
 #include "world/world.h"
 
+namespace {
+
+// Step lifetime: the part matrices handed out, every part group at the
+// object's pose (a rigid model's parts at its origin), hidden by the
+// object's hiddenParts.
+FixMatrix g_partPoses[kHullMaxGroups];
+
+FixMatrix* posePartsAtObject(ModelRecord* model, DCB* object) {
+    const ModelCollision* c = model != nullptr ? model->header.blocks.collision : nullptr;
+    if (c == nullptr || object == nullptr) return nullptr;
+    const FixPose pose{object->pos, object->yaw, object->pitch, object->roll};
+    FixMatrix m;
+    math_FixMatrixFromAngles(&m, &pose);
+    const uint32_t n = c->counts[kCollParts] < static_cast<uint32_t>(kHullMaxGroups) ? c->counts[kCollParts]
+                                                                                     : kHullMaxGroups;
+    for (uint32_t i = 0; i < n; ++i) {
+        g_partPoses[i] = m;
+        g_partPoses[i].m[3][3] = i < 32 ? static_cast<int32_t>((object->hiddenParts >> i) & 1) : 0;
+    }
+    return g_partPoses;
+}
+
+}  // namespace
+
 void pool_InitObjectList() {}
-void world_InitFixedMatrices() {}
 
 void dcb_Destroy(DCB* object) {
     if (dcb_IsLive(object)) dcb_FreeSlot(object);
@@ -33,8 +59,7 @@ void camera_Restore() {
 }
 
 void dcb_DropCarried(DCB*) {}
-int32_t dcb_GetSpawnPointCount() { return 0; }
-DCB* dcb_GetSpawnPoint(int32_t) { return nullptr; }
+void obj_FlagContact(DCB*, DCB*) {}
 
 void player_NextWaypoint(int32_t) {}
 void player_NextWaypointByType(int32_t) {}
@@ -107,15 +132,14 @@ void tagcls_DrawDoor(ModelRecord*, int32_t, DCB*, int32_t) {}
 void tagcls_DrawTree(ModelRecord*, int32_t, DCB*, int32_t) {}
 void tagcls_DrawBfst(ModelRecord*, int32_t, DCB*, int32_t) {}
 void tagcls_BonePreDraw(DCB*) {}
-FixMatrix* tagcls_GnrcPartMatrices(ModelRecord*, DCB*) { return nullptr; }
-FixMatrix* tagcls_TgrpPartMatrices(ModelRecord*, DCB*) { return nullptr; }
-FixMatrix* tagcls_BldgPartMatrices(ModelRecord*, DCB*) { return nullptr; }
-FixMatrix* tagcls_EwpnPartMatrices(ModelRecord*, DCB*) { return nullptr; }
-FixMatrix* tagcls_BonePartMatrices(ModelRecord*, DCB*) { return nullptr; }
-FixMatrix* tagcls_DoorPartMatrices(ModelRecord*, DCB*) { return nullptr; }
-FixMatrix* tagcls_TreePartMatrices(ModelRecord*, DCB*) { return nullptr; }
-FixMatrix* tagcls_BfstPartMatrices(ModelRecord*, DCB*) { return nullptr; }
-void obj_FindSupport(DCB*) {}
+FixMatrix* tagcls_GnrcPartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
+FixMatrix* tagcls_TgrpPartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
+FixMatrix* tagcls_BldgPartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
+FixMatrix* tagcls_EwpnPartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
+FixMatrix* tagcls_BonePartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
+FixMatrix* tagcls_DoorPartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
+FixMatrix* tagcls_TreePartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
+FixMatrix* tagcls_BfstPartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
 void kz_RunKillZones() {}
 void door_StepRecord(DoorRecord*) {}
 void seat_PlaceRider(DCB*, DCB*) {}

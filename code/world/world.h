@@ -55,6 +55,8 @@ void camera_SetTarget(DCB* object, uint32_t mode);
 void camera_Restore();
 
 void dcb_DropCarried(DCB* object);
+// A person touched an object whose definition has "Movecb": the flag rules.
+void obj_FlagContact(DCB* person, DCB* object);
 // The spawn-point objects: their count, and spawn point n (none past the end).
 int32_t dcb_GetSpawnPointCount();
 DCB* dcb_GetSpawnPoint(int32_t n);

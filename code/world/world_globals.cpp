@@ -6,6 +6,8 @@
 #include "world/bms_stream.h"
 #include "world/ctrlreg.h"
 #include "world/obj_motion.h"
+#include "world/dcb_effects.h"
+#include "world/obj_hull.h"
 #include "world/person_ext.h"
 #include "world/world.h"
 #include "world/world_local.h"
@@ -33,6 +35,19 @@ uint32_t objpass_Counter = 0;
 float objpass_Gauges[2] = {};
 uint32_t world_StepCounter = 0;
 BmsGameRules mission_Rules = {0, 0, 0, 0, 2, 0, 0};
+
+// Mission lifetime: the spawn points, the timed area events and the
+// per-frame list; the latest hull contacts and the local player's surface
+// word (step lifetime, cleared with the mission).
+SpawnPointList dcb_SpawnPoints = {{}, 0, {0x40000000, 0x40000000, 0}, {-0x40000000, -0x40000000, 0}};
+AreaEvent dcb_TimedAreaEvents[kAreaEventRecords];
+AreaEvent dcb_FrameAreaEvents[kAreaEventsPerFrame];
+int32_t dcb_FrameAreaEventCount = 0;
+int32_t dcb_AreaEventsFullLogged = 0;
+HullContacts hull_Contacts = {0, {0, 0, 0, 0}, 0, {0, 0, 0}, 0, nullptr};
+uint32_t player_SurfaceWord = 0;
+// Process lifetime: the fixed matrices, zero until world_InitFixedMatrices.
+FixMatrix world_FixedMatrices[2];
 
 // Mission lifetime: the view, the camera and the node editor.
 int32_t world_ViewFollowOn = 0;
@@ -65,6 +80,23 @@ void objpass_Reset() {
     objpass_Gauges[0] = objpass_Gauges[1] = 0.0f;
 }
 
+void dcb_ResetSpawnPoints() {
+    dcb_SpawnPoints = SpawnPointList{{}, 0, {0x40000000, 0x40000000, 0}, {-0x40000000, -0x40000000, 0}};
+}
+
+void dcb_ClearAreaEvents() {
+    for (int32_t i = 0; i < dcb_FrameAreaEventCount && i < kAreaEventsPerFrame; ++i) dcb_FrameAreaEvents[i] = AreaEvent{};
+    dcb_FrameAreaEventCount = 0;
+}
+
+void dcb_ResetAreaEvents() {
+    for (AreaEvent& e : dcb_TimedAreaEvents) e = AreaEvent{};
+    dcb_ClearAreaEvents();
+    dcb_AreaEventsFullLogged = 0;
+}
+
+void hull_ResetContacts() { hull_Contacts = HullContacts{0, {0, 0, 0, 0}, 0, {0, 0, 0}, 0, nullptr}; }
+
 void mission_ResetRules() { mission_Rules = BmsGameRules{0, 0, 0, 0, 2, 0, 0}; }
 
 void world_Reset() {
@@ -92,4 +124,9 @@ void world_Reset() {
     world_LookOffset = 0;
     world_NodeDisplay = 0;
     nodeed_Mode = 0;
+    dcb_ResetSpawnPoints();
+    dcb_ResetAreaEvents();
+    hull_ResetContacts();
+    player_SurfaceWord = 0;
+    world_FixedMatrices[0] = world_FixedMatrices[1] = FixMatrix{};
 }

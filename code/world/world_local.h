@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "world/dcb.h"
+#include "world/dcb_effects.h"
 
 struct TextTable;
 
@@ -32,6 +33,16 @@ void dcb_ClearRecord(DCB* object);
 PersonExt* personext_AttachFrom(DCB* object, int32_t* from);
 // dcb_CreateFromRecord with its person's search kept in *personFrom.
 int32_t record_Create(DCB* object, const uint8_t* record, const TextTable* stringTable, int32_t* personFrom);
+// Mission lifetime: the spawn-point list (as refs: a freed spawn point
+// answers none), its count and the rectangle; whether the full table of
+// timed area events has been logged since a record was last free.
+struct SpawnPointList {
+    DcbRef points[kSpawnPointMax];
+    int32_t count;
+    FixVec min, max;
+};
+extern SpawnPointList dcb_SpawnPoints;
+extern int32_t dcb_AreaEventsFullLogged;
 // The world reset with the records left as they are: for the mission load,
 // which writes each record it keeps whole and zeroes the rest itself.
 void mission_ResetWorldButRecords();

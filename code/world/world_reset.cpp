@@ -11,6 +11,8 @@
 #include "mission/mission.h"
 #include "world/bms.h"
 #include "world/obj_motion.h"
+#include "world/dcb_effects.h"
+#include "world/obj_hull.h"
 #include "world/person_ext.h"
 #include "world/world.h"
 #include "world/world_local.h"
@@ -53,6 +55,10 @@ void mission_ResetWorldButRecords() {
     dcb_PeopleCount = dcb_ItemCount = dcb_DecorationCount = dcb_MarkerCount = 0;
     item_ObjectIdsUsed = 0;
     mission_ResetEvents();
+    dcb_ResetSpawnPoints();
+    dcb_ResetAreaEvents();
+    hull_ResetContacts();
+    player_SurfaceWord = 0;
     static const char kNoName[] = "No Name Loaded";
     std::memcpy(w.header.bytes + 4, kNoName, sizeof kNoName);
     std::memcpy(w.header.name, kNoName, sizeof kNoName);

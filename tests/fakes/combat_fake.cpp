@@ -82,14 +82,21 @@ int32_t round_TraceObjects(DCB* first, int32_t count, RoundTrace* trace, int32_t
 
 void ewep_PlaceUserAtGun(DCB*, DCB*) { fake_Record("ewep_PlaceUserAtGun"); }
 
-// The stock kill-zone ammunition by its place in a short list, from 1.
+void powerup_Pickup(DCB* person, DCB* powerup) {
+    fake_Record("powerup_Pickup(%i,%i)", dcb_GetIndex(person), dcb_GetIndex(powerup));
+}
 int32_t ammo_FindByName(const char* name) {
-    static const char* const kNames[] = {"kz_OrganicBlast", "kz_MItemBlast", "kz_M406HE"};
-    for (int32_t i = 0; i < 3; ++i)
-        if (std::strcmp(kNames[i], name) == 0) return i + 1;
+    for (int32_t i = 0; i < kCombatFakeAmmoNames; ++i)
+        if (combat_Fake.ammoNames[i] != nullptr && std::strcmp(combat_Fake.ammoNames[i], name) == 0) return i + 1;
     return 0;
 }
-
-void round_AddImpact(int32_t ammo, const FixVec* point, DCB*, int32_t weapon) {
-    fake_Record("round_AddImpact(%i,%i,%i,%i,%i)", ammo, point->x, point->y, point->z, weapon);
+void ammo_PlayImpactEffect(int32_t ammo, int32_t material, const FixVec* point, DCB* object) {
+    fake_Record("ammo_PlayImpactEffect(%i,%i,%i,%i,%i,%i)", ammo, material, point->x, point->y, point->z,
+                dcb_GetIndex(object));
+}
+void round_AddImpact(int32_t ammo, const FixVec* point, DCB* source, int32_t weapon) {
+    fake_Record("round_AddImpact(%i,%i,%i,%i,%i,%i)", ammo, point->x, point->y, point->z, dcb_GetIndex(source), weapon);
+}
+void round_SpawnDebrisRound(const FixPose* pose, int32_t speed) {
+    fake_Record("round_SpawnDebrisRound(%u,%u,%i)", pose->yaw, pose->pitch, speed);
 }

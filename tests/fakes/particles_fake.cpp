@@ -1,5 +1,7 @@
 // The particle effects' entry points as the program's tests watch them:
 // each records its call.
+#include <cstring>
+
 #include "fakes/fake_log.h"
 #include "particles/particles.h"
 
@@ -12,4 +14,9 @@ void particle_UpdateAttachedSystem(DCB*) { fake_Record("particle_UpdateAttachedS
 int32_t particle_SpawnAtAttachPoints(DCB*, ModelRecord*, const char* point, const char* effect) {
     fake_Record("particle_SpawnAtAttachPoints(%s,%s)", point, effect);
     return 1;
+}
+// Stock effects answer 1 + the name's length, so a test tells them apart.
+int32_t particle_FindEffect(const char* name) { return 1 + static_cast<int32_t>(std::strlen(name)); }
+void particle_SpawnEffectAt(DCB*, DCB*, const FixVec* position, int32_t effect) {
+    fake_Record("particle_SpawnEffectAt(%i,%i,%i,%i)", position->x, position->y, position->z, effect);
 }

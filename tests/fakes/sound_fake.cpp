@@ -60,3 +60,6 @@ void sound_StartEmitter(DCB*, uint32_t sound, const FixVec*, int32_t slot, int32
                         const FixVec* velocity) {
     fake_Record("sound_StartEmitter(%u,%i,%i,%i,%i,%s)", sound, slot, a, b, volume, velocity ? "v" : "-");
 }
+void sound_PlayAtObject(uint32_t entry, const FixVec* position, DCB*) {
+    fake_Record("sound_PlayAtObject(%u,%i,%i,%i)", entry, position->x, position->y, position->z);
+}

@@ -1,5 +1,6 @@
 // Mission files: the check, the full load, the header readers and the
 // record conversion, on missions of the mission writer.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -19,16 +20,24 @@ std::vector<uint8_t> Record(uint32_t itemId) {
     for (int i = 0; i < 4; ++i) r[static_cast<size_t>(i)] = static_cast<uint8_t>(itemId >> (8 * i));
     return r;
 }
-// The object block's bytes, each kept reference's generation left out: every
-// load follows a reset, which raises the generations.
-std::vector<uint8_t> BlockBytes() {
-    std::vector<DCB> records(dcb_People, dcb_People + kDcbTotal);
-    for (DCB& d : records) d.support.generation = 0;
-    return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(records.data()),
-                                reinterpret_cast<const uint8_t*>(records.data() + records.size()));
-}
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The object block's bytes. A support ref's generation counts the slot's
+// resets, which differ from load to load: it is compared as whether the ref
+// resolves to the object it names.
+std::vector<uint8_t> BlockBytes() {
+    std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(dcb_People),
+                               reinterpret_cast<const uint8_t*>(dcb_People + kDcbTotal));
+    for (int32_t i = 0; i < kDcbTotal; ++i) {
+        const DCB* d = dcb_FromIndex(i);
+        const uint32_t resolves = d->support.object != nullptr && dcb_Resolve(d->support) == d->support.object;
+        std::memcpy(bytes.data() + sizeof(DCB) * static_cast<size_t>(i) + offsetof(DCB, support) +
+                        offsetof(DcbRef, generation),
+                    &resolves, sizeof resolves);
+    }
+    return bytes;
 }
 
 TEST(BmsAngles, CompassDegreesBecomeYawsTruncatedTowardZeroAndWrapping) {
@@ -109,11 +118,11 @@ TEST_F(Bms, TheFileManagerAndTheCLibraryGiveTheSameWorldAndCrc) {
     EXPECT_EQ(mission_GetBmsCrc(), crc32_Compute(bytes.data(), static_cast<int32_t>(bytes.size())));
     EXPECT_EQ(mission_BmsCrcValid(), 1);
     ASSERT_EQ(mission_LoadBms("m.bms", 1), 1);
-    std::vector<uint8_t> first = BlockBytes();
+    const std::vector<uint8_t> first = BlockBytes();
     // Pointers inside the records point into the block and the tables, which
     // stay where they are.
     ASSERT_EQ(mission_LoadBms("m.bms", 0), 1);
-    std::vector<uint8_t> second = BlockBytes();
+    const std::vector<uint8_t> second = BlockBytes();
     EXPECT_TRUE(first == second);
     // A mission found nowhere keeps no CRC.
     EXPECT_EQ(mission_CheckBms("none.bms", 0), 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/combat_fake.h"
 #include "fakes/fake_log.h"
 #include "fakes/render_fake.h"
 #include "runtime/game/state_runner.h"
@@ -214,6 +215,8 @@ protected:
         ruin->pos = FixVec{kUnit, 2 * kUnit, 3 * kUnit};
         mp_IsHost = 1;
         mp_IsMultiplayer = 0;
+        combat_Fake.ammoNames[0] = "kz_OrganicBlast";
+        combat_Fake.ammoNames[1] = "kz_MItemBlast";
     }
     ItemDef* def = nullptr;
     DCB* ruin = nullptr;
@@ -233,7 +236,7 @@ TEST_F(Effects, ADestroyedBuildingsStagesRunOnceEach) {
         {0.5f, {}},
         {0.95f, {"particle_SpawnAtAttachPoints(burn1,fire1)", "particle_SpawnAtAttachPoints(burn2,fire2)"}},
         {0.99f, {}},
-        {1.0f, {"round_AddImpact(1,65536,131072,196608,0)", "round_AddImpact(2,65536,131072,196608,0)"}},
+        {1.0f, {"round_AddImpact(1,65536,131072,196608,1456,0)", "round_AddImpact(2,65536,131072,196608,1456,0)"}},
         {1.0f, {}},
     };
     for (const auto& s : steps) {
@@ -255,12 +258,12 @@ TEST_F(Effects, WhoRunsTheStages) {
         std::vector<std::string> calls;
     } cases[] = {
         {"a multiplayer host tells the clients", 1, 1, ITEMDEF_KIND_BUILDING, true, 0,
-         {"server_BroadcastObjectEvent(0)", "round_AddImpact(1,65536,131072,196608,0)",
-          "round_AddImpact(2,65536,131072,196608,0)"}},
+         {"server_BroadcastObjectEvent(0)", "round_AddImpact(1,65536,131072,196608,1456,0)",
+          "round_AddImpact(2,65536,131072,196608,1456,0)"}},
         {"a client queues no kill zones", 0, 1, ITEMDEF_KIND_BUILDING, true, 0, {}},
         {"not a building", 1, 0, ITEMDEF_KIND_OBJECT, true, 0, {}},
         {"no husk: straight to the kill zones", 1, 0, ITEMDEF_KIND_BUILDING, false, 0,
-         {"round_AddImpact(1,65536,131072,196608,0)", "round_AddImpact(2,65536,131072,196608,0)"}},
+         {"round_AddImpact(1,65536,131072,196608,1456,0)", "round_AddImpact(2,65536,131072,196608,1456,0)"}},
         {"set up with no hit points", 1, 1, ITEMDEF_KIND_BUILDING, true, 255, {}},
     };
     for (const auto& c : cases) {
