@@ -58,34 +58,4 @@ int32_t gpm_GetModelRadius(const ModelRecord* model);
 // signed 16-bit components, 0x4000 long, in the part's space); -1 when the
 // model has no such part or face.
 int32_t gpm_GetFaceNormal(const ModelRecord* model, int32_t part, int32_t face, FixVec* normal);
-// A model's collision data as the hull tests read it: its part groups, each
-// with its hulls; a hull of type 1 is a convex solid of planes {nx, ny, nz,
-// d} (16.16, unit normals), a point p inside where n.p + d <= 0. Counts are
-// the reader's checked counts. None for a model without collision data.
-constexpr int32_t kModelHullConvex = 1;
-constexpr uint8_t kModelGroupBreakable = 0x2;
-struct ModelHull {
-    int32_t type;
-    FixVec boxMin, boxMax;
-    int32_t planeCount;
-    const int32_t (*planes)[4];
-};
-struct ModelPartGroup {
-    uint8_t flags;
-    FixVec pivot;
-    FixVec boxMin, boxMax;
-    int32_t hullCount;
-    const ModelHull* hulls;
-};
-struct ModelCollisionData {
-    int32_t groupCount;
-    const ModelPartGroup* groups;
-    int32_t bottom;  // the ground height of vehicles
-};
-const ModelCollisionData* gpm_GetCollisionData(const ModelRecord* model);
-// The object's part matrices through the model's part-matrix function (bound
-// by its tag): one per part group, the last word of each carrying the
-// group's flags (bit 0: hidden); none when the model gives none.
-constexpr int32_t kPartMatrixHidden = 0x1;
-FixMatrix* gpm_GetPartMatrices(ModelRecord* model, DCB* object);
 int32_t gpm_FindAttachIndex(const ModelRecord* model, const char* name);

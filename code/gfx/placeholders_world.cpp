@@ -1,5 +1,5 @@
 // Until the model header's bounds and faces are read a model has no size
-// and no faces, collision data or part matrices.
+// and no faces.
 #include "gfx/mission_gfx.h"
 
 void gpm_GetModelBounds(const ModelRecord*, FixVec* min, FixVec* max) {
@@ -10,5 +10,3 @@ void gpm_GetModelBounds(const ModelRecord*, FixVec* min, FixVec* max) {
 int32_t gpm_GetModelRadius(const ModelRecord*) { return 0; }
 
 int32_t gpm_GetFaceNormal(const ModelRecord*, int32_t, int32_t, FixVec*) { return -1; }
-const ModelCollisionData* gpm_GetCollisionData(const ModelRecord*) { return nullptr; }
-FixMatrix* gpm_GetPartMatrices(ModelRecord*, DCB*) { return nullptr; }

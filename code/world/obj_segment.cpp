@@ -7,11 +7,15 @@
 #include <cstring>
 
 #include "combat/combat.h"
-#include "gfx/mission_gfx.h"
+#include "gfx/model_file.h"
 #include "terrain/polytrn_height.h"
 #include "world/bms.h"
+#include "world/obj_hull.h"
+#include "world/obj_hull_local.h"
 
 namespace {
+
+constexpr int32_t kPartHidden = 0x1;  // bit 0 of a part matrix's last word
 
 int32_t lo32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
@@ -35,11 +39,12 @@ FixVec toModel(const FixMatrix* inverse, const FixMatrix* m, const FixVec& p) {
 
 // The segment a-b clipped by each plane of a convex hull; false once it
 // lies wholly outside one, or both ends sit on a plane's edge of a sliver.
-bool segmentMeetsHull(const ModelHull& hull, FixVec a, FixVec b) {
-    for (int32_t p = 0; p < hull.planeCount; ++p) {
-        const int32_t* n = hull.planes[p];
-        const int64_t da = ((n[0] * int64_t{a.x} + n[1] * int64_t{a.y} + n[2] * int64_t{a.z}) >> 16) + n[3];
-        const int64_t db = ((n[0] * int64_t{b.x} + n[1] * int64_t{b.y} + n[2] * int64_t{b.z}) >> 16) + n[3];
+bool segmentMeetsHull(const ModelCollision* c, const uint8_t* hull, FixVec a, FixVec b) {
+    const HullRun planes = hull_Planes(c, hull);
+    for (uint32_t p = planes.first; p < planes.end; ++p) {
+        const HullPlane n = hull_Plane(c, p);
+        const int64_t da = ((n.nx * int64_t{a.x} + n.ny * int64_t{a.y} + n.nz * int64_t{a.z}) >> 16) + n.d;
+        const int64_t db = ((n.nx * int64_t{b.x} + n.ny * int64_t{b.y} + n.nz * int64_t{b.z}) >> 16) + n.d;
         if (da > 0 && db > 0) return false;
         if (da <= 0 && db <= 0) continue;
         const int64_t s = std::llabs(da) >> 2;
@@ -55,14 +60,18 @@ bool segmentMeetsHull(const ModelHull& hull, FixVec a, FixVec b) {
     return true;
 }
 
-// Whether the segment, in world space, meets a hull of the object's model.
+// Whether the segment, in world space, meets a convex hull of the object's
+// contact model, in the model's space.
 bool segmentMeetsObject(DCB* d, const SegmentQuery* q) {
-    ModelRecord* model = (d->flags & DCB_HUSK) && d->huskModel != nullptr ? d->huskModel : d->model;
-    if (model == nullptr) return false;
-    const ModelCollisionData* data = gpm_GetCollisionData(model);
-    if (data == nullptr || data->groupCount <= 0 || data->groups == nullptr) return false;
+    ModelRecord* model = obj_ContactModel(d);
+    const ModelCollision* c = hull_CollisionOf(model);
+    if (c == nullptr) return false;
+    const int32_t groups = hull_GroupCount(c);
     bool anyHull = false;
-    for (int32_t g = 0; g < data->groupCount; ++g) anyHull = anyHull || data->groups[g].hullCount > 0;
+    for (int32_t g = 0; g < groups; ++g) {
+        const HullRun run = hull_GroupHulls(c, g);
+        anyHull = anyHull || run.end > run.first;
+    }
     if (!anyHull) return false;
     if (!(d->flags & DCB_STATIC)) dcb_BuildMatrix(d);
     const int32_t scale = d->scale != 0 ? d->scale : d->def != nullptr ? d->def->scale : 0;
@@ -73,14 +82,14 @@ bool segmentMeetsObject(DCB* d, const SegmentQuery* q) {
         math_FixInverse(&d->matrix, &inverse);
     const FixVec a = toModel(&inverse, &d->matrix, q->start);
     const FixVec b = toModel(&inverse, &d->matrix, q->end);
-    const FixMatrix* parts = gpm_GetPartMatrices(model, d);
+    const FixMatrix* parts = obj_PartMatrices(d, model);
     if (parts == nullptr) return false;
-    for (int32_t g = 0; g < data->groupCount; ++g) {
-        const ModelPartGroup& group = data->groups[g];
-        if (parts[g].m[3][3] & kPartMatrixHidden) continue;
-        for (int32_t h = 0; h < group.hullCount; ++h) {
-            const ModelHull& hull = group.hulls[h];
-            if (hull.type == kModelHullConvex && hull.planes != nullptr && segmentMeetsHull(hull, a, b)) return true;
+    for (int32_t g = 0; g < groups; ++g) {
+        if (parts[g].m[3][3] & kPartHidden) continue;
+        const HullRun run = hull_GroupHulls(c, g);
+        for (uint32_t h = run.first; h < run.end; ++h) {
+            const uint8_t* hull = hull_At(c, h);
+            if (gpm_ReadU32(hull + kHullKindAt) == kHullConvex && segmentMeetsHull(c, hull, a, b)) return true;
         }
     }
     return false;

@@ -50,7 +50,7 @@ void obj_ReflectVelocity(DCB* d, const SegmentQuery* q, DCB* hit) {
     }
     // The part's matrix turns the normal into the world; without part
     // matrices the object's own.
-    const FixMatrix* parts = gpm_GetPartMatrices(model, hit);
+    const FixMatrix* parts = obj_PartMatrices(hit, model);
     const FixMatrix* m = parts != nullptr ? &parts[q->hitPart] : &hit->matrix;
     const FixVec local{n16.x * 4, n16.y * 4, n16.z * 4};
     FixVec n;

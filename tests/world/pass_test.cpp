@@ -15,7 +15,9 @@
 #include "terrain/polytrn_height.h"
 #include "world/obj_motion.h"
 #include "world/obj_segment.h"
+#include "world/obj_hull.h"
 #include "world_fixture.h"
+#include "world_hulls.h"
 
 namespace {
 
@@ -434,8 +436,8 @@ TEST_F(Thrown, ASupportCarriesItWhileLive) {
 }
 
 TEST_F(Thrown, BouncesOffAFloorFaceOrReversesWithoutOne) {
-    FakeCollision floor{nullptr, nullptr, {{0, 0, 0x4000}}};
-    FakeModel model{};
+    FakeCollision floor{{{0, 0, 0x4000}}};
+    static ModelRecord model{};  // no collision data: no part matrices
     const struct {
         const char* name;
         bool withModel;
@@ -452,7 +454,7 @@ TEST_F(Thrown, BouncesOffAFloorFaceOrReversesWithoutOne) {
         d->lean = 0;
         DCB* hit = Object(kDeco0);
         math_FixIdentity(&hit->matrix);
-        hit->model = c.withModel ? reinterpret_cast<ModelRecord*>(&model) : nullptr;
+        hit->model = c.withModel ? &model : nullptr;
         if (hit->model != nullptr) fake_UseCollision(hit->model, &floor);
         SegmentQuery q{};
         q.hitFace = c.face;
@@ -467,8 +469,7 @@ TEST_F(Thrown, BouncesOffAFloorFaceOrReversesWithoutOne) {
 // A box hull of half-size 1.0 around the object's own position: its own
 // segment starts inside it, and it skips itself.
 TEST_F(Thrown, AnItemWithHullsSkipsItself) {
-    FakeBoxModel box;
-    fake_MakeBoxModel(&box, kUnit);
+    HullModel box({{hull_Box(kHullConvex, 0, 0, 0, kUnit, kUnit, kUnit)}});
     DCB* d = Throw(FixVec{0, 0, 10 * kUnit}, FixVec{kUnit, 0, 0});
     d->radius = 2 * kUnit;
     d->model = box.record();

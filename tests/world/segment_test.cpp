@@ -7,7 +7,9 @@
 #include "fakes/combat_fake.h"
 #include "terrain/polytrn_height.h"
 #include "world/obj_segment.h"
+#include "world/obj_hull.h"
 #include "world_fixture.h"
+#include "world_hulls.h"
 
 namespace {
 
@@ -48,7 +50,6 @@ protected:
     void SetUp() override {
         WorldFolderTest::SetUp();
         math_InitSineTable();
-        fake_MakeBoxModel(&box, kUnit);
     }
     // A decoration with the box model at a place, radius 2.0.
     DCB* Box(int32_t n, FixVec at) {
@@ -63,7 +64,7 @@ protected:
         EXPECT_EQ(obj_InitSegmentQuery(q, &from, &to, 0), 0);
         return obj_SegmentVsObjects(dcb_Decorations, dcb_DecorationCount, q);
     }
-    FakeBoxModel box;
+    HullModel box{{{hull_Box(kHullConvex, 0, 0, 0, kUnit, kUnit, kUnit)}}};
 };
 
 // A box of half-size 1.0 at the origin against segments of each kind.
@@ -114,54 +115,41 @@ TEST_F(Segment, TheFirstInArrayOrderWinsOverANearerOne) {
 }
 
 // Each reason a record is passed over, with the same box on the segment.
+ModelRecord g_bare{};  // a model without collision data
 TEST_F(Segment, RecordsThatCannotBeMetArePassedOver) {
-    FakeBoxModel hollow;
-    fake_MakeBoxModel(&hollow, kUnit);
-    hollow.group.hullCount = 0;
-    FakeBoxModel solidKind;
-    fake_MakeBoxModel(&solidKind, kUnit);
-    solidKind.hull.type = 2;
-    FakeModel bare{};
+    static HullModel hollow{{{}}};  // a part group without hulls
+    static HullModel floorKind{{{hull_Box(kHullFloor, 0, 0, 0, kUnit, kUnit, kUnit)}}};
     const struct {
         const char* name;
-        void (*change)(DCB* d, SegmentQuery* q, FakeBoxModel* box);
+        void (*change)(DCB* d, SegmentQuery* q);
         int32_t hit;
     } cases[] = {
-        {"as it is", [](DCB*, SegmentQuery*, FakeBoxModel*) {}, 1},
-        {"no definition index", [](DCB* d, SegmentQuery*, FakeBoxModel*) { d->defIndex = 0; }, 0},
-        {"carried", [](DCB* d, SegmentQuery*, FakeBoxModel*) { d->flags |= DCB_CARRIED; }, 0},
-        {"radius 0", [](DCB* d, SegmentQuery*, FakeBoxModel*) { d->radius = 0; }, 0},
-        {"excluded", [](DCB* d, SegmentQuery* q, FakeBoxModel*) { q->exclude[3] = d; }, 0},
-        {"no model", [](DCB* d, SegmentQuery*, FakeBoxModel*) { d->model = nullptr; }, 0},
-        {"part hidden", [](DCB*, SegmentQuery*, FakeBoxModel* b) { b->parts[0].m[3][3] |= 1; }, 0},
-        {"no part matrices", [](DCB*, SegmentQuery*, FakeBoxModel* b) { b->collision.parts = nullptr; }, 0},
-        {"no collision data", [](DCB*, SegmentQuery*, FakeBoxModel* b) { b->collision.data = nullptr; }, 0},
-        // The husk's box is tested while the object is destroyed; the model
-        // otherwise.
-        {"husk without hull", [](DCB* d, SegmentQuery*, FakeBoxModel*) { d->flags |= DCB_HUSK; }, 0},
+        {"as it is", [](DCB*, SegmentQuery*) {}, 1},
+        {"no definition index", [](DCB* d, SegmentQuery*) { d->defIndex = 0; }, 0},
+        {"carried", [](DCB* d, SegmentQuery*) { d->flags |= DCB_CARRIED; }, 0},
+        {"radius 0", [](DCB* d, SegmentQuery*) { d->radius = 0; }, 0},
+        {"excluded", [](DCB* d, SegmentQuery* q) { q->exclude[3] = d; }, 0},
+        {"no model", [](DCB* d, SegmentQuery*) { d->model = nullptr; }, 0},
+        {"part hidden", [](DCB* d, SegmentQuery*) { d->hiddenParts = 1; }, 0},
+        {"no definition to give part matrices", [](DCB* d, SegmentQuery*) { d->def = nullptr; }, 0},
+        {"no collision data", [](DCB* d, SegmentQuery*) { d->model = &g_bare; }, 0},
+        {"no hulls", [](DCB* d, SegmentQuery*) { d->model = hollow.record(); }, 0},
+        {"a hull of another kind", [](DCB* d, SegmentQuery*) { d->model = floorKind.record(); }, 0},
+        // The husk's hulls are tested while the object is destroyed; the
+        // model's otherwise.
+        {"husk without hulls", [](DCB* d, SegmentQuery*) { d->flags |= DCB_HUSK; }, 0},
     };
     for (const auto& c : cases) {
-        fake_MakeBoxModel(&box, kUnit);
         DCB* d = Box(0, FixVec{});
         d->flags = 0;
+        d->hiddenParts = 0;
         d->huskModel = hollow.record();
         SegmentQuery q;
         const FixVec from{-5 * kUnit, 0, 0}, to{5 * kUnit, 0, 0};
         ASSERT_EQ(obj_InitSegmentQuery(&q, &from, &to, 0), 0);
-        c.change(d, &q, &box);
+        c.change(d, &q);
         EXPECT_EQ(obj_SegmentVsObjects(dcb_Decorations, dcb_DecorationCount, &q), c.hit ? 0 : 1) << c.name;
     }
-    // A hull of another type, and a model without hulls, are never met.
-    for (FakeBoxModel* b : {&hollow, &solidKind}) {
-        DCB* d = Box(0, FixVec{});
-        d->model = b->record();
-        SegmentQuery q;
-        EXPECT_EQ(Test({-5 * kUnit, 0, 0}, {5 * kUnit, 0, 0}, &q), 1);
-    }
-    DCB* d = Box(0, FixVec{});
-    d->model = reinterpret_cast<ModelRecord*>(&bare);
-    SegmentQuery q;
-    EXPECT_EQ(Test({-5 * kUnit, 0, 0}, {5 * kUnit, 0, 0}, &q), 1);
 }
 
 // The segment is taken into the model's space through the pose: a box

@@ -55,28 +55,12 @@ struct FakeModel {
 void fake_UseModel(DCB* object, FakeModel* model);
 // No model known any more (each test's start).
 void fake_ForgetModels();
-// What the hull and bounce tests read of a model: its collision data, the
-// part matrices it gives (none: the model gives none) and part 0's face
-// normals (16-bit components), for the model pointer given.
+// The collision faces the bounce reads of a model: part 0's face normals
+// (16-bit components), for the model pointer given.
 struct FakeCollision {
-    const ModelCollisionData* data;
-    FixMatrix* parts;
     std::vector<FixVec> faceNormals;
 };
 void fake_UseCollision(const ModelRecord* model, FakeCollision* collision);
-// A model whose collision data is one part group of one cube hull of the
-// half-size (16.16) around its origin, its part matrix the identity.
-struct FakeBoxModel {
-    int32_t planes[6][4];
-    ModelHull hull;
-    ModelPartGroup group;
-    ModelCollisionData data;
-    FixMatrix parts[1];
-    FakeCollision collision;
-    FakeModel model;
-    ModelRecord* record() { return reinterpret_cast<ModelRecord*>(&model); }
-};
-void fake_MakeBoxModel(FakeBoxModel* box, int32_t half);
 
 class WorldTest : public ::testing::Test {
 protected:

@@ -70,30 +70,3 @@ int32_t gpm_GetFaceNormal(const ModelRecord* record, int32_t part, int32_t face,
     return 0;
 }
 
-const ModelCollisionData* gpm_GetCollisionData(const ModelRecord* record) {
-    const FakeCollision* m = collision_Known(record);
-    return m != nullptr ? m->data : nullptr;
-}
-
-FixMatrix* gpm_GetPartMatrices(ModelRecord* record, DCB*) {
-    const FakeCollision* m = collision_Known(record);
-    return m != nullptr ? m->parts : nullptr;
-}
-
-void fake_MakeBoxModel(FakeBoxModel* b, int32_t half) {
-    const int32_t n[6][3] = {{0x10000, 0, 0}, {-0x10000, 0, 0}, {0, 0x10000, 0}, {0, -0x10000, 0}, {0, 0, 0x10000}, {0, 0, -0x10000}};
-    for (int i = 0; i < 6; ++i) {
-        for (int j = 0; j < 3; ++j) b->planes[i][j] = n[i][j];
-        b->planes[i][3] = -half;
-    }
-    const FixVec lo{-half, -half, -half}, hi{half, half, half};
-    b->hull = ModelHull{kModelHullConvex, lo, hi, 6, b->planes};
-    b->group = ModelPartGroup{0, {}, lo, hi, 1, &b->hull};
-    b->data = ModelCollisionData{1, &b->group, 0};
-    math_FixIdentity(&b->parts[0]);
-    b->collision.data = &b->data;
-    b->collision.parts = b->parts;
-    b->collision.faceNormals.clear();
-    b->model = FakeModel{};
-    fake_UseCollision(b->record(), &b->collision);
-}
