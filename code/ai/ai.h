@@ -29,6 +29,12 @@ void ai_CreateTeams();
 AIController* ai_GetController(DCB* person);
 AITeam* ai_GetTeam(int32_t id);
 
+// The simulation pass's AI work: one step of the brains of vehicles and
+// guns; every remembered node link cost lowered by 0x40000, those below 1
+// dropped.
+void ai_StepBrains();
+void ainode_DecayLinkCosts();
+
 // The class, spawn and network handlers of the computer-driven helicopters
 // and vehicles, bound by the world's class rows.
 void aiheli_ClassMessage(DCB* object, int32_t code, int32_t argument);

@@ -6,6 +6,7 @@
 
 #include "world/world.h"
 
+struct SoundEntry;
 struct TextTable;
 
 // A control type's player-command handler: nonzero when it took the
@@ -22,6 +23,15 @@ struct ItemDefWeaponSlot {
     int32_t defIndex;
     char attachName[kItemDefAttachNameSize];  // empty: the slot is unused
     int32_t attachPoint;  // cached 1-based attach point, 0 none
+};
+
+constexpr int32_t kItemDefDeathFx = 5;
+constexpr int32_t kItemDefSoundLoops = 7;
+struct ItemDefDeathFx {
+    uint8_t inUse;
+    char effect[32];
+    char point[kItemDefAttachNameSize];
+    float fraction;  // 0..1 of the destruction sequence
 };
 
 // The share of an item definition that start-up binds, the world reads and
@@ -55,6 +65,7 @@ struct ItemDef {
     int32_t scale;  // 16.16; 0 unscaled
     int16_t hitPoints;
     int16_t armour;  // -1 immune
+    int16_t secondMax;  // the second gauge's maximum
     int32_t heatSig;
     int32_t radarSig;
     int32_t destroyTiming;
@@ -67,6 +78,13 @@ struct ItemDef {
     int32_t lookPoint;
     char shadowName[32];  // empty: no shadow texture
     void* shadowTexture;  // loaded once by name
+    // Effects of the destruction sequence ("deathfx"), each started once
+    // the progress passes its fraction; the effect on the "pfx0" points of
+    // a standing object ("ups_pfx", empty none); the "soundloop" sounds'
+    // bank entries (null unset).
+    ItemDefDeathFx deathFx[kItemDefDeathFx];
+    char upsPfx[32];
+    const SoundEntry* soundLoops[kItemDefSoundLoops];
 };
 // Attribute bits.
 constexpr uint32_t ITEMDEF_AIDATA = 0x4;
@@ -75,6 +93,7 @@ constexpr uint32_t ITEMDEF_POWERUP = 0x20;
 constexpr uint32_t ITEMDEF_4TEAM = 0x4000;
 constexpr uint32_t ITEMDEF_EWEAP = 0x8000;
 constexpr uint32_t ITEMDEF_NO_EMOTES = ITEMDEF_EWEAP;  // riders may not open the emote menu
+constexpr uint32_t ITEMDEF_PLAYER_CONTROL = 0x10000;  // a seat: accepts a driver
 constexpr uint32_t ITEMDEF_DOOR = 0x20000;
 constexpr uint32_t ITEMDEF_NO_TARGET = 0x40000;
 constexpr uint32_t ITEMDEF_LANDABLE = 0x80000;  // supports what lands on it
@@ -204,6 +223,29 @@ void landmine_ClassMessage(DCB* object, int32_t code, int32_t argument);
 void landmine_Spawn(DCB* object);
 int32_t landmine_NetState(ObjNetIO* io);
 void landmine_Draw(ModelRecord* model, int32_t word, DCB* object, int32_t level);
+
+// The simulation pass's per-step work of the burning objects' effects and
+// of the rounds in flight.
+void burn_StepEffects();
+void round_StepAll();
+// A round's segment through the convex part hulls of count objects from
+// first on: the nearest hit is kept (hitObject, hitDist; hitDist starts at
+// the length); 1 when nothing was hit, else 0. The excluded objects and
+// their link groups are skipped.
+constexpr int32_t kRoundTraceExcludes = 3;
+struct RoundTrace {
+    FixVec start, end;
+    int32_t dir[3];  // 16.16 unit direction; 0 for a vertical probe
+    int32_t length;
+    int32_t boxMin[3], boxMax[3];
+    DCB* exclude[kRoundTraceExcludes];
+    DCB* hitObject;
+    int32_t hitDist;
+};
+int32_t round_TraceObjects(DCB* first, int32_t count, RoundTrace* trace, int32_t mode);
+// Places the person at the gun's "USEGUN" point; nothing for a missing or
+// dead person or a missing or model-less gun.
+void ewep_PlaceUserAtGun(DCB* person, DCB* gun);
 
 // Every combat word back to its value at program start.
 void combat_Reset();

@@ -54,4 +54,8 @@ void gpm_SetLodOption(uint32_t option);
 struct ModelRecord;
 void gpm_GetModelBounds(const ModelRecord* model, FixVec* min, FixVec* max);
 int32_t gpm_GetModelRadius(const ModelRecord* model);
+// The normal of a collision face of a part, as the model holds it (three
+// signed 16-bit components, 0x4000 long, in the part's space); -1 when the
+// model has no such part or face.
+int32_t gpm_GetFaceNormal(const ModelRecord* model, int32_t part, int32_t face, FixVec* normal);
 int32_t gpm_FindAttachIndex(const ModelRecord* model, const char* name);

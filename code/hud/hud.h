@@ -19,6 +19,13 @@ void canvas_ResetClip(Canvas* canvas);
 // A point of the virtual screen to the canvas's pixels, in place.
 void canvas_VirtualToScreen(const Canvas* canvas, int32_t* x, int32_t* y);
 
+// The view's three one-shot requests and the pair of view flags the local
+// player's turning step makes of them: the first request sets (0, 1), the
+// second (1, 0), the third (0, 0).
+constexpr int32_t kViewRequests = 3;
+extern uint8_t view_Requests[kViewRequests];
+extern int32_t view_Flags[2];
+
 // Overlay flags and colours the shell reads: the help screen is shown
 // (command 9 flips it); the colour of overlay texts.
 extern int32_t overlay_HelpShown;

@@ -14,6 +14,8 @@ Canvas canvas_Main;
 
 // Mission lifetime: the overlay's switches, colours and zooms.
 int32_t overlay_HelpShown = 0;
+uint8_t view_Requests[kViewRequests] = {};
+int32_t view_Flags[2] = {};
 int32_t hud_FlashLevel = 0;
 int32_t hud_ShakeAmount = 0;
 int32_t hud_ShakeStrength = 0;
@@ -41,6 +43,8 @@ int32_t cmap_MapZoom = kZoomOne;
 void hud_Reset() {
     canvas_Main = Canvas{};
     overlay_HelpShown = 0;
+    for (uint8_t& r : view_Requests) r = 0;
+    view_Flags[0] = view_Flags[1] = 0;
     hud_FlashLevel = 0;
     hud_ShakeAmount = 0;
     hud_ShakeStrength = 0;

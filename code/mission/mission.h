@@ -63,6 +63,8 @@ void dlg_ReleaseFinishedSounds();
 void dlg_Shutdown();
 // Cinematic events deleted, and the cinematics' image released.
 void cine_ClearEvents();
+// One cinematic step: an active cinematic's clock advanced, its events run.
+void cine_Frame();
 void cine_ReleaseImage();
 // The reload screen while a mission is torn down, unless the mission load
 // asked for none; the loading screen's image, none when there is none.

@@ -87,6 +87,16 @@ void wake_DrawPrimitive(int32_t type, const WakeVertex* vertices, int32_t count)
 // (an object) or 1 (a person), gives its handle; 0 once 256 are registered.
 extern int32_t shadow_Setting;
 uint16_t shadow_AddCaster(DCB* object, int32_t type);
+// The caster's projection follows its object (each step while shadows are
+// on).
+void shadow_UpdateCaster(DCB* object);
+// The simulation pass's per-step work of the disturbance volumes and the
+// water wakes.
+void disturb_StepAll();
+// How far the object's destruction sequence has run: 0.0 at its start, 1.0
+// at its end.
+float render_DestroyProgress(const DCB* object);
+void wake_StepAll();
 
 // The environment's current view distance (the terrain's far distance),
 // 16.16 world units.

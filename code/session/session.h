@@ -82,6 +82,14 @@ void client_TakeBytesReceived(uint32_t* out);
 // a mission's end it returns every client to the waiting state.
 void server_PumpNetwork();
 void server_ResetClientsForNextMission();
+// The host's object event: the object's netTime stamped, the event sent.
+void server_BroadcastObjectEvent(DCB* object, int32_t event);
+// The host's removal of an object: broadcast, then destroyed here.
+void server_RemoveObject(DCB* object);
+// The local player's hit points and second status word: on the host its
+// object's, on a client the last status message's.
+int32_t client_GetLocalHitPoints();
+int32_t client_GetLocalSecondGauge();
 // The host's score-timer record, zeroed when a mission is left.
 struct ScoreTimer {
     int32_t words[4];

@@ -162,6 +162,9 @@ void mission_LinkObjects();
 // hit points, the bounding box of its model, its matrix, the static mark,
 // the stored pose of its extension, its signatures and previous pose.
 void dcb_SetupObject(DCB* object);
+// The matrix from the pose, with the object's scale, else its definition's,
+// else unscaled.
+void dcb_BuildMatrix(DCB* object);
 // The box of a model's bounds (each held within +-0x40000000) scaled by a
 // 16.16 scale (0: none): boxCentre, boxRadius (the half-diagonal, from
 // 64-bit sums) and radius = model radius + 0.25.

@@ -1,13 +1,17 @@
 // Until the rest of the world code exists its entry points do the least
 // their callers need: a destroy only frees the slot; no handler takes a
-// player command; the camera's target only sets its mode and the camera
-// restore sets what it restores; the listener is the camera's position
-// facing its yaw. The class, control and tag handlers of the world's rows do
+// player command; no kill zone or door moves and nobody is placed in a
+// seat; an aim point is the position and every sight line is clear; the
+// camera's target only sets its mode and the camera restore sets what it
+// restores; the listener is the camera's position facing its yaw. The
+// class, control and tag handlers of the world's rows do
 // nothing and draw nothing; their part matrices put every part group at the
 // object's pose.
 #include "gfx/model_file.h"
 #include "sound/sndtrig_game.h"
 #include "world/obj_hull.h"
+#include "world/obj_motion.h"
+#include "world/obj_segment.h"
 #include "world/view.h"
 #include "world/world.h"
 
@@ -45,8 +49,6 @@ int32_t cmd_OfferToHandlers(int32_t, int32_t, int32_t, int32_t, uint32_t) { retu
 int32_t player_ClampZoom() { return 2; }
 
 void animmap_FreeAll() {}
-void obj_SimulationPass(uint32_t) {}
-void obj_RelinkAll() {}
 void rescue_StepAll() {}
 void world_StepViewFollow() {}
 void org_UpdateAttachments() {}
@@ -118,19 +120,15 @@ int32_t objnet_Slgt(ObjNetIO*) { return -1; }
 int32_t objnet_Sgul(ObjNetIO*) { return -1; }
 int32_t objnet_Prnh(ObjNetIO*) { return -1; }
 int32_t objnet_Peng(ObjNetIO*) { return -1; }
-void ctrl_UpdateEnvSound(DCB*) {}
 void ctrl_UpdateCarriage(DCB*) {}
 void ctrl_UpdateLocomotive(DCB*) {}
 void ctrl_UpdateSearchlight(DCB*) {}
 void ctrl_UpdateElevator(DCB*) {}
 void ctrl_UpdateGull(DCB*) {}
 void ctrl_UpdatePiranha(DCB*) {}
-void ctrl_UpdateParachute(DCB*) {}
 void ctrl_UpdatePenguin(DCB*) {}
 void ctrl_UpdateDoorModel(DCB*) {}
 void ctrl_FallTowerPart(DCB*) {}
-void ctrl_RideSupport(DCB*) {}
-void ctrl_UpdatePfx(DCB*) {}
 void tagcls_DrawTgrp(ModelRecord*, int32_t, DCB*, int32_t) {}
 void tagcls_DrawGnrc(ModelRecord*, int32_t, DCB*, int32_t) {}
 void tagcls_DrawBldg(ModelRecord*, int32_t, DCB*, int32_t) {}
@@ -149,6 +147,16 @@ FixMatrix* tagcls_BonePartMatrices(ModelRecord* model, DCB* object) { return pos
 FixMatrix* tagcls_DoorPartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
 FixMatrix* tagcls_TreePartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
 FixMatrix* tagcls_BfstPartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
+void kz_RunKillZones() {}
+void door_StepRecord(DoorRecord*) {}
+void seat_PlaceRider(DCB*, DCB*) {}
+
+int32_t dcb_GetAimPoint(FixVec* point, DCB* object) {
+    *point = object != nullptr ? object->pos : FixVec{};
+    return 3;
+}
+
+int32_t los_TestBetween(DCB*, DCB*, const FixVec*, const FixVec*, int32_t) { return 1; }
 
 // Until the view set-up exists the current view stays as at program start.
 ViewRecord view_Current;

@@ -5,6 +5,7 @@
 #include "world/bms.h"
 #include "world/bms_stream.h"
 #include "world/ctrlreg.h"
+#include "world/obj_motion.h"
 #include "world/dcb_effects.h"
 #include "world/obj_hull.h"
 #include "world/person_ext.h"
@@ -28,6 +29,11 @@ int32_t dcb_MarkerCount = 0;
 DoorRecord door_Records[kDoorRecords];
 int32_t door_RecordsUsed = 0;
 MissionWorld mission_World;
+DCB* objnear_Pool[kNearPoolSize];
+int32_t objnear_PoolFill = 0;
+uint32_t objpass_Counter = 0;
+float objpass_Gauges[2] = {};
+uint32_t world_StepCounter = 0;
 BmsGameRules mission_Rules = {0, 0, 0, 0, 2, 0, 0};
 
 // Mission lifetime: the spawn points, the timed area events and the
@@ -67,6 +73,13 @@ void door_ResetRecords() {
     door_RecordsUsed = 0;
 }
 
+void objpass_Reset() {
+    std::memset(static_cast<void*>(objnear_Pool), 0, sizeof objnear_Pool);
+    objnear_PoolFill = 0;
+    objpass_Counter = 0;
+    objpass_Gauges[0] = objpass_Gauges[1] = 0.0f;
+}
+
 void dcb_ResetSpawnPoints() {
     dcb_SpawnPoints = SpawnPointList{{}, 0, {0x40000000, 0x40000000, 0}, {-0x40000000, -0x40000000, 0}};
 }
@@ -95,6 +108,8 @@ void world_Reset() {
     door_ResetRecords();
     std::memset(static_cast<void*>(&mission_World), 0, sizeof mission_World);
     mission_ResetRules();
+    objpass_Reset();
+    world_StepCounter = 0;
     personext_Used = kPersonExtCount;
     personext_ResetAll();
     ctrlreg_ResetAll();

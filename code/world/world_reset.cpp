@@ -10,6 +10,7 @@
 #include "combat/combat.h"
 #include "mission/mission.h"
 #include "world/bms.h"
+#include "world/obj_motion.h"
 #include "world/dcb_effects.h"
 #include "world/obj_hull.h"
 #include "world/person_ext.h"
@@ -50,6 +51,7 @@ void mission_ResetWorldButRecords() {
     dcb_AdvanceGenerations();
     personext_ResetAll();
     door_ResetRecords();
+    objpass_Reset();
     dcb_PeopleCount = dcb_ItemCount = dcb_DecorationCount = dcb_MarkerCount = 0;
     item_ObjectIdsUsed = 0;
     mission_ResetEvents();

@@ -88,6 +88,15 @@ void dcb_SetBox(DCB* d, FixVec min, FixVec max, int32_t modelRadius, int32_t sca
     d->radius = static_cast<int32_t>(static_cast<uint32_t>(modelRadius) + 0x4000u);
 }
 
+void dcb_BuildMatrix(DCB* d) {
+    const int32_t scale = d->scale != 0 ? d->scale : d->def != nullptr ? d->def->scale : 0;
+    const FixPose pose{d->pos, d->yaw, d->pitch, d->roll};
+    if (scale != 0)
+        math_FixMatrixFromAnglesScaled(&d->matrix, &pose, scale);
+    else
+        math_FixMatrixFromAngles(&d->matrix, &pose);
+}
+
 void dcb_SetupObject(DCB* d) {
     if (d == nullptr || d->def == nullptr) return;
     ItemDef* def = d->def;
@@ -103,11 +112,8 @@ void dcb_SetupObject(DCB* d) {
         gpm_GetModelBounds(d->model, &min, &max);
         dcb_SetBox(d, min, max, gpm_GetModelRadius(d->model), scale);
     }
+    dcb_BuildMatrix(d);
     const FixPose pose{d->pos, d->yaw, d->pitch, d->roll};
-    if (scale != 0)
-        math_FixMatrixFromAnglesScaled(&d->matrix, &pose, scale);
-    else
-        math_FixMatrixFromAngles(&d->matrix, &pose);
     if (d->controlUpdate == nullptr || def->kind == ITEMDEF_KIND_OBJECT || def->kind == ITEMDEF_KIND_BUILDING ||
         def->kind == ITEMDEF_KIND_STRUCTURE)
         d->flags |= DCB_STATIC;

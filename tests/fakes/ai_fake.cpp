@@ -76,3 +76,6 @@ void AITeam::AddMember(AIController* controller) {
     fake_Record("AITeam::AddMember(%d,%u)", id, person_Id(e != nullptr ? e->person : nullptr));
     if (e != nullptr) e->team = id;
 }
+
+void ai_StepBrains() { fake_Record("ai_StepBrains"); }
+void ainode_DecayLinkCosts() { fake_Record("ainode_DecayLinkCosts"); }

@@ -61,6 +61,27 @@ int32_t item_NewObjectId() {
     return id;
 }
 
+void burn_StepEffects() { fake_Record("burn_StepEffects"); }
+void round_StepAll() { fake_Record("round_StepAll"); }
+
+int32_t round_TraceObjects(DCB* first, int32_t count, RoundTrace* trace, int32_t mode) {
+    fake_Record("round_TraceObjects(%i,%i)", count, mode);
+    int32_t result = 1;
+    for (int32_t i = 0; i < combat_Fake.traceHitCount; ++i) {
+        const CombatFakeTraceHit& h = combat_Fake.traceHits[i];
+        if (h.object < first || h.object >= first + count || h.distance >= trace->hitDist) continue;
+        bool excluded = false;
+        for (DCB* e : trace->exclude) excluded = excluded || e == h.object;
+        if (excluded) continue;
+        trace->hitObject = h.object;
+        trace->hitDist = h.distance;
+        result = 0;
+    }
+    return result;
+}
+
+void ewep_PlaceUserAtGun(DCB*, DCB*) { fake_Record("ewep_PlaceUserAtGun"); }
+
 void powerup_Pickup(DCB* person, DCB* powerup) {
     fake_Record("powerup_Pickup(%i,%i)", dcb_GetIndex(person), dcb_GetIndex(powerup));
 }

@@ -5,12 +5,22 @@
 
 #include "combat/combat.h"
 
+// A trace meets the objects of the hit table at their distances: the
+// nearest one inside the traced array, not excluded and nearer than the
+// trace's hitDist.
+constexpr int32_t kCombatFakeTraceHits = 8;
+struct CombatFakeTraceHit {
+    DCB* object;
+    int32_t distance;
+};
+constexpr int32_t kCombatFakeAmmoNames = 4;
 // Item ids are looked up in itemdef_Table as a test fills it; run-time
 // object ids are handed out from 0 until objectIdLimit are taken, then -1.
-constexpr int32_t kCombatFakeAmmoNames = 4;
 struct CombatFakeSetup {
     int32_t scoped = 0;  // the local player's weapon is not scoped
     int32_t objectIdLimit = kItemObjectIds;
+    CombatFakeTraceHit traceHits[kCombatFakeTraceHits] = {};
+    int32_t traceHitCount = 0;
     // ammo_FindByName answers i + 1 for the name in slot i.
     const char* ammoNames[4] = {nullptr, nullptr, nullptr, nullptr};
 };

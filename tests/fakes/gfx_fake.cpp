@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fakes/fake_log.h"
+#include "gfx/face.h"
 #include "gfx/font.h"
 #include "gfx/glib2/gsurfaces.h"
 
@@ -35,6 +36,8 @@ uint16_t face_Create(DCB*, const char* graphic) {
     fake_Record("face_Create(%.31s)", graphic);
     return gfx_GameFake.face;
 }
+
+void face_SetAnchor(FaceHandle handle, const DCB*) { fake_Record("face_SetAnchor(%u)", handle); }
 
 GTexture* shadow_LoadTexture(const char* name) {
     fake_Record("shadow_LoadTexture(%.31s)", name);

@@ -61,3 +61,5 @@ int32_t replay_ReadHeader(const char* fileName) {
     mission_Fake.readHeader = header;
     return 1;
 }
+
+void cine_Frame() { fake_Record("cine_Frame"); }

@@ -10,6 +10,11 @@ void particle_Update(uint32_t frame) { fake_Record("particle_Update(%u)", frame)
 void particle_ReleaseRenderer() { fake_Record("particle_ReleaseRenderer"); }
 void particle_ReleaseDeviceObjects() { fake_Record("particle_ReleaseDeviceObjects"); }
 void particle_ToggleDebug() { fake_Record("particle_ToggleDebug"); }
+void particle_UpdateAttachedSystem(DCB*) { fake_Record("particle_UpdateAttachedSystem"); }
+int32_t particle_SpawnAtAttachPoints(DCB*, ModelRecord*, const char* point, const char* effect) {
+    fake_Record("particle_SpawnAtAttachPoints(%s,%s)", point, effect);
+    return 1;
+}
 // Stock effects answer 1 + the name's length, so a test tells them apart.
 int32_t particle_FindEffect(const char* name) { return 1 + static_cast<int32_t>(std::strlen(name)); }
 void particle_SpawnEffectAt(DCB*, DCB*, const FixVec* position, int32_t effect) {

@@ -35,3 +35,8 @@ void scar_ReleaseDeviceObjects() { fake_Record("scar_ReleaseDeviceObjects"); }
 void sky_ResetState() { fake_Record("sky_ResetState"); }
 void weather_Step(int32_t x, int32_t y, int32_t z) { fake_Record("weather_Step(%i,%i,%i)", x, y, z); }
 void weather_ClearDrops() { fake_Record("weather_ClearDrops"); }
+
+void shadow_UpdateCaster(DCB*) { fake_Record("shadow_UpdateCaster"); }
+void disturb_StepAll() { fake_Record("disturb_StepAll"); }
+void wake_StepAll() { fake_Record("wake_StepAll"); }
+float render_DestroyProgress(const DCB*) { return render_Fake.destroyProgress; }

@@ -6,6 +6,7 @@
 struct RenderFakeSetup {
     int32_t opticsActive = 0;  // nobody looks through optics
     uint16_t shadowCaster = 1;  // the next caster's handle, counting up; 0: the table is full
+    float destroyProgress = 0.0f;  // every object's destruction sequence
 };
 extern RenderFakeSetup render_Fake;
 // The setup and every rendering word back to their values at program start.

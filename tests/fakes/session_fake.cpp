@@ -128,6 +128,13 @@ ClientRecord* server_FindClientRecord(uint32_t playerId) {
     return nullptr;
 }
 
+void server_RemoveObject(DCB* object) {
+    fake_Record("server_RemoveObject");
+    dcb_Destroy(object);
+}
+int32_t client_GetLocalHitPoints() { return session_Fake.localHitPoints; }
+int32_t client_GetLocalSecondGauge() { return session_Fake.localSecondGauge; }
+void server_BroadcastObjectEvent(DCB*, int32_t event) { fake_Record("server_BroadcastObjectEvent(%i)", event); }
 void mp_RequestCapture(DCB* object, int32_t team, DCB* toucher) {
     fake_Record("mp_RequestCapture(%i,%i,%i)", dcb_GetIndex(object), team, dcb_GetIndex(toucher));
 }

@@ -38,6 +38,8 @@ struct SessionFakeSetup {
     int32_t lastGame = 0;  // the host's toggles as they stand
     int32_t locked = 0;
     SessionFakeClient clients[kSessionClientRecords] = {};
+    int32_t localHitPoints = 0;  // the local player's gauges as the host sent them
+    int32_t localSecondGauge = 0;
 };
 extern SessionFakeSetup session_Fake;
 // The setup, the calls and every session word back to their values at

@@ -71,3 +71,9 @@ int32_t sound_PlayAtObject(const SoundEntry* entry, const FixVec* position, DCB*
     fake_Record("sound_PlayAtObject(%s,%i,%i,%i)", entry ? entry->name : "0", position->x, position->y, position->z);
     return 0;
 }
+int32_t sound_StartEmitter(DCB*, const SoundEntry* entry, const FixVec*, uint32_t slot, uint32_t lifetime,
+                           uint32_t rate, int32_t volume, const FixVec* velocity) {
+    fake_Record("sound_StartEmitter(%s,%u,%u,%u,%i,%s)", entry ? entry->name : "0", slot, lifetime, rate, volume,
+                velocity ? "v" : "-");
+    return 0;
+}

@@ -55,6 +55,12 @@ struct FakeModel {
 void fake_UseModel(DCB* object, FakeModel* model);
 // No model known any more (each test's start).
 void fake_ForgetModels();
+// The collision faces the bounce reads of a model: part 0's face normals
+// (16-bit components), for the model pointer given.
+struct FakeCollision {
+    std::vector<FixVec> faceNormals;
+};
+void fake_UseCollision(const ModelRecord* model, FakeCollision* collision);
 
 class WorldTest : public ::testing::Test {
 protected:

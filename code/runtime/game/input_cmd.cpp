@@ -30,6 +30,7 @@ uint32_t input_AxisMask = KEYB_JOY_AXES;
 uint8_t input_CategoryFilter = 0;
 uint32_t input_CameraFlags = 0;
 InputControlWords input_ControlWords;
+uint32_t input_LockWord = 0;
 
 namespace {
 
@@ -98,6 +99,7 @@ void input_ResetCommands() {
     input_CategoryFilter = 0;
     input_CameraFlags = 0;
     input_ControlWords = InputControlWords{};
+    input_LockWord = 0;
 }
 
 void input_PackCommand(const PlayerCommand* c, uint8_t out[kPlayerCommandRecordSize]) {

@@ -70,6 +70,10 @@ extern uint8_t input_CategoryFilter;
 extern uint32_t input_CameraFlags;
 // Frame lifetime: the controllers' words above.
 extern InputControlWords input_ControlWords;
+// Mission lifetime: the lock word; bit 1 locks the local player's turning
+// keys.
+constexpr uint32_t kInputLockTurning = 0x2;
+extern uint32_t input_LockWord;
 // Back to the values at program start.
 void input_ResetCommands();
 

@@ -1,0 +1,4 @@
+// Until the cinematics exist no cinematic runs.
+#include "mission/mission.h"
+
+void cine_Frame() {}
