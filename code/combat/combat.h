@@ -85,6 +85,8 @@ struct ItemDef {
     ItemDefDeathFx deathFx[kItemDefDeathFx];
     char upsPfx[32];
     const SoundEntry* soundLoops[kItemDefSoundLoops];
+    // The class's emitter sound, resolved at load (null: none).
+    const SoundEntry* emitterSound;
 };
 // Attribute bits.
 constexpr uint32_t ITEMDEF_AIDATA = 0x4;

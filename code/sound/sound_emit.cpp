@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "combat/combat.h"
 #include "runtime/game/gameloop.h"
 #include "session/session.h"
 #include "sound/sndtrig_game.h"
@@ -111,6 +112,16 @@ int32_t sound_StartEmitter(DCB* owner, const SoundEntry* entry, const FixVec* po
                            uint32_t lifetime, uint32_t rate, int32_t volume, const FixVec* velocity) {
     const SoundEmitterArgs args{owner, entry, pos, slot, lifetime, rate, volume, velocity};
     return sound_SetEmitter(&args);
+}
+
+int32_t sound_SetObjectEmitter(DCB* object, uint32_t slot, uint32_t rate) {
+    if (!object) return 0;
+    const SoundEntry* entry = object->soundId != 0 && object->def ? object->def->emitterSound : nullptr;
+    if (!entry) {
+        sound_RemoveObjectEmitters(object);
+        return 0;
+    }
+    return sound_StartEmitter(object, entry, &object->pos, slot, 10, rate, -1, nullptr);
 }
 
 void sound_RemoveObjectEmitters(const DCB* object) {

@@ -70,6 +70,10 @@ int32_t sound_StartEmitter(DCB* owner, const SoundEntry* entry, const FixVec* po
 int32_t sound_SetEmitter(const SoundEmitterArgs* args);
 // Every record of the object gone (it is destroyed).
 void sound_RemoveObjectEmitters(const DCB* object);
+// The object's class emitter sound started on the slot at the rate (lifetime
+// 10, full volume, no velocity) when the object's sound field is set and its
+// class has one; otherwise every record of the object removed.
+int32_t sound_SetObjectEmitter(DCB* object, uint32_t slot, uint32_t rate);
 // The weighing of every record and the voices of the 6 loudest; frame is
 // the game step count, whose change since the last update ages the records
 // that were not refreshed.

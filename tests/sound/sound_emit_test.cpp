@@ -129,6 +129,44 @@ TEST_F(SoundEmitters, AnEmitterPlaysOnForItsLifetimeAfterTheLastRefresh) {
     EXPECT_TRUE(loops().empty());
 }
 
+// The class emitter: started only for an object whose sound field is set and
+// whose class names an entry; otherwise the object's records go.
+TEST_F(SoundEmitters, AnObjectsClassEmitterStartsOnlyWithItsSoundFieldAndEntry) {
+    load({game_Entry("hum", {game_Layer({game_Member(0)}, 0x6, 100)}),
+          game_Entry("one", {game_Layer({game_Member(1)}, 0x6, 100)})});
+    ItemDef def = itemdef_Table[0];
+    def.emitterSound = entry("hum");
+    DCB* d = owner(2);
+    d->def = &def;
+    d->pos = game_Units(20, 0);
+    const struct {
+        uint32_t soundId;
+        bool classEntry;
+        uint32_t records;
+    } cases[] = {{1, true, 1}, {0, true, 0}, {1, false, 0}};
+    for (const auto& c : cases) {
+        start(2, "one", 30, 3);
+        def.emitterSound = c.classEntry ? entry("hum") : nullptr;
+        d->soundId = c.soundId;
+        sound_SetObjectEmitter(d, 0, 0x10000);
+        uint32_t hum = 0, others = 0;
+        for (const SoundEmitter& e : sound_Emitters) {
+            if (e.entry == entry("hum")) {
+                ++hum;
+                EXPECT_EQ(e.slot, 0);
+                EXPECT_EQ(e.lifetime, 10);
+                EXPECT_EQ(e.pos.x, 20 << 16);
+            }
+            others += e.entry == entry("one");
+        }
+        EXPECT_EQ(hum, c.records) << c.soundId << c.classEntry;
+        // Without a sound both of the object's records are gone.
+        EXPECT_EQ(others, c.records) << c.soundId << c.classEntry;
+        sound_RemoveObjectEmitters(d);
+    }
+    d->soundId = 0;
+}
+
 TEST_F(SoundEmitters, RecordsAreOnePerOwnerSlotAndLayer) {
     load({game_Entry("three", {game_Layer({game_Member(0)}, 0x6, 100), game_Layer({game_Member(1)}, 0x6, 100),
                                game_Layer({game_Member(2)}, 0x6, 100)}),
