@@ -1,9 +1,7 @@
-// Until the texture boxes and the model draws exist their entry points do
-// nothing; the model draws' switches only toggle.
+// Until the model draws exist their entry points do nothing; the model
+// draws' switches only toggle.
 #include "gfx/mission_gfx.h"
 #include "gfx/model_draw.h"
-
-void texbox_ClearAll() {}
 
 // Process lifetime: the model draws' switches.
 static int32_t s_segmentedDraw = 1;

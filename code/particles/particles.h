@@ -11,5 +11,7 @@ void particle_Update(uint32_t frame);
 // and buffers, released at mission end.
 void particle_ReleaseRenderer();
 void particle_ReleaseDeviceObjects();
+// The renderer's vertex shader and buffers made again after a device reset.
+void particle_CreateDeviceObjects();
 // Flips the particle debug switch.
 void particle_ToggleDebug();

@@ -5,4 +5,5 @@ void particle_KillAllSystems() {}
 void particle_Update(uint32_t) {}
 void particle_ReleaseRenderer() {}
 void particle_ReleaseDeviceObjects() {}
+void particle_CreateDeviceObjects() {}
 void particle_ToggleDebug() {}
