@@ -27,5 +27,7 @@ void particle_ReleaseDeviceObjects();
 struct DCB;
 int32_t particle_FindEffect(const char* name);
 void particle_SpawnEffectAt(DCB* parent, DCB* velocitySource, const FixVec* position, int32_t effect);
+// The renderer's vertex shader and buffers made again after a device reset.
+void particle_CreateDeviceObjects();
 // Flips the particle debug switch.
 void particle_ToggleDebug();

@@ -5,13 +5,22 @@
 int32_t optics_IsActive() { return 0; }
 void optics_ReleaseViews() {}
 void optics_ReleaseDeviceObjects() {}
+void optics_CreateDeviceObjects() {}
 void wake_ReleaseTextures() {}
 void wake_ReleaseBuffers() {}
 void water_ReleaseSurface() {}
 void water_ReleaseSurfaceTexture() {}
 void water_ReleaseDeviceObjects() {}
+void water_CreateDeviceObjects() {}
+void wake_CreateDeviceObjects() {}
 void scar_Reset() {}
 void scar_ReleaseDeviceObjects() {}
+void scar_CreateDeviceObjects() {}
+void shadow_ReleaseDeviceObjects() {}
+void shadow_RestoreDeviceObjects() {}
+SkyDome* sky_Dome = nullptr;
+void sky_DomeReleaseBuffers(SkyDome*) {}
+void sky_DomeCreateBuffers(SkyDome*) {}
 void sky_ResetState() {}
 void weather_Step(int32_t, int32_t, int32_t) {}
 void weather_ClearDrops() {}

@@ -15,6 +15,7 @@ extern int32_t optics_AnyView;
 // The optics views' render targets, and their targets and buffer.
 void optics_ReleaseViews();
 void optics_ReleaseDeviceObjects();
+void optics_CreateDeviceObjects();
 
 // The water wake's textures and buffers, and the water surface's objects.
 void wake_ReleaseTextures();
@@ -22,10 +23,25 @@ void wake_ReleaseBuffers();
 void water_ReleaseSurface();
 void water_ReleaseSurfaceTexture();
 void water_ReleaseDeviceObjects();
+// The water's dynamic vertex buffer made again after a device reset.
+void water_CreateDeviceObjects();
+// The wake's static index and vertex buffers made and filled.
+void wake_CreateDeviceObjects();
 // Clears the glass and decal records and makes the scar arena anew; the
 // decal buffers.
 void scar_Reset();
 void scar_ReleaseDeviceObjects();
+void scar_CreateDeviceObjects();
+// The shadow vertex and index buffers, released and made again around a
+// device reset.
+void shadow_ReleaseDeviceObjects();
+void shadow_RestoreDeviceObjects();
+// The sky dome the world renderer draws (none until the sky is loaded), and
+// its vertex and index buffers released, and made again and refilled.
+struct SkyDome;
+extern SkyDome* sky_Dome;
+void sky_DomeReleaseBuffers(SkyDome* dome);
+void sky_DomeCreateBuffers(SkyDome* dome);
 // Four words of the sky objects' state.
 void sky_ResetState();
 
