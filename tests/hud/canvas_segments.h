@@ -3,12 +3,14 @@
 // sees them, with the states that tell the canvas's materials apart.
 #pragma once
 
+#include <array>
 #include <cstring>
 #include <vector>
 
 #include "ghw_fixture.h"
 #include "platform/gfx8/core/core.h"
 #include "platform/gfx8/null/null_executor.h"
+#include "runtime/math_fixed.h"
 
 namespace canvastest {
 
@@ -50,9 +52,46 @@ public:
                                     s.renderState[gfx8::RS_ZFUNC], s.renderState[gfx8::RS_ZWRITEENABLE]});
             }
         }
+        if (!lines && base != nullptr && stride >= sizeof(TLVertex)) {
+            for (uint32_t i = 0; i < draw.vertexCount; ++i) {
+                TLVertex v;
+                std::memcpy(&v, base + i * stride, sizeof v);
+                others.push_back(v);
+            }
+        }
         gfx8::NullExecutor::Draw(d, s, draw);
     }
     std::vector<Segment> segments;
+    std::vector<TLVertex> others;  // the vertices of every other draw, in order
+};
+
+using EndList = std::vector<std::array<int32_t, 4>>;
+
+// A 1024 by 768 device inside a scene, the segments read at its draws, the
+// sine table filled.
+class SegmentTest : public ghwtest::GhwTest {
+protected:
+    void SetUp() override {
+        GhwTest::SetUp();
+        Open(1024, 768);
+        ASSERT_EQ(Ghw::BeginScene(), kGhwOk);
+        rec.SetInner(&exec);
+        math_InitSineTable();
+    }
+    void TearDown() override {
+        rec.SetInner(nullptr);
+        math_ResetFixed();
+        GhwTest::TearDown();
+    }
+    std::vector<Segment>& Drawn() { return exec.segments; }
+    // The end points of what was drawn, in order.
+    EndList Ends() const {
+        EndList ends;
+        for (const Segment& s : exec.segments) ends.push_back({s.x0, s.y0, s.x1, s.y1});
+        return ends;
+    }
+
+    SegmentExecutor exec;
 };
 
 }  // namespace canvastest

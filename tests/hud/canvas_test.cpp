@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "canvas_segments.h"
+#include "fnt0_file.h"
+#include "gfx/glib2/gfont.h"
 #include "gfx/font.h"
 #include "runtime/math_fixed.h"
 
@@ -16,34 +18,16 @@ namespace {
 
 constexpr uint32_t kColour = 0x80FF4020u;
 
-using EndList = std::vector<std::array<int32_t, 4>>;
+using canvastest::EndList;
 
-class CanvasTest : public ghwtest::GhwTest {
+class CanvasTest : public canvastest::SegmentTest {
 protected:
     void SetUp() override {
-        GhwTest::SetUp();
-        Open(1024, 768);
-        ASSERT_EQ(Ghw::BeginScene(), kGhwOk);
-        rec.SetInner(&exec);
-        math_InitSineTable();
+        SegmentTest::SetUp();
         canvas.width = 1024;
         canvas.height = 768;
         canvas_SetClip(&canvas, 0, 0, 99, 99);
     }
-    void TearDown() override {
-        rec.SetInner(nullptr);
-        math_ResetFixed();
-        GhwTest::TearDown();
-    }
-    std::vector<Segment>& Drawn() { return exec.segments; }
-    // The end points of what was drawn, in order.
-    EndList Ends() const {
-        EndList ends;
-        for (const Segment& s : exec.segments) ends.push_back({s.x0, s.y0, s.x1, s.y1});
-        return ends;
-    }
-
-    canvastest::SegmentExecutor exec;
     Canvas canvas{};
 };
 
@@ -317,6 +301,48 @@ TEST_F(CanvasTest, Symbols) {
     Drawn().clear();
     canvas_DrawPlus(&canvas, 50, 50, INT32_MAX, kColour);
     EXPECT_EQ(Ends(), (EndList{{0, 50, 99, 50}, {50, 99, 50, 0}}));
+}
+
+// Each text form draws what its font draw draws at the pixel the form
+// scales to, without a drop shadow.
+TEST_F(CanvasTest, TextsGoThroughTheFontDraws) {
+    const std::vector<uint8_t> file = fnt0_Make();
+    FontRecord font{GFont::Create(), 1.0f, 1.0f};
+    ASSERT_EQ(font.font->InitFromMemory(file.data(), uint32_t(file.size())), 0);
+    canvas.width = 800;
+    canvas.height = 600;
+    using Form = void (*)(const Canvas*, int32_t, int32_t, const char*, const FontRecord*, uint32_t, int32_t);
+    using FontDraw = int32_t (*)(const FontRecord*, int32_t, int32_t, const char*, uint32_t, uint8_t);
+    struct Case {
+        const char* what;
+        Form form;
+        int32_t alignment;
+        FontDraw draw;
+        int32_t px, py;  // from (512, 384)
+    } cases[] = {
+        {"left", canvas_DrawText, 0, font_DrawLeft, 400, 300},
+        {"right", canvas_DrawText, 1, font_DrawRight, 400, 300},
+        {"centre", canvas_DrawText, 2, font_DrawCenter, 400, 300},
+        {"alpha left", canvas_DrawTextAlpha, 0, font_DrawLeftAlpha, 400, 300},
+        {"alpha right", canvas_DrawTextAlpha, 1, font_DrawRightAlpha, 400, 300},
+        {"alpha centre", canvas_DrawTextAlpha, 2, font_DrawCenterAlpha, 400, 300},
+        {"unscaled left", canvas_DrawTextUnscaled, 0, font_DrawLeft, 512, 384},
+        {"unscaled right", canvas_DrawTextUnscaled, 1, font_DrawRight, 512, 384},
+        {"unscaled centre", canvas_DrawTextUnscaled, 2, font_DrawCenter, 512, 384},
+    };
+    const auto same = [](const std::vector<TLVertex>& a, const std::vector<TLVertex>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(TLVertex)) == 0;
+    };
+    for (const Case& c : cases) {
+        exec.others.clear();
+        c.form(&canvas, 512, 384, "Hi", &font, 0x80FF8040u, c.alignment);
+        const std::vector<TLVertex> got = exec.others;
+        exec.others.clear();
+        c.draw(&font, c.px, c.py, "Hi", 0x80FF8040u, 1);
+        EXPECT_FALSE(got.empty()) << c.what;
+        EXPECT_TRUE(same(got, exec.others)) << c.what;
+    }
+    font_Free(&font);
 }
 
 TEST_F(CanvasTest, TextWithoutAFontOrAlignmentDrawsNothing) {
