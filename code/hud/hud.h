@@ -3,21 +3,12 @@
 
 #include <cstdint>
 
-// The 2D canvas: a target in coordinates of a 1024 by 768 virtual screen,
-// scaled to the display.
-struct Canvas {
-    int32_t width, height;
-};
-extern Canvas canvas_Main;
+#include "hud/canvas.h"
 
 // 0 hides the HUD ("/NOHUD"), 3 shows it.
 void hud_SetVisibility(int32_t flags);
 // Flips the HUD between hidden and shown.
 void hud_ToggleVisibility();
-// The canvas takes its new size and resets its clip.
-void canvas_ResetClip(Canvas* canvas);
-// A point of the virtual screen to the canvas's pixels, in place.
-void canvas_VirtualToScreen(const Canvas* canvas, int32_t* x, int32_t* y);
 
 // The view's three one-shot requests and the pair of view flags the local
 // player's turning step makes of them: the first request sets (0, 1), the
@@ -93,7 +84,6 @@ void hud_Reset();
 // Text on a canvas in virtual coordinates, aligned 0 left, 1 centre, 2
 // right, in a HUD font and an ARGB colour; the small HUD font.
 struct HudFont;
-constexpr int32_t kCanvasAlignLeft = 0;
 void canvas_DrawText(Canvas* canvas, int32_t x, int32_t y, int32_t alignment, const char* text, const HudFont* font,
                      uint32_t colour, uint32_t flags);
 const HudFont* hud_SmallFont();

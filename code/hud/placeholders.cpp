@@ -1,16 +1,9 @@
-// Until the HUD exists its entry points do nothing but scale virtual points
-// to the canvas; no area edge has been set.
+// Until the HUD exists its entry points do nothing; no area edge has been
+// set.
 #include "hud/hud.h"
 
 void hud_SetVisibility(int32_t) {}
 void hud_ToggleVisibility() {}
-
-void canvas_ResetClip(Canvas*) {}
-
-void canvas_VirtualToScreen(const Canvas* canvas, int32_t* x, int32_t* y) {
-    *x = (canvas->width * *x + 384) / 1024;
-    *y = (canvas->height * *y + 384) / 768;
-}
 
 void overlay_GetAreaEdge(int32_t, int32_t* a, int32_t* b) {
     *a = 0;

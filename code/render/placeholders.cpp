@@ -40,6 +40,3 @@ int32_t render_TestVisibleBit(const DCB*, int32_t) { return 1; }
 
 // The shared draw buffer is not built yet: nothing is drawn.
 void wake_DrawPrimitive(int32_t, const WakeVertex*, int32_t) {}
-// Until the waveform tables are built every shape is flat at 0.
-WaveTable wave_Shared;
-int32_t wave_Sample(const WaveTable*, uint32_t, int32_t) { return 0; }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "render/wave.h"
 #include "runtime/math_fixed.h"
 
 struct DCB;
@@ -128,13 +129,3 @@ void water_DrawPass(int32_t pass);
 
 // Every rendering word back to its value at program start.
 void render_Reset();
-
-// Eleven 256-entry wave shapes, in this order; the eleventh is never filled.
-struct WaveTable {
-    uint8_t square[256], sine[256], cosine[256], triangle[256], sawUp[256], sawDown[256];
-    uint8_t noise[256], halfSine[256], pulse[256], modulatedSine[256], extra[256];
-};
-// Process lifetime: the table the animated materials and lights sample.
-extern WaveTable wave_Shared;
-// Wave type (type & 15) at an 8.8 phase (256 = one period): 0 to 65280.
-int32_t wave_Sample(const WaveTable* table, uint32_t type, int32_t phase);

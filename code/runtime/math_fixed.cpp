@@ -14,8 +14,13 @@ int32_t math_SineTable[kSineTableSize];
 int32_t* const math_CosineTable = &math_SineTable[256];
 uint32_t math_Random3State;
 
-// Process lifetime: the other three stream words; zero at program start.
-static struct { uint32_t random1, random2, random4; } g_math;
+// Process lifetime: the other three stream words, zero at program start, and
+// the general generator's word, 1 at program start.
+constexpr uint32_t kGeneralStart = 1;
+static struct {
+    uint32_t random1, random2, random4;
+    uint32_t general = kGeneralStart;
+} g_math;
 
 namespace {
 
@@ -220,6 +225,13 @@ uint32_t math_Random1() { return stepRandom(&g_math.random1); }
 uint32_t math_Random2() { return stepRandom(&g_math.random2); }
 uint32_t math_Random3() { return stepRandom(&math_Random3State); }
 uint32_t math_Random4() { return stepRandom(&g_math.random4); }
+
+// A linear congruential step; the draw is bits 16..30 of the new word.
+uint32_t math_RandomGeneral() {
+    g_math.general = g_math.general * 1103515245u + 12345u;
+    return (g_math.general >> 16) & 0x7FFFu;
+}
+void math_SeedRandomGeneral(uint32_t seed) { g_math.general = seed; }
 
 void math_ResetRandom() {
     g_math = {};

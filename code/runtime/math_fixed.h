@@ -1,5 +1,6 @@
 // Fixed-point world math: 16.16 positions, 2.22 rotations, binary angles,
-// the sine table, the four random streams and the object matrix.
+// the sine table, the four random streams, the general generator and the
+// object matrix.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +58,13 @@ uint32_t math_Random1();
 uint32_t math_Random2();
 uint32_t math_Random3();
 uint32_t math_Random4();
-void math_ResetRandom();  // all four state words back to 0, as at program start
+// The general generator: 0..32767 per draw, never seeded by the program, so
+// its sequence is the same in every run.
+uint32_t math_RandomGeneral();
+void math_SeedRandomGeneral(uint32_t seed);
+// The four stream words back to 0 and the general generator back to its
+// first draw, as at program start.
+void math_ResetRandom();
 
 void math_FixIdentity(FixMatrix* m);
 void math_FixRotationAxis(FixMatrix* m, int32_t axis, int32_t cosine, int32_t sine);
