@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ParticleEffect* effect = e->CreateEffect();
             fuzz_Check((effect != nullptr) == e->IsReady());
             if (!effect) continue;
-            for (ParticleSystem* s : effect->systems) delete s;
+            for (ParticleSystem* s : ptl_ListValues<ParticleSystem>(&effect->systems)) delete s;
             delete effect;
         }
     }

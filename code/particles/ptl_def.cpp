@@ -151,6 +151,7 @@ PtlDef* ParticleDef::Clone(const char* newId) const {
 // ---- EffectDef
 
 EffectDef::EffectDef(ParticleManager* m, const EffectDefData& d) : manager(m) {
+    ptl_ListInit(&members, m ? particle_ManagerListHeap(m) : nullptr);
     copyText(id, sizeof id, d.id);
     memberCount = std::clamp(d.memberCount, 0, kPtlMaxMembers);
     for (int32_t i = 0; i < memberCount; ++i) copyText(memberIds[i], sizeof memberIds[i], d.memberIds[i]);
@@ -161,20 +162,19 @@ void EffectDef::SetId(const char* newId) { copyText(id, sizeof id, newId); }
 void EffectDef::SetName(const char* newName) { copyText(name, sizeof name, newName); }
 
 bool EffectDef::Resolve() {
-    members.clear();
+    ptl_ListClear(&members);
     resolved = false;
     for (int32_t i = 0; i < memberCount; ++i) {
         ParticleDef* member = particle_ManagerFindParticleDef(manager, memberIds[i]);
         if (!member) {
             particle_ManagerMessage(manager, "UNRESOLVED: EFFDEF %s missing PARDEF %s", id, memberIds[i]);
-            members.clear();
+            ptl_ListClear(&members);
             return false;
         }
-        if (!member->Resolve()) {
-            members.clear();
+        if (!member->Resolve() || !ptl_ListAppend(&members, member)) {
+            ptl_ListClear(&members);
             return false;
         }
-        members.push_back(member);
     }
     resolved = true;
     return true;
@@ -189,11 +189,13 @@ PtlDef* EffectDef::Clone(const char* newId) const {
     copyText(d.id, sizeof d.id, newId);
     auto* copy = new EffectDef(manager, d);
     if (resolved) {
-        copy->memberCount = static_cast<int32_t>(members.size());
-        for (int32_t i = 0; i < copy->memberCount; ++i)
-            copyText(copy->memberIds[i], sizeof copy->memberIds[i], members[i]->GetId());
-        copy->members = members;
         copy->resolved = true;
+        for (ParticleDef* member : ptl_ListValues<ParticleDef>(&members)) {
+            copyText(copy->memberIds[copy->memberCount], sizeof copy->memberIds[0], member->GetId());
+            ++copy->memberCount;
+            if (!ptl_ListAppend(&copy->members, member)) copy->resolved = false;
+        }
+        if (!copy->resolved) ptl_ListClear(&copy->members);
     } else {
         copy->memberCount = memberCount;
         std::memcpy(copy->memberIds, memberIds, sizeof memberIds);
@@ -208,10 +210,11 @@ ParticleEffect* EffectDef::CreateEffect() const {
     auto* effect = new ParticleEffect;
     effect->manager = manager;
     effect->def = this;
-    for (ParticleDef* member : members) {
+    ptl_ListInit(&effect->systems, manager ? particle_ManagerListHeap(manager) : nullptr);
+    for (ParticleDef* member : ptl_ListValues<ParticleDef>(&members)) {
         if (!member->factory) continue;
-        if (ParticleSystem* system = member->factory->create(manager, member, member->factory->user))
-            effect->systems.push_back(system);
+        ParticleSystem* system = member->factory->create(manager, member, member->factory->user);
+        if (system && !ptl_ListAppend(&effect->systems, system)) delete system;
     }
     return effect;
 }

@@ -11,9 +11,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 #include "particles/ptl_data.h"
+#include "particles/ptl_list.h"
 
 struct ParticleManager;
 struct ParticleEffect;
@@ -111,7 +111,7 @@ public:
     bool resolved = false;
     int32_t memberCount = 0;
     char memberIds[kPtlMaxMembers][kPtlIdSize] = {};
-    std::vector<ParticleDef*> members;  // not owned
+    PtlList members;  // ParticleDef, not owned
 };
 
 class TableDef final : public PtlDef {

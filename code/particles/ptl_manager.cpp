@@ -134,19 +134,19 @@ bool particle_ManagerBuildPages(ParticleManager* manager) {
 }
 
 void particle_ManagerDestroy(ParticleManager* manager) {
-    for (ParticleEffect* effect : manager->effects) {
-        for (ParticleSystem* system : effect->systems) delete system;
+    for (ParticleEffect* effect : ptl_ListValues<ParticleEffect>(&manager->effects)) {
+        for (ParticleSystem* system : ptl_ListValues<ParticleSystem>(&effect->systems)) delete system;
         delete effect;
     }
-    manager->effects.clear();
+    ptl_ListClear(&manager->effects);
     for (ParticleDef* def : manager->particleDefs) delete def;
     for (EffectDef* def : manager->effectDefs) delete def;
     for (TableDef* def : manager->tableDefs) delete def;
-    for (SystemFactory* factory : manager->factories) delete factory;
+    for (SystemFactory* factory : ptl_ListValues<SystemFactory>(&manager->factories)) delete factory;
     manager->particleDefs.clear();
     manager->effectDefs.clear();
     manager->tableDefs.clear();
-    manager->factories.clear();
+    ptl_ListClear(&manager->factories);
     manager->ids.clear();
     manager->particleIndex.clear();
     manager->effectIndex.clear();
@@ -162,6 +162,8 @@ void particle_ManagerDestroy(ParticleManager* manager) {
 ParticleManager* particle_ManagerCreate(MemHeap* arrays) {
     auto* manager = new (std::nothrow) ParticleManager;
     if (!manager) return nullptr;
+    ptl_ListInit(&manager->factories, arrays);
+    ptl_ListInit(&manager->effects, arrays);
     const bool made =
         ptl_ArrayInit(&manager->collected, arrays, kPtlRenderEntrySize, kPtlCollectedFirst) &&
         ptl_ArrayInit(&manager->collectedOrder, arrays, sizeof(void*), kPtlCollectedFirst) &&
@@ -188,14 +190,22 @@ ParticleEffect* particle_ManagerCreateEffect(ParticleManager* manager, EffectDef
     if (!def) return nullptr;
     ParticleEffect* effect = def->CreateEffect();
     if (!effect) return nullptr;
-    manager->effects.push_back(effect);
+    if (!ptl_ListAppend(&manager->effects, effect)) {
+        particle_SystemDestroy(effect);
+        delete effect;
+        return nullptr;
+    }
     if (manager->messageHook)
         manager->messageHook(manager, kPtlMessageEffectMade, effect, manager->messageUser);
     const SystemInitParams params{*position, *direction, selfEmitting ? 1u : 0u, 1.0f, 0u};
-    // Copied: a system's Init appends its child to the list.
-    const std::vector<ParticleSystem*> systems = effect->systems;
-    for (ParticleSystem* system : systems)
+    // A system's Init appends its child to the list: the members are those
+    // there before the first Init.
+    const PtlListNode* last = effect->systems.tail.previous;
+    for (PtlListNode* node = ptl_ListFirstNode(&effect->systems, false); node;
+         node = node == last ? nullptr : ptl_ListPeek(node)) {
+        auto* system = static_cast<ParticleSystem*>(node->value);
         if (!system->isChild && !system->initialised) system->Init(&params, effect);
+    }
     particle_SystemSetDirection(effect, direction);
     return effect;
 }
@@ -204,13 +214,13 @@ int32_t particle_ManagerKillAll(ParticleManager* manager) {
     const auto ask = [manager](int32_t kind, void* data) {
         return manager->messageHook ? manager->messageHook(manager, kind, data, manager->messageUser) : 1;
     };
-    while (!manager->effects.empty()) {
-        ParticleEffect* effect = manager->effects.front();
-        manager->effects.erase(manager->effects.begin());
+    while (ptl_ListCount(&manager->effects) > 0) {
+        auto* effect = static_cast<ParticleEffect*>(
+            ptl_ListRemove(&manager->effects, ptl_ListFirstNode(&manager->effects, false)));
         if (ask(kPtlMessageEffectEnds, effect) == 0) continue;
-        while (!effect->systems.empty()) {
-            ParticleSystem* system = effect->systems.front();
-            effect->systems.erase(effect->systems.begin());
+        while (ptl_ListCount(&effect->systems) > 0) {
+            auto* system = static_cast<ParticleSystem*>(
+                ptl_ListRemove(&effect->systems, ptl_ListFirstNode(&effect->systems, false)));
             if (ask(kPtlMessageSystemEnds, system) != 0) delete system;
         }
         particle_SystemDestroy(effect);
@@ -220,10 +230,11 @@ int32_t particle_ManagerKillAll(ParticleManager* manager) {
 }
 
 int32_t particle_ManagerEffectCount(const ParticleManager* manager) {
-    return static_cast<int32_t>(manager->effects.size());
+    return ptl_ListCount(&manager->effects);
 }
 
 ParticleEffect* particle_ManagerEffectAt(const ParticleManager* manager, int32_t i) {
-    return i >= 0 && i < particle_ManagerEffectCount(manager) ? manager->effects[static_cast<size_t>(i)]
-                                                              : nullptr;
+    return ptl_ListNthValue<ParticleEffect>(&manager->effects, i);
 }
+
+MemHeap* particle_ManagerListHeap(const ParticleManager* manager) { return manager->effects.heap; }

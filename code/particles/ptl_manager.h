@@ -13,6 +13,7 @@
 #include "particles/ptl_array.h"
 #include "particles/ptl_data.h"
 #include "particles/ptl_def.h"
+#include "particles/ptl_list.h"
 #include "particles/ptl_page.h"
 #include "particles/ptl_system.h"
 #include "runtime/defparse.h"
@@ -51,15 +52,15 @@ struct ParticleManager {
     PtlArray depths;        // DepthEntry
     PtlArray depthIndices;  // u16 particle indices
     int32_t depthsUsed = 0;
-    std::vector<SystemFactory*> factories;  // owned, in the order registered
-    std::vector<EffectDef*> effectDefs;     // owned, in the order read
+    PtlList factories;                   // SystemFactory, owned, in the order registered
+    std::vector<EffectDef*> effectDefs;  // owned, in the order read
     std::vector<ParticleDef*> particleDefs;
     std::vector<TableDef*> tableDefs;
-    std::unordered_set<std::string> ids;     // of every definition in the lists, lower-cased
+    std::unordered_set<std::string> ids;  // of every definition in the lists, lower-cased
     // The first particle and effect definition of each lower-cased id.
     std::unordered_map<std::string, ParticleDef*> particleIndex;
     std::unordered_map<std::string, EffectDef*> effectIndex;
-    std::vector<ParticleEffect*> effects;    // owned, live
+    PtlList effects;                         // ParticleEffect, owned, live
     std::vector<ParticlePage*> pages;        // owned
     std::vector<ParticleTexture*> textures;  // owned, one per (file name, blend mode)
     PtlMessageHook messageHook = nullptr;
@@ -88,6 +89,10 @@ ParticleEffect* particle_ManagerCreateEffect(ParticleManager* manager, EffectDef
 int32_t particle_ManagerKillAll(ParticleManager* manager);
 int32_t particle_ManagerEffectCount(const ParticleManager* manager);
 ParticleEffect* particle_ManagerEffectAt(const ParticleManager* manager, int32_t i);
+
+// The heap the nodes of the manager's lists, its effects' and its
+// definitions' come from (none: new).
+MemHeap* particle_ManagerListHeap(const ParticleManager* manager);
 
 // Everything the manager owns freed, its arrays and pool too; the record is
 // the caller's.

@@ -42,14 +42,15 @@ void particle_ManagerRegisterSystemType(ParticleManager* manager,
                                         ParticleSystem* (*create)(ParticleManager*, ParticleDef*, uint32_t),
                                         bool (*predicate)(uint32_t, uint32_t, uint32_t), uint32_t flagMask,
                                         uint32_t moveMask, uint32_t user) {
-    manager->factories.push_back(new SystemFactory{create, predicate, flagMask, moveMask, user});
+    auto* factory = new SystemFactory{create, predicate, flagMask, moveMask, user};
+    if (!ptl_ListAppend(&manager->factories, factory)) delete factory;
 }
 
 const SystemFactory* particle_ManagerFindFactory(const ParticleManager* manager, uint32_t flags,
                                                  uint32_t move) {
     const SystemFactory* best = nullptr;
     int bestWeight = 0;
-    for (const SystemFactory* f : manager->factories) {
+    for (const SystemFactory* f : ptl_ListValues<SystemFactory>(&manager->factories)) {
         if ((f->flagMask & flags) != flags || (f->moveMask & move) != move) continue;
         if (f->predicate && !f->predicate(flags, move, f->user)) continue;
         const int weight = std::popcount(f->flagMask) + std::popcount(f->moveMask);

@@ -29,8 +29,8 @@ void particle_RegisterTopAlignSystems(ParticleManager* manager) {
 
 void particle_SystemDestroy(ParticleEffect* effect) {
     if (effect->deathCallback) effect->deathCallback(effect, effect->deathUser);
-    for (ParticleSystem* system : effect->systems) delete system;
-    effect->systems.clear();
+    for (ParticleSystem* system : ptl_ListValues<ParticleSystem>(&effect->systems)) delete system;
+    ptl_ListClear(&effect->systems);
     // The object's field names the effect that follows it.
     if (effect->owner && static_cast<void*>(effect->owner->particles) == effect)
         effect->owner->particles = nullptr;

@@ -4,7 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "particles/ptl_list.h"
 
 struct DCB;
 struct ParticleManager;
@@ -80,7 +81,7 @@ struct ParticleEffect {
     uint32_t ownerVisibility[4] = {};
     const EffectDef* def = nullptr;
     ParticleManager* manager = nullptr;
-    std::vector<ParticleSystem*> systems;  // owned
+    PtlList systems;  // ParticleSystem, owned
     uint32_t visible = 0;
     PtlDeathCallback deathCallback = nullptr;
     uintptr_t deathUser = 0;

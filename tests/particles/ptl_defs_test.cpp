@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "particles/ptl_manager.h"
+#include "ptl_list_util.h"
 
 namespace {
 
@@ -220,16 +221,16 @@ TEST_F(PtlDefs, EffectsResolveOnlyWhenEveryMemberDoes) {
         ASSERT_NE(e, nullptr) << c.id;
         EXPECT_EQ(e->Resolve(), c.resolves) << c.id;
         EXPECT_EQ(e->IsReady(), c.resolves) << c.id;
-        EXPECT_EQ(e->members.size(), c.members) << c.id;
+        EXPECT_EQ(PtlValues<ParticleDef>(e->members).size(), c.members) << c.id;
         EXPECT_EQ(messages, c.messages) << c.id;
         ParticleEffect* effect = e->CreateEffect();
         EXPECT_EQ(effect != nullptr, c.resolves) << c.id;
         if (!effect) continue;
         EXPECT_EQ(effect->def, e);
         EXPECT_EQ(effect->manager, &manager);
-        ASSERT_EQ(effect->systems.size(), 2u);
-        EXPECT_EQ(effect->systems[0]->def, Particle("smoke"));
-        for (ParticleSystem* s : effect->systems) delete s;
+        ASSERT_EQ(PtlValues<ParticleSystem>(effect->systems).size(), 2u);
+        EXPECT_EQ(PtlValues<ParticleSystem>(effect->systems)[0]->def, Particle("smoke"));
+        for (ParticleSystem* s : PtlValues<ParticleSystem>(effect->systems)) delete s;
         delete effect;
     }
     // Every definition is tried whatever failed before it.
@@ -250,14 +251,14 @@ TEST_F(PtlDefs, DefinitionsWithoutASystemClassResolveButAreNotReady) {
         EXPECT_TRUE(Particle(id)->Resolve()) << id;
         EXPECT_FALSE(Particle(id)->IsReady()) << id;
     }
-    EXPECT_EQ(Particle("plain")->factory, manager.factories[0]);
+    EXPECT_EQ(Particle("plain")->factory, PtlValues<SystemFactory>(manager.factories)[0]);
     EffectDef* e = particle_ManagerFindEffectDef(&manager, "Effect_Haze");
     ASSERT_TRUE(e->Resolve());
     ParticleEffect* effect = e->CreateEffect();
     ASSERT_NE(effect, nullptr);
-    ASSERT_EQ(effect->systems.size(), 1u);  // haze yields none
-    EXPECT_EQ(effect->systems[0]->def, Particle("plain"));
-    for (ParticleSystem* s : effect->systems) delete s;
+    ASSERT_EQ(PtlValues<ParticleSystem>(effect->systems).size(), 1u);  // haze yields none
+    EXPECT_EQ(PtlValues<ParticleSystem>(effect->systems)[0]->def, Particle("plain"));
+    for (ParticleSystem* s : PtlValues<ParticleSystem>(effect->systems)) delete s;
     delete effect;
 }
 
@@ -315,8 +316,8 @@ TEST_F(PtlDefs, CopiesUnderNewIdsOfEachKind) {
     EXPECT_TRUE(copy->IsReady());
     ParticleEffect* effect = static_cast<EffectDef*>(copy)->CreateEffect();
     ASSERT_NE(effect, nullptr);
-    EXPECT_EQ(effect->systems.size(), 1u);
-    for (ParticleSystem* s : effect->systems) delete s;
+    EXPECT_EQ(PtlValues<ParticleSystem>(effect->systems).size(), 1u);
+    for (ParticleSystem* s : PtlValues<ParticleSystem>(effect->systems)) delete s;
     delete effect;
     // An unresolved one's copy must be resolved first.
     PtlDef* later = particle_ManagerFindEffectDef(&manager, "Effect_Later")->Clone("Effect_Later2");

@@ -16,6 +16,7 @@
 #include "particles/ptl_file.h"
 #include "particles/ptl_load.h"
 #include "pffpack/pff_write.h"
+#include "ptl_list_util.h"
 #include "runtime/defread.h"
 #include "runtime/file.h"
 #include "runtime/game/game.h"
@@ -138,10 +139,10 @@ TEST_F(PtlManager, ADeletedSystemGivesItsParticlesBackToThePool) {
 TEST_F(PtlManager, EachDefinitionGetsTheSystemClassWithTheFewestBits) {
     particle_LoadDefinitions(0);
     ASSERT_NE(ptl_Manager, nullptr);
-    ASSERT_EQ(ptl_Manager->factories.size(), 3u);
-    const SystemFactory* base = ptl_Manager->factories[0];
-    const SystemFactory* plain = ptl_Manager->factories[1];
-    const SystemFactory* top = ptl_Manager->factories[2];
+    ASSERT_EQ(PtlValues<SystemFactory>(ptl_Manager->factories).size(), 3u);
+    const SystemFactory* base = PtlValues<SystemFactory>(ptl_Manager->factories)[0];
+    const SystemFactory* plain = PtlValues<SystemFactory>(ptl_Manager->factories)[1];
+    const SystemFactory* top = PtlValues<SystemFactory>(ptl_Manager->factories)[2];
     struct Case {
         const char* flags;
         const char* move;
@@ -233,7 +234,7 @@ TEST_F(PtlManager, LooseFilesOverPackedOnesInByteOrderWithTheirExtensionIgnoring
     particle_LoadDefinitions(0);
     EXPECT_EQ(ptl_Manager, before);
     EXPECT_EQ(ptl_Manager->effectDefs.size(), 2u);
-    EXPECT_EQ(ptl_Manager->factories.size(), 3u);
+    EXPECT_EQ(PtlValues<SystemFactory>(ptl_Manager->factories).size(), 3u);
 }
 
 TEST_F(PtlManager, ScrambledAndPlainPacksReadAlikeAndBrokenEntriesAreSkipped) {
@@ -313,13 +314,13 @@ TEST_F(PtlManager, EffectsAreMadeSetUpAndAllKilledWithTheirCallbacksOnce) {
     EXPECT_EQ(particle_ManagerEffectCount(ptl_Manager), 2);
     EXPECT_EQ(particle_ManagerEffectAt(ptl_Manager, 1), second);
     EXPECT_EQ(particle_ManagerEffectAt(ptl_Manager, 2), nullptr);
-    ASSERT_EQ(first->systems.size(), 2u);  // haze has no class
-    for (const ParticleSystem* s : first->systems) {
+    ASSERT_EQ(PtlValues<ParticleSystem>(first->systems).size(), 2u);  // haze has no class
+    for (const ParticleSystem* s : PtlValues<ParticleSystem>(first->systems)) {
         EXPECT_TRUE(s->initialised);
         EXPECT_EQ(s->effect, first);
         EXPECT_FALSE(s->selfEmitting);
     }
-    EXPECT_TRUE(second->systems[0]->selfEmitting);
+    EXPECT_TRUE(PtlValues<ParticleSystem>(second->systems)[0]->selfEmitting);
 
     // An owner's attached effect is cleared when it is this one only.
     DCB owner{}, other{};
@@ -331,7 +332,8 @@ TEST_F(PtlManager, EffectsAreMadeSetUpAndAllKilledWithTheirCallbacksOnce) {
         e->deathCallback = [](ParticleEffect*, uintptr_t user) { ++reinterpret_cast<Heard*>(user)->deaths; };
         e->deathUser = reinterpret_cast<uintptr_t>(&heard);
     }
-    const std::vector<ParticleSystem*> firstSystems = first->systems, secondSystems = second->systems;
+    const std::vector<ParticleSystem*> firstSystems = PtlValues<ParticleSystem>(first->systems),
+                                       secondSystems = PtlValues<ParticleSystem>(second->systems);
     heard.calls.clear();
     EXPECT_EQ(particle_ManagerKillAll(ptl_Manager), 0);
     EXPECT_EQ(particle_ManagerEffectCount(ptl_Manager), 0);
@@ -348,7 +350,7 @@ TEST_F(PtlManager, EffectsAreMadeSetUpAndAllKilledWithTheirCallbacksOnce) {
     // Answers 0: a system is kept by the hook, an effect only taken off.
     ParticleEffect* kept = particle_ManagerCreateEffect(ptl_Manager, smoke, &at, &up, true);
     heard.systemAnswer = 0;
-    const std::vector<ParticleSystem*> keptSystems = kept->systems;
+    const std::vector<ParticleSystem*> keptSystems = PtlValues<ParticleSystem>(kept->systems);
     particle_ManagerKillAll(ptl_Manager);
     for (ParticleSystem* s : keptSystems) EXPECT_EQ(s->def->manager, ptl_Manager);  // still alive to ASan
     for (ParticleSystem* s : keptSystems) delete s;
@@ -356,8 +358,8 @@ TEST_F(PtlManager, EffectsAreMadeSetUpAndAllKilledWithTheirCallbacksOnce) {
     ParticleEffect* offList = particle_ManagerCreateEffect(ptl_Manager, smoke, &at, &up, true);
     particle_ManagerKillAll(ptl_Manager);
     EXPECT_EQ(particle_ManagerEffectCount(ptl_Manager), 0);
-    EXPECT_EQ(offList->systems.size(), 2u);
-    for (ParticleSystem* s : offList->systems) delete s;
+    EXPECT_EQ(PtlValues<ParticleSystem>(offList->systems).size(), 2u);
+    for (ParticleSystem* s : PtlValues<ParticleSystem>(offList->systems)) delete s;
     delete offList;
 }
 
@@ -394,7 +396,7 @@ TEST(PtlSampleSet, EveryEffectResolvesWithNoUnresolvedMessage) {
         EXPECT_TRUE(e->IsReady()) << id;
         EXPECT_STREQ(e->GetName(), std::strcmp(id, "Effect_Smoke") == 0 ? "ptl/smoke.ptl" : "EFFECTS.PTL")
             << id;
-        for (const ParticleDef* member : e->members)
+        for (const ParticleDef* member : PtlValues<ParticleDef>(e->members))
             EXPECT_TRUE(member->IsReady()) << id << " " << member->GetId();
     }
     EXPECT_FALSE(ptl_Manager->textures.empty());
