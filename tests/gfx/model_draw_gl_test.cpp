@@ -1,8 +1,10 @@
 // Rigid models drawn through model_DrawSegmented on GL, on the software
-// rasteriser: a projected light lands where its matrix puts it, and the
-// translucent parts of two models blend far to near whatever their order.
+// rasteriser: a projected light lands where its matrix puts it, the
+// translucent parts of two models blend far to near whatever their order,
+// and the game folder's sample crate shows at 640x480 as the game draws it.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,7 +36,7 @@ protected:
         modeltest::resetModelWords();
         model_ResetDraws();
         ASSERT_EQ(Ghw::Init(), kGhwOk);
-        ASSERT_EQ(Ghw::CreateDevice(nullptr, window, 0, kSide, kSide, 1, 1, 32, 0), kGhwOk);
+        ASSERT_EQ(Ghw::CreateDevice(nullptr, window, 0, width, height, 1, 1, 32, 0), kGhwOk);
         gsys_ResetScene(1000);
         gpm_Init(0);
     }
@@ -65,10 +67,10 @@ protected:
         EXPECT_EQ(gpm_BuildVertexBuffers(), 0);
         return h;
     }
-    // The camera at the origin looking along +z, lights off but the
-    // ambient, and a frame begun.
+    // The camera at the origin looking along +z (90 degrees across), lights
+    // off but the ambient, and a frame begun.
     void BeginFrame(uint32_t clear) {
-        gsys_SetViewport(0, 0, kSide, kSide);
+        gsys_SetViewport(0, 0, width, height);
         RenderMatrix view;
         math_MatIdentity(&view);
         gsys_SetCamera(&view, 90.0f);
@@ -80,13 +82,15 @@ protected:
     gfx8test::Image EndAndShoot() {
         Ghw::EndScene();
         gfx8test::Image img;
-        img.width = img.height = kSide;
-        img.argb.assign(kSide * kSide, 0);
-        EXPECT_EQ(Ghw::TakeSnapshot(nullptr, img.argb.data(), kSide * kSide, 1), kGhwOk);
+        img.width = width;
+        img.height = height;
+        img.argb.assign(width * height, 0);
+        EXPECT_EQ(Ghw::TakeSnapshot(nullptr, img.argb.data(), width * height, 1), kGhwOk);
         for (uint32_t& p : img.argb) p |= 0xFF000000u;
         return img;
     }
     std::unique_ptr<GlobalHeaps> heaps;
+    uint32_t width = kSide, height = kSide;  // the device's
 };
 
 int Brightness(uint32_t argb) { return static_cast<int>((argb >> 16 & 0xFF) + (argb >> 8 & 0xFF) + (argb & 0xFF)); }
@@ -182,6 +186,84 @@ TEST_F(ModelDrawGl, TranslucentPartsOfTwoModelsBlendFarToNearWhateverTheirDrawOr
     EXPECT_GT(gfx8test::ChannelDiff(nearFirst.At(kSide / 2, kSide / 2), centre), 20);
     // Red over green: more red than green where both are.
     EXPECT_GT(centre >> 16 & 0xFF, centre >> 8 & 0xFF);
+}
+
+constexpr uint32_t kWidth = 640, kHeight = 480;
+constexpr uint32_t kClear = 0xFF2040A0;
+
+// The device at the game's 640x480.
+class SampleModelGl : public ModelDrawGl {
+protected:
+    SampleModelGl() {
+        width = kWidth;
+        height = kHeight;
+    }
+};
+
+// The crate (two units on a side, standing on y = 0) moved down one unit
+// and five along the view: its front face, the square from (-1, -1, 4) to
+// (1, 1, 4), is all of it the camera at the origin sees. With the 90 degree
+// horizontal field of view one unit at depth 4 spans 80 pixels, so the face
+// covers x 240 to 400 and y 160 to 320. Its texture is the model manager's
+// checkerboard (the folder has no crate.tga): squares of 4 texels, 16 to a
+// face, 10 pixels each on screen, the face's top-left square the darker.
+TEST_F(SampleModelGl, TheSampleCrateShowsWhereTheCameraPutsItWithItsTexture) {
+    const std::filesystem::path game = KESTREL_SAMPLE_GAME_DIR;
+    std::filesystem::copy_file(game / "CRATE.3DI", "CRATE.3DI");
+    ModelHandle crate = gpm_LoadModel("crate", nullptr);
+    ASSERT_NE(crate, nullptr);
+    gpm_ReloadTextures();
+    ASSERT_EQ(gpm_BuildVertexBuffers(), 0);
+    const ModelRModel* rm = crate->blocks.rmodels[0];
+    ASSERT_NE(rm, nullptr);
+    ASSERT_EQ(rm->segmentCount, 2);
+
+    SceneLightRecord lights{};
+    lights.sky[0] = lights.sky[1] = lights.sky[2] = 1.0f;
+    lights.ground[0] = lights.ground[1] = lights.ground[2] = 1.0f;
+    lights.hemisphere = 1.0f;
+    gsys_SetSceneLights(&lights);
+    BeginFrame(kClear);
+    RenderMatrix inputs[2];
+    for (RenderMatrix& m : inputs) math_MatTranslate(&m, 0.0f, -1.0f, 5.0f);
+    model_DrawSegmented(rm, inputs);
+    gsys_FlushDeferred();
+    const gfx8test::Image shot = EndAndShoot();
+
+    // The silhouette within 2 pixels: the clear colour 3 pixels outside
+    // each edge, the crate 3 pixels inside, all along the edges.
+    const auto isClear = [&](uint32_t x, uint32_t y) {
+        return gfx8test::ChannelDiff(shot.At(x, y), kClear, false) <= 2;
+    };
+    for (uint32_t t = 170; t <= 310; t += 10) {
+        SCOPED_TRACE(t);
+        EXPECT_TRUE(isClear(237, t));
+        EXPECT_FALSE(isClear(243, t));
+        EXPECT_FALSE(isClear(397, t));
+        EXPECT_TRUE(isClear(403, t));
+        const uint32_t x = t + 70;  // 240 .. 380
+        EXPECT_TRUE(isClear(x, 157));
+        EXPECT_FALSE(isClear(x, 163));
+        EXPECT_FALSE(isClear(x, 317));
+        EXPECT_TRUE(isClear(x, 323));
+    }
+    EXPECT_TRUE(isClear(10, 10));
+    EXPECT_TRUE(isClear(kWidth - 10, kHeight - 10));
+    // Inside, the checkerboard's two greys as lit: the centre of each
+    // square along the top row and the left column alternates between a
+    // darker and a lighter level, the same for every square of a kind.
+    const uint32_t dark = shot.At(245, 165), light = shot.At(255, 165);
+    EXPECT_GT(Brightness(light), Brightness(dark) + 30);
+    for (uint32_t s = 0; s < 16; ++s) {
+        SCOPED_TRACE(s);
+        const uint32_t want = s % 2 ? light : dark;
+        EXPECT_LE(gfx8test::ChannelDiff(shot.At(245 + 10 * s, 165), want, false), 3);
+        EXPECT_LE(gfx8test::ChannelDiff(shot.At(245, 165 + 10 * s), want, false), 3);
+    }
+    // The greys are the texture's 0x30 and 0x50 under one light: in that
+    // ratio, within rounding.
+    const double ratio = static_cast<double>(Brightness(light)) / Brightness(dark);
+    EXPECT_NEAR(ratio, 80.0 / 48.0, 0.12);
 }
 
 }  // namespace

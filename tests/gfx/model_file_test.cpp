@@ -180,6 +180,65 @@ TEST_F(ModelFile, IndexBasesRunOverEveryListItemSegmentAndRenderModel) {
     EXPECT_EQ(gpm_ReadI32(rm->header + kRModelKind), 1);
 }
 
+// A box description's 12 triangles: each lies on one face of the box, with
+// that face's outward normal at all three corners, wound clockwise seen from
+// outside (a left-handed view, as the front faces draw), and together they
+// cover the whole surface.
+TEST_F(ModelFile, ABoxIsTwelveTrianglesWoundFrontOutwardOverItsSixFaces) {
+    ModelRecord* r = nullptr;
+    ASSERT_EQ(
+        Read("kind M\nbox min=-1,0,-2 max=3,2,1\nrmodel\nmaterial\nsegment\ngroup material=0 count=36 quads",
+             &r),
+        0);
+    ASSERT_EQ(gpm_VertexCount(&r->header), 24);
+    const ModelRModel* rm = r->header.blocks.rmodels[0];
+    ASSERT_NE(rm, nullptr);
+    ASSERT_EQ(gpm_ReadU16(rm->groups[0].bytes + kGroupIndexCount), 36);
+    const float lo[3] = {-1, 0, -2}, hi[3] = {3, 2, 1};
+    auto field = [&](int32_t v, uint32_t at, int k) {
+        return gpm_ReadFloat(r->header.blocks.vertices + v * 44 + at + 4 * k);
+    };
+    float area[6] = {};
+    for (int t = 0; t < 12; ++t) {
+        SCOPED_TRACE(t);
+        int32_t v[3];
+        for (int c = 0; c < 3; ++c) v[c] = gpm_ReadU16(rm->groups[0].indices + 2 * (3 * t + c));
+        float n[3], e1[3], e2[3];
+        for (int k = 0; k < 3; ++k) {
+            n[k] = field(v[0], 12, k);
+            e1[k] = field(v[1], 0, k) - field(v[0], 0, k);
+            e2[k] = field(v[2], 0, k) - field(v[0], 0, k);
+        }
+        int axis = -1;
+        for (int k = 0; k < 3; ++k)
+            if (n[k] != 0.0f) axis = k;
+        ASSERT_NE(axis, -1);
+        const int face = 2 * axis + (n[axis] > 0 ? 1 : 0);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(field(v[c], 0, axis), n[axis] > 0 ? hi[axis] : lo[axis]);
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(field(v[c], 12, k), n[k]);
+        }
+        // Clockwise seen from outside in a left-handed frame: the edges'
+        // cross product (the same formula in either frame) runs outward.
+        const float cross[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                e1[0] * e2[1] - e1[1] * e2[0]};
+        const float facing = cross[0] * n[0] + cross[1] * n[1] + cross[2] * n[2];
+        EXPECT_GT(facing, 0.0f);
+        area[face] += facing / 2;
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        const float side = (hi[(axis + 1) % 3] - lo[(axis + 1) % 3]) * (hi[(axis + 2) % 3] - lo[(axis + 2) % 3]);
+        EXPECT_EQ(area[2 * axis], side) << "face -" << axis;
+        EXPECT_EQ(area[2 * axis + 1], side) << "face +" << axis;
+    }
+    // uv spans 0..1 across each face.
+    for (int32_t i = 0; i < 24; ++i)
+        for (uint32_t at : {28u, 32u}) {
+            const float u = gpm_ReadFloat(r->header.blocks.vertices + i * 44 + at);
+            EXPECT_TRUE(u == 0.0f || u == 1.0f) << i;
+        }
+}
+
 TEST_F(ModelFile, TwoMatrixGroupsTakeByteBonesAndACountedSpan) {
     ModelRecord* r = nullptr;
     ASSERT_EQ(Read("kind S\nvertices 16\nrmodel skinned\nmaterial\nsegment items=0 repeat=3\nskin\n"

@@ -158,6 +158,8 @@ public:
             std::vector<int64_t> bones = {0, 0, 0, 0};
             if (List(l, "bones", ',', &bones) && bones.size() != 4) error = "four bones";
             for (int64_t i = 0; i < n && error.empty(); ++i) Vertex(colour, bones);
+        } else if (v == "box") {
+            Box(l);
         } else if (v == "attach") {
             if (l.words.size() != 1 || l.words[0].size() > 15) {
                 error = "a name of at most 15 characters";
@@ -288,26 +290,69 @@ public:
         }
     }
 
+    // A vertex on the grid: vertex i at (i % 64, i / 64, 0), normal +z.
     void Vertex(int64_t colour, const std::vector<int64_t>& bones) {
         const size_t i = m.vertices.size();
-        Bytes b(vertexSize(m.kind));
         const float x = float(i % 64), y = float(i / 64);
-        putF(b, 0, x);
-        putF(b, 4, y);
-        size_t normal = 12, colourAt = 24, uv = 28;
+        const float at[3] = {x, y, 0}, normal[3] = {0, 0, 1}, uv[2] = {x / 64, y / 64};
+        PlacedVertex(at, normal, uv, colour, bones);
+    }
+
+    void PlacedVertex(const float at[3], const float normal[3], const float uvAt[2], int64_t colour,
+                      const std::vector<int64_t>& bones) {
+        Bytes b(vertexSize(m.kind));
+        for (int k = 0; k < 3; ++k) putF(b, size_t(4 * k), at[k]);
+        size_t normalAt = 12, colourAt = 24, uv = 28;
         if (m.kind == 'S') {
             putF(b, 12, 1.0f);
-            normal = 16, colourAt = 28, uv = 32;
+            normalAt = 16, colourAt = 28, uv = 32;
         } else if (m.kind == 'P') {
             putF(b, 12, 1.0f);
             for (int k = 0; k < 4; ++k) put8(b, 24 + k, bones[size_t(k)]);
-            normal = 28, colourAt = 40, uv = 44;
+            normalAt = 28, colourAt = 40, uv = 44;
         }
-        putF(b, normal + 8, 1.0f);
+        for (int k = 0; k < 3; ++k) putF(b, normalAt + size_t(4 * k), normal[k]);
         put32(b, colourAt, colour);
-        putF(b, uv, x / 64);
-        putF(b, uv + 4, y / 64);
+        putF(b, uv, uvAt[0]);
+        putF(b, uv + 4, uvAt[1]);
         m.vertices.push_back(b);
+    }
+
+    // An axis-aligned box of 24 vertices, four a face in the order -x, +x,
+    // -y, -z, +z, +y (the top last, so a lid is one span), each face wound
+    // clockwise seen from outside with uv 0..1 across it.
+    void Box(const Line& l) {
+        std::vector<int64_t> lo, hi;
+        if (!List(l, "min", ',', &lo) || lo.size() != 3 || !List(l, "max", ',', &hi) || hi.size() != 3) {
+            if (error.empty()) error = "a box needs min=X,Y,Z and max=X,Y,Z";
+            return;
+        }
+        int64_t colour = 0xFFFFFFFF;
+        Option(l, "colour", &colour);
+        std::vector<int64_t> bones = {0, 0, 0, 0};
+        if (List(l, "bones", ',', &bones) && bones.size() != 4) error = "four bones";
+        if (!error.empty()) return;
+        // Each face: its axis, its side, and the two axes its u and v run along.
+        static const int kFaces[6][4] = {{0, 0, 2, 1}, {0, 1, 2, 1}, {1, 0, 0, 2},
+                                         {2, 0, 0, 1}, {2, 1, 0, 1}, {1, 1, 0, 2}};
+        static const float kCorners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (const auto& f : kFaces) {
+            const int axis = f[0], side = f[1], ua = f[2], va = f[3];
+            // The corners run clockwise seen from outside in a left-handed
+            // frame: reversed where u, v and the outward normal make a
+            // right-handed triple.
+            const bool flip = ((ua + 1) % 3 == va) == (side == 1);
+            for (int c = 0; c < 4; ++c) {
+                const float* corner = kCorners[flip ? 3 - c : c];
+                float at[3], normal[3] = {0, 0, 0};
+                at[axis] = float(side ? hi[size_t(axis)] : lo[size_t(axis)]);
+                at[ua] = float(corner[0] > 0 ? hi[size_t(ua)] : lo[size_t(ua)]);
+                at[va] = float(corner[1] > 0 ? hi[size_t(va)] : lo[size_t(va)]);
+                normal[axis] = side ? 1.0f : -1.0f;
+                const float uv[2] = {corner[0], 1.0f - corner[1]};
+                PlacedVertex(at, normal, uv, colour, bones);
+            }
+        }
     }
 
     void Material(const Line& l) {
@@ -337,7 +382,9 @@ public:
     void GroupStatement(const Line& l) {
         RModel* r = Current();
         if (!r) return;
-        std::vector<Item>* items = r->skinned ? &r->skinItems : r->segments.empty() ? nullptr : &r->segments.back().items;
+        std::vector<Item>* items = r->skinned            ? &r->skinItems
+                                   : r->segments.empty() ? nullptr
+                                                         : &r->segments.back().items;
         int64_t item = 0;
         Option(l, "item", &item);
         if (items == nullptr || item < 0 || item >= int64_t(items->size())) {
@@ -373,7 +420,13 @@ public:
             put8(g.header, 47, int64_t(bones.size()));
         }
         const int64_t modulo = natural > 0 ? natural : 1;
-        for (int64_t i = 0; i < count; ++i) g.indices.push_back(uint16_t(index >= 0 ? index : i % modulo));
+        // quads: two triangles (0 1 2, 0 2 3) over each four vertices, as a box's faces lie.
+        static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+        const bool quads = l.Has("quads");
+        for (int64_t i = 0; i < count; ++i) {
+            const int64_t at = quads ? 4 * (i / 6) + kQuad[i % 6] : i;
+            g.indices.push_back(uint16_t(index >= 0 ? index : at % modulo));
+        }
         (*items)[size_t(item)].lists[l.Has("translucent") ? 1 : 0].push_back(g);
     }
 

@@ -8,6 +8,9 @@
 //   version N, revision N         the header's version byte (2), revision (0x103)
 //   vertices N [colour=0xAARRGGBB] [bones=A,B,C,D]
 //                                 N more vertices on a grid, normal +z
+//   box min=X,Y,Z max=X,Y,Z [colour=0xAARRGGBB] [bones=A,B,C,D]
+//                                 24 more vertices: an axis-aligned box's faces
+//                                 -x, +x, -y, -z, +z, +y, four each, uv 0..1
 //   attach NAME [node=N]          an attach point
 //   texture ID NAME [second=NAME] [flags=N] [fallback=W,H]
 //   collision [parts=N] [volumes=N] [ladders=N] [planes=N]
@@ -22,10 +25,11 @@
 //                                 N segments (default 1) of N items (default 1)
 //   skin [items=N]                the skinned model's skin
 //   group material=M count=N [item=I] [first=F] [span=S] [strip]
-//         [bones=A,B,...] [translucent] [index=I]
+//         [bones=A,B,...] [translucent] [index=I] [quads]
 //                                 a group of the current segment's or skin's
 //                                 item I (default 0); indices 0, 1, ... up to
-//                                 the span, or all I
+//                                 the span (quads: 0 1 2 0 2 3, 4 5 6 4 6 7,
+//                                 ... as a box's faces lie), or all I
 //   node [parent=P] [segment=S] [frame=F] [flags=N] [channel=OFFSET:KIND:PARAM]...
 //   special material=M count=N [index=I]
 //   projector material=M
