@@ -92,7 +92,8 @@ void DefinitionsIntoAManager(benchmark::State& state) {
     for (auto _ : state) {
         ParticleManager manager;
         particle_ManagerLoadBuffer(&manager, text.data(), text.size(), "bench.ptl");
-        if (manager.particleDefs.size() + manager.effectDefs.size() + manager.tableDefs.size() !=
+        if (ptl_ListCount(&manager.particleDefs) + ptl_ListCount(&manager.effectDefs) +
+                ptl_ListCount(&manager.tableDefs) !=
             kDefinitions)
             state.SkipWithError("not every definition kept");
         particle_ManagerDestroy(&manager);
@@ -128,9 +129,9 @@ void PagesOf300Textures(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(kTextures),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     double used = 0.0;
-    for (const ParticleTexture* t : manager.textures)
+    for (const ParticleTexture* t : ptl_ListValues<ParticleTexture>(&manager.textures))
         if (t->page) used += static_cast<double>(t->width) * t->height;
-    g_pages = manager.pages.size();
+    g_pages = static_cast<size_t>(ptl_ListCount(&manager.pages));
     g_fill = g_pages ? used / (static_cast<double>(g_pages) * kPtlPageSide * kPtlPageSide) : 0.0;
     particle_ManagerDestroy(&manager);
 }

@@ -18,9 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     particle_ManagerLoadBuffer(&manager, reinterpret_cast<const char*>(data), size, "fuzz.ptl");
     const bool all = particle_ManagerResolveAll(&manager);
     fuzz_Check(particle_ManagerResolveAll(&manager) == all);
-    const std::vector<EffectDef*> effects = manager.effectDefs;
+    // The copies join the list: only those read are copied.
+    std::vector<EffectDef*> effects;
+    for (EffectDef* def : ptl_ListValues<EffectDef>(&manager.effectDefs)) effects.push_back(def);
     for (EffectDef* def : effects) {
         auto* copy = static_cast<EffectDef*>(def->Clone("copy"));
+        if (!copy) continue;
         fuzz_Check(copy->IsReady() == def->IsReady());
         for (const EffectDef* e : {static_cast<const EffectDef*>(def), static_cast<const EffectDef*>(copy)}) {
             ParticleEffect* effect = e->CreateEffect();
@@ -30,9 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             delete effect;
         }
     }
-    for (ParticleDef* def : manager.particleDefs) {
+    for (ParticleDef* def : ptl_ListValues<ParticleDef>(&manager.particleDefs)) {
         fuzz_Check(!def->child || def->childResolved);
-        for (const ParticleTexture* t : manager.textures) fuzz_Check(t->references > 0);
+        for (const ParticleTexture* t : ptl_ListValues<ParticleTexture>(&manager.textures))
+            fuzz_Check(t->references > 0);
     }
     particle_ManagerDestroy(&manager);
     return 0;

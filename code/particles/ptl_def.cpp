@@ -144,8 +144,7 @@ PtlDef* ParticleDef::Clone(const char* newId) const {
     copy->SetName(GetName());
     copy->factory = particle_ManagerFindFactory(manager, data.flags, data.move);
     copy->TakeFrames();
-    particle_ManagerAppendParticleDef(manager, copy);
-    return copy;
+    return particle_ManagerAppendParticleDef(manager, copy) ? copy : nullptr;
 }
 
 // ---- EffectDef
@@ -201,8 +200,7 @@ PtlDef* EffectDef::Clone(const char* newId) const {
         std::memcpy(copy->memberIds, memberIds, sizeof memberIds);
     }
     copy->SetName(GetName());
-    particle_ManagerAppendEffectDef(manager, copy);
-    return copy;
+    return particle_ManagerAppendEffectDef(manager, copy) ? copy : nullptr;
 }
 
 ParticleEffect* EffectDef::CreateEffect() const {
@@ -234,6 +232,5 @@ PtlDef* TableDef::Clone(const char* newId) const {
     copy->data.modifier = 0;
     copy->SetId(newId);
     copy->SetName(GetName());
-    particle_ManagerAppendTableDef(manager, copy);
-    return copy;
+    return particle_ManagerAppendTableDef(manager, copy) ? copy : nullptr;
 }

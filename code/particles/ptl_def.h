@@ -36,7 +36,8 @@ public:
     // The canonical text; true.
     virtual bool Write(std::FILE* file) const = 0;
     // A copy under the new id and this one's source name, appended to the
-    // manager's list of its kind (no duplicate test).
+    // manager's list of its kind (no duplicate test); none when the list
+    // cannot take it.
     virtual PtlDef* Clone(const char* newId) const = 0;
     virtual const char* TypeName() const = 0;
 

@@ -51,7 +51,7 @@ void particle_ManagerMessage(ParticleManager* manager, const char* format, ...) 
 
 ParticleTexture* particle_ManagerAcquireTexture(ParticleManager* manager, const char* name,
                                                 uint32_t blendMode) {
-    for (ParticleTexture* texture : manager->textures)
+    for (ParticleTexture* texture : ptl_ListValues<ParticleTexture>(&manager->textures))
         if (texture->blendMode == blendMode && ascii_SameIgnoringCase(texture->name, name)) {
             ++texture->references;
             return texture;
@@ -60,14 +60,16 @@ ParticleTexture* particle_ManagerAcquireTexture(ParticleManager* manager, const 
     std::snprintf(texture->name, sizeof texture->name, "%s", name);
     texture->blendMode = blendMode;
     texture->references = 1;
-    manager->textures.push_back(texture);
+    if (!ptl_ListAppend(&manager->textures, texture)) {
+        delete texture;
+        return nullptr;
+    }
     return texture;
 }
 
 void particle_ManagerReleaseTexture(ParticleManager* manager, ParticleTexture* texture) {
     if (!texture || --texture->references > 0) return;
-    const auto at = std::find(manager->textures.begin(), manager->textures.end(), texture);
-    if (at != manager->textures.end()) manager->textures.erase(at);
+    ptl_ListRemove(&manager->textures, ptl_ListFind(&manager->textures, texture));
     delete texture;
 }
 
@@ -85,9 +87,13 @@ void particle_PageDestroy(ParticlePage* page, bool freeRecord) {
 }
 
 void particle_ManagerReleasePages(ParticleManager* manager) {
-    for (ParticlePage* page : manager->pages) particle_PageDestroy(page, true);
-    manager->pages.clear();
-    for (ParticleTexture* texture : manager->textures) texture->page = nullptr;
+    for (PtlListNode* node = ptl_ListFirstNode(&manager->pages, false); node;) {
+        PtlListNode* next = ptl_ListPeek(node);
+        particle_PageDestroy(static_cast<ParticlePage*>(ptl_ListRemove(&manager->pages, node)), true);
+        node = next;
+    }
+    for (ParticleTexture* texture : ptl_ListValues<ParticleTexture>(&manager->textures))
+        texture->page = nullptr;
 }
 
 bool particle_ManagerBuildPages(ParticleManager* manager) {
@@ -95,7 +101,7 @@ bool particle_ManagerBuildPages(ParticleManager* manager) {
     loading_Tick();
 
     std::vector<ParticleTexture*> waiting;
-    for (ParticleTexture* texture : manager->textures) {
+    for (ParticleTexture* texture : ptl_ListValues<ParticleTexture>(&manager->textures)) {
         particle_ManagerReadTextureSize(manager, texture);
         loading_Tick();
         if (texture->width <= 0) continue;
@@ -114,7 +120,10 @@ bool particle_ManagerBuildPages(ParticleManager* manager) {
     while (!waiting.empty()) {
         auto* page = new ParticlePage;
         page->Init(waiting.front()->blendMode);
-        manager->pages.push_back(page);
+        if (!ptl_ListAppend(&manager->pages, page)) {
+            particle_PageDestroy(page, true);
+            return false;
+        }
         pixels.assign(static_cast<size_t>(kPtlPageSide) * kPtlPageSide, 0u);
         std::vector<ParticleTexture*> later;
         for (ParticleTexture* texture : waiting) {
@@ -127,7 +136,7 @@ bool particle_ManagerBuildPages(ParticleManager* manager) {
             if (readTextureFile(manager, texture, false, &image))
                 copyIntoPage(texture, &image, pixels.data());
         }
-        page->CreateTexture(pixels.data(), static_cast<uint32_t>(manager->pages.size()));
+        page->CreateTexture(pixels.data(), static_cast<uint32_t>(ptl_ListCount(&manager->pages)));
         waiting.swap(later);
     }
     return true;
@@ -139,20 +148,20 @@ void particle_ManagerDestroy(ParticleManager* manager) {
         delete effect;
     }
     ptl_ListClear(&manager->effects);
-    for (ParticleDef* def : manager->particleDefs) delete def;
-    for (EffectDef* def : manager->effectDefs) delete def;
-    for (TableDef* def : manager->tableDefs) delete def;
+    for (ParticleDef* def : ptl_ListValues<ParticleDef>(&manager->particleDefs)) delete def;
+    for (EffectDef* def : ptl_ListValues<EffectDef>(&manager->effectDefs)) delete def;
+    for (TableDef* def : ptl_ListValues<TableDef>(&manager->tableDefs)) delete def;
     for (SystemFactory* factory : ptl_ListValues<SystemFactory>(&manager->factories)) delete factory;
-    manager->particleDefs.clear();
-    manager->effectDefs.clear();
-    manager->tableDefs.clear();
+    ptl_ListClear(&manager->particleDefs);
+    ptl_ListClear(&manager->effectDefs);
+    ptl_ListClear(&manager->tableDefs);
     ptl_ListClear(&manager->factories);
     manager->ids.clear();
     manager->particleIndex.clear();
     manager->effectIndex.clear();
     particle_ManagerReleasePages(manager);
-    for (ParticleTexture* texture : manager->textures) delete texture;
-    manager->textures.clear();
+    for (ParticleTexture* texture : ptl_ListValues<ParticleTexture>(&manager->textures)) delete texture;
+    ptl_ListClear(&manager->textures);
     for (PtlArray* array :
          {&manager->collected, &manager->collectedOrder, &manager->depths, &manager->depthIndices})
         if (array->heap) ptl_ArrayFree(array);
@@ -164,6 +173,9 @@ ParticleManager* particle_ManagerCreate(MemHeap* arrays) {
     if (!manager) return nullptr;
     ptl_ListInit(&manager->factories, arrays);
     ptl_ListInit(&manager->effects, arrays);
+    for (PtlList* list : {&manager->effectDefs, &manager->particleDefs, &manager->tableDefs, &manager->pages,
+                          &manager->textures})
+        ptl_ListInit(list, arrays);
     const bool made =
         ptl_ArrayInit(&manager->collected, arrays, kPtlRenderEntrySize, kPtlCollectedFirst) &&
         ptl_ArrayInit(&manager->collectedOrder, arrays, sizeof(void*), kPtlCollectedFirst) &&

@@ -52,17 +52,17 @@ struct ParticleManager {
     PtlArray depths;        // DepthEntry
     PtlArray depthIndices;  // u16 particle indices
     int32_t depthsUsed = 0;
-    PtlList factories;                   // SystemFactory, owned, in the order registered
-    std::vector<EffectDef*> effectDefs;  // owned, in the order read
-    std::vector<ParticleDef*> particleDefs;
-    std::vector<TableDef*> tableDefs;
+    PtlList factories;                    // SystemFactory, owned, in the order registered
+    PtlList effectDefs;                   // EffectDef, owned, in the order read
+    PtlList particleDefs;                 // ParticleDef, owned, in the order read
+    PtlList tableDefs;                    // TableDef, owned, in the order read
     std::unordered_set<std::string> ids;  // of every definition in the lists, lower-cased
     // The first particle and effect definition of each lower-cased id.
     std::unordered_map<std::string, ParticleDef*> particleIndex;
     std::unordered_map<std::string, EffectDef*> effectIndex;
-    PtlList effects;                         // ParticleEffect, owned, live
-    std::vector<ParticlePage*> pages;        // owned
-    std::vector<ParticleTexture*> textures;  // owned, one per (file name, blend mode)
+    PtlList effects;   // ParticleEffect, owned, live
+    PtlList pages;     // ParticlePage, owned
+    PtlList textures;  // ParticleTexture, owned, one per (file name, blend mode)
     PtlMessageHook messageHook = nullptr;
     uintptr_t messageUser = 0;
     char textureFolder[kPtlTextureSize] = "";  // ends in "/" when not empty
@@ -118,10 +118,11 @@ int32_t particle_ManagerAddSections(ParticleManager* manager, const std::vector<
 int32_t particle_ManagerLoadBuffer(ParticleManager* manager, const char* bytes, size_t length,
                                    const char* name);
 
-// Appended to its list, its id noted as taken.
-void particle_ManagerAppendParticleDef(ParticleManager* manager, ParticleDef* def);
-void particle_ManagerAppendEffectDef(ParticleManager* manager, EffectDef* def);
-void particle_ManagerAppendTableDef(ParticleManager* manager, TableDef* def);
+// Appended to its list, its id noted as taken; true. When the list cannot
+// take it the definition is freed and the answer is false.
+bool particle_ManagerAppendParticleDef(ParticleManager* manager, ParticleDef* def);
+bool particle_ManagerAppendEffectDef(ParticleManager* manager, EffectDef* def);
+bool particle_ManagerAppendTableDef(ParticleManager* manager, TableDef* def);
 // The id (any case) as one that a definition in the lists holds.
 void particle_ManagerNoteId(ParticleManager* manager, const char* id);
 bool particle_ManagerIdTaken(const ParticleManager* manager, const char* id);
@@ -143,7 +144,8 @@ bool particle_ManagerResolveAll(ParticleManager* manager);
 void particle_ManagerMessage(ParticleManager* manager, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 // The record of the file name (ignoring case) and blend mode with one more
-// reference, or a new one of no page, size 0 and one reference at the end.
+// reference, or a new one of no page, size 0 and one reference at the end;
+// none when the list cannot take a new one.
 ParticleTexture* particle_ManagerAcquireTexture(ParticleManager* manager, const char* name,
                                                 uint32_t blendMode);
 // One reference fewer; a record left with none is taken off and freed.
@@ -154,7 +156,8 @@ bool particle_ManagerReadTextureSize(ParticleManager* manager, ParticleTexture* 
 // Packs every texture record into pages of 512 x 512, one blend mode per
 // page, the widest first (equal widths in list order), and makes each page's
 // texture from its pixels. Records whose file cannot be read, and those over
-// 512 a side, get no page; the latter are reported. Always true.
+// 512 a side, get no page; the latter are reported. True; false when the
+// list cannot take a page, the textures not yet placed left without one.
 bool particle_ManagerBuildPages(ParticleManager* manager);
 // Every page's texture and record released; no record has a page.
 void particle_ManagerReleasePages(ParticleManager* manager);

@@ -62,21 +62,33 @@ const SystemFactory* particle_ManagerFindFactory(const ParticleManager* manager,
     return best;
 }
 
-void particle_ManagerAppendParticleDef(ParticleManager* manager, ParticleDef* def) {
-    manager->particleDefs.push_back(def);
+bool particle_ManagerAppendParticleDef(ParticleManager* manager, ParticleDef* def) {
+    if (!ptl_ListAppend(&manager->particleDefs, def)) {
+        delete def;
+        return false;
+    }
     manager->particleIndex.emplace(lowered(def->GetId()), def);
     particle_ManagerNoteId(manager, def->GetId());
+    return true;
 }
 
-void particle_ManagerAppendEffectDef(ParticleManager* manager, EffectDef* def) {
-    manager->effectDefs.push_back(def);
+bool particle_ManagerAppendEffectDef(ParticleManager* manager, EffectDef* def) {
+    if (!ptl_ListAppend(&manager->effectDefs, def)) {
+        delete def;
+        return false;
+    }
     manager->effectIndex.emplace(lowered(def->GetId()), def);
     particle_ManagerNoteId(manager, def->GetId());
+    return true;
 }
 
-void particle_ManagerAppendTableDef(ParticleManager* manager, TableDef* def) {
-    manager->tableDefs.push_back(def);
+bool particle_ManagerAppendTableDef(ParticleManager* manager, TableDef* def) {
+    if (!ptl_ListAppend(&manager->tableDefs, def)) {
+        delete def;
+        return false;
+    }
     particle_ManagerNoteId(manager, def->GetId());
+    return true;
 }
 
 void particle_ManagerNoteId(ParticleManager* manager, const char* id) { manager->ids.insert(lowered(id)); }
@@ -144,7 +156,7 @@ EffectDef* particle_ManagerFindEffectDef(const ParticleManager* manager, const c
 
 TableDef* particle_ManagerFindTableDef(ParticleManager* manager, const char* id, uint32_t modifier) {
     TableDef* plain = nullptr;
-    for (TableDef* table : manager->tableDefs) {
+    for (TableDef* table : ptl_ListValues<TableDef>(&manager->tableDefs)) {
         if (!ascii_SameIgnoringCase(table->GetId(), id)) continue;
         if (table->data.modifier == modifier) return table;
         if (table->data.modifier == 0 && !plain) plain = table;
@@ -155,7 +167,10 @@ TableDef* particle_ManagerFindTableDef(ParticleManager* manager, const char* id,
     data.modifier = modifier;
     ptl_MakeCurveVariant(plain->data.curve, modifier, data.curve);
     auto* variant = new TableDef(manager, data);
-    manager->tableDefs.push_back(variant);
+    if (!ptl_ListAppend(&manager->tableDefs, variant)) {
+        delete variant;
+        return nullptr;
+    }
     return variant;
 }
 
@@ -172,13 +187,14 @@ bool particle_ManagerResolveCurve(ParticleManager* manager, CurveRef* ref) {
 }
 
 bool particle_ManagerResolveAll(ParticleManager* manager) {
-    for (TableDef* variant : manager->tableDefs) {
+    // A search for modifier 0 adds nothing to the list walked here.
+    for (TableDef* variant : ptl_ListValues<TableDef>(&manager->tableDefs)) {
         if (variant->data.modifier == 0) continue;
         if (const TableDef* plain = particle_ManagerFindTableDef(manager, variant->GetId(), 0))
             ptl_MakeCurveVariant(plain->data.curve, variant->data.modifier, variant->data.curve);
     }
     bool all = true;
-    for (EffectDef* def : manager->effectDefs) all = def->Resolve() && all;
-    for (ParticleDef* def : manager->particleDefs) all = def->Resolve() && all;
+    for (EffectDef* def : ptl_ListValues<EffectDef>(&manager->effectDefs)) all = def->Resolve() && all;
+    for (ParticleDef* def : ptl_ListValues<ParticleDef>(&manager->particleDefs)) all = def->Resolve() && all;
     return all;
 }

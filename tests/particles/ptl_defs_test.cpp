@@ -8,6 +8,7 @@
 
 #include "particles/ptl_manager.h"
 #include "ptl_list_util.h"
+#include "testkit/heaps.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_F(PtlDefs, AMissingCurveOnGraphicTwoLeavesGraphicOneBoundAndThreeNot) {
     EXPECT_TRUE(p->childResolved);
     EXPECT_FALSE(p->IsReady());
     // The third graphic was never tried: no variant was made for it.
-    EXPECT_EQ(manager.tableDefs.size(), 1u);
+    EXPECT_EQ(PtlValues<TableDef>(manager.tableDefs).size(), 1u);
 
     // A missing definition-level curve stops before the graphics.
     Load(section("particledef",
@@ -118,11 +119,11 @@ TEST_F(PtlDefs, CurveVariantsAreMadeOncePerIdAndModifierAndRemadeFromTheirTable)
         EXPECT_EQ(curve[c.entry], c.value) << c.id << " " << c.modifier << " [" << c.entry << "]";
     }
     // ramp 1, 2, 3 and Ten 3, 1: one each, shared by every later use.
-    EXPECT_EQ(manager.tableDefs.size(), 7u);
+    EXPECT_EQ(PtlValues<TableDef>(manager.tableDefs).size(), 7u);
     EXPECT_EQ(Curve("RAMP", 1), Curve("ramp", 1));
-    EXPECT_EQ(manager.tableDefs.size(), 7u);
+    EXPECT_EQ(PtlValues<TableDef>(manager.tableDefs).size(), 7u);
     EXPECT_EQ(Curve("none", 1), nullptr);
-    EXPECT_EQ(Curve("ramp", 0), manager.tableDefs[0]->data.curve);
+    EXPECT_EQ(Curve("ramp", 0), PtlValues<TableDef>(manager.tableDefs)[0]->data.curve);
 
     // Two definitions of one (id, modifier) share its variant.
     Load(section("particledef", {{"id", "a"}, {"alpha_func", "ramp invert"}, {"graphic1", "a.tga"}}) +
@@ -130,10 +131,10 @@ TEST_F(PtlDefs, CurveVariantsAreMadeOncePerIdAndModifierAndRemadeFromTheirTable)
     EXPECT_TRUE(particle_ManagerResolveAll(&manager));
     EXPECT_EQ(Particle("a")->data.alphaFunc.curve, Curve("ramp", 1));
     EXPECT_EQ(Particle("b")->data.alphaFunc.curve, Curve("ramp", 1));
-    EXPECT_EQ(manager.tableDefs.size(), 7u);
+    EXPECT_EQ(PtlValues<TableDef>(manager.tableDefs).size(), 7u);
 
     // A changed plain table: resolving again remakes its variants.
-    manager.tableDefs[0]->data.curve[0] = 55;
+    PtlValues<TableDef>(manager.tableDefs)[0]->data.curve[0] = 55;
     EXPECT_TRUE(particle_ManagerResolveAll(&manager));
     EXPECT_EQ(Curve("ramp", 1)[0], 200);
     EXPECT_EQ(Curve("ramp", 2)[255], 55);
@@ -291,12 +292,12 @@ TEST_F(PtlDefs, FramesShareTheTextureRecordsOfTheirFileAndBlendMode) {
     // "aaa..._01.tga" does not fit a texture name.
     EXPECT_EQ(Particle("long")->data.graphics[0].frames[0], nullptr);
     EXPECT_EQ(Particle("long")->data.graphics[0].frames[1], nullptr);
-    EXPECT_EQ(manager.textures.size(), 14u);
+    EXPECT_EQ(PtlValues<ParticleTexture>(manager.textures).size(), 14u);
 
     // Taken again, the frames keep their counts.
     Particle("fire")->LoadFrames();
     EXPECT_EQ(fire.frames[2]->references, 2);
-    EXPECT_EQ(manager.textures.size(), 14u);
+    EXPECT_EQ(PtlValues<ParticleTexture>(manager.textures).size(), 14u);
 }
 
 TEST_F(PtlDefs, CopiesUnderNewIdsOfEachKind) {
@@ -361,18 +362,69 @@ TEST_F(PtlDefs, ATakenIdDropsTheNewDefinitionUnlessTheHookKeepsIt) {
         duplicateAnswer = c.answer;
         Load(text);
         EXPECT_EQ(duplicates, (std::vector<std::string>{"shared", "SHARED"})) << c.answer;
-        EXPECT_EQ(manager.tableDefs.size(), c.tables) << c.answer;
-        EXPECT_EQ(manager.particleDefs.size(), c.particles) << c.answer;
-        EXPECT_EQ(manager.effectDefs.size(), c.effects) << c.answer;
+        EXPECT_EQ(PtlValues<TableDef>(manager.tableDefs).size(), c.tables) << c.answer;
+        EXPECT_EQ(PtlValues<ParticleDef>(manager.particleDefs).size(), c.particles) << c.answer;
+        EXPECT_EQ(PtlValues<EffectDef>(manager.effectDefs).size(), c.effects) << c.answer;
     }
     // Without a hook the first one stays alone.
     particle_ManagerDestroy(&manager);
     manager.messageHook = nullptr;
     Load(text);
     Load(section("particledef", {{"id", "SOLO"}, {"graphic1", "other.tga"}}), "second.ptl");
-    EXPECT_EQ(manager.particleDefs.size(), 1u);
+    EXPECT_EQ(PtlValues<ParticleDef>(manager.particleDefs).size(), 1u);
     EXPECT_STREQ(Particle("solo")->GetName(), "test.ptl");
-    EXPECT_TRUE(manager.textures.empty());  // the dropped one took no frames
+    EXPECT_TRUE(PtlValues<ParticleTexture>(manager.textures).empty());  // the dropped one took no frames
+}
+
+// Lists whose heap is full: what they cannot take is freed (ASan sees each
+// record go once), its id left free, and a copy or variant answers none.
+TEST(PtlFullListHeap, WhatTheListsCannotTakeIsDropped) {
+    GlobalHeaps heaps(0x100000, 0x10000, 0x10000);
+    ASSERT_TRUE(heaps.ok);
+    MemHeap heap{};
+    ASSERT_EQ(mem_InitHeap(&heap, 810, 0x1000, "particle lists"), 0);
+    {
+        ParticleManager manager;
+        particle_ManagerRegisterSystemType(&manager, createTestSystem, nullptr, 0x7B700F7, 3, 0);
+        for (PtlList* list : {&manager.effectDefs, &manager.particleDefs, &manager.tableDefs, &manager.pages,
+                              &manager.textures})
+            ptl_ListInit(list, &heap);
+        const std::string kept = table("ramp", 0, 1);
+        particle_ManagerLoadBuffer(&manager, kept.data(), kept.size(), "kept.ptl");
+        TableDef* ramp = particle_ManagerFindTableDef(&manager, "ramp", 0);
+        ASSERT_NE(ramp, nullptr);
+
+        PtlList filler;
+        ptl_ListInit(&filler, &heap);
+        while (ptl_ListAppend(&filler, &filler)) {
+        }
+        const std::string text =
+            section("particledef", {{"id", "p"}, {"graphic1", "Fire.TGA"}, {"g1_flip_frames", "3"}}) +
+            section("effectdef", {{"id", "e"}, {"pdefs", "p"}}) + table("t", 0, 1);
+        particle_ManagerLoadBuffer(&manager, text.data(), text.size(), "dropped.ptl");
+        for (const char* id : {"p", "e", "t"}) EXPECT_FALSE(particle_ManagerIdTaken(&manager, id)) << id;
+        EXPECT_EQ(particle_ManagerFindParticleDef(&manager, "p"), nullptr);
+        EXPECT_EQ(particle_ManagerFindEffectDef(&manager, "e"), nullptr);
+        EXPECT_EQ(ptl_ListCount(&manager.particleDefs) + ptl_ListCount(&manager.effectDefs), 0);
+        EXPECT_EQ(PtlValues<TableDef>(manager.tableDefs), std::vector<TableDef*>{ramp});
+        EXPECT_EQ(particle_ManagerAcquireTexture(&manager, "Fire.TGA", 0), nullptr);
+        EXPECT_EQ(ptl_ListCount(&manager.textures), 0);
+        EXPECT_EQ(particle_ManagerFindTableDef(&manager, "ramp", 3), nullptr);
+        EXPECT_EQ(ramp->Clone("ramp2"), nullptr);
+        EXPECT_FALSE(particle_ManagerIdTaken(&manager, "ramp2"));
+        EXPECT_EQ(PtlValues<TableDef>(manager.tableDefs), std::vector<TableDef*>{ramp});
+
+        // One node free again: the next texture record is kept.
+        ptl_ListRemove(&filler, ptl_ListFirstNode(&filler, false));
+        ParticleTexture* fire = particle_ManagerAcquireTexture(&manager, "Fire.TGA", 0);
+        ASSERT_NE(fire, nullptr);
+        EXPECT_EQ(PtlValues<ParticleTexture>(manager.textures), std::vector<ParticleTexture*>{fire});
+        particle_ManagerReleaseTexture(&manager, fire);
+        EXPECT_EQ(ptl_ListCount(&manager.textures), 0);
+        ptl_ListClear(&filler);
+        particle_ManagerDestroy(&manager);
+    }
+    mem_ReleaseHeap(&heap);
 }
 
 }  // namespace

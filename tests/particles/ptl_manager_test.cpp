@@ -224,8 +224,8 @@ TEST_F(PtlManager, LooseFilesOverPackedOnesInByteOrderWithTheirExtensionIgnoring
     EXPECT_STREQ(SourceOf("Effect_Packed"), "SMOKE.PTL");
     for (const char* id : {"Effect_Bak", "Effect_Txt", "Effect_NotPtl", "Effect_Absent"})
         EXPECT_STREQ(SourceOf(id), "(none)") << id;
-    EXPECT_EQ(ptl_Manager->effectDefs.size(), 2u);
-    EXPECT_EQ(ptl_Manager->particleDefs.size(), 1u);
+    EXPECT_EQ(PtlValues<EffectDef>(ptl_Manager->effectDefs).size(), 2u);
+    EXPECT_EQ(PtlValues<ParticleDef>(ptl_Manager->particleDefs).size(), 1u);
     EXPECT_TRUE(particle_ManagerResolveAll(ptl_Manager));
 
     // Read once a run: a second load changes nothing.
@@ -233,7 +233,7 @@ TEST_F(PtlManager, LooseFilesOverPackedOnesInByteOrderWithTheirExtensionIgnoring
     ParticleManager* before = ptl_Manager;
     particle_LoadDefinitions(0);
     EXPECT_EQ(ptl_Manager, before);
-    EXPECT_EQ(ptl_Manager->effectDefs.size(), 2u);
+    EXPECT_EQ(PtlValues<EffectDef>(ptl_Manager->effectDefs).size(), 2u);
     EXPECT_EQ(PtlValues<SystemFactory>(ptl_Manager->factories).size(), 3u);
 }
 
@@ -248,7 +248,7 @@ TEST_F(PtlManager, ScrambledAndPlainPacksReadAlikeAndBrokenEntriesAreSkipped) {
         particle_LoadDefinitions(scramble ? kDefReadKey : 0);
         EXPECT_STREQ(SourceOf("Effect_Smoke"), "A.PTL") << scramble;
         EXPECT_STREQ(SourceOf("Effect_Cut"), "C.PTL") << scramble;
-        EXPECT_EQ(ptl_Manager->particleDefs.size(), 1u) << scramble;
+        EXPECT_EQ(PtlValues<ParticleDef>(ptl_Manager->particleDefs).size(), 1u) << scramble;
     }
     // Cut short: the entry past the end has no size and is not read.
     particle_ResetProcess();
@@ -266,7 +266,7 @@ TEST_F(PtlManager, WithParticlesOffTheManagerIsMadeAndALaterLoadReads) {
     particle_LoadDefinitions(0);
     ASSERT_NE(ptl_Manager, nullptr);
     EXPECT_FALSE(ptl_Manager->loaded);
-    EXPECT_TRUE(ptl_Manager->effectDefs.empty());
+    EXPECT_TRUE(PtlValues<EffectDef>(ptl_Manager->effectDefs).empty());
     sys_NoParticles = 0;
     particle_LoadDefinitions(0);
     EXPECT_TRUE(ptl_Manager->loaded);
@@ -399,8 +399,8 @@ TEST(PtlSampleSet, EveryEffectResolvesWithNoUnresolvedMessage) {
         for (const ParticleDef* member : PtlValues<ParticleDef>(e->members))
             EXPECT_TRUE(member->IsReady()) << id << " " << member->GetId();
     }
-    EXPECT_FALSE(ptl_Manager->textures.empty());
-    for (ParticleTexture* t : ptl_Manager->textures) {
+    EXPECT_FALSE(PtlValues<ParticleTexture>(ptl_Manager->textures).empty());
+    for (ParticleTexture* t : PtlValues<ParticleTexture>(ptl_Manager->textures)) {
         EXPECT_TRUE(particle_ManagerReadTextureSize(ptl_Manager, t)) << t->name;
         EXPECT_GT(t->width, 0) << t->name;
     }

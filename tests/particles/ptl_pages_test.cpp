@@ -16,6 +16,7 @@
 #include "ghw_fixture.h"
 #include "particles/ptl_manager.h"
 #include "particles/ptl_tga.h"
+#include "ptl_list_util.h"
 #include "runtime/file.h"
 #include "testkit/heaps.h"
 
@@ -45,7 +46,8 @@ protected:
     }
     void TearDown() override {
         particle_ManagerReleasePages(&manager);
-        for (ParticleTexture* t : manager.textures) delete t;
+        for (ParticleTexture* t : ptl_ListValues<ParticleTexture>(&manager.textures)) delete t;
+        ptl_ListClear(&manager.textures);
         file_ResetHandles();
         GhwTest::TearDown();
         heaps.reset();
@@ -74,7 +76,7 @@ protected:
         std::snprintf(t->name, sizeof t->name, "%s", name);
         t->blendMode = mode;
         t->references = 1;
-        manager.textures.push_back(t);
+        ptl_ListAppend(&manager.textures, t);
         return t;
     }
     // The file written and its record added.
@@ -109,8 +111,8 @@ TEST_F(PtlPages, EachGoesToTheLeastHeightWithItsPictureUprightInItsRectangle) {
     ParticleTexture* b = Add("b.tga", 0);
     ParticleTexture* c = Add("c.tga", 0);
     ASSERT_TRUE(particle_ManagerBuildPages(&manager));
-    ASSERT_EQ(manager.pages.size(), 1u);
-    ParticlePage* page = manager.pages[0];
+    ASSERT_EQ(PtlValues<ParticlePage>(manager.pages).size(), 1u);
+    ParticlePage* page = PtlValues<ParticlePage>(manager.pages)[0];
     for (const ParticleTexture* t : {a, b, c}) EXPECT_EQ(t->page, page) << t->name;
     EXPECT_EQ(At(a), Placed(0, 0));
     EXPECT_EQ(At(b), Placed(256, 0));
@@ -139,17 +141,18 @@ TEST_F(PtlPages, EachBlendModeGetsItsOwnPagesOpenedByTheWidestWaiting) {
     ParticleTexture* w = Make("w.tga", 128, 64, 1, kGreen, kGreen);
     ParticleTexture* t = Make("t.tga", 64, 32, 0, kBlue, kBlue);
     ASSERT_TRUE(particle_ManagerBuildPages(&manager));
-    ASSERT_EQ(manager.pages.size(), 2u);
-    EXPECT_EQ(manager.pages[0]->blendMode, 1u);
-    EXPECT_EQ(manager.pages[1]->blendMode, 0u);
-    EXPECT_EQ(w->page, manager.pages[0]);
-    EXPECT_EQ(s->page, manager.pages[1]);
-    EXPECT_EQ(t->page, manager.pages[1]);
+    ASSERT_EQ(PtlValues<ParticlePage>(manager.pages).size(), 2u);
+    EXPECT_EQ(PtlValues<ParticlePage>(manager.pages)[0]->blendMode, 1u);
+    EXPECT_EQ(PtlValues<ParticlePage>(manager.pages)[1]->blendMode, 0u);
+    EXPECT_EQ(w->page, PtlValues<ParticlePage>(manager.pages)[0]);
+    EXPECT_EQ(s->page, PtlValues<ParticlePage>(manager.pages)[1]);
+    EXPECT_EQ(t->page, PtlValues<ParticlePage>(manager.pages)[1]);
     // Equal widths keep their list order.
     EXPECT_EQ(At(s), Placed(0, 0));
     EXPECT_EQ(At(t), Placed(64, 0));
-    EXPECT_NE(manager.pages[0]->texture, manager.pages[1]->texture);
-    EXPECT_EQ(Texel(Texels(manager.pages[1]), 64, 0), kBlue);
+    EXPECT_NE(PtlValues<ParticlePage>(manager.pages)[0]->texture,
+              PtlValues<ParticlePage>(manager.pages)[1]->texture);
+    EXPECT_EQ(Texel(Texels(PtlValues<ParticlePage>(manager.pages)[1]), 64, 0), kBlue);
 }
 
 TEST_F(PtlPages, TexturesThatFitNoPageOrCannotBeReadAreLeftOut) {
@@ -159,8 +162,8 @@ TEST_F(PtlPages, TexturesThatFitNoPageOrCannotBeReadAreLeftOut) {
     ParticleTexture* missing = Add("missing.tga", 0);
     ParticleTexture* ok = Make("ok.tga", 16, 16, 0, kGreen, kGreen);
     ASSERT_TRUE(particle_ManagerBuildPages(&manager));
-    ASSERT_EQ(manager.pages.size(), 1u);
-    EXPECT_EQ(ok->page, manager.pages[0]);
+    ASSERT_EQ(PtlValues<ParticlePage>(manager.pages).size(), 1u);
+    EXPECT_EQ(ok->page, PtlValues<ParticlePage>(manager.pages)[0]);
     for (const ParticleTexture* t : {wide, tall, zero, missing}) EXPECT_EQ(t->page, nullptr) << t->name;
     EXPECT_EQ(wide->width, 600);
     EXPECT_EQ(missing->width, 0);
@@ -173,18 +176,18 @@ TEST_F(PtlPages, TexturesThatFitNoPageOrCannotBeReadAreLeftOut) {
 TEST_F(PtlPages, ABuildReplacesThePagesOfTheLastWithTexturesOfNewNames) {
     ParticleTexture* a = Make("a.tga", 32, 32, 0, kRed, kRed);
     ASSERT_TRUE(particle_ManagerBuildPages(&manager));
-    ASSERT_EQ(manager.pages.size(), 1u);
-    GTexture* first = manager.pages[0]->texture;
+    ASSERT_EQ(PtlValues<ParticlePage>(manager.pages).size(), 1u);
+    GTexture* first = PtlValues<ParticlePage>(manager.pages)[0]->texture;
     ASSERT_TRUE(GTexture::IsLive(first));
     WriteTga("a.tga", 32, 32, kBlue, kBlue);
     ASSERT_TRUE(particle_ManagerBuildPages(&manager));
-    ASSERT_EQ(manager.pages.size(), 1u);
+    ASSERT_EQ(PtlValues<ParticlePage>(manager.pages).size(), 1u);
     EXPECT_FALSE(GTexture::IsLive(first));
-    EXPECT_EQ(a->page, manager.pages[0]);
-    EXPECT_EQ(Texel(Texels(manager.pages[0]), 0, 0), kBlue);
+    EXPECT_EQ(a->page, PtlValues<ParticlePage>(manager.pages)[0]);
+    EXPECT_EQ(Texel(Texels(PtlValues<ParticlePage>(manager.pages)[0]), 0, 0), kBlue);
 
     particle_ManagerReleasePages(&manager);
-    EXPECT_TRUE(manager.pages.empty());
+    EXPECT_TRUE(PtlValues<ParticlePage>(manager.pages).empty());
     EXPECT_EQ(a->page, nullptr);
 }
 
@@ -197,8 +200,8 @@ TEST_F(PtlPages, BumpPagesBecomeNormalMapsAndColourPagesKeepTheirPixels) {
         Make(name, 16, 16, mode, 0xFF808080u, 0xFF808080u);
     }
     ASSERT_TRUE(particle_ManagerBuildPages(&manager));
-    ASSERT_EQ(manager.pages.size(), 3u);
-    for (const ParticlePage* page : manager.pages) {
+    ASSERT_EQ(PtlValues<ParticlePage>(manager.pages).size(), 3u);
+    for (const ParticlePage* page : PtlValues<ParticlePage>(manager.pages)) {
         const std::vector<uint32_t> texels = Texels(page);
         const bool bump = page->blendMode != 0;
         EXPECT_EQ(Texel(texels, 8, 8), bump ? 0xFF7F7FFFu : 0xFF808080u) << page->blendMode;
@@ -263,11 +266,11 @@ TEST_F(PtlPages, ASharedTextureRecordPerFileAndBlendMode) {
     EXPECT_STREQ(fire->name, "Fire.TGA");
     ParticleTexture* added = particle_ManagerAcquireTexture(&manager, "fire.tga", 1);
     EXPECT_NE(added, fire);
-    EXPECT_EQ(manager.textures, (std::vector<ParticleTexture*>{fire, added}));
+    EXPECT_EQ(PtlValues<ParticleTexture>(manager.textures), (std::vector<ParticleTexture*>{fire, added}));
     particle_ManagerReleaseTexture(&manager, fire);
-    EXPECT_EQ(manager.textures.size(), 2u);
+    EXPECT_EQ(PtlValues<ParticleTexture>(manager.textures).size(), 2u);
     particle_ManagerReleaseTexture(&manager, fire);
-    EXPECT_EQ(manager.textures, std::vector<ParticleTexture*>{added});
+    EXPECT_EQ(PtlValues<ParticleTexture>(manager.textures), std::vector<ParticleTexture*>{added});
 }
 
 // Each page's material: the blending of its mode over texture x diffuse, or
@@ -291,9 +294,9 @@ TEST_F(PtlPages, EachBlendModesPageGetsItsMaterial) {
         Make(name, 16, 16, c.mode, kWhite, kWhite);
     }
     ASSERT_TRUE(particle_ManagerBuildPages(&manager));
-    ASSERT_EQ(manager.pages.size(), std::size(cases));
+    ASSERT_EQ(PtlValues<ParticlePage>(manager.pages).size(), std::size(cases));
     std::vector<GMaterial*> materials;
-    for (const ParticlePage* page : manager.pages) {
+    for (const ParticlePage* page : PtlValues<ParticlePage>(manager.pages)) {
         const Case& c = cases[page->blendMode];
         const GMaterial* m = page->material;
         ASSERT_NE(m, nullptr) << c.mode;
