@@ -1,5 +1,7 @@
 // Rigid models drawn through model_DrawSegmented on GL, on the software
-// rasteriser: a projected light lands where its matrix puts it, the
+// rasteriser: a model's reflection in its mirror plane lies where the
+// plane puts it and fades with the distance from the plane, a projected
+// light lands where its matrix puts it, the
 // translucent parts of two models blend far to near whatever their order,
 // and the game folder's sample crate shows at 640x480 as the game draws it.
 #include <cstdio>
@@ -24,6 +26,9 @@
 namespace {
 
 constexpr uint32_t kSide = 64;
+
+// Two triangles over the four corners, in both windings.
+const uint16_t kSquare[12] = {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1};
 
 class ModelDrawGl : public gsystest::GsysTest {
 protected:
@@ -52,7 +57,8 @@ protected:
     // 2 x half in the plane z = 0 facing the camera (-z), corners in the
     // order (-,-), (+,-), (-,+), (+,+); its first group (of 12 indices) its
     // two triangles in both windings.
-    ModelHandle LoadSquare(const std::string& description, float half, const char* name = "sq") {
+    ModelHandle LoadSquare(const std::string& description, float half, const char* name = "sq",
+                           const uint16_t (&indices)[12] = kSquare) {
         modeltest::writeFile(std::string(name) + ".3DI", modeltest::modelBytes(description));
         ModelHandle h = gpm_LoadModel(name, nullptr);
         EXPECT_NE(h, nullptr);
@@ -61,8 +67,7 @@ protected:
             const float p[6] = {i % 2 ? half : -half, i / 2 ? half : -half, 0.0f, 0.0f, 0.0f, -1.0f};
             std::memcpy(h->blocks.vertices + i * 44, p, sizeof p);
         }
-        static const uint16_t kSquare[12] = {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1};
-        std::memcpy(h->blocks.rmodels[0]->groups[0].indices, kSquare, sizeof kSquare);
+        std::memcpy(h->blocks.rmodels[0]->groups[0].indices, indices, sizeof indices);
         gpm_ReloadTextures();
         EXPECT_EQ(gpm_BuildVertexBuffers(), 0);
         return h;
@@ -136,6 +141,98 @@ TEST_F(ModelDrawGl, AProjectedLightLandsWhereItsMatrixPutsIt) {
         for (uint32_t y : {20u, 44u})
             EXPECT_GT(Brightness(img.At(c.litX, y)), Brightness(img.At(c.darkX, y)) + 150) << y;
     }
+}
+
+// A right triangle of side 1 (the square's corners (-,-), (+,-), (-,+), in
+// both windings) with its mirror plane 0.25 below it, facing up: the
+// triangle's corners at world (-0.5, 0.25), (0.5, 0.25), (-0.5, 1.25) at
+// depth 2, where one unit spans 16 pixels, so it covers x 24 to 40 and
+// y 12 to 28 with its right angle bottom left; the plane y = 0 is the
+// screen's row 32; the reflection covers y 36 to 52 with its right angle
+// top left. The plane's own polygon has no indices, so nothing covers the
+// reflection. Reflected, the colour is the direct one darkened by the
+// ramp at u = 1 - k d for a point d below the plane (k 0.5, or 0.125 for
+// parts of the slow ramp), so the two ramps give one darkening at depths
+// in the ratio 1 to 4.
+TEST_F(ModelDrawGl, AMirrorPlaneShowsTheModelReflectedAndFadedWithTheDistanceFromThePlane) {
+    static const uint16_t kTriangle[12] = {0, 1, 2, 0, 2, 1, 0, 1, 2, 0, 2, 1};
+    gsys_CreateTextures();  // the reflection material
+    // The part on the fast ramp, then on the slow one.
+    const char* cases[] = {"0", "0x80000"};
+    gfx8test::Image fades[2];
+    for (const char* const& flags : cases) {
+        SCOPED_TRACE(flags);
+        const std::string text = std::string("kind M\nvertices 4 colour=0xFFE0E0E0\nrmodel\nmaterial source=1,1 flags=") +
+                                 flags + "\nsegment\ngroup material=0 count=12 span=3\nspecial material=0 count=0\n";
+        gpm_UnloadAll();
+        ModelHandle h = LoadSquare(text, 0.5f, "mirror", kTriangle);
+        ASSERT_NE(h, nullptr);
+        ModelRModel* rm = h->blocks.rmodels[0];
+        ASSERT_EQ(rm->specialCount, 1);
+        uint8_t* s = rm->specials[0].bytes;
+        gpm_WriteU32(s, 1);
+        const float plane[6] = {0.0f, -0.75f, 0.0f, 0.0f, 1.0f, 0.0f};
+        std::memcpy(s + 4, plane, sizeof plane);
+        gpm_WriteU32(s + 60, 0);
+        gpm_WriteU32(s + 64, 0);
+        gpm_WriteU32(s + 68, 3);
+        SceneLightRecord lights{};
+        lights.sky[0] = lights.sky[1] = lights.sky[2] = 1.0f;
+        lights.ground[0] = lights.ground[1] = lights.ground[2] = 1.0f;
+        gsys_SetSceneLights(&lights);
+        BeginFrame(0xFF000000);
+        RenderMatrix input;
+        math_MatTranslate(&input, 0.0f, 0.75f, 2.0f);
+        model_DrawSegmented(rm, &input);
+        gsys_FlushDeferred();
+        const gfx8test::Image img = EndAndShoot();
+        // Row by row, the drawn span against the triangle's and its
+        // reflection's: the right edge grows downwards above the plane and
+        // shrinks below it, the left edge stays at 24; rows far from
+        // either are empty.
+        for (int y = 0; y < static_cast<int>(kSide); ++y) {
+            SCOPED_TRACE(y);
+            int first = -1, last = -1;
+            for (int x = 0; x < static_cast<int>(kSide); ++x) {
+                if (Brightness(img.At(x, y)) <= 6) continue;
+                if (first < 0) first = x;
+                last = x;
+            }
+            const bool direct = y >= 13 && y <= 28, reflected = y >= 36 && y <= 51;
+            const bool nearEdge = (y >= 11 && y <= 30) || (y >= 34 && y <= 53);
+            if (!direct && !reflected) {
+                if (!nearEdge) {
+                    EXPECT_EQ(first, -1);
+                }
+                continue;
+            }
+            if ((y >= 11 && y <= 14) || (y >= 27 && y <= 30) || (y >= 34 && y <= 37) || (y >= 50 && y <= 53)) {
+                if (first >= 0) {
+                    EXPECT_NEAR(first, 24, 2);
+                }
+                continue;
+            }
+            EXPECT_NEAR(first, 24, 2);
+            EXPECT_NEAR(last, direct ? 24 + (y - 13) : 39 - (y - 36), 2);
+        }
+        fades[&flags - cases] = img;
+    }
+    // Reflected, darker than direct, and the more so the farther below the
+    // plane (the fast ramp).
+    const auto ratio = [](const gfx8test::Image& img, uint32_t y) {
+        return static_cast<double>(Brightness(img.At(24, y))) / Brightness(img.At(26, 26));
+    };
+    for (uint32_t y = 36; y < 51; ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_LT(ratio(fades[0], y), 1.0);
+        EXPECT_GT(ratio(fades[0], y), ratio(fades[0], y + 1) + 0.02);
+        EXPECT_LT(ratio(fades[1], y), 1.0);
+        EXPECT_GT(ratio(fades[1], y), ratio(fades[1], y + 1));
+    }
+    // The slow ramp rises a quarter as fast: 4.5 / 16 below the plane on
+    // the fast one fades as 18 / 16 below it (between rows 49 and 50) on
+    // the slow one.
+    EXPECT_NEAR(ratio(fades[0], 36), (ratio(fades[1], 49) + ratio(fades[1], 50)) / 2, 0.02);
 }
 
 // A translucent square of one colour: blended at half its alpha, no depth
