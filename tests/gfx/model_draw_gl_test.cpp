@@ -4,6 +4,7 @@
 // light lands where its matrix puts it, the
 // translucent parts of two models blend far to near whatever their order,
 // and the game folder's sample crate shows at 640x480 as the game draws it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -155,7 +156,10 @@ TEST_F(ModelDrawGl, AProjectedLightLandsWhereItsMatrixPutsIt) {
 // parts of the slow ramp), so the two ramps give one darkening at depths
 // in the ratio 1 to 4.
 TEST_F(ModelDrawGl, AMirrorPlaneShowsTheModelReflectedAndFadedWithTheDistanceFromThePlane) {
-    static const uint16_t kTriangle[12] = {0, 1, 2, 0, 2, 1, 0, 1, 2, 0, 2, 1};
+    // One triangle in each winding, then two degenerate ones: the fade
+    // passes multiply what lies below, so a triangle drawn twice would
+    // fade twice.
+    static const uint16_t kTriangle[12] = {0, 1, 2, 0, 2, 1, 0, 0, 0, 0, 0, 0};
     gsys_CreateTextures();  // the reflection material
     // The part on the fast ramp, then on the slow one.
     const char* cases[] = {"0", "0x80000"};
@@ -233,6 +237,20 @@ TEST_F(ModelDrawGl, AMirrorPlaneShowsTheModelReflectedAndFadedWithTheDistanceFro
     // the fast one fades as 18 / 16 below it (between rows 49 and 50) on
     // the slow one.
     EXPECT_NEAR(ratio(fades[0], 36), (ratio(fades[1], 49) + ratio(fades[1], 50)) / 2, 0.02);
+    // And the darkening is the ramp's grey at u = 1 - k d, filtered between
+    // the 64 texels of 4 x column each (clamped at the last): the reflected
+    // colour is the direct one times that grey, once (within about a third
+    // of a row of the rasteriser's placement: 0.02).
+    const auto grey = [](double u) {
+        const double t = std::min(std::max(u * 64.0 - 0.5, 0.0), 63.0);
+        return 4.0 * t / 255.0;
+    };
+    for (uint32_t y = 36; y <= 49; ++y) {
+        SCOPED_TRACE(y);
+        const double below = (y + 0.5 - 32.0) / 16.0;
+        EXPECT_NEAR(ratio(fades[0], y), grey(1.0 - 0.5 * below), 0.02);
+        EXPECT_NEAR(ratio(fades[1], y), grey(1.0 - 0.125 * below), 0.02);
+    }
 }
 
 // A translucent square of one colour: blended at half its alpha, no depth
