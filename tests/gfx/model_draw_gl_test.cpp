@@ -5,6 +5,7 @@
 // translucent parts of two models blend far to near whatever their order,
 // and the game folder's sample crate shows at 640x480 as the game draws it.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "gfx/model_manager.h"
 #include "gsys_fixture.h"
 #include "model_fixture.h"
+#include "platform/gfx8/gl/gl_executor.h"
 #include "platform/gfx8/gl/gl_host.h"
 #include "testkit/gfx8test.h"
 #include "testkit/heaps.h"
@@ -313,6 +315,34 @@ protected:
         width = kWidth;
         height = kHeight;
     }
+    // The game folder's crate loaded by name and drawn as the game draws
+    // it (the frame the tests below look at), then read back.
+    gfx8test::Image ShootCrate() {
+        const std::filesystem::path game = KESTREL_SAMPLE_GAME_DIR;
+        std::filesystem::copy_file(game / "CRATE.3DI", "CRATE.3DI",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ModelHandle crate = gpm_LoadModel("crate", nullptr);
+        EXPECT_NE(crate, nullptr);
+        if (crate == nullptr) return {};
+        gpm_ReloadTextures();
+        EXPECT_EQ(gpm_BuildVertexBuffers(), 0);
+        const ModelRModel* rm = crate->blocks.rmodels[0];
+        EXPECT_NE(rm, nullptr);
+        if (rm == nullptr) return {};
+        EXPECT_EQ(rm->segmentCount, 2);
+
+        SceneLightRecord lights{};
+        lights.sky[0] = lights.sky[1] = lights.sky[2] = 1.0f;
+        lights.ground[0] = lights.ground[1] = lights.ground[2] = 1.0f;
+        lights.hemisphere = 1.0f;
+        gsys_SetSceneLights(&lights);
+        BeginFrame(kClear);
+        RenderMatrix inputs[2];
+        for (RenderMatrix& m : inputs) math_MatTranslate(&m, 0.0f, -1.0f, 5.0f);
+        model_DrawSegmented(rm, inputs);
+        gsys_FlushDeferred();
+        return EndAndShoot();
+    }
 };
 
 // The crate (two units on a side, standing on y = 0) moved down one unit
@@ -323,27 +353,8 @@ protected:
 // checkerboard (the folder has no crate.tga): squares of 4 texels, 16 to a
 // face, 10 pixels each on screen, the face's top-left square the darker.
 TEST_F(SampleModelGl, TheSampleCrateShowsWhereTheCameraPutsItWithItsTexture) {
-    const std::filesystem::path game = KESTREL_SAMPLE_GAME_DIR;
-    std::filesystem::copy_file(game / "CRATE.3DI", "CRATE.3DI");
-    ModelHandle crate = gpm_LoadModel("crate", nullptr);
-    ASSERT_NE(crate, nullptr);
-    gpm_ReloadTextures();
-    ASSERT_EQ(gpm_BuildVertexBuffers(), 0);
-    const ModelRModel* rm = crate->blocks.rmodels[0];
-    ASSERT_NE(rm, nullptr);
-    ASSERT_EQ(rm->segmentCount, 2);
-
-    SceneLightRecord lights{};
-    lights.sky[0] = lights.sky[1] = lights.sky[2] = 1.0f;
-    lights.ground[0] = lights.ground[1] = lights.ground[2] = 1.0f;
-    lights.hemisphere = 1.0f;
-    gsys_SetSceneLights(&lights);
-    BeginFrame(kClear);
-    RenderMatrix inputs[2];
-    for (RenderMatrix& m : inputs) math_MatTranslate(&m, 0.0f, -1.0f, 5.0f);
-    model_DrawSegmented(rm, inputs);
-    gsys_FlushDeferred();
-    const gfx8test::Image shot = EndAndShoot();
+    const gfx8test::Image shot = ShootCrate();
+    ASSERT_EQ(shot.argb.size(), size_t{kWidth} * kHeight);
 
     // The silhouette within 2 pixels: the clear colour 3 pixels outside
     // each edge, the crate 3 pixels inside, all along the edges.
@@ -380,5 +391,65 @@ TEST_F(SampleModelGl, TheSampleCrateShowsWhereTheCameraPutsItWithItsTexture) {
     const double ratio = static_cast<double>(Brightness(light)) / Brightness(dark);
     EXPECT_NEAR(ratio, 80.0 / 48.0, 0.12);
 }
+
+// The same frame on a device made on a window for OpenGL, as the game
+// makes it: what the window shows after Present, and its snapshot, are the
+// headless device's snapshot. In CI the window lives on SDL's offscreen
+// driver; the gfx-smoke run puts it on Xvfb's screen.
+TEST_F(SampleModelGl, TheSampleCrateInAWindowShowsTheHeadlessFrame) {
+    const gfx8test::Image headless = ShootCrate();
+    ASSERT_EQ(headless.argb.size(), size_t{kWidth} * kHeight);
+    gpm_UnloadAll();
+    Ghw::Shutdown();
+    Ghw::ReleaseD3D();
+    plat_DestroyWindow(window);  // the window layer has one window at a time
+
+    const PlatWindowDesc desc{"crate", 0, 0, static_cast<int>(kWidth), static_cast<int>(kHeight), 0,
+                              ghwtest::test_WindowProc};
+    PlatWindow* glWindow = plat_CreateWindowGL(desc);
+    ASSERT_NE(glWindow, nullptr);
+    ASSERT_EQ(Ghw::Init(), kGhwOk);
+    ASSERT_EQ(Ghw::CreateDevice(nullptr, glWindow, 0, kWidth, kHeight, 1, 1, 32, 0), kGhwOk);
+    EXPECT_EQ(gfx8::gl::gl_HostMode(), gfx8::gl::HostMode::Window);
+    gsys_ResetScene(1000);
+    gpm_Init(0);
+    const gfx8test::Image snapshot = ShootCrate();
+    gfx8test::Image shown;
+    const gfx8test::Image* const both[] = {&snapshot, &shown};
+    // A window shows its frames once it is mapped: show the frame a few
+    // times, pumping between.
+    PlatMsg msg;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Ghw::Present(), kGhwOk);
+        while (plat_PeekMessage(&msg, 0, 0, 1)) {
+        }
+    }
+    gfx8::gl::GlExecutor* exec = gfx8::gl::gl_HostExecutor();
+    ASSERT_NE(exec, nullptr);
+    // Through the X server where there is one, else the window's buffer.
+    const bool screen = gfx8::gl::gl_HostReadScreen(&shown.argb, &shown.width, &shown.height);
+    if (!screen) {
+        EXPECT_TRUE(exec->ReadWindow(&shown.argb, &shown.width, &shown.height, true));
+    }
+    if (std::getenv("GFX8_EXPECT_SCREEN")) {
+        EXPECT_TRUE(screen) << "no screenshot from the X server";
+    }
+    for (uint32_t& p : shown.argb) p |= 0xFF000000u;
+    gpm_UnloadAll();
+    Ghw::Shutdown();
+    Ghw::ReleaseD3D();
+    plat_DestroyWindow(glWindow);
+
+    for (const gfx8test::Image* img : both) {
+        ASSERT_EQ(img->width, kWidth);
+        ASSERT_EQ(img->height, kHeight);
+        size_t differ = 0;
+        for (size_t i = 0; i < img->argb.size(); ++i)
+            if (gfx8test::ChannelDiff(img->argb[i], headless.argb[i], false) != 0) ++differ;
+        EXPECT_EQ(differ, 0u) << (img == &shown ? "shown" : "snapshot") << ", of " << img->argb.size();
+        if (differ) gfx8test::WriteArtifacts(*img, &headless, img == &shown ? "Crate_shown" : "Crate_snapshot");
+    }
+}
+
 
 }  // namespace

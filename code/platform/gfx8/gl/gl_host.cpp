@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gfx8/core/executor.h"
 #include "platform/gfx8/core/report.h"
@@ -50,6 +51,9 @@ public:
         return Alive() && inner_->DrawableSize(width, height);
     }
     bool Alive() const { return sdl_ != nullptr && plat_SdlWindow(window_) == sdl_; }
+    bool ReadScreen(std::vector<uint32_t>* argb, uint32_t* width, uint32_t* height) {
+        return Alive() && inner_->ReadScreen(argb, width, height);
+    }
 
 private:
     std::unique_ptr<Sdl2Window> inner_;
@@ -121,6 +125,12 @@ HostMode gl_HostOpen(PlatWindow* window) {
     h.window = window;
     gfx8_Note("devices draw through %s", gl_HostModeName(mode));
     return mode;
+}
+
+bool gl_HostReadScreen(std::vector<uint32_t>* argb, uint32_t* width, uint32_t* height) {
+    const Host& h = g_host;
+    if (h.mode != HostMode::Window) return false;
+    return static_cast<WindowContext*>(h.context.get())->ReadScreen(argb, width, height);
 }
 
 void gl_HostClose() {

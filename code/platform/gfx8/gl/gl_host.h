@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct PlatWindow;
 
@@ -30,6 +31,9 @@ HostMode gl_HostMode();
 // The GL executor the host made, or null.
 GlExecutor* gl_HostExecutor();
 const char* gl_HostModeName(HostMode mode);
+// What the display shows of the host's window, 0xAARRGGBB top row first,
+// read from the X server; false without a window or on other video drivers.
+bool gl_HostReadScreen(std::vector<uint32_t>* argb, uint32_t* width, uint32_t* height);
 
 // Installs this host for the graphics layer (gfx8_SetWindowHost): its devices open
 // with gl_HostOpen and close with gl_HostClose, and the window layer tells
