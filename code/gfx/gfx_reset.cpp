@@ -13,6 +13,7 @@
 #include "gfx/model_material.h"
 #include "gfx/model_shaders.h"
 #include "gfx/pcx_loader.h"
+#include "gfx/texbox.h"
 
 void gfx_Reset() {
     ghw_ResetProcess();
@@ -29,4 +30,5 @@ void gfx_Reset() {
     gpm_ResetFileWords();
     gpm_ResetShaders();
     gpm_ClearPassSets();
+    texbox_ResetTable();
 }

@@ -5,7 +5,7 @@
 // Every word of the layer back to its value at program start: the device
 // shut down and the root object released, every material destroyed, the
 // machine's own sources, the font records, the picture loader's size and
-// palette, the model draws' switches and words, and the render layer's
-// stack, scene, camera, lights and objects.
+// palette, the model draws' switches and words, the texture-box table,
+// and the render layer's stack, scene, camera, lights and objects.
 // The object registry keeps its serials (gfx/glib2/gobject.cpp).
 void gfx_Reset();

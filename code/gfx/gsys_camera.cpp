@@ -47,10 +47,15 @@ void setViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32
 }
 
 // What every camera ends with: the kept products, the neutral white
-// lighting material with the given ambient, and lighting on.
+// lighting material with the given ambient, and lighting on. The view x
+// projection is the full 4 x 4 product (the render layer's product is
+// affine and would drop a perspective projection's w).
 void camera_Tail(const gfx8::ColorValue& ambient) {
     GsysCamera& c = gsys_Camera;
-    c.viewProj = *math_MatMultiply(&c.view, &c.projection);
+    const gfx8::Matrix view = toDevice(c.view), projection = toDevice(c.projection);
+    gfx8::Matrix viewProj;
+    gfx8::gfx8x_MatrixMultiply(&viewProj, &view, &projection);
+    c.viewProj = fromDevice(viewProj);
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 4; ++k) gsys_Scene.constants[kSceneViewProj + r * 4 + k] = c.viewProj.m[k][r];
     gfx8::Device* d = Ghw::GetDevice();

@@ -8,8 +8,6 @@
 #include "gfx/image.h"
 #include "runtime/mem.h"
 
-TexboxTable texbox_Table;
-
 namespace {
 
 // Texture flags of the box's textures and material flags of its materials.

@@ -54,12 +54,15 @@ struct TextureBox {
 };
 
 // Mission lifetime: the table and the count of records in use (records
-// past it are zero). texbox_ClearAll is its reset.
+// past it are zero). texbox_ClearAll is its reset at the mission's end;
+// texbox_ResetTable zeroes it for the process reset, after the layer has
+// destroyed every texture and material the boxes held.
 struct TexboxTable {
     TextureBox boxes[kTexboxMax];
     int32_t count;
 };
 extern TexboxTable texbox_Table;
+void texbox_ResetTable();
 
 // The next free record with the name (cut to 31 characters); null and a
 // line in the device log once 8 are in use.

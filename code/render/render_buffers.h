@@ -15,3 +15,6 @@ constexpr uint32_t kSharedIndices = 1024;
 // device-lost one.
 extern DynamicVB render_SharedVB;
 extern DynamicIB render_SharedIB;
+// Releases them (of a device still open, or orphaned by one shut down) and
+// zeroes both records; the process reset's step for them.
+void render_ResetSharedBuffers();

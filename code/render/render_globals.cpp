@@ -1,5 +1,6 @@
 // The world renderer's words that the program reads.
 #include "render/render.h"
+#include "render/render_buffers.h"
 
 // Mission lifetime: whether any optics view is open.
 int32_t optics_AnyView = 0;
@@ -8,4 +9,5 @@ int32_t env_WaterLevel = 0;
 void render_Reset() {
     optics_AnyView = 0;
     env_WaterLevel = 0;
+    render_ResetSharedBuffers();
 }

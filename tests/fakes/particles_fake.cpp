@@ -9,6 +9,7 @@ void particle_KillAllSystems() { fake_Record("particle_KillAllSystems"); }
 void particle_Update(uint32_t frame) { fake_Record("particle_Update(%u)", frame); }
 void particle_ReleaseRenderer() { fake_Record("particle_ReleaseRenderer"); }
 void particle_ReleaseDeviceObjects() { fake_Record("particle_ReleaseDeviceObjects"); }
+void particle_CreateDeviceObjects() { fake_Record("particle_CreateDeviceObjects"); }
 void particle_ToggleDebug() { fake_Record("particle_ToggleDebug"); }
 void particle_UpdateAttachedSystem(DCB*) { fake_Record("particle_UpdateAttachedSystem"); }
 int32_t particle_SpawnAtAttachPoints(DCB*, ModelRecord*, const char* point, const char* effect) {

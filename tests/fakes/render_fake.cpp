@@ -25,13 +25,21 @@ uint16_t shadow_AddCaster(DCB*, int32_t type) {
 int32_t optics_IsActive() { return render_Fake.opticsActive; }
 void optics_ReleaseViews() { fake_Record("optics_ReleaseViews"); }
 void optics_ReleaseDeviceObjects() { fake_Record("optics_ReleaseDeviceObjects"); }
+void optics_CreateDeviceObjects() { fake_Record("optics_CreateDeviceObjects"); }
 void wake_ReleaseTextures() { fake_Record("wake_ReleaseTextures"); }
 void wake_ReleaseBuffers() { fake_Record("wake_ReleaseBuffers"); }
+void wake_CreateDeviceObjects() { fake_Record("wake_CreateDeviceObjects"); }
 void water_ReleaseSurface() { fake_Record("water_ReleaseSurface"); }
 void water_ReleaseSurfaceTexture() { fake_Record("water_ReleaseSurfaceTexture"); }
 void water_ReleaseDeviceObjects() { fake_Record("water_ReleaseDeviceObjects"); }
+void water_CreateDeviceObjects() { fake_Record("water_CreateDeviceObjects"); }
 void scar_Reset() { fake_Record("scar_Reset"); }
 void scar_ReleaseDeviceObjects() { fake_Record("scar_ReleaseDeviceObjects"); }
+void scar_CreateDeviceObjects() { fake_Record("scar_CreateDeviceObjects"); }
+void shadow_ReleaseDeviceObjects() { fake_Record("shadow_ReleaseDeviceObjects"); }
+void shadow_RestoreDeviceObjects() { fake_Record("shadow_RestoreDeviceObjects"); }
+void sky_DomeReleaseBuffers(SkyDome*) { fake_Record("sky_DomeReleaseBuffers"); }
+void sky_DomeCreateBuffers(SkyDome*) { fake_Record("sky_DomeCreateBuffers"); }
 void sky_ResetState() { fake_Record("sky_ResetState"); }
 void weather_Step(int32_t x, int32_t y, int32_t z) { fake_Record("weather_Step(%i,%i,%i)", x, y, z); }
 void weather_ClearDrops() { fake_Record("weather_ClearDrops"); }

@@ -8,3 +8,5 @@ void terrain_ReleaseStep1() { fake_Record("terrain_ReleaseStep1"); }
 void terrain_ReleaseStep2() { fake_Record("terrain_ReleaseStep2"); }
 void terrain_ReleaseStep3() { fake_Record("terrain_ReleaseStep3"); }
 void terrain_Unload() { fake_Record("terrain_Unload"); }
+void polytrn_ReleaseDeviceObjects() { fake_Record("polytrn_ReleaseDeviceObjects"); }
+void polytrn_CreateDeviceObjects() { fake_Record("polytrn_CreateDeviceObjects"); }

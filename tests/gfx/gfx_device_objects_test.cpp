@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "gfx/gfx_device_objects.h"
+#include "gfx/gfx_reset.h"
 #include "gfx/light.h"
 #include "gfx/texbox.h"
 #include "image_layer.h"
 #include "mkimage/tga_write.h"
 #include "platform/gfx8/core/core.h"
+#include "render/render.h"
 #include "render/render_buffers.h"
 #include "terrain/terrain.h"
 
@@ -116,6 +118,33 @@ TEST_F(DeviceObjects, EachStepTestsItsOwnObjectsSoEitherMayRunTwice) {
     EXPECT_EQ(render_SharedIB.buffer, nullptr);
     EXPECT_EQ(LoseAndReset(), kGhwOk);
     EXPECT_NE(render_SharedVB.buffer, nullptr);
+}
+
+// The process reset in its order: the layer (the device shut, every
+// texture and material destroyed) empties the box table; the renderer's
+// reset then lets go of the shared buffers the shut device orphaned. Alone,
+// with the device open, the renderer's reset releases them on the device.
+TEST_F(DeviceObjects, TheProcessResetEmptiesTheBoxTableAndLetsGoOfTheSharedBuffers) {
+    ASSERT_EQ(texbox_Table.count, 1);
+    rec.ClearLog();
+    render_Reset();
+    EXPECT_CALLS_IN_ORDER(Calls(), {Op(gfx8::Method::Release, {kAny, 0}), Op(gfx8::Method::Release, {kAny, 0})});
+    EXPECT_EQ(render_SharedVB.buffer, nullptr);
+    EXPECT_EQ(render_SharedIB.buffer, nullptr);
+    EXPECT_EQ(render_SharedVB.capacity, 0u);
+    EXPECT_EQ(render_SharedIB.capacity, 0u);
+
+    gfx_RestoreDeviceObjects();
+    ASSERT_NE(render_SharedVB.buffer, nullptr);
+    gfx_Reset();
+    EXPECT_EQ(texbox_Table.count, 0);
+    EXPECT_EQ(texbox_FindByName("stdbox"), nullptr);
+    EXPECT_EQ(texbox_Table.boxes[0].frameMaterial, nullptr);
+    EXPECT_EQ(texbox_Table.boxes[0].name[0], '\0');
+    render_Reset();
+    EXPECT_EQ(render_SharedVB.buffer, nullptr);
+    EXPECT_EQ(render_SharedIB.buffer, nullptr);
+    EXPECT_EQ(gfx8_ReportCount(), 0u) << gfx8_LastReport();
 }
 
 }  // namespace

@@ -16,6 +16,12 @@ void Transform(const RenderMatrix& m, float x, float y, float z, float out[4]) {
     for (int c = 0; c < 4; ++c) out[c] = x * m.m[0][c] + y * m.m[1][c] + z * m.m[2][c] + m.m[3][c];
 }
 
+// (x, y, z, w) x M.
+void Transform4(const RenderMatrix& m, const float in[4], float out[4]) {
+    for (int c = 0; c < 4; ++c)
+        out[c] = in[0] * m.m[0][c] + in[1] * m.m[1][c] + in[2] * m.m[2][c] + in[3] * m.m[3][c];
+}
+
 RenderMatrix DeviceTransform(uint32_t which) {
     gfx8::Matrix d{};
     Ghw::GetDevice()->GetTransform(which, &d);
@@ -99,11 +105,46 @@ TEST_F(GsysTest, EveryCameraEndsWithTheWhiteMaterialTheAmbientAndTheTransposedPr
         EXPECT_EQ(state, gfx8::MCS_COLOR1);
         d->GetRenderState(gfx8::RS_AMBIENT, &state);
         EXPECT_EQ(state, 0x00FFFFFFu);
-        const RenderMatrix vp = *math_MatMultiply(&gsys_Camera.view, &gsys_Camera.projection);
-        for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 4; ++k) EXPECT_EQ(gsys_Scene.constants[r * 4 + k], vp.m[k][r]) << c.camera;
+        // The constants are the transposed view x projection: row r applied
+        // to a point gives its clip component r, as the view and then the
+        // projection give it.
+        for (const RenderVec q : {RenderVec{1, 2, 3}, RenderVec{-4, 0.5f, 20}, RenderVec{7, -3, 0.25f}}) {
+            float eye[4], clip[4];
+            Transform(gsys_Camera.view, q.x, q.y, q.z, eye);
+            Transform4(gsys_Camera.projection, eye, clip);
+            for (int r = 0; r < 4; ++r) {
+                const float* row = &gsys_Scene.constants[r * 4];
+                EXPECT_NEAR(row[0] * q.x + row[1] * q.y + row[2] * q.z + row[3], clip[r],
+                            1e-4f * (1 + std::fabs(clip[r])))
+                    << c.camera << " row " << r;
+            }
+        }
         const RenderMatrix sent = DeviceTransform(gfx8::TS_VIEW);
         EXPECT_EQ(std::memcmp(&sent, &gsys_Camera.view, sizeof view), 0);
+    }
+}
+
+// A perspective camera's view x projection keeps the projection's w: a
+// point's clip w is its depth in view space, and clip z / w its depth
+// between the near and far planes.
+TEST_F(GsysTest, APerspectiveViewProjectionGivesClipWAsViewDepth) {
+    Open();
+    gsys_ResetScene(1024);
+    gsys_SetViewport(0, 0, 640, 480);
+    RenderMatrix view = gsystest::Identity();
+    view.m[3][0] = 5.0f;
+    view.m[3][2] = -2.0f;  // the camera 2 behind the origin, 5 to the left
+    gsys_SetCamera(&view, 60.0f);
+    const float zn = gsys_Scene.nearClip, zf = gsys_Scene.farClip;
+    for (const RenderVec q : {RenderVec{0, 0, 10}, RenderVec{3, -1, 100}, RenderVec{-5, 4, 1000}}) {
+        float clip[4];
+        Transform(gsys_Camera.viewProj, q.x, q.y, q.z, clip);
+        const float depth = q.z - 2.0f;
+        EXPECT_NEAR(clip[3], depth, 1e-4f * depth) << q.z;
+        EXPECT_NEAR(clip[2] / clip[3], zf / (zf - zn) * (1 - zn / depth), 1e-5) << q.z;
+        // The scene constants' fourth row gives the same w.
+        const float* w = &gsys_Scene.constants[kSceneViewProj + 12];
+        EXPECT_NEAR(w[0] * q.x + w[1] * q.y + w[2] * q.z + w[3], depth, 1e-4f * depth) << q.z;
     }
 }
 

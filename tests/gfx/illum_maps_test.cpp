@@ -52,6 +52,7 @@ TEST(IllumMaps, TheAnisotropicMapPeaksAcrossTheGrainAndIsSymmetric) {
         }
 }
 
+// Bottom row first, as the game's image reader takes every file.
 TEST(IllumMaps, TheSampleGameFolderHoldsBothAsOurTgaFiles) {
     const struct {
         const char* file;
@@ -59,7 +60,7 @@ TEST(IllumMaps, TheSampleGameFolderHoldsBothAsOurTgaFiles) {
     } kFiles[] = {{"IllumMap_GrayGradient.tga", illum_GrayGradient()}, {"IllumMap_Aniso.tga", illum_Anisotropic()}};
     for (const auto& f : kFiles) {
         const std::string bytes = readWholeFile(std::string(KESTREL_SAMPLE_GAME_DIR) + "/" + f.file);
-        const std::vector<uint8_t> expected = tga_Encode(kSize, kSize, f.image);
+        const std::vector<uint8_t> expected = tga_EncodeBottomUp(kSize, kSize, f.image);
         ASSERT_EQ(bytes.size(), expected.size()) << f.file;
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin(),
                                [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }))
@@ -74,6 +75,11 @@ TEST(TgaWrite, RefusesImagesItCannotDescribe) {
     EXPECT_EQ(tga_Encode(2, 1, {0x80112233, 0xFF445566}),
               (std::vector<uint8_t>{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 32, 0x28,  //
                                     0x33, 0x22, 0x11, 0x80, 0x66, 0x55, 0x44, 0xFF}));
+    // Bottom up: the last row first and the origin bit clear.
+    EXPECT_EQ(tga_EncodeBottomUp(1, 2, {0x80112233, 0xFF445566}),
+              (std::vector<uint8_t>{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 32, 0x08,  //
+                                    0x66, 0x55, 0x44, 0xFF, 0x33, 0x22, 0x11, 0x80}));
+    EXPECT_TRUE(tga_EncodeBottomUp(2, 2, std::vector<uint32_t>(3)).empty());
 }
 
 }  // namespace

@@ -333,6 +333,10 @@ Vertex ReadVertex(uint32_t fvf, const void* bytes) {
                 std::memcpy(v.weights, f, n * sizeof(float));
                 v.weightCount = n;
                 break;
+            case VIN_BLENDINDICES:
+                std::memcpy(v.indices, at, sizeof v.indices);
+                v.hasIndices = true;
+                break;
             case VIN_NORMAL:
                 std::memcpy(v.normal, f, sizeof v.normal);
                 v.hasNormal = true;
@@ -374,12 +378,15 @@ VertexOut ProcessVertex(const DeviceState& s, const Vertex& v) {
     } else {
         const uint32_t blend = rs[RS_VERTEXBLEND] <= 3 ? rs[RS_VERTEXBLEND] : 0;
         const uint32_t k = std::min(blend, v.weightCount);
+        // Indexed: byte i names the world matrix of weight i, 15 at most.
+        const bool indexed = rs[RS_INDEXEDVERTEXBLENDENABLE] && v.hasIndices && blend >= 1;
         float last = 1;
         const float p[4] = {v.position[0], v.position[1], v.position[2], 1};
         for (uint32_t i = 0; i <= k; ++i) {
             const float w = i < k ? v.weights[i] : last;
             if (i < k) last -= v.weights[i];
-            const Matrix wv = product(s.transform[TS_WORLDMATRIX(i)], s.transform[TS_VIEW]);
+            const uint32_t matrix = indexed ? std::min<uint32_t>(v.indices[i], 15) : i;
+            const Matrix wv = product(s.transform[TS_WORLDMATRIX(matrix)], s.transform[TS_VIEW]);
             const V4 e = times(p, wv);
             for (int c = 0; c < 4; ++c) eye[c] += w * e.v[c];
             if (v.hasNormal) {

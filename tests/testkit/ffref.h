@@ -48,6 +48,8 @@ struct Vertex {
     float position[4] = {0, 0, 0, 1};
     float weights[4] = {};
     uint32_t weightCount = 0;
+    uint8_t indices[4] = {};  // blend indices (UBYTE4)
+    bool hasIndices = false;
     float normal[3] = {};
     bool hasNormal = false;
     Color diffuse{1, 1, 1, 1};

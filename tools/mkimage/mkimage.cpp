@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     }
     for (const Image& image : kImages) {
         if (std::strcmp(argv[1], image.name) != 0) continue;
-        if (!tga_WriteFile(argv[2], image.width, image.height, image.make())) {
+        if (!tga_WriteGameFile(argv[2], image.width, image.height, image.make())) {
             std::fprintf(stderr, "mkimage: cannot write %s\n", argv[2]);
             return 1;
         }

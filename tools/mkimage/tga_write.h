@@ -11,3 +11,11 @@
 std::vector<uint8_t> tga_Encode(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb);
 // The same written to path; false when it cannot be encoded or written.
 bool tga_WriteFile(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint32_t>& argb);
+
+// The same image stored bottom row first with the origin bit clear: the
+// order the game's image reader takes every file in (it does not read the
+// bit), and the right way up for readers that do. The files of the game
+// folder are written so.
+std::vector<uint8_t> tga_EncodeBottomUp(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb);
+bool tga_WriteGameFile(const std::string& path, uint32_t width, uint32_t height,
+                       const std::vector<uint32_t>& argb);

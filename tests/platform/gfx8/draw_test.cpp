@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gfx8_fixture.h"
+#include "platform/gfx8/x/gfx8x.h"
 #include "testkit/expect_calls.h"
 
 using namespace gfx8;
@@ -224,6 +225,74 @@ TEST_F(Gfx8Draw, DrawingOutsideASceneIsReported) {
     EXPECT_EQ(dev->BeginScene(), OK);
     EXPECT_EQ(dev->BeginScene(), ERR_INVALIDCALL);
     EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), ERR_INVALIDCALL);  // inside the scene
+}
+
+// Strict devices report fixed-function blending their hardware vertex
+// processing cannot do; the draw still goes ahead.
+class Gfx8Blending : public gfx8test::Gfx8Test {
+protected:
+    void OpenWith(uint32_t maxMatrices, uint32_t maxIndex) {
+        Profile p = gfx8_DefaultProfile();
+        p.caps.MaxVertexBlendMatrices = maxMatrices;
+        p.caps.MaxVertexBlendMatrixIndex = maxIndex;
+        gfx8_SetProfileRecord(p);
+        Open();
+        dev->BeginScene();
+    }
+    // One triangle of XYZB4 | LASTBETA_UBYTE4 vertices (three weights and
+    // the index word); the reports it gave.
+    uint32_t Draw(uint32_t blend, uint32_t indexed, uint32_t software, uint32_t shader = 0) {
+        gfx8_ClearReports();
+        dev->SetRenderState(RS_VERTEXBLEND, blend);
+        dev->SetRenderState(RS_INDEXEDVERTEXBLENDENABLE, indexed);
+        dev->SetRenderState(RS_SOFTWAREVERTEXPROCESSING, software);
+        const uint32_t fvf = FVF_XYZB4 | FVF_LASTBETA_UBYTE4;
+        dev->SetVertexShader(shader ? shader : fvf);
+        const uint8_t vertices[3][28] = {};
+        EXPECT_EQ(dev->DrawPrimitiveUP(PT_TRIANGLELIST, 1, vertices, 28), OK);
+        return gfx8_ReportCount();
+    }
+};
+
+TEST_F(Gfx8Blending, HardwareBlendingBeyondTheCapsIsReported) {
+    const struct {
+        const char* what;
+        uint32_t maxMatrices, maxIndex, blend, indexed, software, reports;
+    } cases[] = {
+        {"four matrices on a device of four", 4, 0, VBF_3WEIGHTS, 0, 0, 0},
+        {"four matrices on a device of two", 2, 0, VBF_3WEIGHTS, 0, 0, 1},
+        {"two matrices on a device of two", 2, 0, VBF_1WEIGHTS, 0, 0, 0},
+        {"indexed without a matrix index", 4, 0, VBF_3WEIGHTS, 1, 0, 1},
+        {"indexed, processed in software", 4, 0, VBF_3WEIGHTS, 1, 1, 0},
+        {"too many matrices, in software", 2, 0, VBF_3WEIGHTS, 0, 1, 0},
+        {"indexed on a device with an index", 4, 15, VBF_3WEIGHTS, 1, 0, 0},
+        {"indexed with blending off", 4, 0, VBF_DISABLE, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        OpenWith(c.maxMatrices, c.maxIndex);
+        EXPECT_EQ(Draw(c.blend, c.indexed, c.software), c.reports) << c.what;
+        if (c.reports) {
+            EXPECT_NE(std::strstr(gfx8_LastReport(), "blending"), nullptr) << c.what;
+        }
+        dev->Release();
+        dev = nullptr;
+        while (root->Release()) {
+        }
+        root = nullptr;
+    }
+    // A vertex shader ignores the blend states.
+    OpenWith(4, 0);
+    const uint32_t decl[] = {VSD_STREAM(0), VSD_REG(0, VSDT_FLOAT3), VSD_REG(1, VSDT_FLOAT3),
+                             VSD_REG(2, VSDT_UBYTE4), VSD_END};
+    XBuffer* code = nullptr;
+    const char text[] = "vs.1.1\nmov oPos, v0\n";
+    ASSERT_EQ(gfx8x_AssembleShader(text, sizeof text - 1, 0, nullptr, &code, nullptr), OK);
+    uint32_t handle = 0;
+    ASSERT_EQ(dev->CreateVertexShader(decl, static_cast<const uint32_t*>(code->GetBufferPointer()), &handle, 0),
+              OK);
+    code->Release();
+    EXPECT_EQ(Draw(VBF_3WEIGHTS, 1, 0, handle), 0u);
+    dev->DeleteVertexShader(handle);
 }
 
 uint32_t word(Surface* s, int x, int y) {

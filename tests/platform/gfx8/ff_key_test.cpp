@@ -161,6 +161,52 @@ TEST_F(FfKeys, FogSourceAndLightCountsFollowTheRules) {
     EXPECT_EQ(k.point, 2);  // 94 and 97; the point light 100 is the ninth
 }
 
+// Indexed blending takes the state, blending on and index bytes in the
+// layout (a format code's last beta or a declaration's register 2); its
+// program then picks from all sixteen matrices.
+TEST_F(FfKeys, IndexedBlendingNeedsTheStateBlendingAndIndexBytes) {
+    const uint32_t indexedFvf = FVF_XYZB4 | FVF_LASTBETA_UBYTE4 | FVF_NORMAL;
+    const struct {
+        const char* what;
+        uint32_t fvf, blend, indexed;
+        bool wantIndexed;
+        uint32_t weights, matrices;
+    } cases[] = {
+        {"three weights and indices", indexedFvf, VBF_3WEIGHTS, 1, true, 3, 16},
+        {"state off", indexedFvf, VBF_3WEIGHTS, 0, false, 3, 4},
+        {"blending off", indexedFvf, VBF_DISABLE, 1, false, 0, 1},
+        {"no index bytes", FVF_XYZB4 | FVF_NORMAL, VBF_3WEIGHTS, 1, false, 3, 4},
+        {"fewer weights read", indexedFvf, VBF_1WEIGHTS, 1, true, 1, 16},
+        {"indices without weights", FVF_XYZB1 | FVF_LASTBETA_UBYTE4 | FVF_NORMAL, VBF_1WEIGHTS, 1, true, 0, 16},
+    };
+    for (const auto& c : cases) {
+        dev->SetRenderState(RS_VERTEXBLEND, c.blend);
+        dev->SetRenderState(RS_INDEXEDVERTEXBLENDENABLE, c.indexed);
+        const FfKey k = Key(c.fvf);
+        EXPECT_EQ((k.vertexFlags & FFV_INDEXED) != 0, c.wantIndexed) << c.what;
+        EXPECT_EQ(k.weights, c.weights) << c.what;
+        EXPECT_EQ(ff_MatrixCount(k), c.matrices) << c.what;
+        std::string vs;
+        ff_VertexSource(k, &vs);
+        EXPECT_EQ(vs.find("in vec4 aIndices") != std::string::npos, c.wantIndexed) << c.what;
+        EXPECT_NE(vs.find("uWorldView[" + std::to_string(c.matrices) + "]"), std::string::npos) << c.what;
+    }
+    // The same layout declared, the index word at register 2.
+    const uint32_t decl[] = {VSD_STREAM(0), VSD_REG(0, VSDT_FLOAT3), VSD_REG(1, VSDT_FLOAT3),
+                             VSD_REG(2, VSDT_UBYTE4), VSD_REG(3, VSDT_FLOAT3), VSD_END};
+    VertexDeclaration d;
+    ASSERT_EQ(vfmt_ParseDeclaration(decl, std::size(decl), 16, &d), OK);
+    FfLayout fl;
+    ff_DescribeLayout(d.layout, &fl);
+    EXPECT_EQ(fl.indices, 1);
+    EXPECT_EQ(fl.weights, 3);
+    dev->SetRenderState(RS_VERTEXBLEND, VBF_3WEIGHTS);
+    dev->SetRenderState(RS_INDEXEDVERTEXBLENDENABLE, 1);
+    FfKey k;
+    ff_BuildKey(State(), fl, &k);
+    EXPECT_TRUE(ff_KeyEqual(k, Key(indexedFvf)));
+}
+
 TEST_F(FfKeys, EveryKeyOfTheTablesGivesSourceWithTheFixedVaryings) {
     dev->SetTexture(0, cube);
     dev->SetTextureStageState(0, TSS_COLOROP, TOP_LERP);

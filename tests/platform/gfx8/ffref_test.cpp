@@ -136,6 +136,37 @@ TEST_F(FfRef, VerticesByHand) {
     EXPECT_EQ(ffref::ToArgb(o.diffuse), 0xFF000000u);
 }
 
+TEST_F(FfRef, IndexedBlendingByHand) {
+    // World matrix n moves x by n / 16; pixel x = 32 (1 + x) of 64.
+    for (uint32_t n = 0; n < 16; ++n) {
+        Matrix m{};
+        m.m[0][0] = m.m[1][1] = m.m[2][2] = m.m[3][3] = 1;
+        m.m[3][0] = static_cast<float>(n) / 16;
+        dev->SetTransform(TS_WORLDMATRIX(n), &m);
+    }
+    struct {
+        float x, y, z, w[3];
+        uint8_t index[4];
+    } v{0, 0, 0.5f, {0.5f, 0.25f, 0.125f}, {7, 2, 15, 4}};
+    const uint32_t fvf = FVF_XYZB4 | FVF_LASTBETA_UBYTE4;
+    auto pixelX = [&] { return ffref::ProcessVertex(State(), ffref::ReadVertex(fvf, &v)).x; };
+    dev->SetRenderState(RS_LIGHTING, 0);
+    dev->SetRenderState(RS_VERTEXBLEND, VBF_3WEIGHTS);
+    dev->SetRenderState(RS_INDEXEDVERTEXBLENDENABLE, 1);
+    // 0.5 x 7 + 0.25 x 2 + 0.125 x 15 + the implied 0.125 x 4 = 6.375.
+    EXPECT_FLOAT_EQ(pixelX(), 32 * (1 + 6.375f / 16));
+    // Two weights read: the remaining 0.25 goes to byte 2's matrix 15.
+    dev->SetRenderState(RS_VERTEXBLEND, VBF_2WEIGHTS);
+    EXPECT_FLOAT_EQ(pixelX(), 32 * (1 + 7.75f / 16));
+    // A byte past the last matrix picks matrix 15.
+    dev->SetRenderState(RS_VERTEXBLEND, VBF_3WEIGHTS);
+    v.index[3] = 200;
+    EXPECT_FLOAT_EQ(pixelX(), 32 * (1 + 7.75f / 16));
+    // Off, the same weights blend matrices 0 to 3 in order.
+    dev->SetRenderState(RS_INDEXEDVERTEXBLENDENABLE, 0);
+    EXPECT_FLOAT_EQ(pixelX(), 32 * (1 + 0.875f / 16));
+}
+
 TEST(FfRefCube, FacesAndCoordinatesOfDirections) {
     const struct {
         float d[3];

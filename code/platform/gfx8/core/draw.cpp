@@ -31,9 +31,27 @@ bool indicesInRange(const uint8_t* p, uint32_t size, uint32_t count, uint32_t mi
     return true;
 }
 
+// Strict mode: fixed-function vertex blending that hardware vertex
+// processing of these caps cannot do (software processing blends any).
+void checkBlending(DeviceCore& c) {
+    const DeviceState& s = c.state;
+    const uint32_t blend = s.renderState[RS_VERTEXBLEND];
+    if (blend < VBF_1WEIGHTS || blend > VBF_3WEIGHTS || s.renderState[RS_SOFTWAREVERTEXPROCESSING]) return;
+    if (s.vertexShader & 1) {
+        const VertexShaderRecord* r = core_VertexShader(&c.api, s.vertexShader);
+        if (r && !r->code.empty()) return;  // a vertex shader ignores the blend states
+    }
+    if (blend + 1 > c.caps.MaxVertexBlendMatrices)
+        gfx8_Report("vertex blending of %u matrices; the device blends %u", blend + 1,
+                    c.caps.MaxVertexBlendMatrices);
+    if (s.renderState[RS_INDEXEDVERTEXBLENDENABLE] && c.caps.MaxVertexBlendMatrixIndex == 0)
+        gfx8_Report("indexed vertex blending without SOFTWAREVERTEXPROCESSING; the device has no matrix index");
+}
+
 // Hands an accepted draw on; a lost device accepts draws and draws nothing.
 void submit(Device* dev, DeviceCore& c, const DrawCall& d) {
     if (c.strict && !c.state.inScene) gfx8_Report("draw outside BeginScene and EndScene");
+    if (c.strict) checkBlending(c);
     if (c.loss == LossState::Operational) c.exec->Draw(dev, c.state, d);
 }
 

@@ -95,12 +95,14 @@ void ff_VertexSource(const FfKey& k, std::string* out) {
         !pre && (k.lighting || usesGenerator(k, FFGEN_NORMAL) || usesGenerator(k, FFGEN_REFLECTION));
     const bool needEyeVector =
         !pre && ((k.lighting && (k.vertexFlags & FFV_SPECULAR)) || usesGenerator(k, FFGEN_REFLECTION));
-    const uint32_t matrices = k.weights + 1u;
+    const bool indexed = k.vertexFlags & FFV_INDEXED;
+    const uint32_t matrices = ff_MatrixCount(k);
     const uint32_t lights = k.directional + k.point;
 
     out->append("#version 330 core\n");
     out->append("layout(location = 0) in vec4 aPosition;\n");
     if (k.weights) out->append("layout(location = 1) in vec4 aWeights;\n");
+    if (indexed) out->append("layout(location = 2) in vec4 aIndices;\n");
     if (hasNormal && needNormal) out->append("layout(location = 3) in vec3 aNormal;\n");
     if (hasDiffuse) out->append("layout(location = 5) in vec4 aDiffuse;\n");
     if (hasSpecular) out->append("layout(location = 6) in vec4 aSpecular;\n");
@@ -140,16 +142,23 @@ void ff_VertexSource(const FfKey& k, std::string* out) {
             "    vD1 = specular;\n");
     } else {
         out->append("    vec4 p = vec4(aPosition.xyz, 1.0);\n");
-        if (k.weights) {
-            static const char* kComp = "xyz";
+        if (k.weights || indexed) {
+            // Matrix i of the blend: the i-th one, or the one index byte i picks
+            // (bytes above the last matrix read the last).
+            static const char* kComp = "xyzw";
+            static const char* kPicked[4] = {"bi.x", "bi.y", "bi.z", "bi.w"};
+            static const char* kFixed[4] = {"0", "1", "2", "3"};
+            const char* const* m = indexed ? kPicked : kFixed;
+            if (indexed)
+                shader::glsl_Add(out, "    ivec4 bi = ivec4(min(aIndices, vec4(%u.0)));\n", kFfMatrices - 1);
             out->append("    float wl = 1.0");
             for (uint32_t i = 0; i < k.weights; ++i) shader::glsl_Add(out, " - aWeights.%c", kComp[i]);
             out->append(";\n    vec4 eye = ");
             for (uint32_t i = 0; i <= k.weights; ++i) {
                 if (i < k.weights)
-                    shader::glsl_Add(out, "(uWorldView[%u] * p) * aWeights.%c + ", i, kComp[i]);
+                    shader::glsl_Add(out, "(uWorldView[%s] * p) * aWeights.%c + ", m[i], kComp[i]);
                 else
-                    shader::glsl_Add(out, "(uWorldView[%u] * p) * wl;\n", i);
+                    shader::glsl_Add(out, "(uWorldView[%s] * p) * wl;\n", m[i]);
             }
             if (needNormal) {
                 out->append("    vec3 n = ");
@@ -158,10 +167,10 @@ void ff_VertexSource(const FfKey& k, std::string* out) {
                 } else {
                     for (uint32_t i = 0; i <= k.weights; ++i) {
                         if (i < k.weights)
-                            shader::glsl_Add(out, "(uNormalMatrix[%u] * aNormal) * aWeights.%c + ", i,
+                            shader::glsl_Add(out, "(uNormalMatrix[%s] * aNormal) * aWeights.%c + ", m[i],
                                              kComp[i]);
                         else
-                            shader::glsl_Add(out, "(uNormalMatrix[%u] * aNormal) * wl;\n", i);
+                            shader::glsl_Add(out, "(uNormalMatrix[%s] * aNormal) * wl;\n", m[i]);
                     }
                 }
             }

@@ -114,6 +114,7 @@ void ff_DescribeLayout(const VertexLayout& layout, FfLayout* out) {
         if (e.input == VIN_DIFFUSE) out->inputs |= FFIN_DIFFUSE;
         if (e.input == VIN_SPECULAR) out->inputs |= FFIN_SPECULAR;
         if (e.input == VIN_BLENDWEIGHT) out->weights = components(e.type);
+        if (e.input == VIN_BLENDINDICES && e.type == VSDT_UBYTE4) out->indices = 1;
         if (e.input >= VIN_TEXCOORD0 && e.input < VIN_TEXCOORD0 + kFfTexSets)
             out->setSize[e.input - VIN_TEXCOORD0] = components(e.type);
     }
@@ -147,6 +148,10 @@ void ff_BuildKey(const DeviceState& s, const FfLayout& l, FfKey* k) {
         uint32_t weights = blend <= VBF_3WEIGHTS ? blend : 0;
         if (weights > l.weights) weights = l.weights;
         k->weights = static_cast<uint8_t>(weights);
+        // Indexed blending needs blending on; a layout of indices without
+        // weights blends the one matrix its first index byte picks.
+        if (rs[RS_INDEXEDVERTEXBLENDENABLE] && l.indices && blend >= VBF_1WEIGHTS && blend <= VBF_3WEIGHTS)
+            k->vertexFlags |= FFV_INDEXED;
         if (rs[RS_NORMALIZENORMALS] && (l.inputs & FFIN_NORMAL)) k->vertexFlags |= FFV_NORMALIZE;
         if (rs[RS_LOCALVIEWER]) k->vertexFlags |= FFV_LOCALVIEWER;
         if (rs[RS_LIGHTING]) {

@@ -15,7 +15,7 @@ namespace gfx8::gl {
 
 inline constexpr uint32_t kFfStages = 4;    // stages executed
 inline constexpr uint32_t kFfLights = 8;    // lights that reach the program
-inline constexpr uint32_t kFfMatrices = 4;  // vertex-blend matrices
+inline constexpr uint32_t kFfMatrices = 16;  // world matrices indexed blending can pick
 inline constexpr uint32_t kFfTexSets = 8;   // texture-coordinate sets of a vertex
 
 // Which vertex inputs a layout has.
@@ -33,6 +33,7 @@ enum : uint8_t {
     FFV_LOCALVIEWER = 0x02,
     FFV_NORMALIZE = 0x04,
     FFV_RANGEFOG = 0x08,
+    FFV_INDEXED = 0x10,  // INDEXEDVERTEXBLENDENABLE: the vertex's index bytes pick the blended matrices
 };
 
 // Where the fog factor comes from.
@@ -68,7 +69,8 @@ struct FfKey {
     // Vertex half.
     uint8_t pretransformed;
     uint8_t inputs;   // FFIN_*
-    uint8_t weights;  // blend weights read from the vertex (0 to 3); weights + 1 matrices
+    uint8_t weights;  // blend weights read from the vertex (0 to 3); weights + 1 matrices blended,
+                      // with FFV_INDEXED picked by the index bytes from kFfMatrices
     uint8_t lighting;
     uint8_t directional, point;  // among the first kFfLights enabled lights, by index
     uint8_t diffuseSource, specularSource, ambientSource, emissiveSource;  // FFSRC_*
@@ -88,6 +90,7 @@ struct FfLayout {
     uint8_t pretransformed;
     uint8_t inputs;               // FFIN_*
     uint8_t weights;              // blend-weight components present (0 to 4)
+    uint8_t indices;              // a UBYTE4 of blend indices at register 2
     uint8_t setSize[kFfTexSets];  // components of each texture set, 0 when absent
 };
 
@@ -103,6 +106,12 @@ void ff_StageCoordinates(const DeviceState& state, uint32_t stage, const FfLayou
 
 // Bit i: the operation reads argument i (ARG0, ARG1, ARG2).
 uint32_t ff_ArgsRead(uint8_t op);
+
+// The world matrices a key's program receives: those its index bytes can
+// pick when indexed, else one per weight and one for the remainder.
+inline uint32_t ff_MatrixCount(const FfKey& k) {
+    return (k.vertexFlags & FFV_INDEXED) ? kFfMatrices : k.weights + 1u;
+}
 
 bool ff_KeyEqual(const FfKey& a, const FfKey& b);
 size_t ff_KeyHash(const FfKey& k);

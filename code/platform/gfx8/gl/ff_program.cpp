@@ -157,7 +157,7 @@ void ff_LocateUniforms(FfProgram* p, GLuint prog, const FfKey& key) {
     p->fogTable = at("uFogTable");
     p->alphaRef = at("uAlphaRef");
     p->lights = key.directional + key.point;
-    p->matrices = key.weights + 1u;
+    p->matrices = ff_MatrixCount(key);
     glUseProgram(prog);
     static const char* kStages[kFfStages] = {"uStage0", "uStage1", "uStage2", "uStage3"};
     for (uint32_t i = 0; i < kFfStages; ++i) {
