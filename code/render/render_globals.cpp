@@ -8,4 +8,5 @@ int32_t env_WaterLevel = 0;
 void render_Reset() {
     optics_AnyView = 0;
     env_WaterLevel = 0;
+    wake_Reset();
 }
