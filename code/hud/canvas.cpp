@@ -185,6 +185,16 @@ void canvas_SetClip(Canvas* canvas, int32_t x0, int32_t y0, int32_t x1, int32_t 
     canvas->clipY1 = y1;
 }
 
+int32_t canvas_ClipLine(const Canvas* canvas, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1) {
+    Seg s{*x0, *y0, *x1, *y1};
+    if (!clip(canvas, &s)) return 0;
+    *x0 = static_cast<int32_t>(s.x0);
+    *y0 = static_cast<int32_t>(s.y0);
+    *x1 = static_cast<int32_t>(s.x1);
+    *y1 = static_cast<int32_t>(s.y1);
+    return 1;
+}
+
 void canvas_DrawLine(const Canvas* canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
     line(canvas, x0, y0, x1, y1, colour);
 }

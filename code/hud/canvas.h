@@ -38,6 +38,11 @@ void canvas_ScreenToVirtual(const Canvas* canvas, int32_t* x, int32_t* y);
 void canvas_ResetClip(Canvas* canvas);
 void canvas_SetClip(Canvas* canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
+// The line (x0, y0)-(x1, y1) clipped to the clip rectangle, its ends
+// written back: 1 when something is left to draw, 0 (the ends untouched)
+// when it lies outside or clips to a single point.
+int32_t canvas_ClipLine(const Canvas* canvas, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1);
+
 // Lines, clipped; one that lies outside or clips to a single point draws
 // nothing. In pixels: the graphics layer's line in its current 2D material,
 // or blended with alpha 0..255. In virtual coordinates: opaque or blended.

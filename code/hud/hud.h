@@ -81,9 +81,5 @@ void cmap_ReleaseSurfaces();
 // Every HUD word back to its value at program start.
 void hud_Reset();
 
-// Text on a canvas in virtual coordinates, aligned 0 left, 1 centre, 2
-// right, in a HUD font and an ARGB colour; the small HUD font.
-struct HudFont;
-void canvas_DrawText(Canvas* canvas, int32_t x, int32_t y, int32_t alignment, const char* text, const HudFont* font,
-                     uint32_t colour, uint32_t flags);
-const HudFont* hud_SmallFont();
+// The small HUD font, in which the status texts are drawn.
+const FontRecord* hud_SmallFont();

@@ -1,5 +1,6 @@
 // The HUD's words that the program reads and sets.
 #include "hud/hud.h"
+#include "hud/worldmark.h"
 
 namespace {
 
@@ -67,4 +68,5 @@ void hud_Reset() {
     overlay_HudColour = kHudColours[0];
     hud_RadarZoom = kZoomOne;
     cmap_MapZoom = kZoomOne;
+    hud_ResetProjection();
 }

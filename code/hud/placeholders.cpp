@@ -2,6 +2,8 @@
 // set.
 #include "hud/hud.h"
 
+#include "gfx/font.h"
+
 void hud_SetVisibility(int32_t) {}
 void hud_ToggleVisibility() {}
 
@@ -20,5 +22,5 @@ void hud_ResetState() {}
 void overlay_ReleaseMissionTitle() {}
 void cmap_ReleaseSurfaces() {}
 
-void canvas_DrawText(Canvas*, int32_t, int32_t, int32_t, const char*, const HudFont*, uint32_t, uint32_t) {}
-const HudFont* hud_SmallFont() { return nullptr; }
+// Until the HUD loads its own fonts the small one is the game's normal font.
+const FontRecord* hud_SmallFont() { return &game_Fonts[0]; }

@@ -5,8 +5,6 @@
 
 #include "hud/canvas.h"
 
-HudProjection hud_Projection;
-
 namespace {
 
 constexpr int32_t kNearDepth = 0x8000;  // 0.5 units
@@ -35,8 +33,6 @@ FixVec between(const FixVec& a, const FixVec& b, int64_t k) {
 }
 
 }  // namespace
-
-void hud_ResetProjection() { hud_Projection = HudProjection{}; }
 
 int32_t hud_DrawWorldLine(const FixVec* a, const FixVec* b, uint32_t colour, int32_t blend) {
     if (blend < 0 || blend > 255) return 0;

@@ -11,5 +11,5 @@ void net_DrawTrafficCounters() {
     char line[64];
     std::snprintf(line, sizeof line, "S: %ld    C:%ld", static_cast<long>(transportDatagramsSent),
                   static_cast<long>(transportDatagramsReceived));
-    canvas_DrawText(&canvas_Main, 128, 384, kCanvasAlignLeft, line, hud_SmallFont(), overlay_TextColour, 0);
+    canvas_DrawText(&canvas_Main, 128, 384, line, hud_SmallFont(), overlay_TextColour, kCanvasAlignLeft);
 }

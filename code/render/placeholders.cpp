@@ -6,13 +6,10 @@ int32_t optics_IsActive() { return 0; }
 void optics_ReleaseViews() {}
 void optics_ReleaseDeviceObjects() {}
 void optics_CreateDeviceObjects() {}
-void wake_ReleaseTextures() {}
-void wake_ReleaseBuffers() {}
 void water_ReleaseSurface() {}
 void water_ReleaseSurfaceTexture() {}
 void water_ReleaseDeviceObjects() {}
 void water_CreateDeviceObjects() {}
-void wake_CreateDeviceObjects() {}
 void scar_Reset() {}
 void scar_ReleaseDeviceObjects() {}
 void scar_CreateDeviceObjects() {}
@@ -37,6 +34,3 @@ void water_DrawPass(int32_t) {}
 // table every object counts as visible.
 RenderView render_View;
 int32_t render_TestVisibleBit(const DCB*, int32_t) { return 1; }
-
-// The shared draw buffer is not built yet: nothing is drawn.
-void wake_DrawPrimitive(int32_t, const WakeVertex*, int32_t) {}

@@ -1,8 +1,7 @@
-// Until the world renderer exists there are no casters to follow, no
-// disturbance volumes and no wakes, and every destruction sequence is over.
+// Until the world renderer exists there are no casters to follow and no
+// disturbance volumes, and every destruction sequence is over.
 #include "render/render.h"
 
 void shadow_UpdateCaster(DCB*) {}
 void disturb_StepAll() {}
-void wake_StepAll() {}
 float render_DestroyProgress(const DCB*) { return 1.0f; }

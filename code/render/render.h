@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "render/wake.h"
 #include "render/wave.h"
 #include "runtime/math_fixed.h"
 
@@ -18,16 +19,12 @@ void optics_ReleaseViews();
 void optics_ReleaseDeviceObjects();
 void optics_CreateDeviceObjects();
 
-// The water wake's textures and buffers, and the water surface's objects.
-void wake_ReleaseTextures();
-void wake_ReleaseBuffers();
+// The water surface's objects.
 void water_ReleaseSurface();
 void water_ReleaseSurfaceTexture();
 void water_ReleaseDeviceObjects();
 // The water's dynamic vertex buffer made again after a device reset.
 void water_CreateDeviceObjects();
-// The wake's static index and vertex buffers made and filled.
-void wake_CreateDeviceObjects();
 // Clears the glass and decal records and makes the scar arena anew; the
 // decal buffers.
 void scar_Reset();
@@ -85,20 +82,6 @@ extern RenderView render_View;
 // object lies outside the visibility table; else 0.
 int32_t render_TestVisibleBit(const DCB* object, int32_t bit);
 
-// The 36-byte vertex of the shared dynamic draw buffer (vertex format
-// 0x2C2): render-frame position, diffuse, specular and two coordinate pairs.
-struct WakeVertex {
-    float x, y, z;
-    uint32_t diffuse, specular;
-    float u0, v0, u1, v1;
-};
-static_assert(sizeof(WakeVertex) == 36);
-constexpr int32_t kWakePrimTriangleList = 4;
-// count vertices drawn through the shared buffer as a primitive of type 4
-// (triangle list), 5 (strip), 6 (fan), 2 (line list) or 3 (line strip);
-// any other type, or more than 1024 vertices, draws nothing.
-void wake_DrawPrimitive(int32_t type, const WakeVertex* vertices, int32_t count);
-
 // Object shadows: on while the setting is 1 or more (higher values change
 // only how they are drawn). A caster registered for an object, of type 0
 // (an object) or 1 (a person), gives its handle; 0 once 256 are registered.
@@ -107,13 +90,12 @@ uint16_t shadow_AddCaster(DCB* object, int32_t type);
 // The caster's projection follows its object (each step while shadows are
 // on).
 void shadow_UpdateCaster(DCB* object);
-// The simulation pass's per-step work of the disturbance volumes and the
-// water wakes.
+// The simulation pass's per-step work of the disturbance volumes (the
+// wakes' is wake_StepAll).
 void disturb_StepAll();
 // How far the object's destruction sequence has run: 0.0 at its start, 1.0
 // at its end.
 float render_DestroyProgress(const DCB* object);
-void wake_StepAll();
 
 // The environment's current view distance (the terrain's far distance),
 // 16.16 world units.

@@ -10,4 +10,5 @@ void render_Reset() {
     optics_AnyView = 0;
     env_WaterLevel = 0;
     render_ResetSharedBuffers();
+    wake_Reset();
 }

@@ -98,6 +98,10 @@ TEST_F(CanvasTest, LinesClipToTheRectangle) {
         {{-1000000, -1000000, 1000000, 1000000}, true, {0, 0, 99, 99}},
     };
     for (const Case& c : cases) {
+        // The clip on its own gives the drawn ends, or leaves them.
+        std::array<int32_t, 4> e = c.line;
+        EXPECT_EQ(canvas_ClipLine(&canvas, &e[0], &e[1], &e[2], &e[3]), c.drawn ? 1 : 0) << c.line[0];
+        EXPECT_EQ(e, c.drawn ? c.clipped : c.line) << c.line[0] << "," << c.line[1];
         Drawn().clear();
         canvas_DrawLine(&canvas, c.line[0], c.line[1], c.line[2], c.line[3], kColour);
         if (!c.drawn) {

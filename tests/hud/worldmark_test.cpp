@@ -2,6 +2,8 @@
 // centre (512, 384), on the main canvas.
 #include "hud/worldmark.h"
 
+#include <cstring>
+
 #include "canvas_segments.h"
 #include "hud/hud.h"
 
@@ -111,6 +113,17 @@ TEST_F(WorldMark, BlendValues) {
         EXPECT_EQ(Drawn()[0].colour, c.diffuse) << c.blend;
         EXPECT_EQ(Drawn()[0].blend, c.blended) << c.blend;
     }
+}
+
+// A projection left from one frame would project the next program's first
+// markers: the HUD's reset clears it with the rest.
+TEST(HudReset, ClearsTheProjection) {
+    hud_Projection.centreX = 512 << 16;
+    hud_Projection.focal = 256 << 16;
+    math_FixIdentity(&hud_Projection.view);
+    hud_Reset();
+    const HudProjection none{};
+    EXPECT_EQ(std::memcmp(&hud_Projection, &none, sizeof none), 0);
 }
 
 }  // namespace

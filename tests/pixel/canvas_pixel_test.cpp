@@ -6,6 +6,7 @@
 
 #include "ghw_fixture.h"
 #include "hud/canvas.h"
+#include "layer_shot.h"
 #include "platform/gfx8/gl/gl_host.h"
 #include "testkit/gfx8test.h"
 
@@ -34,13 +35,7 @@ protected:
     }
     gfx8test::Image EndAndShoot() {
         Ghw::EndScene();
-        gfx8test::Image img;
-        img.width = kW;
-        img.height = kH;
-        img.argb.assign(static_cast<size_t>(kW) * kH, 0);
-        EXPECT_EQ(Ghw::TakeSnapshot(nullptr, img.argb.data(), static_cast<uint32_t>(img.argb.size()), 1), kGhwOk);
-        for (uint32_t& p : img.argb) p |= 0xFF000000u;
-        return img;
+        return pixel_ShootLayer(kW, kH);
     }
     static bool Lit(const gfx8test::Image& img, int32_t x, int32_t y) {
         return img.argb[static_cast<size_t>(y) * kW + static_cast<size_t>(x)] != kBlack;

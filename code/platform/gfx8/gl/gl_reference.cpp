@@ -402,6 +402,65 @@ void GlReference2D::ReadFront(std::vector<uint32_t>* argb) {
     front_Read(o.f.frontFbo, o.width, o.height, argb);
 }
 
+struct GlReferenceLines::Objects {
+    std::unique_ptr<EglSurfaceless> context;
+    uint32_t width = 0, height = 0;
+    GLuint program = 0;
+    FrameObjects f;
+};
+
+std::unique_ptr<GlReferenceLines> GlReferenceLines::Create(uint32_t width, uint32_t height, std::string* error) {
+    const EglCurrent caller;
+    std::unique_ptr<GlReferenceLines> r(new GlReferenceLines);
+    r->gl_ = std::make_unique<Objects>();
+    Objects& o = *r->gl_;
+    o.context = EglSurfaceless::Create(error);
+    if (!o.context) return nullptr;
+    o.width = width, o.height = height;
+    const uint32_t combine = static_cast<uint32_t>(ReferenceCombine::Diffuse);
+    o.program = program_Make(k2DFragment[combine], "reference lines", width, height);
+    if (!o.program) {
+        *error = "the yardstick's program does not build";
+        return nullptr;
+    }
+    frameObjects_Make(&o.f, sizeof(ReferenceVertex), 3, offsetof(ReferenceVertex, color),
+                      offsetof(ReferenceVertex, u), width, height);
+    return r;
+}
+
+GlReferenceLines::~GlReferenceLines() {
+    Objects& o = *gl_;
+    if (!o.context) return;
+    const EglCurrent caller;
+    o.context->MakeCurrent();
+    if (o.program) glDeleteProgram(o.program);
+    frameObjects_Delete(&o.f);
+    o.context.reset();
+}
+
+void GlReferenceLines::DrawFrame(const ReferenceVertex* vertices, uint32_t lines, uint32_t clearColor) {
+    Objects& o = *gl_;
+    const EglCurrent caller;
+    o.context->MakeCurrent();
+    frame_Begin(o.f.targetFbo, o.width, o.height, clearColor);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(o.program);
+    glBindVertexArray(o.f.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, o.f.vbo);
+    for (uint32_t i = 0; i < lines; ++i) ring_Draw(GL_LINES, vertices + 2 * i, 2, sizeof(ReferenceVertex), &o.f.head);
+    glDisable(GL_BLEND);
+    frame_End(o.f.targetFbo, o.f.frontFbo, o.width, o.height);
+}
+
+void GlReferenceLines::ReadFront(std::vector<uint32_t>* argb) {
+    const Objects& o = *gl_;
+    const EglCurrent caller;
+    o.context->MakeCurrent();
+    front_Read(o.f.frontFbo, o.width, o.height, argb);
+}
+
 struct GlReferenceText::Objects {
     std::unique_ptr<EglSurfaceless> context;
     uint32_t width = 0, height = 0;

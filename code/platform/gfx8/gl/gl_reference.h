@@ -8,6 +8,8 @@
 //     fans, each draw with one of a set of materials (a texture, how it
 //     combines with the vertex colour, how it blends), on a context of its
 //     own beside the caller's.
+//   GlReferenceLines: the canvas lines' yardstick. Lines already clipped,
+//     one draw of two vertices each in their colour, blended over.
 //   GlReferenceText: the text benchmark. Glyph quads cut from one font
 //     page, drawn as triangle lists split as the caller says, texture times
 //     colour doubled and blended over, on a context of its own.
@@ -118,6 +120,28 @@ public:
 
 private:
     GlReference2D() = default;
+    struct Objects;
+    std::unique_ptr<Objects> gl_;
+};
+
+class GlReferenceLines {
+public:
+    // A width x height target on a context of its own, as GlReference2D
+    // keeps them. Null with the reason in *error.
+    static std::unique_ptr<GlReferenceLines> Create(uint32_t width, uint32_t height, std::string* error);
+    ~GlReferenceLines();
+    GlReferenceLines(const GlReferenceLines&) = delete;
+    GlReferenceLines& operator=(const GlReferenceLines&) = delete;
+
+    // Clears the colour, then draws line i from vertices[2 i] to
+    // vertices[2 i + 1], one draw each, in the vertex colour blended over,
+    // no depth. Waits for GL.
+    void DrawFrame(const ReferenceVertex* vertices, uint32_t lines, uint32_t clearColor);
+    // The front texture, 0xAARRGGBB top row first.
+    void ReadFront(std::vector<uint32_t>* argb);
+
+private:
+    GlReferenceLines() = default;
     struct Objects;
     std::unique_ptr<Objects> gl_;
 };
