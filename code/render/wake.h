@@ -62,8 +62,8 @@ struct WakeObjects {
     GTexture* fade;    // "wakegrad.tga"
     GMaterial* material;
 };
-// Process lifetime: device objects, cleared by wake_Reset (the device they
-// belonged to is gone by then).
+// Process lifetime: device objects; wake_Reset lets go of the disc buffers
+// and forgets the textures and the material (the layer's reset took them).
 extern WakeObjects wake_Objects;
 void wake_Reset();
 
