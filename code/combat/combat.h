@@ -249,5 +249,37 @@ int32_t round_TraceObjects(DCB* first, int32_t count, RoundTrace* trace, int32_t
 // dead person or a missing or model-less gun.
 void ewep_PlaceUserAtGun(DCB* person, DCB* gun);
 
+// The camera pose of a person seated in a vehicle or at a gun.
+void ewep_GetSeatCamera(FixPose* pose, DCB* person);
+
+// What the sight lines and target scans ask of the combat code.
+// A point moved into a pose's frame: its distance and horizontal distance
+// (whole units as 16.16), and its yaw and pitch offsets (binary angles).
+struct ObjPolar {
+    int32_t horizontal;
+    int32_t distance;
+    BinAngle yaw;
+    BinAngle pitch;
+};
+void obj_RelativePolar(ObjPolar* out, const FixMatrix* pose, const FixVec* point);
+// The segment query against the objects' spheres and part boxes: the nearest
+// hit kept in hitFlag, hitDist and hitIndex, answering the hit distance, 0
+// for none; the Any form stops at the first hit and answers 0, or 1 for none.
+struct SegmentQuery;
+int32_t los_SegmentNearestObjectHit(DCB* first, int32_t count, SegmentQuery* query);
+int32_t los_SegmentAnyObjectHit(DCB* first, int32_t count, SegmentQuery* query);
+// The line between two objects without the terrain: 1 or 2 clear, 0 beyond
+// the view limit or blocked.
+int32_t los_CheckLineOfFireNoTerrain(DCB* a, DCB* b);
+// The rounds target scans may pick: an entry's object, none when free.
+constexpr int32_t kRoundTargets = 128;
+struct RoundTargetList {
+    DCB* entries[kRoundTargets];
+    int32_t count;
+};
+extern RoundTargetList round_TargetList;
+// The number of players in the game with an active object (the host's).
+extern int32_t mp_PlayerCount;
+
 // Every combat word back to its value at program start.
 void combat_Reset();

@@ -11,6 +11,9 @@ int32_t player_BinocularsView = 0;
 int32_t player_KeepWeapons = 0;
 int32_t player_ViewFlag = 1;
 int32_t item_ObjectIdsUsed = 0;
+// Mission lifetime: the targetable rounds and the host's player count.
+RoundTargetList round_TargetList;
+int32_t mp_PlayerCount = 0;
 
 void combat_Reset() {
     for (ItemDef& d : itemdef_Table) d = ItemDef{};
@@ -20,4 +23,6 @@ void combat_Reset() {
     player_KeepWeapons = 0;
     player_ViewFlag = 1;
     item_ObjectIdsUsed = 0;
+    round_TargetList = RoundTargetList{};
+    mp_PlayerCount = 0;
 }

@@ -1,18 +1,14 @@
 // Until the rest of the world code exists its entry points do the least
 // their callers need: a destroy only frees the slot; no handler takes a
 // player command; no kill zone or door moves and nobody is placed in a
-// seat; an aim point is the position and every sight line is clear; the
-// camera's target only sets its mode and the camera restore sets what it
-// restores; the listener is the camera's position facing its yaw. The
+// seat; an aim or look point is the position. The
 // class, control and tag handlers of the world's rows do
 // nothing and draw nothing; their part matrices put every part group at the
 // object's pose.
 #include "gfx/model_file.h"
-#include "sound/sndtrig_game.h"
 #include "world/obj_hull.h"
 #include "world/obj_motion.h"
 #include "world/obj_segment.h"
-#include "world/view.h"
 #include "world/world.h"
 
 namespace {
@@ -50,20 +46,7 @@ int32_t player_ClampZoom() { return 2; }
 
 void animmap_FreeAll() {}
 void rescue_StepAll() {}
-void world_StepViewFollow() {}
 void org_UpdateAttachments() {}
-
-void camera_SetTarget(DCB*, uint32_t mode) { camera_Mode = mode; }
-
-void camera_Restore() {
-    camera_Distance = 0x10000;
-    camera_Yaw = 0;
-    camera_Pitch = 0;
-}
-
-void camera_SetListener() {
-    sound_SetListener(camera_Position.x, camera_Position.y, camera_Position.z, camera_Yaw, 0);
-}
 
 void dcb_DropCarried(DCB*) {}
 void obj_FlagContact(DCB*, DCB*) {}
@@ -156,7 +139,4 @@ int32_t dcb_GetAimPoint(FixVec* point, DCB* object) {
     return 3;
 }
 
-int32_t los_TestBetween(DCB*, DCB*, const FixVec*, const FixVec*, int32_t) { return 1; }
-
-// Until the view set-up exists the current view stays as at program start.
-ViewRecord view_Current;
+int32_t dcb_GetLookPoint(FixVec* point, DCB* object) { return dcb_GetAimPoint(point, object); }

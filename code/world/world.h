@@ -37,27 +37,29 @@ void animmap_FreeAll();
 void obj_SimulationPass(uint32_t frame);
 void rescue_StepAll();
 extern int32_t world_ViewFollowOn;
-void world_StepViewFollow();
+void camera_Smooth();
 void org_UpdateAttachments();
 
-// The camera: its target's view mode (0 first person, 1 chase, 2, 3), the
-// view word (bit 0 cockpit, bit 2 its alternate form), yaw and pitch as
-// binary angles, the distance in 16.16, and the position the frame is drawn
-// from. A new target resets yaw, pitch and distance.
+// The camera (camera.h): its target's view mode (0 first person, 1 chase,
+// 2 still, 3 fly-by), the view word (bit 0 cockpit, bit 2 its alternate
+// form), the orbit's yaw and pitch offsets as binary angles, the chase
+// distance in 16.16, and the position the frame is drawn from. A new target
+// resets the offsets and the distance; null is ignored. The target is
+// returned.
 extern uint32_t camera_Mode;
 extern uint32_t camera_View;
 extern BinAngle camera_Yaw;
 extern BinAngle camera_Pitch;
 extern int32_t camera_Distance;
 extern FixVec camera_Position;
-void camera_SetTarget(DCB* object, uint32_t mode);
+DCB* camera_SetTarget(DCB* object, uint32_t mode);
 // 1 when the line from `from` to `to` is clear, 0 when the terrain or a
 // blocking object is in the way; both points are lowered by heightOffset for
 // the test (-32768 raises them half a unit); mode 0 tests only buildings.
 int32_t los_TestEyeLine(DCB* observer, DCB* target, const FixVec* from, const FixVec* to, int32_t heightOffset,
                         int32_t mode);
-// Distance 0x10000, yaw and pitch 0.
-void camera_Restore();
+// Distance 0x10000, orbit yaw and pitch 0.
+void camera_ResetOrbit();
 // The camera's pose handed to the sound layer as its listener (the camera
 // update's step once per drawn frame).
 void camera_SetListener();
@@ -91,6 +93,11 @@ void nodeed_MoveDownUnit();
 void nodeed_MoveUpUnit();
 void nodeed_PreviousNode();
 void nodeed_NextNode();
+
+// built by the object management
+// The point to look from: 1 a person or the look attach point, 2 the
+// position raised by 0.75, 3 the position.
+int32_t dcb_GetLookPoint(FixVec* point, DCB* object);
 
 // Every world word back to its value at program start.
 void world_Reset();

@@ -4,11 +4,14 @@
 
 #include "world/bms.h"
 #include "world/bms_stream.h"
+#include "world/camera.h"
 #include "world/ctrlreg.h"
 #include "world/obj_motion.h"
 #include "world/dcb_effects.h"
+#include "world/los.h"
 #include "world/obj_hull.h"
 #include "world/person_ext.h"
+#include "world/view.h"
 #include "world/world.h"
 #include "world/world_local.h"
 
@@ -57,9 +60,15 @@ BinAngle camera_Yaw = 0;
 BinAngle camera_Pitch = 0;
 int32_t camera_Distance = 0x10000;
 FixVec camera_Position{};
+CameraState camera_State;
+CameraInputs camera_Inputs;
+LosContext los_Context;
 int32_t world_LookOffset = 0;
 uint8_t world_NodeDisplay = 0;
 int32_t nodeed_Mode = 0;
+// Process lifetime: the camera's smoothing state and the main view.
+CameraSmoothing camera_Smoothing;
+ViewRecord view_Current;
 
 void dcb_ReleaseBlock() {
     std::free(dcb_Block.memory);
@@ -97,6 +106,16 @@ void dcb_ResetAreaEvents() {
 
 void hull_ResetContacts() { hull_Contacts = HullContacts{0, {0, 0, 0, 0}, 0, {0, 0, 0}, 0, nullptr}; }
 
+void view_Reset() { view_Current = ViewRecord{}; }
+
+void camera_ResetAll() {
+    camera_State = CameraState{};
+    camera_Smoothing = CameraSmoothing{};
+    camera_Inputs = CameraInputs{};
+}
+
+void los_ResetContext() { los_Context = LosContext{}; }
+
 void mission_ResetRules() { mission_Rules = BmsGameRules{0, 0, 0, 0, 2, 0, 0}; }
 
 void world_Reset() {
@@ -129,4 +148,7 @@ void world_Reset() {
     hull_ResetContacts();
     player_SurfaceWord = 0;
     world_FixedMatrices[0] = world_FixedMatrices[1] = FixMatrix{};
+    view_Reset();
+    camera_ResetAll();
+    los_ResetContext();
 }

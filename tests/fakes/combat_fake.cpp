@@ -8,6 +8,7 @@
 
 #include "combat/combat.h"
 #include "fakes/fake_log.h"
+#include "world/obj_segment.h"
 #include "runtime/game/input_sample.h"
 #include "runtime/sys_mouse.h"
 
@@ -64,20 +65,58 @@ int32_t item_NewObjectId() {
 void burn_StepEffects() { fake_Record("burn_StepEffects"); }
 void round_StepAll() { fake_Record("round_StepAll"); }
 
+namespace {
+// The hit table's objects as a segment meets them: each inside the array,
+// not excluded and nearer than *dist in table order takes *dist (the first
+// only, with firstOnly); the last one taken, or none.
+const CombatFakeTraceHit* tableHit(DCB* first, int32_t count, DCB* const* exclude, int32_t excludes, int32_t* dist,
+                                   bool firstOnly) {
+    const CombatFakeTraceHit* taken = nullptr;
+    for (int32_t i = 0; i < combat_Fake.traceHitCount && !(firstOnly && taken != nullptr); ++i) {
+        const CombatFakeTraceHit& h = combat_Fake.traceHits[i];
+        if (h.object < first || h.object >= first + count || h.distance >= *dist) continue;
+        bool excluded = false;
+        for (int32_t e = 0; e < excludes; ++e) excluded = excluded || exclude[e] == h.object;
+        if (excluded) continue;
+        *dist = h.distance;
+        taken = &h;
+    }
+    return taken;
+}
+
+int32_t coarseHit(DCB* first, int32_t count, SegmentQuery* query, bool firstOnly) {
+    query->hitDist = query->length;
+    const CombatFakeTraceHit* h =
+        tableHit(first, count, query->exclude, kSegmentExcludes, &query->hitDist, firstOnly);
+    query->hitFlag = h != nullptr;
+    if (h != nullptr) query->hitIndex = static_cast<int32_t>(h->object - first);
+    return query->hitFlag;
+}
+}  // namespace
+
 int32_t round_TraceObjects(DCB* first, int32_t count, RoundTrace* trace, int32_t mode) {
     fake_Record("round_TraceObjects(%i,%i)", count, mode);
-    int32_t result = 1;
-    for (int32_t i = 0; i < combat_Fake.traceHitCount; ++i) {
-        const CombatFakeTraceHit& h = combat_Fake.traceHits[i];
-        if (h.object < first || h.object >= first + count || h.distance >= trace->hitDist) continue;
-        bool excluded = false;
-        for (DCB* e : trace->exclude) excluded = excluded || e == h.object;
-        if (excluded) continue;
-        trace->hitObject = h.object;
-        trace->hitDist = h.distance;
-        result = 0;
-    }
-    return result;
+    const CombatFakeTraceHit* h = tableHit(first, count, trace->exclude, kRoundTraceExcludes, &trace->hitDist, false);
+    if (h == nullptr) return 1;
+    trace->hitObject = h->object;
+    return 0;
+}
+
+int32_t los_SegmentNearestObjectHit(DCB* first, int32_t count, SegmentQuery* query) {
+    fake_Record("los_SegmentNearestObjectHit(%i)", count);
+    return coarseHit(first, count, query, false) ? query->hitDist : 0;
+}
+
+int32_t los_SegmentAnyObjectHit(DCB* first, int32_t count, SegmentQuery* query) {
+    fake_Record("los_SegmentAnyObjectHit(%i)", count);
+    return coarseHit(first, count, query, true) ? 0 : 1;
+}
+
+int32_t los_CheckLineOfFireNoTerrain(DCB*, DCB*) { return 1; }
+
+void ewep_GetSeatCamera(FixPose* pose, DCB* person) {
+    fake_Record("ewep_GetSeatCamera(%i)", dcb_GetIndex(person));
+    *pose = combat_Fake.seatCamera;
 }
 
 void ewep_PlaceUserAtGun(DCB*, DCB*) { fake_Record("ewep_PlaceUserAtGun"); }

@@ -23,6 +23,8 @@ struct CombatFakeSetup {
     int32_t traceHitCount = 0;
     // ammo_FindByName answers i + 1 for the name in slot i.
     const char* ammoNames[4] = {nullptr, nullptr, nullptr, nullptr};
+    // The seat camera of a rider.
+    FixPose seatCamera = {};
 };
 extern CombatFakeSetup combat_Fake;
 // The setup and every combat word back to their values at program start.

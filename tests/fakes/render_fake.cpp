@@ -14,6 +14,8 @@ void render_ResetFake() {
 }
 
 int32_t shadow_Setting = 0;
+// The environment's view distance (16.16), which the view set-up culls by.
+int32_t env_ViewDistance = 0;
 
 uint16_t shadow_AddCaster(DCB*, int32_t type) {
     fake_Record("shadow_AddCaster(%i)", type);

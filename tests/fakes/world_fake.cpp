@@ -60,16 +60,17 @@ void mission_ResetWorld() { fake_Record("mission_ResetWorld"); }
 void animmap_FreeAll() { fake_Record("animmap_FreeAll"); }
 void obj_SimulationPass(uint32_t frame) { fake_Record("obj_SimulationPass(%u)", frame); }
 void rescue_StepAll() { fake_Record("rescue_StepAll"); }
-void world_StepViewFollow() { fake_Record("world_StepViewFollow"); }
+void camera_Smooth() { fake_Record("camera_Smooth"); }
 void org_UpdateAttachments() { fake_Record("org_UpdateAttachments"); }
 
-void camera_SetTarget(DCB* object, uint32_t mode) {
+DCB* camera_SetTarget(DCB* object, uint32_t mode) {
     fake_Record("camera_SetTarget(%i,%u)", dcb_GetIndex(object), mode);
     camera_Mode = mode;
+    return object;
 }
 
-void camera_Restore() {
-    fake_Record("camera_Restore");
+void camera_ResetOrbit() {
+    fake_Record("camera_ResetOrbit");
     camera_Distance = 0x10000;
     camera_Yaw = 0;
     camera_Pitch = 0;

@@ -229,7 +229,7 @@ int32_t gameloop_OnFrame() {
     }
     face_UpdateAll();
     weather_Step(camera_Position.x, camera_Position.y, camera_Position.z);
-    if (world_ViewFollowOn) world_StepViewFollow();
+    if (world_ViewFollowOn) camera_Smooth();
     if (!game_Paused) {
         wpnslots_StepAll();
         particle_Update(static_cast<uint32_t>(gameloop_FrameCount));

@@ -478,7 +478,7 @@ bool commands_Views(const SystemCommand& c) {
             command_CameraMove(c.code);
             return true;
         case CMD_CAMERARESTORE:
-            camera_Restore();
+            camera_ResetOrbit();
             return true;
         default:
             return false;
