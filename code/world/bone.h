@@ -50,6 +50,15 @@ constexpr uint32_t kBoneModeOwnFlags = 0x1000;
 // Where a non-looping animation rests once finished (0x3F7FFF58).
 constexpr float kBoneRestPos = 0.99999f;
 
+// A float to an integer, saturated, NaN as 0 (a position times a count can
+// be any size).
+inline int64_t bone_FloatToInt(float f) {
+    if (!(f == f)) return 0;
+    if (f >= 9.0e18f) return INT64_MAX;
+    if (f <= -9.0e18f) return INT64_MIN;
+    return static_cast<int64_t>(f);
+}
+
 struct BoneRootKey {
     float channel0;
     uint32_t events;
@@ -172,8 +181,9 @@ struct BoneModelNode {
     int32_t parent;
     int32_t offset[3];
 };
-// The bones' matrices (out holds count); bones that no track drives start
-// as identity. Returns the number of tracks of the playing data.
+// The bones' matrices (out holds count; at most 256 are walked); bones
+// that no track drives start as identity. Returns the number of tracks of
+// the playing data.
 int32_t bone_BuildModelMatrices(const AnimObject* object, RenderMatrix* out, const BoneModelBone* bones,
                                 int32_t count);
 int32_t bone_BuildNodeMatrices(const AnimObject* object, RenderMatrix* out, const BoneModelNode* nodes,

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "world/bms.h"
+#include "world/animmap.h"
 #include "world/bms_stream.h"
 #include "world/ctrlreg.h"
 #include "world/obj_motion.h"
@@ -129,4 +130,5 @@ void world_Reset() {
     hull_ResetContacts();
     player_SurfaceWord = 0;
     world_FixedMatrices[0] = world_FixedMatrices[1] = FixMatrix{};
+    animmap_Reset();
 }
