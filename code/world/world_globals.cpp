@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "world/bms.h"
+#include "world/animmap.h"
 #include "world/bms_stream.h"
 #include "world/camera.h"
 #include "world/ctrlreg.h"
@@ -151,4 +152,5 @@ void world_Reset() {
     view_Reset();
     camera_ResetAll();
     los_ResetContext();
+    animmap_Reset();
 }
