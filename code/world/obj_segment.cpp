@@ -52,7 +52,8 @@ bool segmentMeetsHull(const ModelCollision* c, const uint8_t* hull, FixVec a, Fi
         if (sum == 0) return false;
         const FixVec cut{lo32(a.x + (int64_t{b.x} - a.x) * s / sum), lo32(a.y + (int64_t{b.y} - a.y) * s / sum),
                          lo32(a.z + (int64_t{b.z} - a.z) * s / sum)};
-        if (da >= 0)
+        // The end outside this plane moves; an end on the plane is inside.
+        if (da > 0)
             a = cut;
         else
             b = cut;

@@ -94,6 +94,27 @@ TEST_F(Segment, ABoxHullIsMetOrMissed) {
     }
 }
 
+// A segment from a face plane outward, beside the box: clipped to its
+// start, which another face then holds outside. Moving the start instead
+// (as for an end outside) kept the far end and met the box. The radius is
+// wide so that only the hull decides.
+TEST_F(Segment, ASegmentLeavingFromAFacePlaneBesideTheBoxMissesIt) {
+    const struct {
+        const char* name;
+        FixVec from, to;
+        int32_t hit;
+    } cases[] = {
+        {"leaving from a face plane beside it", {kUnit, 4 * kUnit, 0}, {20 * kUnit, -2 * kUnit, 0}, 0},
+        {"leaving from the face itself", {kUnit, kUnit / 2, 0}, {20 * kUnit, -2 * kUnit, 0}, 1},
+        {"arriving at a face plane beside it", {20 * kUnit, -2 * kUnit, 0}, {kUnit, 4 * kUnit, 0}, 0},
+    };
+    Box(0, FixVec{})->radius = 20 * kUnit;
+    for (const auto& c : cases) {
+        SegmentQuery q;
+        EXPECT_EQ(Test(c.from, c.to, &q), c.hit ? 0 : 1) << c.name;
+    }
+}
+
 // The distance is to the centre's projection, past the face crossed.
 TEST_F(Segment, TheHitDistanceIsToTheCentresProjection) {
     Box(0, FixVec{2 * kUnit, kUnit / 2, 0});
