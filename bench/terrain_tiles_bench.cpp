@@ -31,6 +31,9 @@ struct Bench {
     bool tried = false, ok = false;
     std::string error;
 
+    // The targets go before the layer shuts down.
+    ~Bench() { polytrn_ReleaseTileTargets(); }
+
     static uint32_t Key(int32_t i) {
         return static_cast<uint32_t>((i % 8) * 64) << 16 | static_cast<uint32_t>((i / 8) * 64);
     }
@@ -38,16 +41,25 @@ struct Bench {
     bool Open() {
         if (tried) return ok;
         tried = true;
-        std::snprintf(mission_Name, sizeof mission_Name, "sample.bms");
         const std::string set = bench_LoadSampleHeights("terrain_tiles");
         if (!layer.Open("terrain_tiles", 256, 256, 0xFF6080A0, &error)) return false;
+        // The set is read in its own folder; the tile information's name
+        // comes from the mission's.
+        const std::filesystem::path home = std::filesystem::current_path();
+        std::filesystem::current_path(set);
+        std::snprintf(mission_Name, sizeof mission_Name, "sample.bms");
+        polytrn_TakeConfig(&polytrn_Read.config);
         polytrn_ReadDeviceFlags();
         polytrn_LoadTileInfo();
         polytrn_CreateTextures();
+        std::filesystem::current_path(home);
         std::filesystem::remove_all(set);
         if (polytrn_Textures.color[0] == nullptr || polytrn_TileCache.atlas.texture == nullptr ||
             polytrn_Maps.tileInfoCount == 0) {
-            error = "the sample set's colour map, tile strip or tile information did not load";
+            error = std::string("the sample set did not load whole:") +
+                    (polytrn_Textures.color[0] == nullptr ? " no colour map" : "") +
+                    (polytrn_TileCache.atlas.texture == nullptr ? " no tile strip" : "") +
+                    (polytrn_Maps.tileInfoCount == 0 ? " no tile information" : "");
             return false;
         }
         polytrn_SetTerrainColor(0x808080);

@@ -5,6 +5,7 @@
 // colours, the atlas and the shadow bake's choice of decorations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "terrain/polytrn_view.h"
 #include "terrain/terrain.h"
 #include "terrain_device_fixture.h"
+#include "terrain_view_fixture.h"
 #include "world/dcb.h"
 
 using namespace terraintest;
@@ -343,6 +345,64 @@ TEST_F(TerrainTileTex, TheBakeTakesOnlyCastingDecorationsThatTouchTheTile) {
     rec.ClearLog();
     EXPECT_EQ(polytrn_BakeTileShadowsOver(span, 2, 4, key, 0, 0), 0);
     EXPECT_EQ(drawsIn(Calls()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The prepare pass over the sample terrain with the tile targets made: a
+// stamp makes the next pass recompose exactly the listed tiles it touches.
+class TerrainTileTexView : public TerrainViewTest {
+protected:
+    void SetUp() override {
+        TerrainViewTest::SetUp();
+        Load();
+        OpenMeshes();
+        ASSERT_EQ(polytrn_Maps.tileSize, 128);
+        polytrn_CreateTileTargets();
+        const float ground = groundAt(2048.0f, 2048.0f);
+        view = cameraView(2048.0f, ground + 20.0f, 2048.0f, 0.0f, 15.0f, 800.0f);
+    }
+    void TearDown() override {
+        polytrn_ReleaseTileTargets();
+        TerrainViewTest::TearDown();
+    }
+    // Tiles the pass composed: two draws each (colour map and noise; no
+    // tile information, no stamp textures here).
+    int32_t Prepare() {
+        rec.ClearLog();
+        polytrn_PrepareView(&view);
+        return drawsIn(Calls()) / 2;
+    }
+    TerrainView view;
+};
+
+TEST_F(TerrainTileTexView, AfterAStampTheNextPassRecomposesOnlyTheTilesItOverlaps) {
+    Prepare();  // frame 1: every record is one frame old, none composed
+    const int32_t first = Prepare();
+    const TerrainWalkLists& l = polytrn_Tree.lists;
+    ASSERT_GT(l.drawCount, 4);
+    EXPECT_GT(first, 4);
+    EXPECT_EQ(Prepare(), 0);
+    // A stamp round the first listed tile's corner.
+    const TerrainTileEntry& e = l.drawList[0];
+    const TerrainTileSquare s0 = polytrn_TileSquare(e.depth, e.key, e.ox, e.oz);
+    const int32_t x = static_cast<int32_t>(s0.x0), y = static_cast<int32_t>(s0.y1), half = 2 * kUnit;
+    int32_t expected = 0;
+    std::vector<const TerrainTile*> seen;
+    for (int32_t i = 0; i < l.drawCount; ++i) {
+        const TerrainTileEntry& t = l.drawList[i];
+        const TerrainTile* record = polytrn_FindTile(t.depth, t.key, t.ox, t.oz);
+        if (record == nullptr || std::find(seen.begin(), seen.end(), record) != seen.end()) continue;
+        seen.push_back(record);
+        const TerrainTileSquare s = polytrn_TileSquare(t.depth, t.key, t.ox, t.oz);
+        expected += x - half <= s.x1 && x + half >= s.x0 && y - half <= s.y1 && y + half >= s.y0;
+    }
+    ASSERT_GE(expected, 1);
+    polytrn_AddScorch(0, x, y, half, half);
+    EXPECT_EQ(Prepare(), expected);
+    EXPECT_EQ(Prepare(), 0);
 }
 
 }  // namespace
