@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "terrain/polytrn_maps.h"
 #include "terrain/terrain.h"
 #include "terrain_device_fixture.h"
+#include "testkit/program.h"
+#include "testkit/scratch.h"
 
 using namespace terraintest;
 
@@ -104,6 +108,39 @@ TEST_F(TerrainFoliageTest, TheSameKeyGivesByteIdenticalPlantsAndEveryCandidateGr
     // Another key, other plants.
     const Cell c = Place(0, cellKey(301, 700, -2, 3));
     EXPECT_NE(std::memcmp(a.vertices.data(), c.vertices.data(), a.vertices.size() * sizeof(FoliageVertex)), 0);
+}
+
+// The cell's vertices and indexes as the test's own 64-bit FNV-1a hash.
+uint64_t cellHash(const Cell& c) {
+    uint64_t h = 14695981039346656037ull;
+    auto add = [&h](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211ull;
+    };
+    add(c.vertices.data(), static_cast<size_t>(c.vertexCount) * sizeof(FoliageVertex));
+    add(c.indexes.data(), static_cast<size_t>(c.indexCount) * sizeof(uint16_t));
+    return h;
+}
+
+// In a process of its own (its heap and stack elsewhere) the cell comes out
+// the same: the test runs itself again and compares what that run prints.
+TEST_F(TerrainFoliageTest, ACellsPlantsHashTheSameInAnotherProcess) {
+    const Cell cell = Place(0, cellKey(300, 700, -2, 3));
+    ASSERT_GT(cell.vertexCount, 0);
+    char line[64];
+    std::snprintf(line, sizeof line, "foliage cell hash %016llx", static_cast<unsigned long long>(cellHash(cell)));
+    if (std::getenv("KESTREL_FOLIAGE_HASH_RUN") != nullptr) {
+        std::printf("%s\n", line);
+        return;
+    }
+    ScratchFolder folder("foliage");
+    ProgramOptions options;
+    options.folder = folder.folder.string();
+    options.env = {"KESTREL_FOLIAGE_HASH_RUN=1"};
+    const ProgramResult r = program_Run(
+        "/proc/self/exe", {"--gtest_filter=TerrainFoliageTest.ACellsPlantsHashTheSameInAnotherProcess"}, options);
+    ASSERT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
 TEST_F(TerrainFoliageTest, ARejectedCandidateStillTakesItsThreeStreamSteps) {
