@@ -18,6 +18,7 @@
 #include "mission/mission.h"
 #include "platform/gfx8/gl/gl_host.h"
 #include "terrain/polytrn_maps.h"
+#include "terrain/polytrn_quadtree.h"
 #include "terrain/polytrn_scorch.h"
 #include "terrain/polytrn_surface.h"
 #include "terrain/polytrn_tiletex.h"
@@ -136,6 +137,17 @@ TEST_F(TerrainTilePixel, EachQuadrantsTileShowsItsColour) {
                 EXPECT_LT(value, 24) << name << " of key " << std::hex << c.key;
         }
     }
+}
+
+// The flat tile takes the first texel of quadrant 0's colour map all over:
+// there the sample set's opaque white marker.
+TEST_F(TerrainTilePixel, TheFlatTileIsTheFirstTexelOfQuadrantZero) {
+    const gfx8test::Image img = Show(2, kTerrainFlatKey | 0x00450123u);
+    const Mean m = MeanOf(img, 8, 8, 120, 120);
+    EXPECT_GT(m.r, 180);
+    EXPECT_GT(m.g, 180);
+    EXPECT_GT(m.b, 180);
+    ASSERT_NE(polytrn_FindTile(0, kTerrainFlatKey, 0, 0), nullptr);
 }
 
 // A stamp of a black texture over world x 16..48 and y -40..-24 in the
