@@ -87,6 +87,8 @@ struct ItemDef {
     const SoundEntry* soundLoops[kItemDefSoundLoops];
     // The class's emitter sound, resolved at load (null: none).
     const SoundEntry* emitterSound;
+    // "husk_sub_parts": pieces a destroyed object breaks into (0 none).
+    int32_t huskSubParts;
 };
 // Attribute bits.
 constexpr uint32_t ITEMDEF_AIDATA = 0x4;
@@ -99,6 +101,7 @@ constexpr uint32_t ITEMDEF_PLAYER_CONTROL = 0x10000;  // a seat: accepts a drive
 constexpr uint32_t ITEMDEF_DOOR = 0x20000;
 constexpr uint32_t ITEMDEF_NO_TARGET = 0x40000;
 constexpr uint32_t ITEMDEF_LANDABLE = 0x80000;  // supports what lands on it
+constexpr uint32_t ITEMDEF_NO_SHADOW = 0x400000;  // "NoShadow": throws no shadow on the terrain
 constexpr uint32_t ITEMDEF_EASY = 0x1000000;
 constexpr uint32_t ITEMDEF_SPAWN_POINT = 0x10000000;
 // Kinds.

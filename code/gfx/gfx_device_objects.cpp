@@ -8,6 +8,7 @@
 #include "particles/particles.h"
 #include "render/render.h"
 #include "render/render_buffers.h"
+#include "terrain/polytrn_device.h"
 #include "terrain/terrain.h"
 
 void gfx_ReleaseDeviceObjects() {
@@ -21,13 +22,13 @@ void gfx_ReleaseDeviceObjects() {
     scar_ReleaseDeviceObjects();
     particle_ReleaseDeviceObjects();
     gpm_OnDeviceLost();
-    polytrn_ReleaseDeviceObjects();
+    polytrn_OnDeviceLost();
     optics_ReleaseDeviceObjects();
 }
 
 void gfx_RestoreDeviceObjects() {
     optics_CreateDeviceObjects();
-    polytrn_CreateDeviceObjects();
+    polytrn_OnDeviceRestored();
     gpm_OnDeviceRestored();
     particle_CreateDeviceObjects();
     scar_CreateDeviceObjects();

@@ -25,9 +25,6 @@ void polytrn_MissionFileName(char (&out)[kTerrainNameSize], const char* extensio
 void polytrn_CreateQuadtreeRoot();
 void polytrn_FreeQuadtree();
 // The tile drawing's light tables to their neutral values (the
-// level-of-detail scales: polytrn_lod.h), the scorch stamps cleared, the tile-strip atlas set up,
-// and (polytrn_surface.h) the surface table cleared and read line by line
-// from the strip's surface file.
+// level-of-detail scales: polytrn_lod.h; the scorch stamps and the
+// tile-strip atlas: polytrn_scorch.h and polytrn_tiletex.h).
 void polytrn_ResetLightTables();
-void polytrn_ClearScorches();
-void polytrn_SetupTileAtlas(const char* imageName);

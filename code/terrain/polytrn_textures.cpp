@@ -16,7 +16,9 @@
 #include "runtime/math_fixed.h"
 #include "terrain/polytrn_local.h"
 #include "terrain/polytrn_lod.h"
+#include "terrain/polytrn_scorch.h"
 #include "terrain/polytrn_surface.h"
+#include "terrain/polytrn_tiletex.h"
 
 namespace {
 
@@ -213,7 +215,7 @@ void polytrn_CreateTextures() {
         polytrn_ResetLightTables();
         polytrn_ResetLevelOfDetailScales();
         polytrn_MakeScorches();
-        polytrn_SetupTileAtlas(maps.config.tileStripImageName);
+        polytrn_LoadTileStrip(maps.config.tileStripImageName);
         polytrn_ClearSurfaceTable();
         const char* surfaces = maps.config.tileStripSurfaceName;
         if (surfaces[0] != '\0' && file_Exists(surfaces)) def_ReadKeywordFile(surfaces, polytrn_ParseSurfaceLine, 0);

@@ -20,8 +20,6 @@ namespace {
 
 constexpr uint32_t kTileFormat = 0x242;
 constexpr uint32_t kTileStride = 32;
-constexpr uint32_t kFoliageFormat = 0x252;
-constexpr uint32_t kFoliageStride = 44;
 constexpr uint32_t kCameraSpacePosition = 12;  // Ghw::SetStageOp mode
 constexpr int32_t kClipAlphaRef = 0x80;
 constexpr float kClipOffset = 0.45f;

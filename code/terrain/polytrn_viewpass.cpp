@@ -100,12 +100,6 @@ void view_MotionPrefetch(const TerrainView* view) {
 
 }  // namespace
 
-void polytrn_ResetView() {
-    std::memset(&polytrn_View, 0, sizeof polytrn_View);
-    for (int32_t depth = 0; depth < kTerrainTreeDepths; ++depth)
-        polytrn_TileColours.tint[depth] = polytrn_TileColours.white[depth] = gfx8::ColorValue{1.0f, 1.0f, 1.0f, 1.0f};
-}
-
 void polytrn_TakeView(const TerrainView* view) {
     TerrainViewState& s = polytrn_View;
     TerrainWalkParams& w = polytrn_Tree.walk;

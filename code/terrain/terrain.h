@@ -14,10 +14,6 @@ void terrain_ReleaseStep1();
 void terrain_ReleaseStep2();
 void terrain_ReleaseStep3();
 void terrain_Unload();
-// The terrain renderer's device objects, released before a device reset and
-// made again after it (the tile cache then holds nothing).
-void polytrn_ReleaseDeviceObjects();
-void polytrn_CreateDeviceObjects();
 // The progressive-update counter: 0 makes the terrain do its progressive
 // work anew, as after a device reset.
 extern int32_t terrain_ProgressiveCounter;

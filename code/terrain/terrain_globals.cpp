@@ -3,11 +3,14 @@
 #include <cstring>
 
 #include "terrain/polytrn_config.h"
+#include "terrain/polytrn_foliage.h"
 #include "terrain/polytrn_lod.h"
 #include "terrain/polytrn_maps.h"
 #include "terrain/polytrn_meshcache.h"
 #include "terrain/polytrn_quadtree.h"
+#include "terrain/polytrn_scorch.h"
 #include "terrain/polytrn_surface.h"
+#include "terrain/polytrn_tiletex.h"
 #include "terrain/polytrn_view.h"
 #include "terrain/terrain.h"
 
@@ -18,7 +21,17 @@ int32_t terrain_ShadowMapOn = 0;
 // tiles' colours.
 TerrainViewState polytrn_View;
 TerrainTileColours polytrn_TileColours;
+void polytrn_ResetView() {
+    std::memset(&polytrn_View, 0, sizeof polytrn_View);
+    for (int32_t depth = 0; depth < kTerrainTreeDepths; ++depth)
+        polytrn_TileColours.tint[depth] = polytrn_TileColours.white[depth] = gfx8::ColorValue{1.0f, 1.0f, 1.0f, 1.0f};
+}
 [[maybe_unused]] static const int32_t kViewAtStart = (polytrn_ResetView(), 0);
+// Process lifetime: the noise overlay's turn; mission lifetime: the tile
+// records, the atlas and the shadow colour (polytrn_ResetTileCache).
+uint32_t polytrn_NoiseOverlay = 1;
+TerrainTileCache polytrn_TileCache;
+[[maybe_unused]] static const int32_t kTilesAtStart = (polytrn_ResetTileCache(), 0);
 
 // Mission lifetime.
 TerrainReadState polytrn_Read;
@@ -29,6 +42,9 @@ TerrainSurface polytrn_Surface;
 TerrainLod polytrn_Lod;
 TerrainMeshCaches polytrn_Meshes;
 TerrainTree polytrn_Tree;
+TerrainScorches polytrn_Scorches;
+TerrainFoliage polytrn_Foliage;
+[[maybe_unused]] static const int32_t kFoliageAtStart = (polytrn_ResetFoliage(), 0);
 // The far distance and the 90-degree planes hold from program start.
 [[maybe_unused]] static const int32_t kTreeAtStart = (polytrn_ResetTree(), 0);
 
@@ -49,6 +65,9 @@ void polytrn_ResetMaps() {
 void terrain_Reset() {
     terrain_ShadowMapOn = 0;
     polytrn_ResetView();
+    polytrn_ResetTileCache();
+    polytrn_Scorches.count = 0;
+    polytrn_ResetFoliage();
     polytrn_ResetRead();
     polytrn_ResetMaps();
 }

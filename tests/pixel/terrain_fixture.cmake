@@ -2,3 +2,6 @@
 foreach(test ${tests_terrainpixel_TESTS})
   set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED terrain_set)
 endforeach()
+foreach(test ${tests_terrainclippixel_TESTS})
+  set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED terrain_set)
+endforeach()
