@@ -136,6 +136,34 @@ TEST_F(SkinnedGl, TheProcessorSkinnedSquareLiesWhereItsBonesPutItsCorners) {
     EXPECT_TRUE(IsClear(shot, 60, 60));
 }
 
+// With the manager's shaders the same square drawn through the skinning
+// vertex shader (mode 1) covers the pixels the processor's (mode 2) does.
+TEST_F(SkinnedGl, TheShaderModeCoversThePixelsOfTheProcessorMode) {
+    gpm_Init(0);
+    gsys_SetCapsMask(0);
+    ModelHandle h = LoadSquare(kSkinnedSquare, "skin");
+    ASSERT_NE(h, nullptr);
+    Build();
+    RenderMatrix bones[2];
+    math_MatTranslate(&bones[0], 0.0f, 0.0f, 4.0f);
+    math_MatTranslate(&bones[1], 1.0f, 0.0f, 4.0f);
+    gfx8test::Image shots[2];
+    for (int32_t mode = 1; mode <= 2; ++mode) {
+        BeginFrame();
+        model_DrawBlendedP(h->blocks.rmodels[0], bones, nullptr, mode);
+        shots[mode - 1] = EndAndShoot();
+    }
+    size_t covered = 0, differing = 0;
+    for (uint32_t y = 0; y < kSide; ++y)
+        for (uint32_t x = 0; x < kSide; ++x) {
+            const bool a = !IsClear(shots[0], x, y), b = !IsClear(shots[1], x, y);
+            covered += a;
+            differing += a != b;
+        }
+    EXPECT_GT(covered, 300u);
+    EXPECT_LE(differing, 30u);  // the edges' rounding
+}
+
 // A rigid square on the left and the skinned one on the right, drawn, the
 // device lost after a present and reset through the pair, then drawn for
 // four frames: the last picture is the one drawn before the loss.
