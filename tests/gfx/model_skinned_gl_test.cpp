@@ -173,7 +173,8 @@ TEST_F(SkinnedGl, ASceneOfRigidAndSkinnedModelsDrawsTheSameAfterADeviceLoss) {
     ASSERT_NE(rigid, nullptr);
     ASSERT_NE(skin, nullptr);
     Build();
-    gfx_RestoreDeviceObjects();
+    // The pair registered as the mission registers it; the models' buffers
+    // are the manager's, built above.
     Ghw::SetDeviceCallbacks(gfx_ReleaseDeviceObjects, gfx_RestoreDeviceObjects);
     auto frame = [&] {
         BeginFrame();
