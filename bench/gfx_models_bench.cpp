@@ -1,12 +1,16 @@
-// Rigid models on a software rasteriser: a 1024x768 frame of 300 models of
+// Models on a software rasteriser: a 1024x768 frame of 300 rigid models of
 // 3 segments and 2 textured materials, 500 triangles each, drawn through
 // model_DrawSegmented with the scene lights and camera on the GL executor
 // as the program runs it headless, against the same triangles drawn with
-// plain GL and a prebuilt program in the same process. Printed: frames per
-// second through the layer over frames per second with plain GL (target at
-// least 0.6), the program cache's hits after the first frame, and the heap
-// allocations of 100 frames (target 0, counted through the global operator
-// new).
+// plain GL and a prebuilt program in the same process; and a frame of 40
+// palette-skinned models of the same triangles on four bones, through the
+// vertex shaders (mode 1) and skinned on the processor (mode 2), against
+// plain GL drawing them rigidly. Printed: frames per second through the
+// layer over frames per second with plain GL (rigid and mode 1 target at
+// least 0.6, mode 2 printed), the vertices per second model_SkinVertices
+// blends, the program cache's hits after the first frame, and the heap
+// allocations of 100 frames of each kind (target 0, counted through the
+// global operator new).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -26,6 +30,7 @@
 #include "mk3di/model_write.h"
 #include "platform/gfx8/gl/gl_reference.h"
 #include "ratio_report.h"
+#include "render/model_skin.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -38,6 +43,7 @@ constexpr int32_t kGroups = kSegments * 2;  // one per material in every segment
 constexpr int32_t kVertices = kTriangles * 3;
 constexpr uint32_t kClear = 0xFF203040;
 constexpr uint32_t kSide = 64;  // the textures' side
+constexpr int32_t kSkinnedModels = 40, kBones = 4;
 
 // Triangles per group: 500 over 6.
 int32_t groupTriangles(int32_t g) { return kTriangles / kGroups + (g < kTriangles % kGroups ? 1 : 0); }
@@ -61,18 +67,43 @@ std::string ModelText() {
     return s;
 }
 
+// The same triangles as one skin of two groups, a material each, every
+// vertex a quarter on each of the four bones.
+std::string SkinnedText() {
+    const int32_t half = kVertices / 2;
+    return "kind P\nvertices " + std::to_string(kVertices) +
+           " colour=0xFFFFFFFF bones=0,1,2,3 weights=0.25,0.25,0.25\n"
+           "texture 1 benchA.tga fallback=64,64\ntexture 2 benchB.tga fallback=64,64\n"
+           "rmodel skinned\nmaterial textures=1\nmaterial textures=2\nsegment items=0 repeat=4\nskin\n"
+           "group material=0 count=" + std::to_string(half) + " span=" + std::to_string(half - 1) +
+           " bones=0,1,2,3\ngroup material=1 count=" + std::to_string(half) + " first=" + std::to_string(half) +
+           " span=" + std::to_string(half - 1) + " bones=0,1,2,3\n";
+}
+
 // Triangle k a small one facing the camera (wound as the device's culling
-// keeps it), spread over a unit square.
-void PlaceVertices(uint8_t* vertices) {
+// keeps it), spread over a unit square; vertices of stride bytes with the
+// normal at normalAt.
+void PlaceVertices(uint8_t* vertices, int32_t stride = 44, int32_t normalAt = 12) {
     for (int32_t i = 0; i < kVertices; ++i) {
         const int32_t k = i / 3, corner = i % 3;
         const float x = static_cast<float>(k % 25) / 25.0f, y = static_cast<float>(k / 25) / 20.0f;
         const float p[3] = {x + (corner == 2 ? 0.06f : 0.0f), y + (corner == 1 ? 0.07f : 0.0f),
                             0.01f * static_cast<float>(k % 7)};
         const float n[3] = {0.0f, 0.0f, -1.0f};
-        std::memcpy(vertices + i * 44, p, sizeof p);
-        std::memcpy(vertices + i * 44 + 12, n, sizeof n);
+        std::memcpy(vertices + i * stride, p, sizeof p);
+        std::memcpy(vertices + i * stride + normalAt, n, sizeof n);
     }
+}
+
+bool WriteModel(const std::string& text, const char* file, std::string* error) {
+    std::vector<uint8_t> bytes;
+    *error = modelwrite_Build(text, &bytes);
+    if (!error->empty()) return false;
+    std::FILE* f = std::fopen(file, "wb");
+    if (f == nullptr) return false;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return true;
 }
 
 // Model i's place: a 20 x 15 grid facing the camera.
@@ -88,9 +119,11 @@ struct Bench {
     bool ready = false, failed = false;
     std::string error;
     const ModelRModel* rm = nullptr;
+    const ModelRModel* skin = nullptr;
     RenderMatrix inputs[kModels][kSegments];
+    RenderMatrix skinInputs[kSkinnedModels][kBones];
     std::unique_ptr<gfx8::gl::GlReferenceRigid> raw;
-    std::vector<gfx8::gl::ReferenceRigidDraw> rawDraws;
+    std::vector<gfx8::gl::ReferenceRigidDraw> rawDraws, rawSkinDraws;
     std::vector<float> worlds;
     gfx8::gl::ProgramCacheStats cacheAfterFirst{}, cacheAfterSecond{};
 
@@ -113,19 +146,18 @@ struct Bench {
         if (!heaps) return Fail("no heaps");
         gsys_ResetScene(1000);
         gpm_Init(0);
-        std::vector<uint8_t> bytes;
-        const std::string why = modelwrite_Build(ModelText(), &bytes);
-        if (!why.empty()) return Fail(why);
-        if (std::FILE* f = std::fopen("BENCH.3DI", "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
+        std::string why;
+        if (!WriteModel(ModelText(), "BENCH.3DI", &why) || !WriteModel(SkinnedText(), "BENCHSKIN.3DI", &why))
+            return Fail(why.empty() ? "the models are not written" : why);
         ModelHandle h = gpm_LoadModel("bench", nullptr);
-        if (h == nullptr) return Fail("the model does not load");
+        ModelHandle hs = gpm_LoadModel("benchskin", nullptr);
+        if (h == nullptr || hs == nullptr) return Fail("the models do not load");
         PlaceVertices(h->blocks.vertices);
+        PlaceVertices(hs->blocks.vertices, 60, 28);
         gpm_ReloadTextures();
         if (gpm_BuildVertexBuffers() != 0) return Fail("the buffers are not built");
         rm = h->blocks.rmodels[0];
+        skin = hs->blocks.rmodels[0];
         SceneLightRecord lights{};
         lights.sunOn = 1;
         lights.sun[0] = 0.8f, lights.sun[1] = 0.8f, lights.sun[2] = 0.7f;
@@ -135,6 +167,8 @@ struct Bench {
         gsys_SetSceneLights(&lights);
         for (int32_t i = 0; i < kModels; ++i)
             for (int32_t s = 0; s < kSegments; ++s) inputs[i][s] = Placement(i);
+        for (int32_t i = 0; i < kSkinnedModels; ++i)
+            for (int32_t s = 0; s < kBones; ++s) skinInputs[i][s] = Placement(i);
         MakeReference(h);
         if (!raw) return Fail(error);
         LayerFrame();
@@ -179,6 +213,11 @@ struct Bench {
                 rawDraws.push_back(d);
             }
         }
+        // The skinned models' triangles are the rigid ones where every bone
+        // is the placement: two draws, a material each.
+        for (int32_t i = 0; i < kSkinnedModels; ++i)
+            for (uint32_t m = 0; m < 2; ++m)
+                rawSkinDraws.push_back({m, static_cast<uint32_t>(i), m * (kVertices / 2), kVertices / 2});
         std::vector<std::vector<uint32_t>> textures(2, std::vector<uint32_t>(kSide * kSide));
         for (uint32_t t = 0; t < 2; ++t)
             for (uint32_t p = 0; p < kSide * kSide; ++p)
@@ -212,8 +251,20 @@ struct Bench {
         gfx.EndFrame();
     }
 
+    // The skinned models in mode 1 or 2.
+    void SkinnedFrame(int32_t mode) {
+        gfx.BeginFrame();
+        gsys_BeginFrame();
+        SetCamera();
+        for (auto& in : skinInputs) model_DrawBlendedP(skin, in, nullptr, mode);
+        gfx.EndFrame();
+    }
+
     void RawFrame() {
         raw->DrawFrame(rawDraws.data(), static_cast<uint32_t>(rawDraws.size()), worlds.data(), kClear);
+    }
+    void RawSkinnedFrame() {
+        raw->DrawFrame(rawSkinDraws.data(), static_cast<uint32_t>(rawSkinDraws.size()), worlds.data(), kClear);
     }
 };
 
@@ -222,31 +273,64 @@ Bench& bench() {
     return b;
 }
 
-void BM_ModelFrame(benchmark::State& state) {
+// A frame kind repeated: items are models.
+template <class Frame>
+void RunFrames(benchmark::State& state, int32_t models, Frame frame) {
     Bench& b = bench();
     if (!b.Open()) {
         state.SkipWithError(b.error.c_str());
         return;
     }
-    for (auto _ : state) b.LayerFrame();
-    state.SetItemsProcessed(state.iterations() * kModels);
+    for (auto _ : state) frame(b);
+    state.SetItemsProcessed(state.iterations() * models);
 }
+
+void BM_ModelFrame(benchmark::State& state) { RunFrames(state, kModels, [](Bench& b) { b.LayerFrame(); }); }
 BENCHMARK(BM_ModelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_RawGlFrame(benchmark::State& state) {
-    Bench& b = bench();
-    if (!b.Open()) {
-        state.SkipWithError(b.error.c_str());
-        return;
-    }
-    for (auto _ : state) b.RawFrame();
-    state.SetItemsProcessed(state.iterations() * kModels);
-}
+void BM_RawGlFrame(benchmark::State& state) { RunFrames(state, kModels, [](Bench& b) { b.RawFrame(); }); }
 BENCHMARK(BM_RawGlFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+template <int32_t Mode>
+void BM_SkinnedFrame(benchmark::State& state) {
+    RunFrames(state, kSkinnedModels, [](Bench& b) { b.SkinnedFrame(Mode); });
+}
+BENCHMARK(BM_SkinnedFrame<1>)->Name("BM_SkinnedFrameMode1")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SkinnedFrame<2>)->Name("BM_SkinnedFrameMode2")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RawGlSkinnedFrame(benchmark::State& state) {
+    RunFrames(state, kSkinnedModels, [](Bench& b) { b.RawSkinnedFrame(); });
+}
+BENCHMARK(BM_RawGlSkinnedFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The processor's blend of one model's vertices through a palette of four
+// bones: items are vertices.
+void BM_SkinVertices(benchmark::State& state) {
+    std::vector<SkinVertexIn> in(kVertices);
+    std::vector<SkinVertexOut> out(kVertices);
+    for (int32_t i = 0; i < kVertices; ++i)
+        in[size_t(i)] = SkinVertexIn{float(i % 25), float(i / 25), 1.0f, 0.25f, 0.25f, 0.25f, 0, 1, 2, 3,
+                                     0.0f, 0.0f, -1.0f, 0xFFFFFFFF, 0.0f, 0.0f, 0.0f, 0.0f};
+    gfx8::Matrix bones[kBones];
+    for (int32_t j = 0; j < kBones; ++j)
+        bones[j] = gfx8::Matrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {float(j), 0.5f, 14.0f, 1}}};
+    for (auto _ : state) {
+        model_SkinVertices(in.data(), out.data(), kVertices, bones);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+BENCHMARK(BM_SkinVertices);
 
 // Frames per second: the layer's over plain GL's, the inverse of the times.
 const BenchRatio kRatio("Frames per second of 300 rigid models through the layer / plain GL",
                         "BM_RawGlFrame/real_time", "BM_ModelFrame/real_time", 0.6, BENCH_REAL_TIME | BENCH_AT_LEAST);
+const BenchRatio kSkinnedRatio1("Frames per second of 40 skinned models in mode 1 (vertex shaders) / plain GL",
+                                "BM_RawGlSkinnedFrame/real_time", "BM_SkinnedFrameMode1/real_time", 0.6,
+                                BENCH_REAL_TIME | BENCH_AT_LEAST);
+const BenchRatio kSkinnedRatio2("Frames per second of 40 skinned models in mode 2 (the processor) / plain GL",
+                                "BM_RawGlSkinnedFrame/real_time", "BM_SkinnedFrameMode2/real_time", 0.0,
+                                BENCH_REAL_TIME);
 
 void PrintReport() {
     Bench& b = bench();
@@ -273,6 +357,21 @@ void PrintReport() {
         return n;
     };
     std::printf("pixels covered: %zu through the layer, %zu with plain GL\n", covered(shown), covered(plain));
+    for (int32_t mode = 1; mode <= 2; ++mode) {
+        const uint64_t start = s_allocations.load();
+        for (int i = 0; i < 100; ++i) b.SkinnedFrame(mode);
+        const uint64_t skinned = s_allocations.load() - start;
+        std::printf("heap allocations in 100 skinned frames in mode %d: %llu (target 0): %s\n", mode,
+                    static_cast<unsigned long long>(skinned), skinned == 0 ? "met" : "MISSED");
+    }
+    for (int32_t mode = 1; mode <= 2; ++mode) {
+        b.SkinnedFrame(mode);
+        b.gfx.exec->ReadFront(Ghw::GetDevice(), &shown, &w, &h);
+        std::printf("pixels covered by the skinned frame in mode %d: %zu\n", mode, covered(shown));
+    }
+    b.RawSkinnedFrame();
+    b.raw->ReadFront(&plain);
+    std::printf("pixels covered by the skinned models with plain GL: %zu\n", covered(plain));
 }
 const int kReport = (bench_AddReport(PrintReport), 0);
 

@@ -2,7 +2,9 @@
 // of its capability sets (byte 0 of the input picks it, the rest is the
 // file), on the layer's null executor: the model read, its textures and
 // materials set up, its buffers built, the planes of every occluder cast,
-// every rigid render model drawn once, and everything released. Whatever the bytes, a load fails or gives a
+// every rigid render model drawn once, every skinned one once in each of
+// its kind's modes and once as the device picks, and everything released.
+// Whatever the bytes, a load fails or gives a
 // model whose groups keep to their materials and vertices, every binding
 // lies inside its buffer, and once the model is unloaded the heap holds
 // what it held before.
@@ -77,14 +79,25 @@ void fuzz_CheckModel(const ModelRecord& r) {
 }
 
 // Each rigid render model drawn once with every segment visible, its
-// translucent parts flushed.
+// translucent parts flushed; each skinned one in modes 1 to 3 (kind 3) or
+// its one way (kind 2), then as the device picks. Every draw ends with the
+// device's blend mode off.
 void fuzz_DrawModel(const ModelRecord& r) {
     static RenderMatrix inputs[kModelMaxSegments];
     for (RenderMatrix& m : inputs) math_MatIdentity(&m);
     gsys_BeginFrame();
     for (const ModelRModel* rm : r.header.blocks.rmodels) {
-        if (rm == nullptr || (rm->header[kRModelFlags] & kRModelSkinned) != 0) continue;
-        model_DrawSegmented(rm, inputs);
+        if (rm == nullptr) continue;
+        if ((rm->header[kRModelFlags] & kRModelSkinned) == 0) {
+            model_DrawSegmented(rm, inputs);
+            continue;
+        }
+        if (r.kind == 3)
+            for (int32_t mode = 1; mode <= 3; ++mode) model_DrawBlendedP(rm, inputs, nullptr, mode);
+        else
+            model_DrawBlendedS(rm, inputs, nullptr);
+        model_DrawSkinned(rm, inputs);
+        fuzz_Check(model_Words.deviceBlend == 0 && model_Words.requestedBlend == 0);
     }
     gsys_FlushDeferred();
 }

@@ -9,6 +9,12 @@
 
 struct ModelBinding;
 struct ModelGroup;
+struct ModelRecord;
+namespace gfx8 {
+struct Matrix;
+class IndexBuffer;
+class VertexBuffer;
+}  // namespace gfx8
 
 // Process lifetime: the time stamp (ms) the last model draw took, which its
 // animated values read; the number of deferred parts queued this frame; the
@@ -63,6 +69,22 @@ void model_TakeDrawTime();
 void model_DrawIndexed(const ModelBinding* binding, uint32_t firstIndex, uint32_t count, uint32_t strip,
                        uint32_t span);
 // model_DrawGroup (above) is the same for a primitive group of kind 1.
+// The same with the vertex count given as it is.
+void model_DrawIndexedVertices(const ModelBinding* binding, uint32_t firstIndex, uint32_t count, uint32_t strip,
+                               uint32_t vertices);
+// The binding's indices, based at the group's first vertex in the binding.
+void model_SetGroupIndices(const ModelBinding* binding, const ModelGroup* group);
+
+// Small steps the rigid and skinned draws share: a x b over all four
+// columns (the projection is not affine); the matrix as the device takes
+// it; the model record whose binding A the render model draws from; the
+// sun's colour packed 0x00RRGGBB, each channel x 255 truncated; a pass
+// record's stage-texture code put on its stage (0, own: nothing).
+RenderMatrix model_Product4(const RenderMatrix& a, const RenderMatrix& b);
+gfx8::Matrix model_ToDevice(const RenderMatrix& m);
+const ModelRecord* model_RecordOf(const ModelRModel* rmodel);
+uint32_t model_PackSun();
+void model_SetStageTexture(uint32_t stage, uint8_t code);
 
 // The constants every shader draw of a model shares: vertex-shader
 // registers 10 to 20 (not 13) and pixel-shader registers 4 and 5, from the
@@ -122,3 +144,37 @@ extern ModelMirrorState model_Mirror;
 // lights over a dimmed base pass.
 void model_DrawMirrors(const ModelRModel* rmodel, RenderMatrix* inputs);
 void model_DrawProjected(const ModelRModel* rmodel, RenderMatrix* inputs);
+
+// ---- The skinned draw paths ----
+
+// Draws a skinned render model (kind 2 or 3) with the caller's per-segment
+// input matrices, each segment a bone: through the mirror's reflection
+// while the mirrored scene is drawn, with the prepared projectors' passes
+// when the table holds any, else plainly. A rigid or null model draws
+// nothing.
+void model_DrawSkinned(const ModelRModel* rmodel, RenderMatrix* inputs);
+// The skin drawn by its kind; extra is the object matrix of the node
+// matrices (null, or a mirror's reflection); pass is not read. Kind 3
+// takes mode 1 (vertex shaders) when a segment has its shader flag or the
+// device has vertex shaders, else 3 (indexed blending) when the device
+// blends, else 2 (the processor) with hardware transform, else 3.
+void model_DrawBlended(const ModelRModel* rmodel, const RenderMatrix* inputs, const RenderMatrix* extra,
+                       int32_t pass);
+// Kind 2: each group between its two bones by the vertices' one weight.
+void model_DrawBlendedS(const ModelRModel* rmodel, const RenderMatrix* inputs, const RenderMatrix* extra);
+// Kind 3 in mode 1, 2 or 3 (any other mode draws nothing). A group whose
+// bone list names more than 16 bones or a segment the model lacks is not
+// drawn; every group draws its highest vertex index + 1 vertices.
+void model_DrawBlendedP(const ModelRModel* rmodel, const RenderMatrix* inputs, const RenderMatrix* extra,
+                        int32_t mode);
+// One kind 3 group skinned on the processor into the model manager's
+// dynamic vertex buffer through bones (the node matrices, 64) and put on
+// stream 0 with the group's indices based there: 0, or -1 when a lock
+// failed or the group's vertices lie outside the source buffer, and then
+// nothing is bound and the group must not be drawn.
+int32_t model_SkinSoftware(const ModelGroup* group, const RenderMatrix* bones, gfx8::VertexBuffer* source,
+                           gfx8::IndexBuffer* indices, const ModelBinding* binding);
+// The projected-light passes of a skinned model from the prepared table:
+// the lit base, a pass per projector through its matrix from camera space,
+// and the dimmed model.
+void model_DrawSkinnedProjected(const ModelRModel* rmodel, RenderMatrix* inputs);

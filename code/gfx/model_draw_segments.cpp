@@ -2,12 +2,9 @@
 // projected lights around model_DrawSegments, the worker that draws every
 // visible segment's opaque groups in three passes and queues (or draws) its
 // translucent ones.
-#include <cstddef>
 #include <cstring>
 
 #include "gfx/glib2/ghw.h"
-#include "gfx/glib2/gtarget.h"
-#include "gfx/glib2/gtexture.h"
 #include "gfx/gsys.h"
 #include "gfx/light.h"
 #include "gfx/model_apply.h"
@@ -17,72 +14,10 @@
 #include "gfx/model_material.h"
 #include "gfx/model_nodes.h"
 
-namespace {
-
-// a x b with every column: the projection is not affine.
-RenderMatrix product4(const RenderMatrix& a, const RenderMatrix& b) {
-    RenderMatrix p;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            p.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-    return p;
-}
-
-gfx8::Matrix toDevice(const RenderMatrix& m) {
-    gfx8::Matrix d;
-    static_assert(sizeof d == sizeof m);
-    std::memcpy(&d, &m, sizeof d);
-    return d;
-}
-
-// The record of the model a render model belongs to: its binding A is the
-// record's first binding.
-const ModelRecord* recordOf(const ModelRModel* rm) {
-    return reinterpret_cast<const ModelRecord*>(reinterpret_cast<const uint8_t*>(rm->binding) -
-                                                offsetof(ModelRecord, bindings));
-}
-
-uint32_t packSun() {
-    uint32_t v = 0;
-    for (float c : gsys_Lights.kept.sun) {
-        const float s = c * 255.0f;
-        v = v << 8 | (s <= 0.0f ? 0u : s >= 255.0f ? 255u : static_cast<uint32_t>(s));
-    }
-    return v;
-}
-
-void setStage(gfx8::Device* d, uint32_t stage, uint8_t code) {
-    (void)d;
-    switch (code) {
-        case kStageNormalisingCube:
-            GTexture::Select(reinterpret_cast<GObject*>(gsys_Objects.normalCube), static_cast<int32_t>(stage));
-            break;
-        case kStageFaceColour:
-            if (gsys_Scene.faceColor != nullptr)
-                GTarget::SetOnStage(reinterpret_cast<GTarget*>(gsys_Scene.faceColor), stage);
-            break;
-        case kStageFaceNormalMap:
-            if (gsys_Scene.faceNormal != nullptr)
-                GTarget::SetOnStage(reinterpret_cast<GTarget*>(gsys_Scene.faceNormal), stage);
-            break;
-        case kStageSpecularRamp:
-            GTexture::Select(reinterpret_cast<GObject*>(gsys_Objects.phong), static_cast<int32_t>(stage));
-            break;
-        default:
-            break;
-    }
-}
-
-void setIndices(gfx8::Device* d, const ModelBinding& b, const ModelGroup& g) {
-    d->SetIndices(b.indexBuffer, gpm_ReadU32(g.bytes + kGroupFirstVertex) + static_cast<uint32_t>(b.baseVertex));
-}
-
-}  // namespace
-
 void model_SetSegmentConstants(const RenderMatrix* world) {
     gfx8::Device* d = Ghw::GetDevice();
     if (d == nullptr) return;
-    const RenderMatrix wvp = product4(product4(*world, gsys_Camera.view), gsys_Camera.projection);
+    const RenderMatrix wvp = model_Product4(model_Product4(*world, gsys_Camera.view), gsys_Camera.projection);
     float regs[8][4];
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 4; ++k) {
@@ -100,7 +35,7 @@ void model_DrawSegments(const ModelRModel* rm, const RenderMatrix* inputs, const
     const int32_t n = rm->segmentCount < kModelMaxSegments ? rm->segmentCount : kModelMaxSegments;
     const RenderStateRecord& state = *gsys_Stack.top;
     const ModelBinding* bindings = rm->binding;  // A, then B
-    const ModelRecord* record = recordOf(rm);
+    const ModelRecord* record = model_RecordOf(rm);
     const CapsSummary& caps = gsys_Scene.caps;
     auto visible = [&](int32_t i) { return out[i].m[3][3] != 0.0f && rm->segments[i].itemCount > 0; };
     bool anyShader = false;
@@ -116,11 +51,11 @@ void model_DrawSegments(const ModelRModel* rm, const RenderMatrix* inputs, const
         if (shader) {
             d->SetRenderState(gfx8::RS_SOFTWAREVERTEXPROCESSING, static_cast<uint32_t>(bindings[1].software));
             model_SetSegmentConstants(&out[i]);
-            Ghw::SetTextureFactor(packSun());
+            Ghw::SetTextureFactor(model_PackSun());
         }
         if (seg.bytes[kSegFixedPath] != 0 || state.plainShader != 0) {
             d->SetRenderState(gfx8::RS_SOFTWAREVERTEXPROCESSING, static_cast<uint32_t>(bindings[0].software));
-            const gfx8::Matrix w = toDevice(out[i]);
+            const gfx8::Matrix w = model_ToDevice(out[i]);
             d->SetTransform(gfx8::TS_WORLDMATRIX(0), &w);
         }
         const ModelItem& item = seg.items[0];
@@ -153,8 +88,8 @@ void model_DrawSegments(const ModelRModel* rm, const RenderMatrix* inputs, const
                     Ghw::SetStageOp(1, 1, nullptr);
                 }
                 if (pr != nullptr)
-                    for (uint32_t s = 0; s < 4; ++s) setStage(d, s, pr->stageTextures[s]);
-                setIndices(d, *b, group);
+                    for (uint32_t s = 0; s < 4; ++s) model_SetStageTexture(s, pr->stageTextures[s]);
+                model_SetGroupIndices(b, &group);
                 if (env != 0 && !tnl) continue;
                 if (pr != nullptr && (pr->flags & kPassPerLight) != 0) {
                     const LightTable& lt = light_Table;
@@ -190,7 +125,7 @@ void model_DrawSegments(const ModelRModel* rm, const RenderMatrix* inputs, const
             continue;
         }
         if (seg.bytes[kSegShaderPath] != 0) model_SetSegmentConstants(&out[i]);
-        const gfx8::Matrix w = toDevice(out[i]);
+        const gfx8::Matrix w = model_ToDevice(out[i]);
         d->SetTransform(gfx8::TS_WORLDMATRIX(0), &w);
         const gfx8::VertexBuffer* last = nullptr;
         for (int32_t g = 0; g < item.counts[1]; ++g) {
@@ -204,7 +139,7 @@ void model_DrawSegments(const ModelRModel* rm, const RenderMatrix* inputs, const
                 d->SetStreamSource(0, b->vertexBuffer, static_cast<uint32_t>(b->stride));
                 last = b->vertexBuffer;
             }
-            setIndices(d, *b, group);
+            model_SetGroupIndices(b, &group);
             model_DrawGroup(b, &group);
         }
     }

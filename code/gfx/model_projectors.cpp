@@ -77,6 +77,22 @@ RenderMatrix projection(const RenderMatrix& objectFrame, const ModelMaterial* ma
     return m;
 }
 
+// The model once more over the projected lights, dimmed: its alternative
+// material under a half ambient, the lights off.
+template <class Draw>
+void dimmedPass(gfx8::Device* d, Draw draw) {
+    gsys_ResetMaterial();
+    lightsOff(d);
+    setMaterial(d, 0.5f, 0.0f, 1.0f);
+    RenderStateRecord* dim = gsys_PushState();
+    dim->applyOwnMaterial = 0;
+    dim->applyAltMaterial = 1;
+    dim->lightingMaterial = 0;
+    draw();
+    gsys_PopState();
+    gsys_ResetMaterial();
+}
+
 }  // namespace
 
 void model_DrawProjected(const ModelRModel* rm, RenderMatrix* inputs) {
@@ -120,19 +136,42 @@ void model_DrawProjected(const ModelRModel* rm, RenderMatrix* inputs) {
         gsys_PopState();
     }
 
-    gsys_ResetMaterial();
-    lightsOff(d);
-    setMaterial(d, 0.5f, 0.0f, 1.0f);
-    RenderStateRecord* dim = gsys_PushState();
-    dim->applyOwnMaterial = 0;
-    dim->applyAltMaterial = 1;
-    dim->lightingMaterial = 0;
-    model_DrawSegments(rm, inputs, nullptr, 0);
-    gsys_PopState();
-    gsys_ResetMaterial();
+    dimmedPass(d, [&] { model_DrawSegments(rm, inputs, nullptr, 0); });
 
     gsys_PopState();
     gsys_PushState()->requireFlags |= 0x20000;
     model_DrawSegments(rm, inputs, nullptr, 0);
     gsys_PopState();
+}
+
+void model_DrawSkinnedProjected(const ModelRModel* rm, RenderMatrix* inputs) {
+    gfx8::Device* d = Ghw::GetDevice();
+    if (d == nullptr) return;
+    GMaterial::Apply(Ghw::GetDefaultMaterial(1), 0);
+    pushPlain()->lightingMaterial = 1;
+    model_DrawBlended(rm, inputs, nullptr, 2);
+    gsys_PopState();
+
+    const RenderMatrix& camera = gsys_Camera.camera;
+    const int32_t count = model_Words.projectorCount < kModelMaxProjectors ? model_Words.projectorCount
+                                                                           : kModelMaxProjectors;
+    for (int32_t i = 0; i < count; ++i) {
+        const ModelPreparedProjector& q = model_Projectors.entries[i];
+        const gfx8::Matrix m = model_ToDevice(projection(q.matrix, q.material));
+        Ghw::SetStageOp(0, 12, &m);
+        Ghw::SetStageOp(1, 12, &m);
+        lightsOff(d);
+        setMaterial(d, 0.0f, 1.0f, 1.0f);
+        // The table's direction is in the object's frame; the light takes
+        // it through the camera's rotation rows.
+        const float o[3] = {q.direction.x, q.direction.y, q.direction.z};
+        float dir[3];
+        for (int j = 0; j < 3; ++j) dir[j] = o[0] * camera.m[0][j] + o[1] * camera.m[1][j] + o[2] * camera.m[2][j];
+        gsys_SetDirectionalLight(0, dir, 0x7F7F7F);
+        pushPlain()->overrideMaterial = q.deviceMaterial;
+        model_DrawBlended(rm, inputs, nullptr, 2);
+        gsys_PopState();
+    }
+
+    dimmedPass(d, [&] { model_DrawBlended(rm, inputs, nullptr, 2); });
 }

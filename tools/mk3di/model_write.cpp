@@ -101,6 +101,21 @@ bool numbers(const std::string& text, char sep, std::vector<int64_t>* out) {
     return !out->empty();
 }
 
+// Decimal fractions like 0.25, sep-separated.
+bool fractions(const std::string& text, char sep, std::vector<float>* out) {
+    out->clear();
+    std::stringstream s(text);
+    std::string part;
+    while (std::getline(s, part, sep)) {
+        if (part.empty()) return false;
+        char* end = nullptr;
+        const float v = std::strtof(part.c_str(), &end);
+        if (*end != '\0') return false;
+        out->push_back(v);
+    }
+    return !out->empty();
+}
+
 class Builder {
 public:
     std::string error;
@@ -117,6 +132,21 @@ public:
         if (it == l.options.end()) return false;
         if (!numbers(it->second, sep, v)) error = std::string("numbers for ") + key;
         return error.empty();
+    }
+    // A skinned vertex's stored weights: one (S) or three (P), the first 1
+    // by default; the rest of the vertex's weight is implied.
+    bool Weights(const Line& l, std::vector<float>* w) {
+        *w = {1.0f, 0.0f, 0.0f};
+        auto it = l.options.find("weights");
+        if (it == l.options.end()) return true;
+        const size_t want = m.kind == 'S' ? 1 : 3;
+        std::vector<float> given;
+        if (!fractions(it->second, ',', &given) || given.size() != want || m.kind == 'M') {
+            error = m.kind == 'S' ? "one weight" : m.kind == 'P' ? "three weights" : "weights of a skinned kind";
+            return false;
+        }
+        for (size_t k = 0; k < want; ++k) (*w)[k] = given[k];
+        return true;
     }
     // OFFSET:KIND:PARAM channels poked into a record.
     void Channels(const Line& l, Bytes& record) {
@@ -157,7 +187,9 @@ public:
             Option(l, "colour", &colour);
             std::vector<int64_t> bones = {0, 0, 0, 0};
             if (List(l, "bones", ',', &bones) && bones.size() != 4) error = "four bones";
-            for (int64_t i = 0; i < n && error.empty(); ++i) Vertex(colour, bones);
+            std::vector<float> weights;
+            Weights(l, &weights);
+            for (int64_t i = 0; i < n && error.empty(); ++i) Vertex(colour, bones, weights);
         } else if (v == "box") {
             Box(l);
         } else if (v == "attach") {
@@ -291,23 +323,23 @@ public:
     }
 
     // A vertex on the grid: vertex i at (i % 64, i / 64, 0), normal +z.
-    void Vertex(int64_t colour, const std::vector<int64_t>& bones) {
+    void Vertex(int64_t colour, const std::vector<int64_t>& bones, const std::vector<float>& weights) {
         const size_t i = m.vertices.size();
         const float x = float(i % 64), y = float(i / 64);
         const float at[3] = {x, y, 0}, normal[3] = {0, 0, 1}, uv[2] = {x / 64, y / 64};
-        PlacedVertex(at, normal, uv, colour, bones);
+        PlacedVertex(at, normal, uv, colour, bones, weights);
     }
 
     void PlacedVertex(const float at[3], const float normal[3], const float uvAt[2], int64_t colour,
-                      const std::vector<int64_t>& bones) {
+                      const std::vector<int64_t>& bones, const std::vector<float>& weights) {
         Bytes b(vertexSize(m.kind));
         for (int k = 0; k < 3; ++k) putF(b, size_t(4 * k), at[k]);
         size_t normalAt = 12, colourAt = 24, uv = 28;
         if (m.kind == 'S') {
-            putF(b, 12, 1.0f);
+            putF(b, 12, weights[0]);
             normalAt = 16, colourAt = 28, uv = 32;
         } else if (m.kind == 'P') {
-            putF(b, 12, 1.0f);
+            for (int k = 0; k < 3; ++k) putF(b, size_t(12 + 4 * k), weights[size_t(k)]);
             for (int k = 0; k < 4; ++k) put8(b, 24 + k, bones[size_t(k)]);
             normalAt = 28, colourAt = 40, uv = 44;
         }
@@ -331,6 +363,8 @@ public:
         Option(l, "colour", &colour);
         std::vector<int64_t> bones = {0, 0, 0, 0};
         if (List(l, "bones", ',', &bones) && bones.size() != 4) error = "four bones";
+        std::vector<float> weights;
+        Weights(l, &weights);
         if (!error.empty()) return;
         // Each face: its axis, its side, and the two axes its u and v run along.
         static const int kFaces[6][4] = {{0, 0, 2, 1}, {0, 1, 2, 1}, {1, 0, 0, 2},
@@ -350,7 +384,7 @@ public:
                 at[va] = float(corner[1] > 0 ? hi[size_t(va)] : lo[size_t(va)]);
                 normal[axis] = side ? 1.0f : -1.0f;
                 const float uv[2] = {corner[0], 1.0f - corner[1]};
-                PlacedVertex(at, normal, uv, colour, bones);
+                PlacedVertex(at, normal, uv, colour, bones, weights);
             }
         }
     }
@@ -400,9 +434,10 @@ public:
         Option(l, "first", &first);
         Option(l, "index", &index);
         const int64_t vertices = int64_t(m.vertices.size());
-        // A span as each kind stores it: a count, the count less one (S), the highest index (P).
+        // Every kind stores the span as its highest vertex index (S as the
+        // count less one, which comes to the same).
         int64_t natural = vertices - first;
-        int64_t span = m.kind == 'M' ? natural : natural - 1;
+        int64_t span = natural - 1;
         Option(l, "span", &span);
         put32(g.header, 0, material);
         put16(g.header, 8, count);

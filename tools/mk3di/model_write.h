@@ -6,11 +6,13 @@
 // are decimal or hex with "0x", negative allowed; options are key=value):
 //   kind M|S|P                    rigid, two-matrix skinned, palette-skinned
 //   version N, revision N         the header's version byte (2), revision (0x103)
-//   vertices N [colour=0xAARRGGBB] [bones=A,B,C,D]
+//   vertices N [colour=0xAARRGGBB] [bones=A,B,C,D] [weights=W...]
 //                                 N more vertices on a grid, normal +z
-//   box min=X,Y,Z max=X,Y,Z [colour=0xAARRGGBB] [bones=A,B,C,D]
+//   box min=X,Y,Z max=X,Y,Z [colour=0xAARRGGBB] [bones=A,B,C,D] [weights=W...]
 //                                 24 more vertices: an axis-aligned box's faces
 //                                 -x, +x, -y, -z, +z, +y, four each, uv 0..1
+//                                 (weights: S one, P three fractions; default
+//                                 the first 1, the rest 0)
 //   attach NAME [node=N]          an attach point
 //   texture ID NAME [second=NAME] [flags=N] [fallback=W,H]
 //   collision [parts=N] [volumes=N] [ladders=N] [planes=N]
@@ -29,7 +31,9 @@
 //                                 a group of the current segment's or skin's
 //                                 item I (default 0); indices 0, 1, ... up to
 //                                 the span (quads: 0 1 2 0 2 3, 4 5 6 4 6 7,
-//                                 ... as a box's faces lie), or all I
+//                                 ... as a box's faces lie), or all I; the
+//                                 span written is by default the highest
+//                                 vertex index from first on
 //   node [parent=P] [segment=S] [frame=F] [flags=N] [channel=OFFSET:KIND:PARAM]...
 //   special material=M count=N [index=I]
 //   projector material=M
