@@ -87,6 +87,10 @@ struct ItemDef {
     const SoundEntry* soundLoops[kItemDefSoundLoops];
     // The class's emitter sound, resolved at load (null: none).
     const SoundEntry* emitterSound;
+    // The pickup and drop sounds, resolved at load (null: none).
+    const SoundEntry* pickupSound;
+    const SoundEntry* dropSound;
+    char animMapName[32];  // the animation map; empty: none
 };
 // Attribute bits.
 constexpr uint32_t ITEMDEF_AIDATA = 0x4;
@@ -101,6 +105,8 @@ constexpr uint32_t ITEMDEF_NO_TARGET = 0x40000;
 constexpr uint32_t ITEMDEF_LANDABLE = 0x80000;  // supports what lands on it
 constexpr uint32_t ITEMDEF_EASY = 0x1000000;
 constexpr uint32_t ITEMDEF_SPAWN_POINT = 0x10000000;
+constexpr uint32_t ITEMDEF_TAKEABLE = 0x20000000;
+constexpr uint32_t ITEMDEF_NOHUD = 0x40000000;  // carried without the HUD's seat display
 // Kinds.
 constexpr int32_t ITEMDEF_KIND_VEHICLE = 1;
 constexpr int32_t ITEMDEF_KIND_STRUCTURE = 2;
@@ -129,6 +135,29 @@ void ammo_PlayImpactEffect(int32_t ammo, int32_t material, const FixVec* point, 
 // ammunition at the pose with its speed.
 void round_AddImpact(int32_t ammo, const FixVec* point, DCB* source, int32_t weapon);
 void round_SpawnDebrisRound(const FixPose* pose, int32_t speed);
+
+// The line of fire from a's point to b's point without the terrain: 1
+// clear, 2 clear with an end at or below the water, 0 too long, a negative
+// value minus the distance to the object in the way.
+int32_t los_CheckLineOfFireNoTerrain(DCB* a, const FixVec* from, DCB* b, const FixVec* to);
+
+// The value of an attribute code of a character slot, 0 when undefined;
+// code 10 is the item id of the character's soldier.
+constexpr int32_t kCharAttrSoldierItem = 10;
+float charattr_GetValue(int32_t slot, int32_t code);
+
+// The shared record of the hit being processed: its zone, round, and the
+// kill-credit words (shooter and weapon word) a scripted kill clears.
+struct HitInfo {
+    int32_t zone;
+    uint32_t round;
+    DCB* shooter;
+    int32_t weaponWord;
+};
+HitInfo* round_GetHitInfo();
+// The person leaves the mounted weapon or vehicle it uses: both links
+// cleared; nonzero on success.
+int32_t ewep_Dismount(DCB* person, DCB* gun);
 
 // Process lifetime: the definitions read from items.def, in file order.
 constexpr int32_t kItemDefMax = 1000;

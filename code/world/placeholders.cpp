@@ -1,14 +1,17 @@
 // Until the rest of the world code exists its entry points do the least
-// their callers need: a destroy only frees the slot; no handler takes a
-// player command; no kill zone or door moves and nobody is placed in a
-// seat; an aim point is the position and every sight line is clear; the
+// their callers need: no handler takes a player command; no kill zone or
+// door moves and nobody is placed in a seat (a rider's leave clears its
+// links); every sight line is clear and nothing lies under an object; no
+// animation map loads; the
 // camera's target only sets its mode and the camera restore sets what it
 // restores; the listener is the camera's position facing its yaw. The
-// class, control and tag handlers of the world's rows do
-// nothing and draw nothing; their part matrices put every part group at the
+// class, control and tag handlers of the world's rows do nothing and draw
+// nothing; their part matrices put every part group at the
 // object's pose.
 #include "gfx/model_file.h"
 #include "sound/sndtrig_game.h"
+#include "world/animmap.h"
+#include "world/los.h"
 #include "world/obj_hull.h"
 #include "world/obj_motion.h"
 #include "world/obj_segment.h"
@@ -41,10 +44,6 @@ FixMatrix* posePartsAtObject(ModelRecord* model, DCB* object) {
 
 void pool_InitObjectList() {}
 
-void dcb_Destroy(DCB* object) {
-    if (dcb_IsLive(object)) dcb_FreeSlot(object);
-}
-
 int32_t cmd_OfferToHandlers(int32_t, int32_t, int32_t, int32_t, uint32_t) { return 0; }
 int32_t player_ClampZoom() { return 2; }
 
@@ -64,9 +63,6 @@ void camera_Restore() {
 void camera_SetListener() {
     sound_SetListener(camera_Position.x, camera_Position.y, camera_Position.z, camera_Yaw, 0);
 }
-
-void dcb_DropCarried(DCB*) {}
-void obj_FlagContact(DCB*, DCB*) {}
 
 void player_NextWaypoint(int32_t) {}
 void player_NextWaypointByType(int32_t) {}
@@ -150,11 +146,23 @@ FixMatrix* tagcls_BfstPartMatrices(ModelRecord* model, DCB* object) { return pos
 void kz_RunKillZones() {}
 void door_StepRecord(DoorRecord*) {}
 void seat_PlaceRider(DCB*, DCB*) {}
-
-int32_t dcb_GetAimPoint(FixVec* point, DCB* object) {
-    *point = object != nullptr ? object->pos : FixVec{};
-    return 3;
+int32_t seat_DetachRider(DCB* person, DCB* object) {
+    if (person != nullptr) {
+        person->vehicle = nullptr;
+        person->seatIndex = 0;
+    }
+    if (object != nullptr) object->carrier = DcbRef{};
+    return 1;
 }
+
+// Built by the animation maps: no map loads, no object gets an animation.
+int32_t animmap_LoadMap(const char*, uint32_t, AnimObject**) { return 0; }
+void animmap_PrepareTracks(ModelRecord*) {}
+void animmap_CreateObjectAnim(DCB*) {}
+void animmap_FreeObjectAnim(DCB*) {}
+
+// Built by the line of sight: nothing lies under an object.
+DCB* los_NearestStructure(DCB*, const FixVec*, const FixVec*) { return nullptr; }
 
 int32_t los_TestBetween(DCB*, DCB*, const FixVec*, const FixVec*, int32_t) { return 1; }
 

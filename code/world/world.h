@@ -62,7 +62,9 @@ void camera_Restore();
 // update's step once per drawn frame).
 void camera_SetListener();
 
-void dcb_DropCarried(DCB* object);
+// The carried object let go and thrown ahead of the carrier; 0 when nothing
+// was carried.
+int32_t dcb_DropCarried(DCB* object);
 // A person touched an object whose definition has "Movecb": the flag rules.
 void obj_FlagContact(DCB* person, DCB* object);
 // The spawn-point objects: their count, and spawn point n (none past the end).

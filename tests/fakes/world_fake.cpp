@@ -77,7 +77,10 @@ void camera_Restore() {
 
 void camera_SetListener() { fake_Record("camera_SetListener"); }
 
-void dcb_DropCarried(DCB* object) { fake_Record("dcb_DropCarried(%i)", dcb_GetIndex(object)); }
+int32_t dcb_DropCarried(DCB* object) {
+    fake_Record("dcb_DropCarried(%i)", dcb_GetIndex(object));
+    return 0;
+}
 
 int32_t dcb_GetSpawnPointCount() { return world_Fake.spawnPointCount; }
 
