@@ -2,7 +2,7 @@
 // their callers need: no handler takes a player command; no kill zone or
 // door moves and nobody is placed in a seat (a rider's leave clears its
 // links); every sight line is clear and nothing lies under an object; no
-// animation map loads; the
+// animation map loads and no soldier has a start state to reset; the
 // camera's target only sets its mode and the camera restore sets what it
 // restores; the listener is the camera's position facing its yaw. The
 // class, control and tag handlers of the world's rows do nothing and draw
@@ -11,6 +11,7 @@
 #include "gfx/model_file.h"
 #include "sound/sndtrig_game.h"
 #include "world/animmap.h"
+#include "world/group.h"
 #include "world/los.h"
 #include "world/obj_hull.h"
 #include "world/obj_motion.h"
@@ -154,6 +155,9 @@ int32_t seat_DetachRider(DCB* person, DCB* object) {
     if (object != nullptr) object->carrier = DcbRef{};
     return 1;
 }
+
+// The soldier's start state: nothing to reset.
+void org_ResetAtSpawn(DCB*, int32_t) {}
 
 // Built by the animation maps: no map loads, no object gets an animation.
 int32_t animmap_LoadMap(const char*, uint32_t, AnimObject**) { return 0; }
