@@ -1,6 +1,7 @@
 // Object management: the death animations, the points, carrying and the
 // flag games' touch rules, the destroy, the person-state reset, the disk
 // functions and the sight test of a pose.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -519,6 +520,129 @@ TEST_F(Manage, AClaymoreTripsFromItsOwnPoseAndIsLeftOutOfTheLine) {
     combat_Fake.blockedBy = charge;  // the line is asked from the charge
     EXPECT_EQ(dcb_ClaymoreTriggered(charge, 4 * kUnit, 0x8000000), 0);
     combat_Fake.blockedBy = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+class Spawn : public Manage {
+protected:
+    // A prepared soldier outside the arrays, with an extension of its own.
+    void SetUp() override {
+        Manage::SetUp();
+        source.defIndex = kDefSoldier;
+        source.def = &itemdef_Table[kDefSoldier];
+        source.objectId = 77;
+        source.anim = reinterpret_cast<AnimObject*>(&source);
+        sourceExt.bmsValueA = 41;
+        sourceExt.owner = &source;
+        sourceExt.controller = reinterpret_cast<AIController*>(&sourceExt);
+        source.person = &sourceExt;
+    }
+    DCB source{};
+    PersonExt sourceExt{};
+};
+
+TEST_F(Spawn, ACopyTakesASlotNeverUsedInTheMissionWithACopyOfItsExtension) {
+    Person(0);
+    DCB* freed = Person(1);
+    dcb_FreeSlot(freed);
+    DCB* copy = dcb_CopyToPeople(&source);
+    ASSERT_EQ(copy, &dcb_People[2]);
+    EXPECT_EQ(dcb_PeopleCount, 3);
+    EXPECT_EQ(copy->objectId, 77u);
+    EXPECT_EQ(copy->changed, 1);
+    EXPECT_EQ(copy->anim, nullptr);  // no animation map named: no animation object
+    ASSERT_NE(copy->person, nullptr);
+    EXPECT_NE(copy->person, &sourceExt);
+    EXPECT_EQ(copy->person->owner, copy);
+    EXPECT_EQ(copy->person->bmsValueA, 41);
+    EXPECT_EQ(copy->person->controller, nullptr);
+    // The move reuses the freed slot.
+    DCB* moved = dcb_MoveToPeopleArray(&source);
+    EXPECT_EQ(moved, freed);
+    // An item without "Aidata" gets no extension, not the template's.
+    DCB crate{};
+    crate.defIndex = kDefCrate;
+    crate.def = &itemdef_Table[kDefCrate];
+    crate.person = &sourceExt;
+    DCB* item = dcb_CopyToItems(&crate);
+    ASSERT_EQ(item, &dcb_Items[0]);
+    EXPECT_EQ(item->person, nullptr);
+    EXPECT_EQ(dcb_ItemCount, 1);
+}
+
+TEST_F(Spawn, ACopyNeedingAnExtensionWhenNoneIsFreeFillsNothing) {
+    DCB owner{};
+    for (PersonExt& p : personext_Table) p.owner = &owner;
+    EXPECT_EQ(dcb_CopyToPeople(&source), nullptr);
+    EXPECT_EQ(dcb_MoveToPeopleArray(&source), nullptr);
+    EXPECT_EQ(dcb_People[0].defIndex, 0u);
+    EXPECT_EQ(dcb_PeopleCount, 0);
+    personext_ResetAll();
+    DCB empty{};
+    EXPECT_EQ(dcb_CopyToPeople(&empty), nullptr);
+    EXPECT_EQ(dcb_CopyToItems(nullptr), nullptr);
+}
+
+TEST_F(Spawn, AMoveGoesToTheArrayOfTheDefinitionsKind) {
+    const struct {
+        int32_t kind;
+        int32_t array;  // 0 people, 1 items, 2 decorations, -1 none
+    } cases[] = {{ITEMDEF_KIND_PERSON, 0}, {ITEMDEF_KIND_OBJECT, 1}, {ITEMDEF_KIND_VEHICLE, 1},
+                 {ITEMDEF_KIND_BUILDING, 2}, {ITEMDEF_KIND_STRUCTURE, 2}, {4, -1}, {0, -1}, {8, -1}};
+    DCB* const firsts[3] = {dcb_People, dcb_Items, dcb_Decorations};
+    for (const auto& c : cases) {
+        dcb_ClearRecords(dcb_People, kDcbTotal);
+        ItemDef* def = Define(30, 4800, 0, c.kind);
+        DCB thing{};
+        thing.defIndex = 30;
+        thing.def = def;
+        DCB* d = dcb_MoveToPeopleArray(&thing);
+        EXPECT_EQ(d, c.array >= 0 ? firsts[c.array] : nullptr) << c.kind;
+    }
+}
+
+TEST_F(Spawn, ANetworkSoldierOnlyOfAPersonDefinition) {
+    mission_Rules.gameModeWord = -1;
+    itemdef_Table[kDefSoldier].hitPoints = 100;
+    itemdef_Table[kDefSoldier].armour = 5;
+    MpPlayerRecord player{3, 2, nullptr};
+    const struct {
+        float item;
+        bool spawned;
+    } refused[] = {{4200.0f, false}, {9999.0f, false}, {-4520.0f, false}, {0.0f, false}, {1e30f, false}};
+    for (const auto& c : refused) {
+        combat_Fake.soldierItem = c.item;
+        EXPECT_EQ(dcb_SpawnNetPlayer(&player, 0, 0, 4), nullptr) << c.item;
+    }
+    EXPECT_EQ(dcb_PeopleCount, 0);
+
+    Person(0);
+    DCB* freed = Person(1);
+    dcb_FreeSlot(freed);
+    combat_Fake.soldierItem = 4520.9f;
+    fake_ResetLog();
+    DCB* d = dcb_SpawnNetPlayer(&player, 0x30000, 0, 4);
+    ASSERT_EQ(d, freed);
+    EXPECT_EQ(player.person, d);
+    EXPECT_EQ(d->playerIndex, 3);
+    EXPECT_EQ(d->team, 2);
+    EXPECT_EQ(d->flags, DCB_PLAYER | DCB_CARRIED);
+    EXPECT_EQ(d->group, 1);
+    EXPECT_EQ(d->speed, 0x30000);
+    EXPECT_EQ(d->playerSlot, 4);
+    EXPECT_EQ(d->hitPoints, 300);
+    EXPECT_EQ(d->armour, 5);
+    EXPECT_NE(d->person, nullptr);
+    EXPECT_EQ(d->changed, 1);
+    const std::vector<std::string> calls = fake_Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "mp_PlaceSpawnedPlayer(3,0)"), calls.end());
+
+    for (int32_t i = 0; i < kDcbPeople; ++i) Person(i);
+    EXPECT_EQ(dcb_SpawnNetPlayer(&player, 0, 0, 4), nullptr);
+    mission_Rules.gameModeWord = 0;
 }
 
 }  // namespace
