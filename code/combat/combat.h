@@ -91,6 +91,14 @@ struct ItemDef {
     const SoundEntry* pickupSound;
     const SoundEntry* dropSound;
     char animMapName[32];  // the animation map; empty: none
+    // The husk, final husk, shadow and husk shadow model names (empty:
+    // none), and the two shadow models loaded by them.
+    char huskName[32];
+    char huskFinalName[32];
+    char shadowModelName[32];
+    char huskShadowName[32];
+    ModelRecord* shadowModel;
+    ModelRecord* huskShadowModel;
 };
 // Attribute bits.
 constexpr uint32_t ITEMDEF_AIDATA = 0x4;

@@ -70,6 +70,17 @@ DCB* dcb_CopyToPeople(const DCB* source);
 DCB* dcb_CopyToItems(const DCB* source);
 DCB* dcb_MoveToPeopleArray(const DCB* source);
 
+// An item type made ready on first use: its main, husk, third, shadow and
+// husk shadow models loaded once (a person's main model with the size
+// clamp on), a person's face prepared; a missing model is logged with the
+// definition's graphic. An index outside the table is logged and nothing
+// happens.
+void dcb_EnableItemType(int32_t index);
+// The mission's two extra types, items 7037 and 7038: found and enabled.
+constexpr uint32_t kItemMissionTypeA = 7037;
+constexpr uint32_t kItemMissionTypeB = 7038;
+void dcb_EnableMissionTypes();
+
 // Person state reset: animState = state, the requests and reviving
 // cleared, every extension aiming at it loses its target; then relink all.
 void dcb_ResetPersonState(DCB* person, int32_t state);

@@ -39,6 +39,10 @@ uint16_t face_Create(DCB*, const char* graphic) {
 }
 
 void face_SetAnchor(FaceHandle handle, const DCB*) { fake_Record("face_SetAnchor(%u)", handle); }
+int32_t face_LoadModel(const char* name) {
+    fake_Record("face_LoadModel(%.31s)", name);
+    return 0;
+}
 void face_Free(DCB* owner) {
     if (owner == nullptr || owner->face == 0) return;
     fake_Record("face_Free(%u)", owner->face);

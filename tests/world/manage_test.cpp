@@ -2,12 +2,17 @@
 // flag games' touch rules, the destroy, the person-state reset, the disk
 // functions and the sight test of a pose.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fakes/combat_fake.h"
 #include "fakes/fake_log.h"
+#include "gfx/model_file.h"
+#include "mk3di/model_write.h"
+#include "runtime/errlog.h"
 #include "hud/hud.h"
 #include "mission/mission.h"
 #include "session/session.h"
@@ -643,6 +648,105 @@ TEST_F(Spawn, ANetworkSoldierOnlyOfAPersonDefinition) {
     for (int32_t i = 0; i < kDcbPeople; ++i) Person(i);
     EXPECT_EQ(dcb_SpawnNetPlayer(&player, 0, 0, 4), nullptr);
     mission_Rules.gameModeWord = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Item types over real model files that the model writer puts into the
+// scratch folder: the model manager loads each name once.
+class ItemTypes : public Manage {
+protected:
+    void SetUp() override {
+        Manage::SetUp();
+        errlog_Enable(1);
+        for (const char* name : {"soldier", "soldierXa", "soldierXb", "shadow", "final"}) {
+            std::vector<uint8_t> bytes;
+            ASSERT_EQ(modelwrite_Build("box min=-1,-1,-1 max=1,1,1\n", &bytes), "");
+            WriteFile((std::string(name) + ".3DI").c_str(), bytes);
+        }
+    }
+    static std::string ErrorLog() {
+        std::ifstream f("_errlog.txt");
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(ItemTypes, ModelsLoadOnceWithTheThirdModelOfAnXaHusk) {
+    ItemDef* def = &itemdef_Table[kDefSoldier];
+    std::strcpy(def->graphic, "soldier");
+    std::strcpy(def->huskName, "soldierXa");
+    std::strcpy(def->huskFinalName, "final");
+    std::strcpy(def->shadowModelName, "shadow");
+    fake_ResetLog();
+    dcb_EnableItemType(kDefSoldier);
+    ASSERT_NE(def->model, nullptr);
+    ASSERT_NE(def->huskModel, nullptr);
+    ASSERT_NE(def->model3, nullptr);
+    EXPECT_STREQ(def->model3->name, "soldierXb.3DI");
+    EXPECT_STREQ(def->shadowModel->name, "shadow.3DI");
+    EXPECT_EQ(fake_Calls(), std::vector<std::string>{"face_LoadModel(soldier)"});
+    ModelRecord* model = def->model;
+    fake_ResetLog();
+    dcb_EnableItemType(kDefSoldier);
+    EXPECT_EQ(def->model, model);
+    EXPECT_EQ(fake_Log.count, 0);
+    EXPECT_EQ(ErrorLog().find("Missing"), std::string::npos);
+}
+
+TEST_F(ItemTypes, TheThirdModelAndWhatCountsAsMissing) {
+    const struct {
+        const char* graphic;
+        const char* husk;
+        int16_t hitPoints;
+        const char* third;  // the third model's file
+        bool missing;
+    } cases[] = {
+        {"shadow", "soldierxa", 0, "soldierxb.3DI", false}, {"shadow", "soldier", 0, "final.3DI", false},
+        {"shadow", "nohusk", 10, "final.3DI", true},        {"nothing", "", 0, "final.3DI", true},
+        {"shadow", "a", 0, "final.3DI", false},
+    };
+    for (const auto& c : cases) {
+        ItemDef* def = Define(31, 4900);
+        *def = ItemDef{};
+        def->itemId = 4900;
+        std::strcpy(def->graphic, c.graphic);
+        std::strcpy(def->huskName, c.husk);
+        std::strcpy(def->huskFinalName, "final");
+        def->hitPoints = c.hitPoints;
+        std::remove("_errlog.txt");
+        dcb_EnableItemType(31);
+        ASSERT_NE(def->model3, nullptr) << c.husk;
+        EXPECT_STREQ(def->model3->name, c.third);
+        const std::string log = ErrorLog();
+        EXPECT_EQ(log.find(std::string("Missing 3di(s) from ") + c.graphic) != std::string::npos, c.missing)
+            << c.graphic << " " << c.husk << log;
+    }
+    // A husk name filling its field is read within it, and gives its third
+    // model's name within the field too.
+    ItemDef* def = Define(31, 4900);
+    *def = ItemDef{};
+    std::memset(def->huskName, 'x', sizeof def->huskName);
+    def->huskName[sizeof def->huskName - 1] = 'a';
+    std::strcpy(def->graphic, "shadow");
+    dcb_EnableItemType(31);
+    EXPECT_NE(def->model, nullptr);
+    EXPECT_EQ(def->model3, nullptr);
+}
+
+TEST_F(ItemTypes, AnIllegalIndexIsLoggedAndNothingLoads) {
+    for (int32_t index : {-1, itemdef_Count, kItemDefMax, 5000}) dcb_EnableItemType(index);
+    const std::string log = ErrorLog();
+    EXPECT_NE(log.find("Illegal Item Type, dcb_EnableItemType"), std::string::npos);
+    // The mission's types: found by item id; a missing one is not enabled.
+    ItemDef* b = Define(32, kItemMissionTypeB);
+    std::strcpy(b->graphic, "final");
+    dcb_EnableMissionTypes();
+    EXPECT_EQ(mission_World.missionTypes[0], 0);
+    EXPECT_EQ(mission_World.missionTypes[1], 32);
+    EXPECT_NE(b->model, nullptr);
+    EXPECT_EQ(ErrorLog().find("Missing"), std::string::npos);
 }
 
 }  // namespace
