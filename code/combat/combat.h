@@ -99,6 +99,7 @@ struct ItemDef {
     char huskShadowName[32];
     ModelRecord* shadowModel;
     ModelRecord* huskShadowModel;
+    int32_t lifetime;  // effects with a model: the steps an object of it lives
 };
 // Attribute bits.
 constexpr uint32_t ITEMDEF_AIDATA = 0x4;
@@ -121,6 +122,7 @@ constexpr int32_t ITEMDEF_KIND_STRUCTURE = 2;
 constexpr int32_t ITEMDEF_KIND_PERSON = 3;
 constexpr int32_t ITEMDEF_KIND_BUILDING = 5;
 constexpr int32_t ITEMDEF_KIND_OBJECT = 6;
+constexpr int32_t ITEMDEF_KIND_EFFECT = 8;
 
 // The index of the definition with the item id, 0 when none has it.
 int32_t item_IndexOfId(uint32_t itemId);

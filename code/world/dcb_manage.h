@@ -72,9 +72,9 @@ DCB* dcb_MoveToPeopleArray(const DCB* source);
 
 // An item type made ready on first use: its main, husk, third, shadow and
 // husk shadow models loaded once (a person's main model with the size
-// clamp on), a person's face prepared; a missing model is logged with the
-// definition's graphic. An index outside the table is logged and nothing
-// happens.
+// clamp on), an effect with a model given a life of 60 steps, a person's
+// face prepared; a missing model is logged with the definition's graphic.
+// An index outside the table is logged and nothing happens.
 void dcb_EnableItemType(int32_t index);
 // The mission's two extra types, items 7037 and 7038: found and enabled.
 constexpr uint32_t kItemMissionTypeA = 7037;

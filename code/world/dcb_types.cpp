@@ -14,6 +14,7 @@
 namespace {
 
 constexpr size_t kNameSize = 32;
+constexpr int32_t kEffectLifetime = 60;
 
 // A model by a name field of the definition, read within the field.
 ModelRecord* Load(const char* field) {
@@ -68,6 +69,7 @@ void dcb_EnableItemType(int32_t index) {
     def->huskShadowModel = Load(def->huskShadowName);
     if (def->huskShadowName[0] != '\0' && def->huskShadowModel == nullptr) ++missing;
 
+    if (def->kind == ITEMDEF_KIND_EFFECT && def->model != nullptr) def->lifetime = kEffectLifetime;
     if (person) face_LoadModel(def->graphic);
     if (missing != 0) {
         char text[80];

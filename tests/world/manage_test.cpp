@@ -733,6 +733,15 @@ TEST_F(ItemTypes, TheThirdModelAndWhatCountsAsMissing) {
     dcb_EnableItemType(31);
     EXPECT_NE(def->model, nullptr);
     EXPECT_EQ(def->model3, nullptr);
+    EXPECT_EQ(def->lifetime, 0);
+    // An effect with a model lives 60 steps; without one it keeps its own.
+    for (const char* graphic : {"final", "nothing"}) {
+        *def = ItemDef{};
+        def->kind = ITEMDEF_KIND_EFFECT;
+        std::strcpy(def->graphic, graphic);
+        dcb_EnableItemType(31);
+        EXPECT_EQ(def->lifetime, def->model != nullptr ? 60 : 0) << graphic;
+    }
 }
 
 TEST_F(ItemTypes, AnIllegalIndexIsLoggedAndNothingLoads) {
