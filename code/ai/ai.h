@@ -28,6 +28,39 @@ void ai_FreeAllControllers();
 void ai_CreateTeams();
 AIController* ai_GetController(DCB* person);
 AITeam* ai_GetTeam(int32_t id);
+// A removed object: every reference of the brains to it forgotten; a
+// removed person's controller released (its place guarded by the nearest
+// living team mate).
+void ai_ForgetObject(DCB* object);
+// An event for the per-frame AI pass: kind, the brain's place in the brain
+// table and a value; the count of events listed (a full list of 1024 drops
+// it).
+struct AIBrain;
+struct AIEvent {
+    uint32_t kind;
+    uint16_t zero0;
+    uint16_t brainIndex;
+    uint32_t zero1;
+    uint32_t value;
+    uint32_t zero2;
+};
+int32_t ai_AddEvent(const AIEvent* event);
+uint16_t ai_BrainIndex(const AIBrain* brain);
+// The mission's hold on a brain: its order word cleared for a value of 0
+// (else kept), its hold word, and ramp 1 or 2's direction (-1, 0, 1) and
+// rate (16.16 per step); a soldier's patrol words (active, waypoint group,
+// waypoint).
+void brain_ClearOrder(AIBrain* brain, int32_t value);
+void brain_SetHold(AIBrain* brain, int32_t hold);
+void brain_SetRamp(AIBrain* brain, int32_t ramp, int32_t direction, int32_t rate);
+void brain_SetPatrol(AIBrain* brain, uint32_t active, uint32_t group, uint32_t index);
+// The person's controller moved from AI team a to team b; the index of the
+// waypoint group's marker nearest to the person (0 when it has none); the
+// person leaves its AI node.
+void ai_MovePersonToTeam(DCB* person, int32_t a, int32_t b);
+int32_t ai_NearestWaypointInGroup(DCB* person, int32_t group);
+void ainode_LeaveNode(DCB* person);
+void ai_ReleaseController(DCB* person);
 
 // The simulation pass's AI work: one step of the brains of vehicles and
 // guns; every remembered node link cost lowered by 0x40000, those below 1

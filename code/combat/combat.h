@@ -89,6 +89,19 @@ struct ItemDef {
     const SoundEntry* emitterSound;
     // "husk_sub_parts": pieces a destroyed object breaks into (0 none).
     int32_t huskSubParts;
+    // The pickup and drop sounds, resolved at load (null: none).
+    const SoundEntry* pickupSound;
+    const SoundEntry* dropSound;
+    char animMapName[32];  // the animation map; empty: none
+    // The husk, final husk, shadow and husk shadow model names (empty:
+    // none), and the two shadow models loaded by them.
+    char huskName[32];
+    char huskFinalName[32];
+    char shadowModelName[32];
+    char huskShadowName[32];
+    ModelRecord* shadowModel;
+    ModelRecord* huskShadowModel;
+    int32_t lifetime;  // effects with a model: the steps an object of it lives
 };
 // Attribute bits.
 constexpr uint32_t ITEMDEF_AIDATA = 0x4;
@@ -104,12 +117,15 @@ constexpr uint32_t ITEMDEF_LANDABLE = 0x80000;  // supports what lands on it
 constexpr uint32_t ITEMDEF_NO_SHADOW = 0x400000;  // "NoShadow": throws no shadow on the terrain
 constexpr uint32_t ITEMDEF_EASY = 0x1000000;
 constexpr uint32_t ITEMDEF_SPAWN_POINT = 0x10000000;
+constexpr uint32_t ITEMDEF_TAKEABLE = 0x20000000;
+constexpr uint32_t ITEMDEF_NOHUD = 0x40000000;  // carried without the HUD's seat display
 // Kinds.
 constexpr int32_t ITEMDEF_KIND_VEHICLE = 1;
 constexpr int32_t ITEMDEF_KIND_STRUCTURE = 2;
 constexpr int32_t ITEMDEF_KIND_PERSON = 3;
 constexpr int32_t ITEMDEF_KIND_BUILDING = 5;
 constexpr int32_t ITEMDEF_KIND_OBJECT = 6;
+constexpr int32_t ITEMDEF_KIND_EFFECT = 8;
 
 // The index of the definition with the item id, 0 when none has it.
 int32_t item_IndexOfId(uint32_t itemId);
@@ -132,6 +148,29 @@ void ammo_PlayImpactEffect(int32_t ammo, int32_t material, const FixVec* point, 
 // ammunition at the pose with its speed.
 void round_AddImpact(int32_t ammo, const FixVec* point, DCB* source, int32_t weapon);
 void round_SpawnDebrisRound(const FixPose* pose, int32_t speed);
+
+// The line of fire from a's point to b's point without the terrain: 1
+// clear, 2 clear with an end at or below the water, 0 too long, a negative
+// value minus the distance to the object in the way.
+int32_t los_CheckLineOfFireNoTerrain(DCB* a, const FixVec* from, DCB* b, const FixVec* to);
+
+// The value of an attribute code of a character slot, 0 when undefined;
+// code 10 is the item id of the character's soldier.
+constexpr int32_t kCharAttrSoldierItem = 10;
+float charattr_GetValue(int32_t slot, int32_t code);
+
+// The shared record of the hit being processed: its zone, round, and the
+// kill-credit words (shooter and weapon word) a scripted kill clears.
+struct HitInfo {
+    int32_t zone;
+    uint32_t round;
+    DCB* shooter;
+    int32_t weaponWord;
+};
+HitInfo* round_GetHitInfo();
+// The person leaves the mounted weapon or vehicle it uses: both links
+// cleared; nonzero on success.
+int32_t ewep_Dismount(DCB* person, DCB* gun);
 
 // Process lifetime: the definitions read from items.def, in file order.
 constexpr int32_t kItemDefMax = 1000;
@@ -271,9 +310,6 @@ void obj_RelativePolar(ObjPolar* out, const FixMatrix* pose, const FixVec* point
 struct SegmentQuery;
 int32_t los_SegmentNearestObjectHit(DCB* first, int32_t count, SegmentQuery* query);
 int32_t los_SegmentAnyObjectHit(DCB* first, int32_t count, SegmentQuery* query);
-// The line between two objects without the terrain: 1 or 2 clear, 0 beyond
-// the view limit or blocked.
-int32_t los_CheckLineOfFireNoTerrain(DCB* a, DCB* b);
 // The rounds target scans may pick: an entry's object, none when free.
 constexpr int32_t kRoundTargets = 128;
 struct RoundTargetList {

@@ -1,6 +1,5 @@
 // Until the combat code exists its coarse segment tests meet no object, a
-// line of fire between two objects is clear and a seat's camera is its
-// rider's pose.
+// seat's camera is its rider's pose.
 #include "combat/combat.h"
 #include "world/obj_segment.h"
 
@@ -15,8 +14,6 @@ int32_t los_SegmentAnyObjectHit(DCB*, int32_t, SegmentQuery* query) {
     query->hitDist = query->length;
     return 1;
 }
-
-int32_t los_CheckLineOfFireNoTerrain(DCB*, DCB*) { return 1; }
 
 void ewep_GetSeatCamera(FixPose* pose, DCB* person) {
     *pose = person != nullptr ? FixPose{person->pos, person->yaw, person->pitch, person->roll} : FixPose{};

@@ -5,6 +5,8 @@
 
 #include "hud/canvas.h"
 
+struct DCB;
+
 // 0 hides the HUD ("/NOHUD"), 3 shows it.
 void hud_SetVisibility(int32_t flags);
 // Flips the HUD between hidden and shown.
@@ -75,6 +77,9 @@ void overlay_WriteStatsFile();
 void hud_ReleaseImages();
 void hud_ReleaseTargets();
 void hud_ResetState();
+// Mission lifetime: the object the HUD keeps in view; a destroy of it
+// clears it.
+extern DCB* hud_KeptObject;
 void overlay_ReleaseMissionTitle();
 void cmap_ReleaseSurfaces();
 

@@ -18,6 +18,7 @@ int32_t overlay_HelpShown = 0;
 uint8_t view_Requests[kViewRequests] = {};
 int32_t view_Flags[2] = {};
 int32_t hud_FlashLevel = 0;
+DCB* hud_KeptObject = nullptr;
 int32_t hud_ShakeAmount = 0;
 int32_t hud_ShakeStrength = 0;
 int32_t overlay_LastFlag = 0;
@@ -47,6 +48,7 @@ void hud_Reset() {
     for (uint8_t& r : view_Requests) r = 0;
     view_Flags[0] = view_Flags[1] = 0;
     hud_FlashLevel = 0;
+    hud_KeptObject = nullptr;
     hud_ShakeAmount = 0;
     hud_ShakeStrength = 0;
     overlay_LastFlag = 0;

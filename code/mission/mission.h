@@ -87,6 +87,12 @@ void game_SaveScreenshot();
 // Flips the command map (cmap_Open).
 void cmap_Toggle();
 
+// The game's end state (4: the mission has ended) and whether a savegame
+// load is pending or the mission comes from a savegame.
+constexpr int32_t kMissionEndStateEnded = 4;
+extern int32_t mission_EndState;
+extern int32_t save_LoadPending;
+
 // The pre-draw of the tracer tag: sets the tracer's control registers.
 void tracer_PreDraw(DCB* object);
 // The mission's events, triggers and actions freed and their state cleared

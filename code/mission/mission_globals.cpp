@@ -13,6 +13,8 @@ int32_t mission_Result = 0;
 uint32_t mission_SwitchBits = 0;
 int32_t loadscreen_NoReload = 0;
 GImage* loadscreen_Image = nullptr;
+int32_t mission_EndState = 0;
+int32_t save_LoadPending = 0;
 
 void mission_Reset() {
     loadscreen_BarOn = 0;
@@ -22,4 +24,6 @@ void mission_Reset() {
     mission_SwitchBits = 0;
     loadscreen_NoReload = 0;
     loadscreen_Image = nullptr;
+    mission_EndState = 0;
+    save_LoadPending = 0;
 }

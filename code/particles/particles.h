@@ -13,6 +13,8 @@ void particle_KillAllSystems();
 void particle_Update(uint32_t frame);
 // The object's attached system moved with it (each step).
 void particle_UpdateAttachedSystem(DCB* object);
+// The object's own attached system stopped and particles cleared.
+void particle_DetachFromObject(DCB* object);
 // The named effect spawned, parented to the object and placed by its matrix,
 // at every attach point of the model with the name; how many.
 struct ModelRecord;

@@ -28,6 +28,8 @@ void water_CreateDeviceObjects();
 // Clears the glass and decal records and makes the scar arena anew; the
 // decal buffers.
 void scar_Reset();
+// Every scar, decal and broken-glass record of the object removed.
+void scar_RemoveObject(DCB* object);
 void scar_ReleaseDeviceObjects();
 void scar_CreateDeviceObjects();
 // The shadow vertex and index buffers, released and made again around a
@@ -90,6 +92,8 @@ uint16_t shadow_AddCaster(DCB* object, int32_t type);
 // The caster's projection follows its object (each step while shadows are
 // on).
 void shadow_UpdateCaster(DCB* object);
+// The object's shadow caster record freed.
+void shadow_RemoveCaster(DCB* object);
 // The simulation pass's per-step work of the disturbance volumes (the
 // wakes' is wake_StepAll).
 void disturb_StepAll();

@@ -84,6 +84,27 @@ void server_PumpNetwork();
 void server_ResetClientsForNextMission();
 // The host's object event: the object's netTime stamped, the event sent.
 void server_BroadcastObjectEvent(DCB* object, int32_t event);
+// The flag games on the host: the state of a flag object broadcast; the
+// canned notice that the carrier took the object; a flag gone back home
+// from the old place; a capture scored for the person.
+void server_BroadcastSpecialObject(DCB* object);
+void server_SendCannedObjectNotice(DCB* object, DCB* carrier);
+void mp_AnnounceFlagReturn(DCB* person, DCB* flag, int32_t x, int32_t y, int32_t z);
+void mp_ScoreFlagCapture(DCB* person, DCB* flag);
+// The host's broadcast of an object's changed state.
+void server_BroadcastObjectState(DCB* object);
+// One player of a multiplayer game: its number, team and person.
+struct MpPlayerRecord {
+    int32_t playerNumber;
+    int32_t team;
+    DCB* person;
+};
+// A player's new person placed: at the object the spawn choice names when
+// it is valid, else at its pending respawn pose or a start marker; its
+// matrix built, its support found, its motion reset.
+void mp_PlaceSpawnedPlayer(MpPlayerRecord* player, int32_t spawnChoice);
+// The receive flags of a destroyed player's slot cleared.
+void client_ClearReceiveFlags(DCB* object);
 // The host's removal of an object: broadcast, then destroyed here.
 void server_RemoveObject(DCB* object);
 // The local player's hit points and second status word: on the host its

@@ -127,6 +127,7 @@ struct MissionWorld {
     int32_t areaCount;
     int32_t loadCounter;
     uint32_t eventMap[8];  // bit n: some object carries event number n
+    int32_t missionTypes[2];  // the definitions of items 7037 and 7038 (0 none)
     uint32_t crc;
     int32_t crcValid;  // 0: the whole file could not be read for the CRC
 };

@@ -166,7 +166,7 @@ struct DCB {
     uint8_t bounceCount;
     int32_t scale;
     DCB* vehicle;
-    DCB* carrier;
+    DcbRef carrier;  // who carries it
     DCB* lastHitBy;
     DcbRef support;  // what it stands on or rides; a freed support resolves to none
     DCB* partner;
@@ -186,7 +186,7 @@ struct DCB {
     int32_t ammoIndex;
     ModelRecord* mountedModel;  // people: the model of the mounted weapon in use
     DCB* leader;                // carriages and locomotives: the object ahead
-    DCB* carried;
+    DcbRef carried;  // what it carries
     int32_t weaponIndex;
     // Kind area.
     DcbKindArea kind;

@@ -150,7 +150,7 @@ int32_t los_SightQuery(SegmentQuery* q, DCB* a, DCB* b, const FixVec* p1, const 
     if (obj_InitSegmentQuery(q, p1, p2, r) != 0) return 1;
     q->exclude[0] = a;
     q->exclude[1] = b;
-    q->exclude[2] = a == nullptr ? nullptr : a->vehicle != nullptr ? a->vehicle : a->carried;
+    q->exclude[2] = a == nullptr ? nullptr : a->vehicle != nullptr ? a->vehicle : dcb_Resolve(a->carried);
     q->exclude[3] = b != nullptr ? b->vehicle : nullptr;
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "render/render.h"
 #include "runtime/game/gameloop.h"
 #include "terrain/polytrn_height.h"
+#include "world/dcb_manage.h"
 #include "world/los.h"
 #include "world/person_ext.h"
 #include "world/world.h"
@@ -49,7 +50,7 @@ bool deadTooLong(const DCB* c) {
 bool excludedByOwner(const DCB* c, const TargetQuery* q) {
     const DCB* owner = q->owner;
     if (c == owner) return true;
-    if (owner != nullptr && (q->flags & kTargetSkipCarrier) && c == owner->carrier) return true;
+    if (owner != nullptr && (q->flags & kTargetSkipCarrier) && c == dcb_Resolve(owner->carrier)) return true;
     return c == player_LocalObject && los_Context.playerHidden;
 }
 
@@ -95,7 +96,7 @@ FixMatrix scanPose(const TargetQuery* q) {
 // aircraft's height; a flare of another aircraft fools a seeker fired by
 // a player's vehicle only by chance, less so with fewer players.
 bool flareHeat(const TargetQuery* q, const DCB* c, int64_t* base) {
-    const DCB* carrier = c->carrier;
+    const DCB* carrier = dcb_Resolve(c->carrier);
     if (c->controlUpdate != flare_Update || carrier == nullptr) return true;
     if (carrier->flags & DCB_PLAYER) {
         const int32_t ground = polytrn_GetHeight(carrier->pos.x, carrier->pos.y);
@@ -107,7 +108,8 @@ bool flareHeat(const TargetQuery* q, const DCB* c, int64_t* base) {
         return true;
     }
     const DCB* owner = q->owner;
-    if (owner == nullptr || owner->carrier == nullptr || !(owner->carrier->flags & DCB_PLAYER)) return true;
+    const DCB* ownerCarrier = owner != nullptr ? dcb_Resolve(owner->carrier) : nullptr;
+    if (ownerCarrier == nullptr || !(ownerCarrier->flags & DCB_PLAYER)) return true;
     const int32_t players = mp_PlayerCount;
     if (players > 3) return true;
     const uint32_t chance = players <= 1 ? 10 : players == 2 ? 50 : 80;
@@ -200,7 +202,7 @@ int32_t los_TestCandidate(DCB* c, TargetQuery* q, ObjPolar* polar, const FixMatr
     if ((f & kTargetConeA) && ang <= q->angleA && dist <= q->rangeA)
         hit = dist >= int64_t{c->radarSig} * 65536 ? coneB : true;
     if ((f & kTargetConeC) && dist <= q->rangeC && (!(f & kTargetConeCAngle) || ang <= q->angleC)) hit = true;
-    if (q->mode == 10 && isPerson(c) && c->person != nullptr && q->owner != nullptr && c->person->target == q->owner)
+    if (q->mode == 10 && isPerson(c) && c->person != nullptr && q->owner != nullptr && dcb_Resolve(c->person->target) == q->owner)
         hit = true;
     if (!hit) return 0;
     if (f & kTargetNoSightTest) return 1;

@@ -74,3 +74,6 @@ void obj_FollowSupport(DCB* object);
 void kz_RunKillZones();
 void door_StepRecord(DoorRecord* record);
 void seat_PlaceRider(DCB* person, DCB* object);
+// The person leaves the object it rides: its vehicle and seat, the
+// object's carrier, each when given, cleared; 1.
+int32_t seat_DetachRider(DCB* person, DCB* object);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "runtime/math_fixed.h"
+#include "world/dcb.h"
 
 struct DCB;
 struct AIController;
@@ -32,7 +33,7 @@ struct PersonExt {
     uint32_t aiFlags;  // PEXT_*
     uint32_t extraFlags;
     int32_t timers[8];
-    DCB* target;
+    DcbRef target;  // a freed target resolves to none
     FixVec lookPoint;
     FixVec storedPos;
     BinAngle storedYaw;

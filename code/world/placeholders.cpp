@@ -1,11 +1,12 @@
 // Until the rest of the world code exists its entry points do the least
-// their callers need: a destroy only frees the slot; no handler takes a
-// player command; no kill zone or door moves and nobody is placed in a
-// seat; an aim or look point is the position. The
-// class, control and tag handlers of the world's rows do
-// nothing and draw nothing; their part matrices put every part group at the
+// their callers need: no handler takes a player command; no kill zone or
+// door moves and nobody is placed in a seat (a rider's leave clears its
+// links); no soldier has a start state to reset. The
+// class, control and tag handlers of the world's rows do nothing and draw
+// nothing; their part matrices put every part group at the
 // object's pose.
 #include "gfx/model_file.h"
+#include "world/group.h"
 #include "world/obj_hull.h"
 #include "world/obj_motion.h"
 #include "world/obj_segment.h"
@@ -37,18 +38,12 @@ FixMatrix* posePartsAtObject(ModelRecord* model, DCB* object) {
 
 void pool_InitObjectList() {}
 
-void dcb_Destroy(DCB* object) {
-    if (dcb_IsLive(object)) dcb_FreeSlot(object);
-}
-
 int32_t cmd_OfferToHandlers(int32_t, int32_t, int32_t, int32_t, uint32_t) { return 0; }
 int32_t player_ClampZoom() { return 2; }
 
 void rescue_StepAll() {}
 void org_UpdateAttachments() {}
 
-void dcb_DropCarried(DCB*) {}
-void obj_FlagContact(DCB*, DCB*) {}
 
 void player_NextWaypoint(int32_t) {}
 void player_NextWaypointByType(int32_t) {}
@@ -132,10 +127,14 @@ FixMatrix* tagcls_BfstPartMatrices(ModelRecord* model, DCB* object) { return pos
 void kz_RunKillZones() {}
 void door_StepRecord(DoorRecord*) {}
 void seat_PlaceRider(DCB*, DCB*) {}
-
-int32_t dcb_GetAimPoint(FixVec* point, DCB* object) {
-    *point = object != nullptr ? object->pos : FixVec{};
-    return 3;
+int32_t seat_DetachRider(DCB* person, DCB* object) {
+    if (person != nullptr) {
+        person->vehicle = nullptr;
+        person->seatIndex = 0;
+    }
+    if (object != nullptr) object->carrier = DcbRef{};
+    return 1;
 }
 
-int32_t dcb_GetLookPoint(FixVec* point, DCB* object) { return dcb_GetAimPoint(point, object); }
+// The soldier's start state: nothing to reset.
+void org_ResetAtSpawn(DCB*, int32_t) {}

@@ -64,7 +64,9 @@ void camera_ResetOrbit();
 // update's step once per drawn frame).
 void camera_SetListener();
 
-void dcb_DropCarried(DCB* object);
+// The carried object let go and thrown ahead of the carrier; 0 when nothing
+// was carried.
+int32_t dcb_DropCarried(DCB* object);
 // A person touched an object whose definition has "Movecb": the flag rules.
 void obj_FlagContact(DCB* person, DCB* object);
 // The spawn-point objects: their count, and spawn point n (none past the end).
@@ -94,10 +96,6 @@ void nodeed_MoveUpUnit();
 void nodeed_PreviousNode();
 void nodeed_NextNode();
 
-// built by the object management
-// The point to look from: 1 a person or the look attach point, 2 the
-// position raised by 0.75, 3 the position.
-int32_t dcb_GetLookPoint(FixVec* point, DCB* object);
 
 // Every world word back to its value at program start.
 void world_Reset();

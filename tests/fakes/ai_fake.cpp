@@ -79,3 +79,28 @@ void AITeam::AddMember(AIController* controller) {
 
 void ai_StepBrains() { fake_Record("ai_StepBrains"); }
 void ainode_DecayLinkCosts() { fake_Record("ainode_DecayLinkCosts"); }
+
+void ai_ForgetObject(DCB* object) { fake_Record("ai_ForgetObject(%i)", dcb_GetIndex(object)); }
+void ai_ReleaseController(DCB* person) { fake_Record("ai_ReleaseController(%i)", dcb_GetIndex(person)); }
+int32_t ai_AddEvent(const AIEvent* event) {
+    fake_Record("ai_AddEvent(%u,%u,%u)", event->kind, event->brainIndex, event->value);
+    return 1;
+}
+// A brain of the tests is any pointer; every one has the fake's index.
+uint16_t ai_BrainIndex(const AIBrain* brain) { return brain != nullptr ? ai_Fake.brainIndex : 0; }
+void brain_ClearOrder(AIBrain*, int32_t value) { fake_Record("brain_ClearOrder(%i)", value); }
+void brain_SetHold(AIBrain*, int32_t hold) { fake_Record("brain_SetHold(%i)", hold); }
+void brain_SetRamp(AIBrain*, int32_t ramp, int32_t direction, int32_t rate) {
+    fake_Record("brain_SetRamp(%i,%i,%i)", ramp, direction, rate);
+}
+void brain_SetPatrol(AIBrain*, uint32_t active, uint32_t group, uint32_t index) {
+    fake_Record("brain_SetPatrol(%u,%u,%u)", active, group, index);
+}
+void ai_MovePersonToTeam(DCB* person, int32_t a, int32_t b) {
+    fake_Record("ai_MovePersonToTeam(%i,%i,%i)", dcb_GetIndex(person), a, b);
+}
+int32_t ai_NearestWaypointInGroup(DCB* person, int32_t group) {
+    fake_Record("ai_NearestWaypointInGroup(%i,%i)", dcb_GetIndex(person), group);
+    return ai_Fake.nearestWaypoint;
+}
+void ainode_LeaveNode(DCB* person) { fake_Record("ainode_LeaveNode(%i)", dcb_GetIndex(person)); }

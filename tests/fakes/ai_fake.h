@@ -17,6 +17,8 @@ constexpr int32_t kAiFakeControllers = 2048;
 struct AiFakeSetup {
     int32_t controllers = 1;
     int32_t teams = 1;
+    uint16_t brainIndex = 7;       // every brain's place in the brain table
+    int32_t nearestWaypoint = 4;  // the nearest waypoint of any group
 };
 extern AiFakeSetup ai_Fake;
 // The setup, the controllers handed out and the teams' members back to none.

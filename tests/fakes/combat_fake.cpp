@@ -112,8 +112,6 @@ int32_t los_SegmentAnyObjectHit(DCB* first, int32_t count, SegmentQuery* query) 
     return coarseHit(first, count, query, true) ? 0 : 1;
 }
 
-int32_t los_CheckLineOfFireNoTerrain(DCB*, DCB*) { return 1; }
-
 void ewep_GetSeatCamera(FixPose* pose, DCB* person) {
     fake_Record("ewep_GetSeatCamera(%i)", dcb_GetIndex(person));
     *pose = combat_Fake.seatCamera;
@@ -138,4 +136,24 @@ void round_AddImpact(int32_t ammo, const FixVec* point, DCB* source, int32_t wea
 }
 void round_SpawnDebrisRound(const FixPose* pose, int32_t speed) {
     fake_Record("round_SpawnDebrisRound(%u,%u,%i)", pose->yaw, pose->pitch, speed);
+}
+
+int32_t los_CheckLineOfFireNoTerrain(DCB* a, const FixVec* from, DCB* b, const FixVec* to) {
+    fake_Record("los_CheckLineOfFireNoTerrain(%i,%i,%i,%i,%i,%i)", from->x, from->y, from->z, to->x, to->y, to->z);
+    if (combat_Fake.blockedBy != nullptr && (a == combat_Fake.blockedBy || b == combat_Fake.blockedBy)) return 0;
+    return combat_Fake.lineOfFire;
+}
+
+HitInfo* round_GetHitInfo() { return &combat_Fake.hit; }
+
+int32_t ewep_Dismount(DCB* person, DCB* gun) {
+    fake_Record("ewep_Dismount(%i,%i)", dcb_GetIndex(person), dcb_GetIndex(gun));
+    person->vehicle = nullptr;
+    if (gun != nullptr) gun->carrier = DcbRef{};
+    return 1;
+}
+
+float charattr_GetValue(int32_t slot, int32_t code) {
+    fake_Record("charattr_GetValue(%i,%i)", slot, code);
+    return code == kCharAttrSoldierItem ? combat_Fake.soldierItem : 0.0f;
 }

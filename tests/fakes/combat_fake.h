@@ -25,6 +25,12 @@ struct CombatFakeSetup {
     const char* ammoNames[4] = {nullptr, nullptr, nullptr, nullptr};
     // The seat camera of a rider.
     FixPose seatCamera = {};
+    // Every line of fire answers this; blockedBy, when set, blocks the lines
+    // to or from it (0).
+    int32_t lineOfFire = 1;
+    DCB* blockedBy = nullptr;
+    HitInfo hit = {};  // the shared hit record
+    float soldierItem = 0.0f;  // every character's soldier item id (attribute 10)
 };
 extern CombatFakeSetup combat_Fake;
 // The setup and every combat word back to their values at program start.

@@ -9,6 +9,7 @@
 #include "gfx/face.h"
 #include "gfx/font.h"
 #include "gfx/glib2/gsurfaces.h"
+#include "world/dcb.h"
 
 void gfx_ResetFake() {
     gfx_GameFake = GfxGameFakeSetup{};
@@ -38,6 +39,15 @@ uint16_t face_Create(DCB*, const char* graphic) {
 }
 
 void face_SetAnchor(FaceHandle handle, const DCB*) { fake_Record("face_SetAnchor(%u)", handle); }
+int32_t face_LoadModel(const char* name) {
+    fake_Record("face_LoadModel(%.31s)", name);
+    return 0;
+}
+void face_Free(DCB* owner) {
+    if (owner == nullptr || owner->face == 0) return;
+    fake_Record("face_Free(%u)", owner->face);
+    owner->face = 0;
+}
 
 GTexture* shadow_LoadTexture(const char* name) {
     fake_Record("shadow_LoadTexture(%.31s)", name);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fakes/fake_log.h"
+#include "world/dcb.h"
 #include "particles/particles.h"
 
 void particle_KillAllSystems() { fake_Record("particle_KillAllSystems"); }
@@ -20,4 +21,8 @@ int32_t particle_SpawnAtAttachPoints(DCB*, ModelRecord*, const char* point, cons
 int32_t particle_FindEffect(const char* name) { return 1 + static_cast<int32_t>(std::strlen(name)); }
 void particle_SpawnEffectAt(DCB*, DCB*, const FixVec* position, int32_t effect) {
     fake_Record("particle_SpawnEffectAt(%i,%i,%i,%i)", position->x, position->y, position->z, effect);
+}
+void particle_DetachFromObject(DCB* object) {
+    fake_Record("particle_DetachFromObject(%i)", dcb_GetIndex(object));
+    object->particles = nullptr;
 }

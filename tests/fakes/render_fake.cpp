@@ -3,6 +3,7 @@
 #include "fakes/render_fake.h"
 
 #include "fakes/fake_log.h"
+#include "world/dcb.h"
 #include "render/render.h"
 
 RenderFakeSetup render_Fake;
@@ -50,3 +51,5 @@ void shadow_UpdateCaster(DCB*) { fake_Record("shadow_UpdateCaster"); }
 void disturb_StepAll() { fake_Record("disturb_StepAll"); }
 void wake_StepAll() { fake_Record("wake_StepAll"); }
 float render_DestroyProgress(const DCB*) { return render_Fake.destroyProgress; }
+void scar_RemoveObject(DCB* object) { fake_Record("scar_RemoveObject(%i)", dcb_GetIndex(object)); }
+void shadow_RemoveCaster(DCB* object) { fake_Record("shadow_RemoveCaster(%i)", dcb_GetIndex(object)); }

@@ -138,3 +138,22 @@ void server_BroadcastObjectEvent(DCB*, int32_t event) { fake_Record("server_Broa
 void mp_RequestCapture(DCB* object, int32_t team, DCB* toucher) {
     fake_Record("mp_RequestCapture(%i,%i,%i)", dcb_GetIndex(object), team, dcb_GetIndex(toucher));
 }
+void server_BroadcastSpecialObject(DCB* object) {
+    fake_Record("server_BroadcastSpecialObject(%i)", dcb_GetIndex(object));
+}
+void server_SendCannedObjectNotice(DCB* object, DCB* carrier) {
+    fake_Record("server_SendCannedObjectNotice(%i,%i)", dcb_GetIndex(object), dcb_GetIndex(carrier));
+}
+void mp_AnnounceFlagReturn(DCB* person, DCB* flag, int32_t x, int32_t y, int32_t z) {
+    fake_Record("mp_AnnounceFlagReturn(%i,%i,%i,%i,%i)", dcb_GetIndex(person), dcb_GetIndex(flag), x, y, z);
+}
+void mp_ScoreFlagCapture(DCB* person, DCB* flag) {
+    fake_Record("mp_ScoreFlagCapture(%i,%i)", dcb_GetIndex(person), dcb_GetIndex(flag));
+}
+void client_ClearReceiveFlags(DCB* object) { fake_Record("client_ClearReceiveFlags(%i)", dcb_GetIndex(object)); }
+void server_BroadcastObjectState(DCB* object) {
+    fake_Record("server_BroadcastObjectState(%i)", dcb_GetIndex(object));
+}
+void mp_PlaceSpawnedPlayer(MpPlayerRecord* player, int32_t spawnChoice) {
+    fake_Record("mp_PlaceSpawnedPlayer(%i,%i)", player->playerNumber, spawnChoice);
+}

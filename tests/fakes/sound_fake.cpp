@@ -7,6 +7,7 @@
 #include "sound/audio.h"
 #include "sound/sndtrig.h"
 #include "sound/sndtrig_game.h"
+#include "sound/sound_emit.h"
 
 SoundFakeCalls sound_FakeCalls;
 
@@ -77,3 +78,7 @@ int32_t sound_StartEmitter(DCB*, const SoundEntry* entry, const FixVec*, uint32_
                 velocity ? "v" : "-");
     return 0;
 }
+void sound_PlayAtDelayed(const SoundEntry* entry, const FixVec* position, DCB*) {
+    fake_Record("sound_PlayAtDelayed(%s,%i,%i,%i)", entry ? entry->name : "0", position->x, position->y, position->z);
+}
+void sound_RemoveObjectEmitters(const DCB*) { fake_Record("sound_RemoveObjectEmitters"); }

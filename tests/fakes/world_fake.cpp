@@ -78,7 +78,10 @@ void camera_ResetOrbit() {
 
 void camera_SetListener() { fake_Record("camera_SetListener"); }
 
-void dcb_DropCarried(DCB* object) { fake_Record("dcb_DropCarried(%i)", dcb_GetIndex(object)); }
+int32_t dcb_DropCarried(DCB* object) {
+    fake_Record("dcb_DropCarried(%i)", dcb_GetIndex(object));
+    return 0;
+}
 
 int32_t dcb_GetSpawnPointCount() { return world_Fake.spawnPointCount; }
 

@@ -136,7 +136,7 @@ TEST_F(Targets, FlaresByHeightAndByThePlayerCount) {
     aircraft->flags |= DCB_PLAYER;
     DCB* flare = Thing(kItem0 + 1, kDefCrate, FixVec{}, 2);
     flare->controlUpdate = flare_Update;
-    flare->carrier = aircraft;
+    flare->carrier = dcb_MakeRef(aircraft);
     flare->heatSig = 100;
     q.mode = 11;
     EXPECT_EQ(los_ScoreTarget(&q, flare, 5 * kUnit, 0), 69);
@@ -148,7 +148,7 @@ TEST_F(Targets, FlaresByHeightAndByThePlayerCount) {
     aircraft->flags &= ~DCB_PLAYER;
     DCB* launcher = Thing(kItem0 + 2, kDefCarrier, FixVec{}, 1);
     launcher->flags |= DCB_PLAYER;
-    owner->carrier = launcher;
+    owner->carrier = dcb_MakeRef(launcher);
     const struct {
         int32_t players, low, high;
     } cases[] = {{1, 60, 140}, {2, 440, 560}, {3, 740, 860}, {4, 1000, 1000}};
@@ -160,7 +160,7 @@ TEST_F(Targets, FlaresByHeightAndByThePlayerCount) {
         EXPECT_GE(kept, c.low) << c.players;
         EXPECT_LE(kept, c.high) << c.players;
     }
-    owner->carrier = nullptr;
+    owner->carrier = DcbRef{};
     mp_PlayerCount = 1;
     EXPECT_EQ(los_ScoreTarget(&q, flare, 5 * kUnit, 0), 100);  // not a player's seeker
 }
@@ -213,11 +213,11 @@ TEST_F(Targets, DeadOwnedHiddenMarkedAndBlockedCandidates) {
     EXPECT_EQ(los_CheckTarget(&q, c, nullptr), 0);
     c->flags &= ~DCB_DEAD;
     EXPECT_EQ(los_CheckTarget(&q, owner, nullptr), 0);
-    owner->carrier = c;
+    owner->carrier = dcb_MakeRef(c);
     EXPECT_EQ(los_CheckTarget(&q, c, nullptr), 1);
     q.flags |= kTargetSkipCarrier;
     EXPECT_EQ(los_CheckTarget(&q, c, nullptr), 0);
-    owner->carrier = nullptr;
+    owner->carrier = DcbRef{};
     player_LocalObject = c;
     los_Context.playerHidden = 1;
     EXPECT_EQ(los_CheckTarget(&q, c, nullptr), 0);
@@ -228,7 +228,7 @@ TEST_F(Targets, DeadOwnedHiddenMarkedAndBlockedCandidates) {
     q.mode = 10;
     EXPECT_EQ(los_CheckTarget(&q, c, nullptr), 0);
     c->person = &ext;
-    ext.target = owner;
+    ext.target = dcb_MakeRef(owner);
     EXPECT_EQ(los_CheckTarget(&q, c, nullptr), 1);
     // A box in the line: seen only without the sight test.
     static HullModel cube{{{hull_Box(kHullConvex, 0, 0, 0, kUnit, kUnit, kUnit)}}};

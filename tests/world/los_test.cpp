@@ -213,12 +213,12 @@ TEST_F(Los, TheSightLineSkipsViewerTargetTheirVehiclesAndWhatIsCarried) {
     viewer->vehicle = box;
     EXPECT_EQ(los_TestBetween(viewer, target, &p1, &p2, 0), 1);
     viewer->vehicle = nullptr;
-    viewer->carried = box;
+    viewer->carried = dcb_MakeRef(box);
     EXPECT_EQ(los_TestBetween(viewer, target, &p1, &p2, 0), 1);
     viewer->vehicle = Item(5, FixVec{50 * kUnit, 0, 0});  // a vehicle is excluded in place of what is carried
     EXPECT_EQ(los_TestBetween(viewer, target, &p1, &p2, 0), 0);
     viewer->vehicle = nullptr;
-    viewer->carried = nullptr;
+    viewer->carried = DcbRef{};
     target->vehicle = box;
     EXPECT_EQ(los_TestBetween(viewer, target, &p1, &p2, 0), 1);
     target->vehicle = nullptr;

@@ -1,0 +1,19 @@
+// Until the rounds' line tests exist every line of fire is clear; one hit
+// record serves; a dismount clears the two links; no character has
+// attributes.
+#include "combat/combat.h"
+
+int32_t los_CheckLineOfFireNoTerrain(DCB*, const FixVec*, DCB*, const FixVec*) { return 1; }
+
+HitInfo* round_GetHitInfo() {
+    static HitInfo hit;
+    return &hit;
+}
+
+int32_t ewep_Dismount(DCB* person, DCB* gun) {
+    if (person != nullptr) person->vehicle = nullptr;
+    if (gun != nullptr) gun->carrier = DcbRef{};
+    return 1;
+}
+
+float charattr_GetValue(int32_t, int32_t) { return 0.0f; }
