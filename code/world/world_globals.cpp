@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "world/action.h"
 #include "world/bms.h"
 #include "world/bms_stream.h"
 #include "world/ctrlreg.h"
@@ -129,4 +130,5 @@ void world_Reset() {
     hull_ResetContacts();
     player_SurfaceWord = 0;
     world_FixedMatrices[0] = world_FixedMatrices[1] = FixMatrix{};
+    action_Reset();
 }

@@ -7,11 +7,13 @@
 #include <cstring>
 
 #include "combat/combat.h"
+#include "combat/weapon.h"
 #include "fakes/fake_log.h"
 #include "runtime/game/input_sample.h"
 #include "runtime/sys_mouse.h"
 
 CombatFakeSetup combat_Fake;
+WeaponType combat_FakeWeaponTypes[kCombatFakeWeaponTypes] = {{0}, {1}, {2}, {3}};
 
 void combat_ResetFake() {
     combat_Fake = CombatFakeSetup{};
@@ -100,3 +102,23 @@ void round_AddImpact(int32_t ammo, const FixVec* point, DCB* source, int32_t wea
 void round_SpawnDebrisRound(const FixPose* pose, int32_t speed) {
     fake_Record("round_SpawnDebrisRound(%u,%u,%i)", pose->yaw, pose->pitch, speed);
 }
+
+WeaponType* wpn_GetType(int32_t index) {
+    return index >= 0 && index < combat_Fake.weaponTypeCount && index < kCombatFakeWeaponTypes
+               ? &combat_FakeWeaponTypes[index]
+               : nullptr;
+}
+int32_t wpn_GetHoldKind(const WeaponType* type) { return type ? combat_Fake.holdKind : 0; }
+ModelRecord* wpn_GetWorldModel(const WeaponType* type) { return type ? combat_Fake.worldModel : nullptr; }
+ModelRecord* wpn_GetViewModel(const WeaponType* type) { return type ? combat_Fake.viewModel : nullptr; }
+int32_t wpn_GetViewNode(const WeaponType* type) { return type ? combat_Fake.viewNode : 0; }
+const SoundEntry* wpn_GetHeadSound(const WeaponType* type) { return type ? combat_Fake.headSound : nullptr; }
+int32_t wpn_GetHeatIncrement(const WeaponType* type) { return type ? combat_Fake.heatIncrement : 0; }
+void wpn_GetAttachMatrix(FixPose* pose, int32_t, FixMatrix* matrix, DCB* gun, WeaponSlot*, int32_t) {
+    fake_Record("wpn_GetAttachMatrix");
+    if (gun == nullptr) return;
+    if (pose != nullptr) *pose = FixPose{gun->pos, gun->yaw, gun->pitch, gun->roll};
+    if (matrix != nullptr) *matrix = gun->matrix;
+}
+void player_UpdateWeaponMatrix() { fake_Record("player_UpdateWeaponMatrix"); }
+const FixMatrix* player_GetWeaponMatrix() { return &combat_Fake.viewWeaponMatrix; }
