@@ -12,7 +12,6 @@
 #include "world/obj_hull.h"
 #include "world/obj_motion.h"
 #include "world/obj_segment.h"
-#include "world/attach.h"
 #include "world/skeleton.h"
 #include "world/view.h"
 #include "world/world.h"
@@ -163,13 +162,7 @@ int32_t los_TestBetween(DCB*, DCB*, const FixVec*, const FixVec*, int32_t) { ret
 // Until the view set-up exists the current view stays as at program start.
 ViewRecord view_Current;
 
-// Until the attach points and the person skeleton exist an attach point
-// lies at the object's pose and a weapon is held at the person's.
-void model_GetAttachPointPose(FixPose* pose, const FixMatrix*, FixVec*, DCB* object, const uint8_t*,
-                              const ModelRecord*) {
-    if (pose != nullptr && object != nullptr) *pose = FixPose{object->pos, object->yaw, object->pitch, object->roll};
-}
-const uint8_t* model_GetAttachPoint(const ModelRecord*, int32_t) { return nullptr; }
+// Until the person skeleton exists a weapon is held at the person's pose.
 void org_GetWeaponPose(DCB* person, WeaponSlot*, FixMatrix* matrix, FixPose* pose, int32_t) {
     if (person == nullptr) return;
     if (pose != nullptr) *pose = FixPose{person->pos, person->yaw, person->pitch, person->roll};

@@ -6,18 +6,20 @@
 #include <vector>
 
 #include "combat/weapon.h"
+#include "fakes/combat_fake.h"
 #include "runtime/errlog.h"
 #include "runtime/tokenize.h"
 #include "sound/sndtrig_game.h"
 #include "world/action.h"
-#include "world_fixture.h"
+#include "world/world.h"
+#include "world_3di.h"
 
 namespace {
 
-class ActionTest : public WorldFolderTest {
+class ActionTest : public World3diTest {
 protected:
     void SetUp() override {
-        WorldFolderTest::SetUp();
+        World3diTest::SetUp();
         std::strcpy(sounds[0].name, "wpn_cock");
         std::strcpy(sounds[1].name, "wpn_drop");
         sound_GameBank.entries = sounds;
@@ -27,7 +29,7 @@ protected:
     void TearDown() override {
         sound_GameBank.entries = nullptr;
         sound_GameBank.entryCount = 0;
-        WorldFolderTest::TearDown();
+        World3diTest::TearDown();
     }
     // One line through the parser, as a definition reader hands it over.
     int32_t Line(const char* text, const char* prefix = nullptr) {
@@ -277,6 +279,91 @@ TEST_F(ActionTest, TheDefaultActionPlaysItsSoundsAndEmitsAtTheObject) {
     action_SpawnParticle(r, &slot, who, 1);
     EXPECT_NE(slot.attachedSystem, nullptr);
     EXPECT_EQ(slot.attachedState, kWeaponStateFire);
+}
+
+// The emitter point: a user point of the weapon's world model (the
+// first-person model's in first-person view) placed where the person holds
+// the weapon; the object's position without one.
+class ActionEmitterTest : public ActionTest {
+protected:
+    void SetUp() override {
+        ActionTest::SetUp();
+        math_InitSineTable();
+        world = Model("kind M\nvertices 8\nattach MUZZLE\nattach EJECT\n");
+        view = Model("kind M\nvertices 8\nattach VIEWMUZZLE\n");
+        const int32_t muzzle[6] = {2 * 65536, 0, 0, 65536, 0, 0};
+        std::memcpy(world->header.blocks.attachPoints, muzzle, sizeof muzzle);
+        const int32_t fp[6] = {0, 0, 65536, 0, 0, 65536};
+        std::memcpy(view->header.blocks.attachPoints, fp, sizeof fp);
+        combat_Fake.weaponTypeCount = 1;
+        combat_Fake.worldModel = world;
+        who = Place(0, &itemdef_Table[kDefSoldier], 1);
+        who->pos = FixVec{10 * 65536, 0, 0};
+        math_FixMatrixFromAngles(&who->matrix, &placed);
+        r = Block({"action a", "particle smoke", "end"});
+    }
+    ParticleEmitterRec Emit() {
+        ParticleEmitterRec e{};
+        action_GetEmitterPoint(&e, who, r, wpn_GetType(who->weaponIndex));
+        return e;
+    }
+    const FixPose placed{{10 * 65536, 0, 0}, 0, 0, 0};
+    ModelRecord *world = nullptr, *view = nullptr;
+    DCB* who = nullptr;
+    ActionRecord* r = nullptr;
+};
+
+TEST_F(ActionEmitterTest, AUserPointOutsideTheModelsEmitsFromTheObject) {
+    for (int8_t point : {0, 3, -1}) {
+        r->userPoint = point;
+        const ParticleEmitterRec e = Emit();
+        EXPECT_EQ(e.mode, 0u) << int{point};
+        EXPECT_EQ(e.pos.x, who->pos.x) << int{point};
+    }
+    r->userPoint = 1;
+    ParticleEmitterRec e = Emit();
+    EXPECT_EQ(e.mode, kEmitterAtPoint);
+    EXPECT_EQ(e.effect, r->particle);
+    EXPECT_NEAR(e.pos.x, 12 * 65536, 64);
+    EXPECT_NEAR(e.dir.x, 65536, 64);
+    // The local player in first person with a first-person point: that one.
+    combat_Fake.viewModel = view;
+    r->fpUserPoint = 1;
+    player_LocalObject = who;
+    math_FixMatrixFromAngles(&combat_Fake.viewWeaponMatrix, &placed);
+    e = Emit();
+    EXPECT_NEAR(e.pos.x, 10 * 65536, 64);
+    EXPECT_NEAR(e.pos.z, 65536, 64);
+    // Through the optics: the world model's point again.
+    who->flags |= DCB_OPTICS;
+    e = Emit();
+    EXPECT_NEAR(e.pos.x, 12 * 65536, 64);
+    player_LocalObject = nullptr;
+    // The spawn carries the point; without a type the object's position.
+    fake_ResetLog();
+    action_SpawnParticle(r, nullptr, who, 0);
+    ASSERT_EQ(fake_Log.count, 1);
+    EXPECT_EQ(std::string(fake_Log.call[0]).rfind("particle_SpawnEffect(2,6,", 0), 0u) << fake_Log.call[0];
+    combat_Fake.weaponTypeCount = 0;
+    fake_ResetLog();
+    action_SpawnParticle(r, nullptr, who, 0);
+    EXPECT_STREQ(fake_Log.call[0], "particle_SpawnEffect(0,6,655360,0,0,0)");
+}
+
+TEST_F(ActionEmitterTest, TheFirstShotOfAColdWeaponPlaysItsHeadSound) {
+    combat_Fake.headSound = &sounds[1];
+    combat_Fake.heatIncrement = 2;
+    WeaponSlot slot{};
+    slot.type = wpn_GetType(0);
+    slot.currentState = kWeaponStateFire;
+    ActionRecord* quiet = Block({"action q", "end"});
+    fake_ResetLog();
+    action_Null(quiet, &slot, who, 0);
+    EXPECT_EQ(slot.heat, 6);
+    action_Null(quiet, &slot, who, 0);
+    EXPECT_EQ(slot.heat, 12);
+    ASSERT_EQ(fake_Log.count, 1);  // only while cold
+    EXPECT_STREQ(fake_Log.call[0], "sound_PlayAtObject(wpn_drop,655360,0,0)");
 }
 
 }  // namespace
