@@ -49,7 +49,6 @@ void dcb_Destroy(DCB* object) {
 int32_t cmd_OfferToHandlers(int32_t, int32_t, int32_t, int32_t, uint32_t) { return 0; }
 int32_t player_ClampZoom() { return 2; }
 
-void animmap_FreeAll() {}
 void rescue_StepAll() {}
 void world_StepViewFollow() {}
 void org_UpdateAttachments() {}

@@ -5,8 +5,9 @@
 
 #include "runtime/math_fixed.h"
 
-// The object record and arrays, the behaviour tables and the control
-// registers are the world's whole record interface.
+// The object record and arrays, the behaviour tables, the control
+// registers and the animation maps are the world's whole record interface.
+#include "world/animmap.h"
 #include "world/ctrlreg.h"
 #include "world/dcb.h"
 #include "world/objclass.h"
@@ -29,7 +30,6 @@ int32_t player_ClampZoom();
 void mission_ResetWorld();
 // The near-object lists of every active person and item rebuilt.
 void obj_RelinkAll();
-void animmap_FreeAll();
 // The per-step simulation (controllers, movement, contacts, the AI) and the
 // rescue slots' step right after it; the view-following step while its mode
 // is on; the per-tick step of people's attachments (nothing while paused or

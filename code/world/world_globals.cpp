@@ -4,6 +4,7 @@
 
 #include "world/action.h"
 #include "world/bms.h"
+#include "world/animmap.h"
 #include "world/bms_stream.h"
 #include "world/ctrlreg.h"
 #include "world/obj_motion.h"
@@ -131,4 +132,5 @@ void world_Reset() {
     player_SurfaceWord = 0;
     world_FixedMatrices[0] = world_FixedMatrices[1] = FixMatrix{};
     action_Reset();
+    animmap_Reset();
 }
