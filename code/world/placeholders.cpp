@@ -12,7 +12,6 @@
 #include "world/obj_hull.h"
 #include "world/obj_motion.h"
 #include "world/obj_segment.h"
-#include "world/skeleton.h"
 #include "world/view.h"
 #include "world/world.h"
 
@@ -160,10 +159,3 @@ int32_t los_TestBetween(DCB*, DCB*, const FixVec*, const FixVec*, int32_t) { ret
 
 // Until the view set-up exists the current view stays as at program start.
 ViewRecord view_Current;
-
-// Until the person skeleton exists a weapon is held at the person's pose.
-void org_GetWeaponPose(DCB* person, WeaponSlot*, FixMatrix* matrix, FixPose* pose, int32_t) {
-    if (person == nullptr) return;
-    if (pose != nullptr) *pose = FixPose{person->pos, person->yaw, person->pitch, person->roll};
-    if (matrix != nullptr) *matrix = person->matrix;
-}
