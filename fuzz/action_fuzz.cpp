@@ -31,7 +31,7 @@ void checkTable() {
         fuzz_Check(strnlen(r.animName, sizeof r.animName) < sizeof r.animName);
         fuzz_Check(strnlen(r.userPointName, sizeof r.userPointName) < sizeof r.userPointName);
         fuzz_Check(r.ctrlReg >= 0 && r.ctrlReg < kCtrlRegCount);
-        fuzz_Check(r.handler != nullptr);
+        fuzz_Check(r.name[0] == 0 || r.handler != nullptr);
     }
 }
 

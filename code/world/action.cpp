@@ -193,7 +193,10 @@ int32_t action_ParseLine(TokenList* tokens, void*, const char* prefix) {
             logNotFound(keyword, arg, r->name);
             return 1;
         }
-        (keyword[8] == 0 ? r->startSound : r->endSound) = e;
+        if (ascii_SameIgnoringCase(keyword, "soundset"))
+            r->startSound = e;
+        else
+            r->endSound = e;
     } else if (ascii_SameIgnoringCase(keyword, "delaystart")) {
         r->delayStart = readDelay(arg);
     } else if (ascii_SameIgnoringCase(keyword, "delay") || ascii_SameIgnoringCase(keyword, "delayend")) {

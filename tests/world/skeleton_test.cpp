@@ -276,6 +276,12 @@ TEST_F(SkeletonTest, AnimatedBonesTurnAboutTheirPivotsAndTheNextCarriesBone14) {
         EXPECT_NEAR(bones[0].m[2][c] + bones[0].m[3][c], regionB.m[2][c] + regionB.m[3][c], 1e-5) << c;
     EXPECT_TRUE(Same(bones[2], bones[14]));
     EXPECT_FALSE(Same(bones[3], bones[14]));
+    // A model without bone 14: that bone is the identity.
+    person->model = Model(Bones(10));
+    ASSERT_EQ(org_ComputeSkeletonPose(bones, person, nullptr, nullptr, nullptr), 10);
+    RenderMatrix identity;
+    math_MatIdentity(&identity);
+    EXPECT_TRUE(Same(bones[2], identity));
     person->anim = nullptr;
     bonefile_Free(data);
     bone_FreePose();
