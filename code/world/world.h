@@ -96,6 +96,24 @@ void nodeed_MoveUpUnit();
 void nodeed_PreviousNode();
 void nodeed_NextNode();
 
+// ---- built by the particle effects ----
+// A particle emitter request: the effect at pos (mode 0), or at pos facing
+// dir (mode 2); its parent object, and with keep the weapon slot it stays
+// with.
+struct WeaponSlot;
+struct ParticleSystem;
+constexpr uint32_t kEmitterAtPoint = 2;
+struct ParticleEmitterRec {
+    uint32_t mode;
+    int32_t effect;
+    DCB* object;
+    FixVec pos;
+    FixVec dir;
+    int32_t keep;
+    WeaponSlot* slot;
+};
+// The new system, none when the effect is not spawned.
+ParticleSystem* particle_SpawnEffect(const ParticleEmitterRec* emitter, int32_t flags);
 
 // Every world word back to its value at program start.
 void world_Reset();

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "world/action.h"
 #include "world/bms.h"
 #include "world/animmap.h"
 #include "world/bms_stream.h"
@@ -152,5 +153,6 @@ void world_Reset() {
     view_Reset();
     camera_ResetAll();
     los_ResetContext();
+    action_Reset();
     animmap_Reset();
 }

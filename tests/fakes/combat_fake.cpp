@@ -7,12 +7,14 @@
 #include <cstring>
 
 #include "combat/combat.h"
+#include "combat/weapon.h"
 #include "fakes/fake_log.h"
 #include "world/obj_segment.h"
 #include "runtime/game/input_sample.h"
 #include "runtime/sys_mouse.h"
 
 CombatFakeSetup combat_Fake;
+WeaponType combat_FakeWeaponTypes[kCombatFakeWeaponTypes] = {{0}, {1}, {2}, {3}};
 
 void combat_ResetFake() {
     combat_Fake = CombatFakeSetup{};
@@ -157,3 +159,22 @@ float charattr_GetValue(int32_t slot, int32_t code) {
     fake_Record("charattr_GetValue(%i,%i)", slot, code);
     return code == kCharAttrSoldierItem ? combat_Fake.soldierItem : 0.0f;
 }
+WeaponType* wpn_GetType(int32_t index) {
+    return index >= 0 && index < combat_Fake.weaponTypeCount && index < kCombatFakeWeaponTypes
+               ? &combat_FakeWeaponTypes[index]
+               : nullptr;
+}
+int32_t wpn_GetHoldKind(const WeaponType* type) { return type ? combat_Fake.holdKind : 0; }
+ModelRecord* wpn_GetWorldModel(const WeaponType* type) { return type ? combat_Fake.worldModel : nullptr; }
+ModelRecord* wpn_GetViewModel(const WeaponType* type) { return type ? combat_Fake.viewModel : nullptr; }
+int32_t wpn_GetViewNode(const WeaponType* type) { return type ? combat_Fake.viewNode : 0; }
+const SoundEntry* wpn_GetHeadSound(const WeaponType* type) { return type ? combat_Fake.headSound : nullptr; }
+int32_t wpn_GetHeatIncrement(const WeaponType* type) { return type ? combat_Fake.heatIncrement : 0; }
+void wpn_GetAttachMatrix(FixPose* pose, int32_t, FixMatrix* matrix, DCB* gun, WeaponSlot*, int32_t) {
+    fake_Record("wpn_GetAttachMatrix");
+    if (gun == nullptr) return;
+    if (pose != nullptr) *pose = FixPose{gun->pos, gun->yaw, gun->pitch, gun->roll};
+    if (matrix != nullptr) *matrix = gun->matrix;
+}
+void player_UpdateWeaponMatrix() { fake_Record("player_UpdateWeaponMatrix"); }
+const FixMatrix* player_GetWeaponMatrix() { return &combat_Fake.viewWeaponMatrix; }

@@ -31,7 +31,22 @@ struct CombatFakeSetup {
     DCB* blockedBy = nullptr;
     HitInfo hit = {};  // the shared hit record
     float soldierItem = 0.0f;  // every character's soldier item id (attribute 10)
+    // Weapon types: wpn_GetType(i) answers &weaponTypes[i] below the count;
+    // every type has the words below.
+    int32_t weaponTypeCount = 0;
+    int32_t holdKind = 0;
+    ModelRecord* worldModel = nullptr;
+    ModelRecord* viewModel = nullptr;
+    int32_t viewNode = 0;
+    const SoundEntry* headSound = nullptr;
+    int32_t heatIncrement = 0;
+    FixMatrix viewWeaponMatrix = {};
 };
+constexpr int32_t kCombatFakeWeaponTypes = 4;
+struct WeaponType {
+    int32_t index;
+};
+extern WeaponType combat_FakeWeaponTypes[kCombatFakeWeaponTypes];
 extern CombatFakeSetup combat_Fake;
 // The setup and every combat word back to their values at program start.
 void combat_ResetFake();

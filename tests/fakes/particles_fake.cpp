@@ -5,6 +5,7 @@
 #include "fakes/fake_log.h"
 #include "world/dcb.h"
 #include "particles/particles.h"
+#include "world/world.h"
 
 void particle_KillAllSystems() { fake_Record("particle_KillAllSystems"); }
 void particle_Update(uint32_t frame) { fake_Record("particle_Update(%u)", frame); }
@@ -17,12 +18,23 @@ int32_t particle_SpawnAtAttachPoints(DCB*, ModelRecord*, const char* point, cons
     fake_Record("particle_SpawnAtAttachPoints(%s,%s)", point, effect);
     return 1;
 }
-// Stock effects answer 1 + the name's length, so a test tells them apart.
-int32_t particle_FindEffect(const char* name) { return 1 + static_cast<int32_t>(std::strlen(name)); }
+// Stock effects answer 1 + the name's length, so a test tells them apart; a
+// name starting with "unknown" is no effect (0).
+int32_t particle_FindEffect(const char* name) {
+    if (std::strncmp(name, "unknown", 7) == 0) return 0;
+    return 1 + static_cast<int32_t>(std::strlen(name));
+}
 void particle_SpawnEffectAt(DCB*, DCB*, const FixVec* position, int32_t effect) {
     fake_Record("particle_SpawnEffectAt(%i,%i,%i,%i)", position->x, position->y, position->z, effect);
 }
 void particle_DetachFromObject(DCB* object) {
     fake_Record("particle_DetachFromObject(%i)", dcb_GetIndex(object));
     object->particles = nullptr;
+}
+
+// Each spawn answers the same system, which the caller only keeps.
+ParticleSystem* particle_SpawnEffect(const ParticleEmitterRec* e, int32_t) {
+    static char system;
+    fake_Record("particle_SpawnEffect(%u,%i,%i,%i,%i,%i)", e->mode, e->effect, e->pos.x, e->pos.y, e->pos.z, e->keep);
+    return reinterpret_cast<ParticleSystem*>(&system);
 }

@@ -1,0 +1,219 @@
+// The action table, its lookups and the "action" block parser.
+#include "world/action.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "combat/weapon.h"
+#include "particles/particles.h"
+#include "runtime/ascii.h"
+#include "runtime/errlog.h"
+#include "runtime/numparse.h"
+#include "sound/sndtrig_game.h"
+#include "world/ctrlreg.h"
+
+namespace {
+
+struct ActionFunctionRow {
+    const char* name;
+    ActionFn function;
+    int32_t minParams;
+};
+const ActionFunctionRow kFunctions[kActionFunctions] = {
+    {"null", action_Null, 0},
+    {"wpn_std_null", wpn_std_null, 0},
+    {"wpn_std_idle", wpn_std_idle, 0},
+    {"wpn_std_emptyidle", wpn_std_emptyidle, 0},
+    {"wpn_std_fire", wpn_std_fire, 0},
+    {"wpn_std_recoil", wpn_std_recoil, 0},
+    {"wpn_std_reload", wpn_std_reload, 0},
+    {"wpn_std_empty", wpn_std_empty, 0},
+    {"wpn_std_switchto", wpn_std_switchto, 0},
+    {"wpn_std_switchfrom", wpn_std_switchfrom, 0},
+    {"wpn_std_switchrank", wpn_std_switchrank, 0},
+    {"wrhk_fire", wrhk_fire, 0},
+    {"wrhk_fireflare", wrhk_fireflare, 0},
+    {"powerup_pickup", powerup_pickup, 0},
+    {"powerup_respawn", powerup_respawn, 0},
+};
+
+void ensureInitialised() {
+    if (action_Words.initialised) return;
+    for (ActionRecord& r : action_Words.records) action_InitRecord(&r);
+    action_Words.initialised = 1;
+}
+
+// Copies at most size - 1 characters and always terminates.
+void copyCut(char* out, size_t size, const char* text) {
+    const size_t n = strnlen(text, size - 1);
+    std::memcpy(out, text, n);
+    out[n] = 0;
+}
+
+void logError(const char* name, const char* what) {
+    char text[kActionNameSize + 96];
+    std::snprintf(text, sizeof text, "Error parsing action %s: %s", name, what);
+    errlog_Write(text);
+}
+
+void logNotFound(const char* keyword, const char* argument, const char* action) {
+    char text[kTokenLineMax + 2 * kActionNameSize + 64];
+    std::snprintf(text, sizeof text, "Couldn't find %s (%s) for action (%s)", keyword, argument, action);
+    errlog_Write(text);
+}
+
+// A sound-trigger entry by name: the mission's game bank first, then its
+// second bank.
+const SoundEntry* findSound(const char* name) {
+    const SoundEntry* e = sndtrig_FindEntry(name, &sound_GameBank);
+    return e != nullptr ? e : sndtrig_FindEntry(name, &sound_SecondBank);
+}
+
+int32_t readDelay(const char* text) {
+    return ascii_SameIgnoringCase(text, "auto") ? kActionAuto : num_ParseInt(text);
+}
+
+// "action": opens a block on the record of the (prefixed) name.
+int32_t openBlock(const char* given, const char* prefix) {
+    char name[kActionNameSize + 1];
+    int32_t length;
+    if (prefix != nullptr)
+        length = std::snprintf(name, sizeof name, "%s_%s", prefix, given);
+    else
+        length = std::snprintf(name, sizeof name, "%s", given);
+    if (action_Words.current != nullptr) {
+        logError(name, "forgot an end");
+        return 1;
+    }
+    // An empty name would read as a free record, and a cut one as another
+    // action's.
+    if (given[0] == 0 || length <= 0 || length >= kActionNameSize) {
+        logError(name, "bad name");
+        return 1;
+    }
+    ActionRecord* record = action_FindByName(name);
+    if (record == nullptr) record = action_FindFree();
+    if (record == nullptr) {
+        logError(name, "ran out of action table space");
+        return 1;
+    }
+    action_InitRecord(record);
+    std::memcpy(record->name, name, static_cast<size_t>(length) + 1);
+    action_Words.current = record;
+    return 0;
+}
+
+// "function": the handler by name and its numbers packed by how many the
+// line has.
+int32_t readFunction(ActionRecord* r, const TokenList* tokens) {
+    const char* fname = tokens->count > 1 ? tokens->token[1] : "";
+    const ActionFunctionRow* row = nullptr;
+    for (const ActionFunctionRow& f : kFunctions)
+        if (ascii_SameIgnoringCase(f.name, fname)) {
+            row = &f;
+            break;
+        }
+    if (row == nullptr) {
+        logNotFound(tokens->token[0], fname, r->name);
+        r->handler = action_Null;
+        return 0;
+    }
+    if (tokens->count - 2 < row->minParams) {
+        logNotFound("bad function params", fname, r->name);
+        return 1;
+    }
+    r->handler = row->function;
+    uint32_t p[4] = {};
+    for (int32_t i = 0; i < 4 && i + 2 < tokens->count; ++i) p[i] = static_cast<uint32_t>(num_ParseInt(tokens->token[i + 2]));
+    switch (tokens->count) {
+        case 3: r->params = p[0]; break;
+        case 4: r->params = (p[0] << 16) | (p[1] & 0xFFFFu); break;
+        case 5: r->params = (p[0] << 16) | ((p[1] & 0xFFu) << 8) | (p[2] & 0xFFu); break;
+        case 6: r->params = (p[0] << 24) | ((p[1] & 0xFFu) << 16) | ((p[2] & 0xFFu) << 8) | (p[3] & 0xFFu); break;
+        default: break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void action_InitRecord(ActionRecord* record) {
+    if (record == nullptr) return;
+    std::memset(static_cast<void*>(record), 0, sizeof *record);
+    record->handler = action_Null;
+    record->anim = -1;
+    record->ctrlRegInc = kActionDefaultCtrlRegInc;
+}
+
+ActionRecord* action_FindByName(const char* name) {
+    ensureInitialised();
+    if (name == nullptr || name[0] == 0) return nullptr;
+    for (ActionRecord& r : action_Words.records)
+        if (r.name[0] != 0 && ascii_SameIgnoringCase(r.name, name)) return &r;
+    return nullptr;
+}
+
+ActionRecord* action_FindFree() {
+    ensureInitialised();
+    for (ActionRecord& r : action_Words.records)
+        if (r.name[0] == 0) return &r;
+    return nullptr;
+}
+
+ActionRecord* action_GetCurrentParse() { return action_Words.current; }
+
+ActionFn action_FindFunction(const char* name) {
+    for (const ActionFunctionRow& f : kFunctions)
+        if (name != nullptr && ascii_SameIgnoringCase(f.name, name)) return f.function;
+    return nullptr;
+}
+
+int32_t action_ParseLine(TokenList* tokens, void*, const char* prefix) {
+    ensureInitialised();
+    if (tokens == nullptr || tokens->count < 1) return 0;
+    const char* keyword = tokens->token[0];
+    const char* arg = tokens->count > 1 ? tokens->token[1] : "";
+    if (ascii_SameIgnoringCase(keyword, "action")) return openBlock(arg, prefix);
+    ActionRecord* r = action_Words.current;
+    if (r == nullptr) return 0;
+    if (ascii_SameIgnoringCase(keyword, "end")) {
+        action_Words.current = nullptr;
+    } else if (ascii_SameIgnoringCase(keyword, "particle")) {
+        const int32_t handle = particle_FindEffect(arg);
+        if (handle == 0) {
+            logNotFound(keyword, arg, r->name);
+            return 1;
+        }
+        r->particle = static_cast<uint16_t>(handle);
+    } else if (ascii_SameIgnoringCase(keyword, "particleuserpoint")) {
+        copyCut(r->userPointName, sizeof r->userPointName, arg);
+    } else if (ascii_SameIgnoringCase(keyword, "soundset") || ascii_SameIgnoringCase(keyword, "soundsetend")) {
+        const SoundEntry* e = findSound(arg);
+        if (e == nullptr) {
+            logNotFound(keyword, arg, r->name);
+            return 1;
+        }
+        if (ascii_SameIgnoringCase(keyword, "soundset"))
+            r->startSound = e;
+        else
+            r->endSound = e;
+    } else if (ascii_SameIgnoringCase(keyword, "delaystart")) {
+        r->delayStart = readDelay(arg);
+    } else if (ascii_SameIgnoringCase(keyword, "delay") || ascii_SameIgnoringCase(keyword, "delayend")) {
+        r->delay = readDelay(arg);
+    } else if (ascii_SameIgnoringCase(keyword, "ctrlreginc")) {
+        r->ctrlRegInc = num_ParseInt(arg);
+    } else if (ascii_SameIgnoringCase(keyword, "ctrlreg")) {
+        const int32_t index = ctrlreg_FindIndex(arg);
+        if (index <= 0) {
+            logNotFound(keyword, arg, r->name);
+            return 1;
+        }
+        r->ctrlReg = index;
+    } else if (ascii_SameIgnoringCase(keyword, "anim")) {
+        copyCut(r->animName, sizeof r->animName, arg);
+    } else if (ascii_SameIgnoringCase(keyword, "function")) {
+        return readFunction(r, tokens);
+    }
+    return 0;
+}
