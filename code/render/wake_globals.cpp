@@ -1,5 +1,5 @@
 // The wake words, with their reset.
-#include "platform/gfx8/gfx8.h"
+#include "render/render_buffers.h"
 #include "render/wake.h"
 
 WakeRecord wake_Records[kWakeRecords];
