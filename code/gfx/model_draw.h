@@ -55,6 +55,9 @@ extern ModelDrawSwitches model_Switches;
 // The draw time stamp taken from the tick count: every animated value of
 // one model draw reads the same time.
 void model_TakeDrawTime();
+// The shader passes' texture factor: the kept sun colour (0 while the sun
+// is off) as 0x00RRGGBB, each channel x 255 truncated into 0 to 255.
+uint32_t model_SunFactor();
 
 // One indexed draw of a group's run of indices from the binding: a list
 // (strip 0) of count / 3 triangles or a strip of count - 2, span + 1

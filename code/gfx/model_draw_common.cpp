@@ -18,6 +18,15 @@ void model_ResetDraws() {
 
 void model_TakeDrawTime() { model_Words.drawTime = sys_GetTickCount(); }
 
+uint32_t model_SunFactor() {
+    uint32_t v = 0;
+    for (float c : gsys_Lights.sunColor) {
+        const float s = c * 255.0f;
+        v = v << 8 | (s <= 0.0f ? 0u : s >= 255.0f ? 255u : static_cast<uint32_t>(s));
+    }
+    return v;
+}
+
 void model_DrawIndexed(const ModelBinding* binding, uint32_t firstIndex, uint32_t count, uint32_t strip,
                        uint32_t span) {
     // A strip of fewer than three indices would ask for a negative count.

@@ -42,15 +42,6 @@ const ModelRecord* recordOf(const ModelRModel* rm) {
                                                 offsetof(ModelRecord, bindings));
 }
 
-uint32_t packSun() {
-    uint32_t v = 0;
-    for (float c : gsys_Lights.kept.sun) {
-        const float s = c * 255.0f;
-        v = v << 8 | (s <= 0.0f ? 0u : s >= 255.0f ? 255u : static_cast<uint32_t>(s));
-    }
-    return v;
-}
-
 void setStage(gfx8::Device* d, uint32_t stage, uint8_t code) {
     (void)d;
     switch (code) {
@@ -116,7 +107,7 @@ void model_DrawSegments(const ModelRModel* rm, const RenderMatrix* inputs, const
         if (shader) {
             d->SetRenderState(gfx8::RS_SOFTWAREVERTEXPROCESSING, static_cast<uint32_t>(bindings[1].software));
             model_SetSegmentConstants(&out[i]);
-            Ghw::SetTextureFactor(packSun());
+            Ghw::SetTextureFactor(model_SunFactor());
         }
         if (seg.bytes[kSegFixedPath] != 0 || state.plainShader != 0) {
             d->SetRenderState(gfx8::RS_SOFTWAREVERTEXPROCESSING, static_cast<uint32_t>(bindings[0].software));
