@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "gfx/anim.h"
 #include "gfx/gsys.h"
 #include "gfx/model_draw.h"
 #include "gfx/model_material.h"
@@ -76,8 +75,7 @@ void shaderConstants(gfx8::Device* d, const RenderMatrix& matrix) {
     d->SetVertexShaderConstant(0, &t, 4);
     gfx8::gfx8x_MatrixTranspose(&t, &world);
     d->SetVertexShaderConstant(4, &t, 4);
-    const float* sun = gsys_Lights.kept.sun;
-    Ghw::SetTextureFactor(anim_PackColor(sun[0], sun[1], sun[2]));
+    Ghw::SetTextureFactor(model_SunFactor());
 }
 
 // Stream, shader and indices of the binding, the group drawn and counted.

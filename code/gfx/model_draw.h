@@ -61,6 +61,9 @@ extern ModelDrawSwitches model_Switches;
 // The draw time stamp taken from the tick count: every animated value of
 // one model draw reads the same time.
 void model_TakeDrawTime();
+// The shader passes' texture factor: the kept sun colour (0 while the sun
+// is off) as 0x00RRGGBB, each channel x 255 truncated into 0 to 255.
+uint32_t model_SunFactor();
 
 // One indexed draw of a group's run of indices from the binding: a list
 // (strip 0) of count / 3 triangles or a strip of count - 2, span + 1
@@ -83,7 +86,6 @@ void model_SetGroupIndices(const ModelBinding* binding, const ModelGroup* group)
 RenderMatrix model_Product4(const RenderMatrix& a, const RenderMatrix& b);
 gfx8::Matrix model_ToDevice(const RenderMatrix& m);
 const ModelRecord* model_RecordOf(const ModelRModel* rmodel);
-uint32_t model_PackSun();
 void model_SetStageTexture(uint32_t stage, uint8_t code);
 
 // The constants every shader draw of a model shares: vertex-shader

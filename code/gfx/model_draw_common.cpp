@@ -25,6 +25,15 @@ void model_ResetDraws() {
 
 void model_TakeDrawTime() { model_Words.drawTime = sys_GetTickCount(); }
 
+uint32_t model_SunFactor() {
+    uint32_t v = 0;
+    for (float c : gsys_Lights.sunColor) {
+        const float s = c * 255.0f;
+        v = v << 8 | (s <= 0.0f ? 0u : s >= 255.0f ? 255u : static_cast<uint32_t>(s));
+    }
+    return v;
+}
+
 void model_DrawIndexedVertices(const ModelBinding* binding, uint32_t firstIndex, uint32_t count, uint32_t strip,
                                uint32_t vertices) {
     // A strip of fewer than three indices would ask for a negative count.
@@ -74,15 +83,6 @@ gfx8::Matrix model_ToDevice(const RenderMatrix& m) {
 const ModelRecord* model_RecordOf(const ModelRModel* rm) {
     return reinterpret_cast<const ModelRecord*>(reinterpret_cast<const uint8_t*>(rm->binding) -
                                                 offsetof(ModelRecord, bindings));
-}
-
-uint32_t model_PackSun() {
-    uint32_t v = 0;
-    for (float c : gsys_Lights.kept.sun) {
-        const float s = c * 255.0f;
-        v = v << 8 | (s <= 0.0f ? 0u : s >= 255.0f ? 255u : static_cast<uint32_t>(s));
-    }
-    return v;
 }
 
 void model_SetStageTexture(uint32_t stage, uint8_t code) {

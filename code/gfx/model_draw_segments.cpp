@@ -51,7 +51,7 @@ void model_DrawSegments(const ModelRModel* rm, const RenderMatrix* inputs, const
         if (shader) {
             d->SetRenderState(gfx8::RS_SOFTWAREVERTEXPROCESSING, static_cast<uint32_t>(bindings[1].software));
             model_SetSegmentConstants(&out[i]);
-            Ghw::SetTextureFactor(model_PackSun());
+            Ghw::SetTextureFactor(model_SunFactor());
         }
         if (seg.bytes[kSegFixedPath] != 0 || state.plainShader != 0) {
             d->SetRenderState(gfx8::RS_SOFTWAREVERTEXPROCESSING, static_cast<uint32_t>(bindings[0].software));

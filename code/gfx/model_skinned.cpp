@@ -147,7 +147,7 @@ void model_DrawBlendedP(const ModelRModel* rm, const RenderMatrix* inputs, const
         d->SetVertexShaderConstant(0, regs, 4);
         const float c9[4] = {1023.0f, 1.0f, 255.0f, 0.0f};
         d->SetVertexShaderConstant(9, c9, 1);
-        Ghw::SetTextureFactor(model_PackSun());
+        Ghw::SetTextureFactor(model_SunFactor());
     } else if (mode == 2) {
         model_SetBlendMode(2);
         gpm_Buffers.dynamicVB.discardNext = 1;

@@ -173,8 +173,11 @@ TEST_F(ModelDeferred, AShaderPartGoesThroughBindingBWithItsConstants) {
     uint32_t shader = 0;
     ASSERT_EQ(Ghw::GetDevice()->CreateVertexShader(declaration, nullptr, &shader, 0), gfx8::OK);
     sets[0].passes[0].vertexShaders[0] = shader;
-    gsys_Lights.kept.sun[0] = 1.0f;
-    gsys_Lights.kept.sun[2] = 0.5f;
+    SceneLightRecord lights{};
+    lights.sunOn = 1;
+    lights.sun[0] = 1.0f;
+    lights.sun[2] = 0.5f;
+    gsys_SetSceneLights(&lights);
     Queue(3, 1);
     rec.ClearLog();
     model_FlushDeferred();

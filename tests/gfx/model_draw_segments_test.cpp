@@ -396,6 +396,28 @@ TEST_F(ModelDraw, ShaderSegmentsShareTheirConstantsSetTheirOwnAndDrawPass1PerLig
     light_ResetAll();
 }
 
+// The shader passes light with the sun through the texture factor: with
+// the sun off they take none, whatever colour the record carries, as the
+// fixed-function path's sun light is off.
+TEST_F(ModelDraw, TheShaderPassesTakeTheSunOnlyWhileItIsOn) {
+    ModelRModel* rm = Load(kShaded);
+    ASSERT_NE(rm, nullptr);
+    const struct {
+        int32_t sunOn;
+        uint32_t factor;
+    } cases[] = {{1, 0xFF7F3F}, {0, 0}, {1, 0xFF7F3F}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sunOn);
+        SceneLightRecord lights{};
+        lights.sunOn = c.sunOn;
+        lights.sun[0] = 1.0f, lights.sun[1] = 0.5f, lights.sun[2] = 0.25f;
+        gsys_SetSceneLights(&lights);
+        Ghw::SetTextureFactor(0x123456);
+        model_DrawSegmented(rm, Inputs(2).data());
+        EXPECT_EQ(ghw_Module.textureFactor, c.factor);
+    }
+}
+
 TEST_F(ModelDraw, StageCodesFourAndFiveBindTheFaceTargetsWhenTheyAreSet) {
     ModelRModel* rm = Load("kind M\nvertices 12\nrmodel\nmaterial\nsegment\ngroup material=0 count=6 span=11\n");
     ASSERT_NE(rm, nullptr);
