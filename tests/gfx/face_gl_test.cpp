@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "face_gl_fixture.h"
 #include "gfx/face.h"
 #include "gfx/glib2/gtarget.h"
 #include "gfx/gsys.h"
@@ -20,39 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kSide = kFaceTargetSize;
-
-// Texel (x, y) of the picture: red x, green y, blue 0x40; of its normal
-// map: red 0x80, green y, blue x.
-uint32_t Texel(uint32_t x, uint32_t y) { return 0xFF000040u | x << 16 | y << 8; }
-uint32_t NormalTexel(uint32_t x, uint32_t y) { return 0xFF800000u | y << 8 | x; }
-
-void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
-
-// A 32-bit TGA, stored bottom row first as the reader takes every TGA.
-std::vector<uint8_t> Picture(uint32_t (*texel)(uint32_t, uint32_t)) {
-    std::vector<uint8_t> b(18, 0);
-    b[2] = 2;
-    b[12] = b[14] = 0;
-    b[13] = b[15] = kSide >> 8;
-    b[16] = 32;
-    b[17] = 0x08;
-    for (uint32_t y = kSide; y-- > 0;)
-        for (uint32_t x = 0; x < kSide; ++x)
-            for (uint32_t shift = 0; shift < 32; shift += 8) b.push_back(static_cast<uint8_t>(texel(x, y) >> shift));
-    return b;
-}
-
-// The square from 0.25 to 0.75 is moved 0.125 (32 texels) right by HAPPY;
-// the eyes have no size.
-constexpr const char* kGrm =
-    "basetexture faces\\picture.tga\r\neyesize 0 0\r\nvertices 4\r\n"
-    "vertex 0 0.25 0.25 mouth\r\nvertex 1 0.75 0.25 mouth\r\nvertex 2 0.25 0.75 mouth\r\n"
-    "vertex 3 0.75 0.75 mouth\r\ntriangles 2\r\ntri 0 0 1 2\r\ntri 1 2 1 3\r\n"
-    "gestures 2\r\ngesture 0 NORMAL\r\ngesture 1 HAPPY\r\nparameters 1\r\nparm 0 0.125 0 mouth\r\n";
+using namespace facegl;
 
 class FaceGl : public ghwtest::GhwTest {
 protected:
@@ -65,9 +34,7 @@ protected:
         gfx8::gfx8_SetExecutor(nullptr);  // the host chooses
         face_ResetProcess();
         gsys_ResetProcess();
-        WriteFile("picture.tga", Picture(Texel));
-        WriteFile("picture.mdt", Picture(NormalTexel));
-        WriteFile("smith.grm", std::vector<uint8_t>(kGrm, kGrm + std::strlen(kGrm)));
+        WriteSmith();
         ASSERT_EQ(Ghw::Init(), kGhwOk);
         ASSERT_EQ(Ghw::CreateDevice(nullptr, window, 0, 64, 64, 1, 1, 32, 0), kGhwOk);
     }

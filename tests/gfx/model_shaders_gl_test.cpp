@@ -2,6 +2,7 @@
 // a device loss takes them all, and the restore makes them again.
 #include <gtest/gtest.h>
 
+#include "gfx/model_buffers.h"
 #include "gfx/model_file.h"
 #include "gfx/model_material.h"
 #include "gfx/model_shaders.h"
@@ -32,6 +33,8 @@ protected:
         gpm_ResetFileWords();
     }
     void TearDown() override {
+        // The restore made the manager's buffers too.
+        gpm_ReleaseAllBuffers();
         modeltest::ReleaseModelShaders();
         GhwTest::TearDown();
     }
