@@ -21,11 +21,15 @@ struct GameConfig {
     char hw3d_name[32];
     char hw3d_guid[36];
     int32_t terrain_detail;  // 0..3
+    int32_t foliage;         // 0 or 1
+    int32_t shadow_quality;  // 0..3: 0 no terrain-projected shadows
     int32_t SFXLevel;        // 0..255: the effects level
     int32_t DialogueLevel;   // 0..255
     int32_t music_volume;    // 0..255
 };
 extern GameConfig gamecfg_Config;
+// The game options' byte that switches the dynamic lights off while nonzero.
+extern uint8_t game_DynamicLightsOff;
 // Runtime settings from the player's options: nonzero when they ask for the
 // joystick, and for force feedback (start-up clears it without a device).
 extern int32_t game_UseJoystick;

@@ -6,6 +6,7 @@
 int32_t fe_MenusActive = 0;
 int32_t fe_MenuMusicPlaying = 0;
 GameConfig gamecfg_Config;
+uint8_t game_DynamicLightsOff = 0;
 // Off until the player's options are copied in before a game.
 int32_t game_UseJoystick = 0;
 int32_t game_UseForceFeedback = 0;
@@ -27,6 +28,7 @@ void fe_Reset() {
     fe_MenusActive = 0;
     fe_MenuMusicPlaying = 0;
     gamecfg_Config = GameConfig{};
+    game_DynamicLightsOff = 0;
     game_UseJoystick = 0;
     game_UseForceFeedback = 0;
     game_MouseOn = 1;

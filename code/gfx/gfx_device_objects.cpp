@@ -9,7 +9,7 @@
 #include "render/render.h"
 #include "render/render_buffers.h"
 #include "terrain/polytrn_device.h"
-#include "terrain/terrain.h"
+#include "terrain/polytrn_life.h"
 
 void gfx_ReleaseDeviceObjects() {
     light_ReleaseDeviceObjects();
@@ -39,7 +39,7 @@ void gfx_RestoreDeviceObjects() {
     water_CreateDeviceObjects();
     sky_DomeCreateBuffers(sky_Dome);
     gsys_ResetMaterial();
-    terrain_ProgressiveCounter = 0;
+    polytrn_Life.envCubeFrames = 0;
     gsys_RebuildEnvCubes();
     light_CreateDeviceObjects();
 }

@@ -139,6 +139,8 @@ void light_ResetAll();
 // Mission end: device lights 6 to 6 + count - 1 disabled, then as
 // light_ResetAll without the textures.
 void light_ClearAll();
+// Mission end, before the sky's and the terrain's textures are released.
+void light_FreeTextures();
 
 // ---- Device lights ----
 

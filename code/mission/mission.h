@@ -7,11 +7,22 @@
 struct Canvas;
 struct DCB;
 struct GImage;
+namespace gfx8 {
+struct Matrix;
+}
 
 // "/LOADBAR": the loading screen shows its progress as a number.
 extern int32_t loadscreen_BarOn;
 // Redraws the loading screen at its current progress step.
 void loading_Tick();
+// The mission script: loaded and compiled at the mission's start, run when
+// due each game step, freed at its end.
+void wac_Load();
+void wac_Tick();
+void wac_Unload();
+// The environment cube's scene: one face's sky, terrain and models drawn
+// with the face's view.
+void scene_DrawEnvCubeFace(const gfx8::Matrix* view, uint32_t face);
 
 // The standard framed box, with a title on its edge, from (x1, y1) to
 // (x2, y2) of the canvas's virtual screen.

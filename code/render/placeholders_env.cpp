@@ -11,6 +11,8 @@
 uint32_t env_VertexRgb = 0;
 uint32_t env_InverseTerrainRgb = 0x808080;
 EnvFlicker env_Flicker;
+// No colours, view distance or sky height until the environment sets them.
+EnvColours env_Colours;
 
 void env_SetDefaults() {}
 

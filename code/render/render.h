@@ -113,5 +113,35 @@ void shadow_RenderCasters();
 // The water drawing of a pass, when the terrain found water in view.
 void water_DrawPass(int32_t pass);
 
+// What the terrain's life cycle and frame hooks call of the environment,
+// the sky dome, the terrain-projected shadows and the water: the shadows'
+// frame, twelve targets, device objects and textures; the pass (its frame
+// bookkeeping always advances, it renders only when render is nonzero).
+void shadow_ResetFrame();
+void shadow_CreateTargets();
+void shadow_ReleaseTargets();
+void shadow_CreateDeviceObjects();
+void shadow_CreateTextures();
+void shadow_RenderPass(int32_t render);
+// The dome's height (world units) and textures.
+void sky_DomeSetHeight(SkyDome* dome, float height);
+void sky_DomeLoadTextures(SkyDome* dome);
+void sky_DomeFreeTextures(SkyDome* dome);
+// One step of the environment's colour and fog blending.
+void sky_StepEnvironment();
+// The time of day chosen, and the current values set to their targets.
+void env_SelectTimeOfDay();
+void env_ResetBlend();
+// The water's reflection rendered for the current camera pose.
+void water_RenderReflection();
+// The environment's colours (0x00RRGGBB): the terrain's, the current sun
+// and ambient and the optics boost; its largest view distance and the sky
+// height (16.16 world units).
+struct EnvColours {
+    uint32_t terrainRgb, sun, ambient, boost;
+    int32_t maxViewDistance, skyHeight;
+};
+extern EnvColours env_Colours;
+
 // Every rendering word back to its value at program start.
 void render_Reset();

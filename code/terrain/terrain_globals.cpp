@@ -4,6 +4,7 @@
 
 #include "terrain/polytrn_config.h"
 #include "terrain/polytrn_foliage.h"
+#include "terrain/polytrn_life.h"
 #include "terrain/polytrn_lod.h"
 #include "terrain/polytrn_maps.h"
 #include "terrain/polytrn_meshcache.h"
@@ -34,6 +35,8 @@ TerrainTileCache polytrn_TileCache;
 [[maybe_unused]] static const int32_t kTilesAtStart = (polytrn_ResetTileCache(), 0);
 
 // Mission lifetime.
+TerrainLife polytrn_Life;
+void polytrn_ResetLife() { polytrn_Life = TerrainLife{}; }
 TerrainReadState polytrn_Read;
 TerrainMaps polytrn_Maps;
 TerrainTextures polytrn_Textures;
@@ -70,4 +73,5 @@ void terrain_Reset() {
     polytrn_ResetFoliage();
     polytrn_ResetRead();
     polytrn_ResetMaps();
+    polytrn_ResetLife();
 }

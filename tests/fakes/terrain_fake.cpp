@@ -1,12 +1,12 @@
 // The terrain's entry points as the program's tests watch them: each records
 // its call.
 #include "fakes/fake_log.h"
-#include "terrain/terrain.h"
+#include "terrain/polytrn_life.h"
 
-void terrain_StepFrame() { fake_Record("terrain_StepFrame"); }
-void terrain_ReleaseStep1() { fake_Record("terrain_ReleaseStep1"); }
-void terrain_ReleaseStep2() { fake_Record("terrain_ReleaseStep2"); }
-void terrain_ReleaseStep3() { fake_Record("terrain_ReleaseStep3"); }
-void terrain_Unload() { fake_Record("terrain_Unload"); }
+void polytrn_FrameTick() { fake_Record("polytrn_FrameTick"); }
+void polytrn_FreeTextures() { fake_Record("polytrn_FreeTextures"); }
+void polytrn_ReleaseDeviceBuffers() { fake_Record("polytrn_ReleaseDeviceBuffers"); }
+void polytrn_ReleaseRenderTargets() { fake_Record("polytrn_ReleaseRenderTargets"); }
+void polytrn_EndLevel() { fake_Record("polytrn_EndLevel"); }
 void polytrn_ReleaseDeviceObjects() { fake_Record("polytrn_ReleaseDeviceObjects"); }
 void polytrn_CreateDeviceObjects() { fake_Record("polytrn_CreateDeviceObjects"); }

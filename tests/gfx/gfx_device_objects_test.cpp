@@ -17,7 +17,7 @@
 #include "platform/gfx8/core/core.h"
 #include "render/render.h"
 #include "render/render_buffers.h"
-#include "terrain/terrain.h"
+#include "terrain/polytrn_life.h"
 
 using namespace gfx8::rec;
 using imgtest::Source;
@@ -83,7 +83,7 @@ TEST_F(DeviceObjects, TheReleaseStepLetsTheStrictResetSucceedAndTheRestoreStepMa
     const std::vector<TLVertex> before = DrawBox();
     ASSERT_EQ(before.size(), 12u * 4);
     GTexture* frame = box->frameTexture;
-    terrain_ProgressiveCounter = 5;
+    polytrn_Life.envCubeFrames = 5;
 
     EXPECT_EQ(LoseAndReset(), kGhwOk);
     EXPECT_CALLS_IN_ORDER(Calls(), {Op(gfx8::Method::Reset, {0}),
@@ -94,7 +94,7 @@ TEST_F(DeviceObjects, TheReleaseStepLetsTheStrictResetSucceedAndTheRestoreStepMa
     EXPECT_EQ(render_SharedVB.stride, kSharedVertexStride);
     EXPECT_EQ(render_SharedVB.capacity, kSharedVertices);
     EXPECT_EQ(render_SharedIB.capacity, kSharedIndices);
-    EXPECT_EQ(terrain_ProgressiveCounter, 0);
+    EXPECT_EQ(polytrn_Life.envCubeFrames, 0);
     EXPECT_EQ(box->frameTexture, frame);
     EXPECT_TRUE(GTexture::IsLive(frame));
     const std::vector<TLVertex> after = DrawBox();

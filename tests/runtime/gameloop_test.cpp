@@ -58,19 +58,19 @@ const Calls kTeardownReleases = {
     "particle_ReleaseRenderer",
     "gpm_FreeTextures",
     "water_ReleaseSurface",
-    "terrain_ReleaseStep1",
+    "polytrn_FreeTextures",
     "wake_ReleaseBuffers",
     "scar_ReleaseDeviceObjects",
     "particle_ReleaseDeviceObjects",
     "gpm_ReleaseBuffers",
     "water_ReleaseDeviceObjects",
-    "terrain_ReleaseStep2",
+    "polytrn_ReleaseDeviceBuffers",
     "face_ReleaseTargets",
     "optics_ReleaseDeviceObjects",
     "cine_ReleaseImage",
     "hud_ReleaseTargets",
     "water_ReleaseSurfaceTexture",
-    "terrain_ReleaseStep3",
+    "polytrn_ReleaseRenderTargets",
 };
 
 // The device layer's log line, its objects and its callbacks are real: they
@@ -89,7 +89,7 @@ Calls teardown_Calls(bool releases, bool reloadScreen) {
                           "gpm_UnloadAll",
                           "cine_ClearEvents",
                           "scar_Reset",
-                          "terrain_Unload",
+                          "polytrn_EndLevel",
                           "GImage::Release",
                           "overlay_ReleaseMissionTitle",
                           "face_FreeAllModels",
@@ -160,7 +160,7 @@ TEST_F(GameLoop, OneStepCallsItsNeighboursInOrderPausedOrNot) {
           "fe_IsInGameMenuOpen", "cmd_OfferToHandlers(301,0,0,0,0)", "client_Frame", "sound_TickDelayed",
           "player_StepDisplayCounter", "server_Frame", "obj_SimulationPass(1)", "rescue_StepAll",
           "face_UpdateAll", "weather_Step(1,2,3)", "camera_Smooth", "wpnslots_StepAll",
-          "particle_Update(1)", "terrain_StepFrame", "sound_UpdateEmitters(1)"}},
+          "particle_Update(1)", "polytrn_FrameTick", "sound_UpdateEmitters(1)"}},
         // Input, network, sound delays, faces, weather and messages go on;
         // the frame count, dialogs, the host's frame, weapons, particles
         // and terrain stand still.

@@ -15,6 +15,7 @@
 #include "terrain/polytrn_device.h"
 #include "terrain/polytrn_lod.h"
 #include "terrain/polytrn_meshcache.h"
+#include "terrain/polytrn_life.h"
 #include "terrain/terrain.h"
 #include "terrain_device_fixture.h"
 #include "terrain_fixture.h"
@@ -356,7 +357,7 @@ TEST_F(TerrainMeshCache, TheMissionEndAndTheDevicePairReleaseAndMakeTheBuffers) 
     LodCellMesh mesh{};
     EXPECT_EQ(polytrn_GetLevelCellMesh(2, key, 0, &mesh), -1);  // decoded again when asked
     EXPECT_EQ(polytrn_UpdateLevelMeshes(2, &key, 1, 1), 1);
-    terrain_ReleaseStep2();
+    polytrn_ReleaseDeviceBuffers();
     for (const LodMeshCache& c : polytrn_Meshes.levels) {
         EXPECT_EQ(c.vertexBuffer, nullptr);
         EXPECT_EQ(c.indexBuffer, nullptr);

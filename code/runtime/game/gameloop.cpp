@@ -25,7 +25,7 @@
 #include "runtime/sys_mouse.h"
 #include "session/session.h"
 #include "sound/audio.h"
-#include "terrain/terrain.h"
+#include "terrain/polytrn_life.h"
 #include "world/world.h"
 
 int32_t mission_EndStatus = 0;
@@ -159,19 +159,19 @@ void device_ReleaseAll() {
     particle_ReleaseRenderer();
     gpm_FreeTextures();
     water_ReleaseSurface();
-    terrain_ReleaseStep1();
+    polytrn_FreeTextures();
     wake_ReleaseBuffers();
     scar_ReleaseDeviceObjects();
     particle_ReleaseDeviceObjects();
     gpm_ReleaseBuffers();
     water_ReleaseDeviceObjects();
-    terrain_ReleaseStep2();
+    polytrn_ReleaseDeviceBuffers();
     face_ReleaseTargets();
     optics_ReleaseDeviceObjects();
     cine_ReleaseImage();
     hud_ReleaseTargets();
     water_ReleaseSurfaceTexture();
-    terrain_ReleaseStep3();
+    polytrn_ReleaseRenderTargets();
 }
 
 bool next_IsPostMenu() { return state_Next != nullptr && std::strcmp(state_Next->name, kPostMenuName) == 0; }
@@ -233,7 +233,7 @@ int32_t gameloop_OnFrame() {
     if (!game_Paused) {
         wpnslots_StepAll();
         particle_Update(static_cast<uint32_t>(gameloop_FrameCount));
-        terrain_StepFrame();
+        polytrn_FrameTick();
     }
     msg_AgeLines();
     samples_Step();
@@ -276,7 +276,7 @@ void Vavova_Vavar() {
     gpm_UnloadAll();
     cine_ClearEvents();
     scar_Reset();
-    terrain_Unload();
+    polytrn_EndLevel();
     if (loadscreen_Image != nullptr) {
         GImage::Release(loadscreen_Image);
         loadscreen_Image = nullptr;
