@@ -482,6 +482,49 @@ TEST_F(Manage, HeloAndEmplacementDiskFunctions) {
     EXPECT_EQ(gun->weaponIndex, 3);
 }
 
+// Read back, an emplacement takes the weapon its definition names (when it
+// exists), is made ready, and its gunner mans it again and fires its weapon
+// unless the gunner is the local player's soldier.
+TEST_F(Manage, AnEmplacementReadBackTakesItsNamedWeaponAndItsGunner) {
+    const struct {
+        const char* weapon;
+        int32_t gunner;  // 0 none, 1 a soldier, 2 the local player, 3 a number out of range, 4 an empty slot
+        int32_t index;
+        int16_t kind;
+        bool mounted, given;
+    } cases[] = {
+        {"WPN_M60", 1, 2, 5, true, true},   {"WPN_NONE", 1, 3, 0, true, true}, {"", 2, 3, 0, true, false},
+        {"WPN_M60", 2, 2, 5, true, false},  {"WPN_M60", 0, 2, 5, false, false}, {"", 3, 3, 0, false, false},
+        {"", 4, 3, 0, false, false},
+    };
+    combat_Fake.weaponNames[2] = "WPN_M60";
+    combat_Fake.kindWord = 5;
+    for (const auto& c : cases) {
+        dcb_ClearRecords(dcb_People, kDcbTotal);
+        DCB* gun = Item(1, kDefGun);
+        DCB* soldier = Person(2);
+        soldier->seatIndex = 1;
+        player_LocalObject = c.gunner == 2 ? soldier : nullptr;
+        combat_Fake.emplacedWeapon = c.weapon;
+        const uint32_t numbers[5] = {0, 3, 3, 3553, 5};
+        DcbSaveRecord record{{3, numbers[c.gunner], 0, 0}};
+        fake_ResetLog();
+        EXPECT_EQ(dcb_DiskEmplace(gun, &record, 0), 0);
+        EXPECT_EQ(gun->weaponIndex, c.index) << c.weapon << c.gunner;
+        EXPECT_EQ(gun->weaponKind, c.kind) << c.weapon << c.gunner;
+        EXPECT_EQ(dcb_Carrier(gun), c.mounted ? soldier : nullptr) << c.gunner;
+        EXPECT_EQ(soldier->vehicle, c.mounted ? gun : nullptr) << c.gunner;
+        const std::string g = std::to_string(dcb_GetIndex(gun)), p = std::to_string(dcb_GetIndex(soldier));
+        std::vector<std::string> expected;
+        if (c.weapon[0] != '\0') expected.push_back(std::string("wpn_FindTypeIndex(") + c.weapon + ")");
+        expected.push_back("ewep_ClearReload(" + g + ")");
+        if (c.mounted) expected.push_back("ewep_Mount(" + p + "," + g + ",1,0)");
+        if (c.given) expected.push_back("ewep_GiveWeapon(" + p + "," + g + ")");
+        EXPECT_EQ(fake_Calls(), expected) << c.weapon << c.gunner;
+    }
+    player_LocalObject = nullptr;
+}
+
 TEST_F(Manage, AnyoneInViewByRangeConeLineAndThrottle) {
     const FixPose pose{{0, 0, 0}, 0, 0, 0};
     const BinAngle cone = 0x10000000;  // 22.5 degrees either side
