@@ -171,6 +171,21 @@ HitInfo* round_GetHitInfo();
 // The person leaves the mounted weapon or vehicle it uses: both links
 // cleared; nonzero on success.
 int32_t ewep_Dismount(DCB* person, DCB* gun);
+// The person mans the mounted weapon at a seat (from the network 1): the
+// person's vehicle is the gun and the gun's carrier the person; nonzero on
+// success.
+int32_t ewep_Mount(DCB* person, DCB* gun, int32_t seat, int32_t fromNetwork);
+// The person takes the gun's weapon as the one it fires.
+void ewep_GiveWeapon(DCB* person, DCB* gun);
+// The gun's reload words cleared: it is ready to fire.
+void ewep_ClearReload(DCB* gun);
+// The weapon an emplacement definition names, "" for none.
+const char* itemdef_GetWeaponName(const ItemDef* definition);
+// The index of the weapon type of that name, -1 for none; the kind word a
+// weapon of the type gives the object that mounts or carries it.
+struct WeaponType;
+int32_t wpn_FindTypeIndex(const char* name);
+int16_t wpn_GetKindWord(const WeaponType* type);
 
 // Process lifetime: the definitions read from items.def, in file order.
 constexpr int32_t kItemDefMax = 1000;

@@ -102,10 +102,7 @@ DCB* dcb_SpawnNetPlayer(MpPlayerRecord* player, int32_t word, int32_t, int32_t s
     dcb_AttachPersonExt(d);
     dcb_SetupObject(d);
     if (def->animMapName[0] != '\0' && animmap_LoadMap(def->animMapName, game_Shell.defReadKey, nullptr) != 0) {
-        // The model's part tags come with its item type's binding, which
-        // reads none yet.
-        AnimModelParts parts{};
-        animmap_PrepareTracks(&parts);
+        animmap_PrepareTracks(&dcb_ItemTypeParts[index].model);
         animmap_CreateObjectAnim(d);
     }
     d->flags &= ~DCB_CARRIED;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "combat/combat.h"
+#include "world/animmap.h"
 #include "world/dcb.h"
 #include "world/obj_segment.h"
 
@@ -76,6 +78,17 @@ DCB* dcb_MoveToPeopleArray(const DCB* source);
 // face prepared; a missing model is logged with the definition's graphic.
 // An index outside the table is logged and nothing happens.
 void dcb_EnableItemType(int32_t index);
+// The part tags an item type's models were bound with when it was made
+// ready: its main and husk models' four class tags (the header words at
+// byte 8, one per part, packed as tagclass_Pack packs), its shadow model's
+// "shdw" ("shd2" under a main model whose first tag is "org0"); each part's
+// draw function and the first part's matrix function. Rebound whenever the
+// type's models load; all zero for a type never made ready.
+constexpr uint32_t kModelHdrClassTags = 8;
+struct ItemTypeParts {
+    AnimModelParts model, husk, shadow;
+};
+extern ItemTypeParts dcb_ItemTypeParts[kItemDefMax];
 // The mission's two extra types, items 7037 and 7038: found and enabled.
 constexpr uint32_t kItemMissionTypeA = 7037;
 constexpr uint32_t kItemMissionTypeB = 7038;

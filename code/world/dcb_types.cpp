@@ -10,6 +10,7 @@
 #include "runtime/errlog.h"
 #include "world/bms.h"
 #include "world/dcb_manage.h"
+#include "world/objclass.h"
 
 namespace {
 
@@ -41,7 +42,22 @@ bool ThirdModelName(const char* husk, char out[kNameSize]) {
     return true;
 }
 
+// A loaded model's four parts bound by their tags: the header's class tags,
+// or one tag for every part; nothing without a model.
+void BindParts(const ModelRecord* model, uint32_t everyPart, AnimModelParts* parts) {
+    *parts = AnimModelParts{};
+    if (model == nullptr) return;
+    for (int32_t i = 0; i < 4; ++i) {
+        parts->tags[i] = everyPart != 0 ? everyPart : gpm_ReadU32(model->header.bytes + kModelHdrClassTags + 4 * i);
+        objclass_FindByTag(parts->tags[i], &parts->draw[i], nullptr);
+    }
+    parts->partMatrices = objclass_FindPartMatrixFn(parts->tags[0]);
+}
+
 }  // namespace
+
+// Lives with the definition table: each entry is rebound with its type's models.
+ItemTypeParts dcb_ItemTypeParts[kItemDefMax];
 
 void dcb_EnableItemType(int32_t index) {
     if (index < 0 || index >= itemdef_Count || index >= kItemDefMax) {
@@ -56,9 +72,12 @@ void dcb_EnableItemType(int32_t index) {
     def->model = Load(def->graphic);
     if (person) gpm_SetClampFlag(0);
     if (def->model == nullptr) ++missing;
+    ItemTypeParts& parts = dcb_ItemTypeParts[index];
+    BindParts(def->model, 0, &parts.model);
 
     def->huskModel = Load(def->huskName);
     if (def->huskModel == nullptr && def->hitPoints != 0) ++missing;
+    BindParts(def->huskModel, 0, &parts.husk);
     char third[kNameSize];
     if (ThirdModelName(def->huskName, third))
         def->model3 = Load(third);
@@ -66,6 +85,8 @@ void dcb_EnableItemType(int32_t index) {
         def->model3 = Load(def->huskFinalName);
 
     def->shadowModel = Load(def->shadowModelName);
+    const bool bodyShadow = parts.model.tags[0] == tagclass_Pack("org0");
+    BindParts(def->shadowModel, tagclass_Pack(bodyShadow ? "shd2" : "shdw"), &parts.shadow);
     def->huskShadowModel = Load(def->huskShadowName);
     if (def->huskShadowName[0] != '\0' && def->huskShadowModel == nullptr) ++missing;
 

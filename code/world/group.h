@@ -85,3 +85,6 @@ int32_t mission_ObjectInZone(const ZoneCondition* condition);
 // Of the soldier code: the person put into its start state (mode 0: as at
 // a spawn).
 void org_ResetAtSpawn(DCB* person, int32_t mode);
+// Of the soldier code: the value of action code 31 handed to a soldier of
+// control code "org0" or "org1".
+void org_SetActionValue(DCB* soldier, int32_t value);

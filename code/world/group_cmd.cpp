@@ -285,6 +285,8 @@ void dcb_ApplyActionCode(const MissionAction* action, DCB* object) {
         case 30: Event(object, 11, value); break;
         case 31:
             if (object->brain != nullptr) brain_ClearOrder(object->brain, value);
+            if (object->controlUpdate == org_UpdateOrg0 || object->controlUpdate == org_UpdateSoldier)
+                org_SetActionValue(object, value);
             break;
         case 32:
         case 33:

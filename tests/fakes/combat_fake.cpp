@@ -155,6 +155,30 @@ int32_t ewep_Dismount(DCB* person, DCB* gun) {
     return 1;
 }
 
+// Links the person to the gun; the gun's carrier ref is its caller's to restore.
+int32_t ewep_Mount(DCB* person, DCB* gun, int32_t seat, int32_t fromNetwork) {
+    fake_Record("ewep_Mount(%i,%i,%i,%i)", dcb_GetIndex(person), dcb_GetIndex(gun), seat, fromNetwork);
+    person->vehicle = gun;
+    return 1;
+}
+
+void ewep_GiveWeapon(DCB* person, DCB* gun) {
+    fake_Record("ewep_GiveWeapon(%i,%i)", dcb_GetIndex(person), dcb_GetIndex(gun));
+}
+
+void ewep_ClearReload(DCB* gun) { fake_Record("ewep_ClearReload(%i)", dcb_GetIndex(gun)); }
+
+const char* itemdef_GetWeaponName(const ItemDef*) { return combat_Fake.emplacedWeapon; }
+
+int32_t wpn_FindTypeIndex(const char* name) {
+    fake_Record("wpn_FindTypeIndex(%s)", name);
+    for (int32_t i = 0; i < 4; ++i)
+        if (combat_Fake.weaponNames[i] != nullptr && std::strcmp(combat_Fake.weaponNames[i], name) == 0) return i;
+    return -1;
+}
+
+int16_t wpn_GetKindWord(const WeaponType*) { return combat_Fake.kindWord; }
+
 float charattr_GetValue(int32_t slot, int32_t code) {
     fake_Record("charattr_GetValue(%i,%i)", slot, code);
     return code == kCharAttrSoldierItem ? combat_Fake.soldierItem : 0.0f;

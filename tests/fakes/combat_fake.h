@@ -41,6 +41,11 @@ struct CombatFakeSetup {
     const SoundEntry* headSound = nullptr;
     int32_t heatIncrement = 0;
     FixMatrix viewWeaponMatrix = {};
+    // Every definition's emplaced weapon name; wpn_FindTypeIndex answers i
+    // for the name in slot i, and every type's kind word is kindWord.
+    const char* emplacedWeapon = "";
+    const char* weaponNames[4] = {nullptr, nullptr, nullptr, nullptr};
+    int16_t kindWord = 0;
 };
 constexpr int32_t kCombatFakeWeaponTypes = 4;
 struct WeaponType {

@@ -373,6 +373,37 @@ TEST_F(Groups, ActionCodesZeroToFortyThree) {
     EXPECT_NE(ErrorLog().find("code 34"), std::string::npos);
 }
 
+// Code 31: a value of 0 clears the brain's order, and a soldier of control
+// code "org0" or "org1" is handed the value, with or without a brain.
+TEST_F(Groups, CodeThirtyOneReachesTheBrainAndTheSoldierCodes) {
+    const struct {
+        const char* control;  // the control code whose update the person runs
+        bool withBrain;
+        int32_t value;
+        const char* calls;
+    } cases[] = {
+        {"org0", true, 0, "brain_ClearOrder(0) org_SetActionValue(0,0)"},
+        {"org1", true, 7, "brain_ClearOrder(7) org_SetActionValue(0,7)"},
+        {"org1", false, 7, "org_SetActionValue(0,7)"},
+        {"org2", true, 7, "brain_ClearOrder(7)"},
+        {"org2", false, 0, ""},
+        {"null", false, 3, ""},
+    };
+    for (const auto& c : cases) {
+        dcb_ClearRecords(dcb_People, kDcbTotal);
+        personext_ResetAll();
+        DCB* soldier = Soldier(0, 1, 3);
+        soldier->brain = c.withBrain ? brain : nullptr;
+        soldier->controlUpdate = ctrlcode_FindRow(c.control)->update;
+        fake_ResetLog();
+        const MissionAction a = Action(kActionTargetObject, 31, 1, c.value);
+        dcb_ApplyActionCode(&a, soldier);
+        std::string calls;
+        for (const std::string& call : fake_Calls()) calls += (calls.empty() ? "" : " ") + call;
+        EXPECT_EQ(calls, c.calls) << c.control << " " << c.withBrain << " " << c.value;
+    }
+}
+
 TEST_F(Groups, DispatchersByTargetKind) {
     DCB* a = Soldier(0, 1, 3);
     DCB* b = Soldier(1, 2, 3);

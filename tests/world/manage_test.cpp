@@ -2,6 +2,7 @@
 // flag games' touch rules, the destroy, the person-state reset, the disk
 // functions and the sight test of a pose.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -19,7 +20,9 @@
 #include "world/bms.h"
 #include "world/dcb_manage.h"
 #include "world/obj_motion.h"
+#include "world/objclass.h"
 #include "world/world_local.h"
+#include "anim_fixture.h"
 #include "fake_calls.h"
 #include "world_fixture.h"
 
@@ -479,6 +482,49 @@ TEST_F(Manage, HeloAndEmplacementDiskFunctions) {
     EXPECT_EQ(gun->weaponIndex, 3);
 }
 
+// Read back, an emplacement takes the weapon its definition names (when it
+// exists), is made ready, and its gunner mans it again and fires its weapon
+// unless the gunner is the local player's soldier.
+TEST_F(Manage, AnEmplacementReadBackTakesItsNamedWeaponAndItsGunner) {
+    const struct {
+        const char* weapon;
+        int32_t gunner;  // 0 none, 1 a soldier, 2 the local player, 3 a number out of range, 4 an empty slot
+        int32_t index;
+        int16_t kind;
+        bool mounted, given;
+    } cases[] = {
+        {"WPN_M60", 1, 2, 5, true, true},   {"WPN_NONE", 1, 3, 0, true, true}, {"", 2, 3, 0, true, false},
+        {"WPN_M60", 2, 2, 5, true, false},  {"WPN_M60", 0, 2, 5, false, false}, {"", 3, 3, 0, false, false},
+        {"", 4, 3, 0, false, false},
+    };
+    combat_Fake.weaponNames[2] = "WPN_M60";
+    combat_Fake.kindWord = 5;
+    for (const auto& c : cases) {
+        dcb_ClearRecords(dcb_People, kDcbTotal);
+        DCB* gun = Item(1, kDefGun);
+        DCB* soldier = Person(2);
+        soldier->seatIndex = 1;
+        player_LocalObject = c.gunner == 2 ? soldier : nullptr;
+        combat_Fake.emplacedWeapon = c.weapon;
+        const uint32_t numbers[5] = {0, 3, 3, 3553, 5};
+        DcbSaveRecord record{{3, numbers[c.gunner], 0, 0}};
+        fake_ResetLog();
+        EXPECT_EQ(dcb_DiskEmplace(gun, &record, 0), 0);
+        EXPECT_EQ(gun->weaponIndex, c.index) << c.weapon << c.gunner;
+        EXPECT_EQ(gun->weaponKind, c.kind) << c.weapon << c.gunner;
+        EXPECT_EQ(dcb_Carrier(gun), c.mounted ? soldier : nullptr) << c.gunner;
+        EXPECT_EQ(soldier->vehicle, c.mounted ? gun : nullptr) << c.gunner;
+        const std::string g = std::to_string(dcb_GetIndex(gun)), p = std::to_string(dcb_GetIndex(soldier));
+        std::vector<std::string> expected;
+        if (c.weapon[0] != '\0') expected.push_back(std::string("wpn_FindTypeIndex(") + c.weapon + ")");
+        expected.push_back("ewep_ClearReload(" + g + ")");
+        if (c.mounted) expected.push_back("ewep_Mount(" + p + "," + g + ",1,0)");
+        if (c.given) expected.push_back("ewep_GiveWeapon(" + p + "," + g + ")");
+        EXPECT_EQ(fake_Calls(), expected) << c.weapon << c.gunner;
+    }
+    player_LocalObject = nullptr;
+}
+
 TEST_F(Manage, AnyoneInViewByRangeConeLineAndThrottle) {
     const FixPose pose{{0, 0, 0}, 0, 0, 0};
     const BinAngle cone = 0x10000000;  // 22.5 degrees either side
@@ -673,6 +719,23 @@ protected:
             WriteFile((std::string(name) + ".3DI").c_str(), bytes);
         }
     }
+    // A model file whose header carries four class tags ("" for none).
+    void TaggedModel(const char* name, const std::array<const char*, 4>& tags) {
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(modelwrite_Build("box min=-1,-1,-1 max=1,1,1\n", &bytes), "");
+        for (size_t i = 0; i < 4; ++i)
+            gpm_WriteU32(bytes.data() + kModelHdrClassTags + 4 * i, tags[i][0] != '\0' ? tagclass_Pack(tags[i]) : 0);
+        WriteFile((std::string(name) + ".3DI").c_str(), bytes);
+    }
+    // Each part's tag, its row's draw function, the first tag's matrices.
+    static void ExpectBound(const AnimModelParts& parts, const std::array<const char*, 4>& tags, const char* what) {
+        for (size_t i = 0; i < 4; ++i) {
+            const uint32_t tag = tags[i][0] != '\0' ? tagclass_Pack(tags[i]) : 0;
+            EXPECT_EQ(parts.tags[i], tag) << what << " " << i;
+            EXPECT_EQ(parts.draw[i], tagclass_FindRow(tag)->draw) << what << " " << i;
+        }
+        EXPECT_EQ(parts.partMatrices, tagclass_FindRow(parts.tags[0])->partMatrices) << what;
+    }
     static std::string ErrorLog() {
         std::ifstream f("_errlog.txt");
         return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
@@ -762,6 +825,70 @@ TEST_F(ItemTypes, AnIllegalIndexIsLoggedAndNothingLoads) {
     EXPECT_EQ(mission_World.missionTypes[1], 32);
     EXPECT_NE(b->model, nullptr);
     EXPECT_EQ(ErrorLog().find("Missing"), std::string::npos);
+}
+
+TEST_F(ItemTypes, TheModelsAreBoundByTheirClassTagsAndTheShadowByItsOwn) {
+    using Tags = std::array<const char*, 4>;
+    const struct {
+        Tags main, husk;
+        const char* shadow;
+    } cases[] = {
+        {{"org0", "gnrc", "", "bfst"}, {"bldg", "", "", ""}, "shd2"},
+        {{"bldg", "door", "tree", "pwp0"}, {"", "", "", ""}, "shdw"},
+        {{"gnrc", "org0", "", ""}, {"ewpn", "ewpn", "", ""}, "shdw"},  // only the first tag picks the shadow's
+        {{"zzzz", "", "", ""}, {"org0", "", "", ""}, "shdw"},          // a tag of no row draws as "gnrc"
+    };
+    for (const auto& c : cases) {
+        ItemDef* def = Define(31, 4900, 0, ITEMDEF_KIND_OBJECT);
+        *def = ItemDef{};
+        TaggedModel("main", c.main);
+        TaggedModel("husk", c.husk);
+        TaggedModel("shade", {"bone", "bone", "bone", "bone"});  // the shadow's own header is not read
+        gpm_DestroyModels();
+        std::strcpy(def->graphic, "main");
+        std::strcpy(def->huskName, "husk");
+        std::strcpy(def->shadowModelName, "shade");
+        dcb_EnableItemType(31);
+        ASSERT_NE(def->shadowModel, nullptr);
+        const ItemTypeParts& parts = dcb_ItemTypeParts[31];
+        ExpectBound(parts.model, c.main, c.main[0]);
+        ExpectBound(parts.husk, c.husk, c.main[0]);
+        ExpectBound(parts.shadow, {c.shadow, c.shadow, c.shadow, c.shadow}, c.main[0]);
+    }
+    // Models that are missing bind nothing.
+    ItemDef* def = Define(31, 4900);
+    *def = ItemDef{};
+    std::strcpy(def->graphic, "nothing");
+    dcb_EnableItemType(31);
+    EXPECT_EQ(def->model, nullptr);
+    for (const AnimModelParts* parts : {&dcb_ItemTypeParts[31].model, &dcb_ItemTypeParts[31].shadow}) {
+        for (int32_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(parts->tags[i], 0u);
+            EXPECT_EQ(parts->draw[i], nullptr);
+        }
+        EXPECT_EQ(parts->partMatrices, nullptr);
+    }
+}
+
+// A network soldier's animation set-up prepares the tracks of its type's
+// bound model: every tag but "bfst" becomes "bone".
+TEST_F(ItemTypes, ANetworkSoldierPreparesItsTypesModelForTheBoneDrawing) {
+    TaggedModel("body", {"org0", "bfst", "gnrc", ""});
+    ItemDef* def = &itemdef_Table[kDefSoldier];
+    std::strcpy(def->graphic, "body");
+    std::strcpy(def->animMapName, "body");
+    dcb_EnableItemType(kDefSoldier);
+    ExpectBound(dcb_ItemTypeParts[kDefSoldier].model, {"org0", "bfst", "gnrc", ""}, "enabled");
+    WriteFile("failsafe.bad", anim_Build(anim_FailsafeText()));
+    animmap_Init();
+    combat_Fake.soldierItem = 4520.0f;
+    MpPlayerRecord player{1, 1, nullptr};
+    DCB* d = dcb_SpawnNetPlayer(&player, 0, 0, 2);
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(d->anim, nullptr);
+    EXPECT_EQ(d->model, def->model);
+    ExpectBound(dcb_ItemTypeParts[kDefSoldier].model, {"bone", "bfst", "bone", "bone"}, "spawned");
+    animmap_FreeAll();
 }
 
 }  // namespace

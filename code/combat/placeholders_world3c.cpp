@@ -1,0 +1,17 @@
+// Until the mounted weapons and the weapon types are read, an emplacement
+// names no weapon, every gun is ready, and manning a gun only links the two.
+#include "combat/combat.h"
+#include "world/dcb.h"
+
+int32_t ewep_Mount(DCB* person, DCB* gun, int32_t, int32_t) {
+    if (person == nullptr || gun == nullptr) return 0;
+    person->vehicle = gun;
+    gun->carrier = dcb_MakeRef(person);
+    return 1;
+}
+
+void ewep_GiveWeapon(DCB*, DCB*) {}
+void ewep_ClearReload(DCB*) {}
+const char* itemdef_GetWeaponName(const ItemDef*) { return ""; }
+int32_t wpn_FindTypeIndex(const char*) { return -1; }
+int16_t wpn_GetKindWord(const WeaponType*) { return 0; }
