@@ -154,8 +154,8 @@ void round_SpawnDebrisRound(const FixPose* pose, int32_t speed);
 // value minus the distance to the object in the way.
 int32_t los_CheckLineOfFireNoTerrain(DCB* a, const FixVec* from, DCB* b, const FixVec* to);
 
-// The value of an attribute code of a character slot, 0 when undefined;
-// code 10 is the item id of the character's soldier.
+// The value of an attribute code of a character (charattr.h), 0 when
+// undefined; code 10 is the item id of the character's soldier.
 constexpr int32_t kCharAttrSoldierItem = 10;
 float charattr_GetValue(int32_t slot, int32_t code);
 
@@ -192,7 +192,8 @@ constexpr int32_t kItemDefMax = 1000;
 extern ItemDef itemdef_Table[kItemDefMax];
 extern int32_t itemdef_Count;
 
-void charattr_Load();
+// 0 when charattr.def cannot be loaded (logged).
+int32_t charattr_Load();
 void powerup_FreeDefs();
 void ammo_FreeDefs();
 // 0 when the file could not be read (start-up does not report it).

@@ -1,9 +1,15 @@
 // The combat words that the program reads and sets.
 #include "combat/combat.h"
 
+#include "combat/charattr.h"
+
 // Process lifetime: the item definitions, read at start-up.
 ItemDef itemdef_Table[kItemDefMax];
 int32_t itemdef_Count = 0;
+// Process lifetime: the characters, read at start-up, and the host's
+// switches.
+CharAttr charattr_Table[kCharAttrSlots];
+uint8_t charattr_Off[kCharAttrCodes];
 
 // Mission lifetime: the local player.
 DCB* player_LocalObject = nullptr;
@@ -18,6 +24,8 @@ int32_t mp_PlayerCount = 0;
 void combat_Reset() {
     for (ItemDef& d : itemdef_Table) d = ItemDef{};
     itemdef_Count = 0;
+    for (CharAttr& r : charattr_Table) r = CharAttr{};
+    for (uint8_t& off : charattr_Off) off = 0;
     player_LocalObject = nullptr;
     player_BinocularsView = 0;
     player_KeepWeapons = 0;

@@ -12,7 +12,6 @@ void player_MouseHandler(uint32_t event, uint32_t) {
     if (event != MOUSE_MOVE) input_MouseEventToBindings(event);
 }
 
-void charattr_Load() {}
 void powerup_FreeDefs() {}
 void ammo_FreeDefs() {}
 int32_t itemdef_Load(const char*, uint32_t) { return 1; }

@@ -1,6 +1,5 @@
 // Until the rounds' line tests exist every line of fire is clear; one hit
-// record serves; a dismount clears the two links; no character has
-// attributes.
+// record serves; a dismount clears the two links.
 #include "combat/combat.h"
 
 int32_t los_CheckLineOfFireNoTerrain(DCB*, const FixVec*, DCB*, const FixVec*) { return 1; }
@@ -16,4 +15,3 @@ int32_t ewep_Dismount(DCB* person, DCB* gun) {
     return 1;
 }
 
-float charattr_GetValue(int32_t, int32_t) { return 0.0f; }

@@ -27,7 +27,10 @@ void player_MouseHandler(uint32_t event, uint32_t) {
     if (event != MOUSE_MOVE) input_MouseEventToBindings(event);
 }
 
-void charattr_Load() { fake_Record("charattr_Load"); }
+int32_t charattr_Load() {
+    fake_Record("charattr_Load");
+    return 1;
+}
 void powerup_FreeDefs() { fake_Record("powerup_FreeDefs"); }
 void ammo_FreeDefs() { fake_Record("ammo_FreeDefs"); }
 

@@ -1,0 +1,15 @@
+// The check forms of the records peers compare: each field in its record's
+// order, little-endian, with no padding, so that every peer writes the same
+// bytes whatever its compiler, heap layout or pointer values.
+#pragma once
+
+#include <cstdint>
+
+struct CharAttr;
+
+// in use, character, eight reals, bits, four integers.
+constexpr int32_t kCharAttrCheckBytes = 4 + 1 + 8 * 4 + 4 + 4 * 4;
+void check_WriteCharAttr(const CharAttr* record, uint8_t out[kCharAttrCheckBytes]);
+
+// The answer to a challenge: the CRC-32 of a check form XOR the challenge.
+uint32_t check_Answer(const uint8_t* form, int32_t size, uint32_t challenge);
