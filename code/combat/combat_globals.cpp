@@ -16,8 +16,7 @@ RoundTargetList round_TargetList;
 int32_t mp_PlayerCount = 0;
 
 void combat_Reset() {
-    for (ItemDef& d : itemdef_Table) d = ItemDef{};
-    itemdef_Count = 0;
+    item_ResetTable();
     player_LocalObject = nullptr;
     player_BinocularsView = 0;
     player_KeepWeapons = 0;

@@ -44,11 +44,11 @@ bool ThirdModelName(const char* husk, char out[kNameSize]) {
 }  // namespace
 
 void dcb_EnableItemType(int32_t index) {
-    if (index < 0 || index >= itemdef_Count || index >= kItemDefMax) {
+    ItemDef* def = item_GetDef(index);
+    if (def == nullptr) {
         errlog_Write("Illegal Item Type, dcb_EnableItemType");
         return;
     }
-    ItemDef* def = &itemdef_Table[index];
     if (def->model != nullptr) return;
     int32_t missing = 0;
     const bool person = def->kind == ITEMDEF_KIND_PERSON;
