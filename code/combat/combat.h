@@ -37,9 +37,9 @@ struct ItemDefDeathFx {
     float fraction;  // 0..1 of the destruction sequence
 };
 
-// The share of an item definition that start-up binds, the world reads and
-// the player commands reach. The table never moves: objects keep pointers
-// into it.
+// An item definition: what start-up binds, the world reads and the player
+// commands reach, then the rest items.def gives. Definitions never move:
+// objects keep pointers to them.
 struct ItemDef {
     char ai_function[8];      // object class code; empty: "Null"
     char render_function[4];  // four-character tag

@@ -52,6 +52,10 @@ int32_t item_LoadDefs(const char* fileName, uint32_t key) {
     }
     def_ReadKeywordFile(fileName, item_ParseLine, key);
     item_ResetParse();
+    // A weapon may be defined after the item that mounts it.
+    for (int32_t i = 0; i < itemdef_Count; ++i)
+        for (ItemDefWeaponSlot& w : item_GetDef(i)->weapons)
+            if (w.attachName[0] != '\0') w.defIndex = item_IndexOfId(static_cast<uint32_t>(w.itemId));
     return 1;
 }
 

@@ -203,7 +203,6 @@ int32_t parseKeyword(ItemDef* d, const TokenList* t) {
             copyText(d->weapons[i].attachName, 11, v);
             d->weapons[i].itemId =
                 t->count > 2 ? static_cast<uint32_t>(static_cast<int64_t>(num_ParseInt(t->token[2])) - 100000) : 0;
-            d->weapons[i].defIndex = item_IndexOfId(static_cast<uint32_t>(d->weapons[i].itemId));
         }
     } else if (is(k, "foliagedebris")) {
         for (int32_t i = 0; i < 8; ++i)

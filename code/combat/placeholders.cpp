@@ -12,14 +12,11 @@ void player_MouseHandler(uint32_t event, uint32_t) {
 
 void charattr_Load() {}
 void powerup_FreeDefs() {}
-void ammo_FreeDefs() {}
 void player_StepDisplayCounter() {}
 void wpnslots_StepAll() {}
 void player_SaveWeaponRecord() {}
 void player_DropCurrentWeapon(DCB*, int32_t) {}
 
 void powerup_Pickup(DCB*, DCB*) {}
-int32_t ammo_FindByName(const char*) { return 0; }
-void ammo_PlayImpactEffect(int32_t, int32_t, const FixVec*, DCB*) {}
 void round_AddImpact(int32_t, const FixVec*, DCB*, int32_t) {}
 void round_SpawnDebrisRound(const FixPose*, int32_t) {}
