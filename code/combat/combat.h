@@ -14,6 +14,8 @@ struct TextTable;
 using PlayerCommandHandler = int32_t (*)(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3,
                                          uint32_t reverse);
 using PlayerInputHook = void (*)();
+// A pilot code's third handler: the eye pose of whoever sits at the controls.
+using PilotEyePoseFn = void (*)(DCB* object, FixPose* pose);
 
 // An "addeweap" slot: a weapon the world attaches to every object of the
 // definition at load, by the definition's index and an attach point.
@@ -23,6 +25,7 @@ struct ItemDefWeaponSlot {
     int32_t defIndex;
     char attachName[kItemDefAttachNameSize];  // empty: the slot is unused
     int32_t attachPoint;  // cached 1-based attach point, 0 none
+    int32_t itemId;       // the weapon's item id ("addeweap" value - 100000)
 };
 
 constexpr int32_t kItemDefDeathFx = 5;
@@ -34,9 +37,9 @@ struct ItemDefDeathFx {
     float fraction;  // 0..1 of the destruction sequence
 };
 
-// The share of an item definition that start-up binds, the world reads and
-// the player commands reach. The table never moves: objects keep pointers
-// into it.
+// An item definition: what start-up binds, the world reads and the player
+// commands reach, then the rest items.def gives. Definitions never move:
+// objects keep pointers to them.
 struct ItemDef {
     char ai_function[8];      // object class code; empty: "Null"
     char render_function[4];  // four-character tag
@@ -102,7 +105,62 @@ struct ItemDef {
     ModelRecord* shadowModel;
     ModelRecord* huskShadowModel;
     int32_t lifetime;  // effects with a model: the steps an object of it lives
+
+    // What items.def gives beyond the world's share. Texts are cut to fit
+    // their fields; numbers saturate into the narrow ones.
+    char name[32];  // at most 30 characters, or the translated name
+    char sid[16];   // at most 8 characters
+    char virtualDisplay[16];
+    char diskFunction[8];
+    uint8_t parent;  // "attrib: Parent"
+    uint8_t unitType;
+    uint8_t huskSubPartTypes[16];
+    float shadowValues[4];
+    int32_t runWord;  // cleared with the models at mission end
+    int16_t armour2;  // the second "armor" value (armour is the first)
+    int16_t score;
+    int16_t reverb;
+    int16_t music;
+    float huskSwapAt;     // a fraction of hit points, or frames after husk_swap_at_sec
+    float huskSwapAtSec;  // frames; 0 read becomes 1.0
+    int32_t destroyTiming2, destroyTiming3;  // destroyTiming is the first
+    int32_t powerupWord;  // -1: a weapon's power-up made at mission load
+    char soundLoopNames[kItemDefSoundLoops][24];
+    int32_t debrisKind;  // "foliagedebris": 1..8, its stock effect resolved at mission load; 0 none
+    int32_t debrisEffect;
+    char particleFx[32];
+    char particleFxPoint[16];
+    char particleDeath[32], particleFire[32], particleOther[32], particleFinale[32], particleSpawn[32];
+    char textId[32];
+    // Vehicle AI weapons and ammunition, and their launch points.
+    char primaryWeapon[32], ammoCloseAttack[32], ammoMarker3[32], ammoEasyRocket[32], ammoAdvancedRocket[32];
+    char launchCloseAttack[16], launchRocket[16], launchMarker3[16];
+    // The named sounds in kItemSound* order, and their bank entries (none
+    // unset), resolved at mission load.
+    char soundNames[16][24];
+    const SoundEntry* sounds[16];
+    // The kind's own values (kept apart, never overlaid): vehicle rotor and
+    // auxiliary parts; door directions and types (bit i for word i, 1..30);
+    // a person's phrase set, death time (frames) and clip size; a power-up's
+    // definition name and times (frames).
+    uint8_t partBytes[8];
+    uint32_t doorDir;
+    uint32_t doorType;
+    int32_t phraseSet;
+    int32_t deathTime;
+    int32_t clipSize;
+    char powerupDef[32];
+    int32_t powerupBaseTime;
+    int32_t powerupAddTime;
+    // The pilot code's handlers (item_BindPilotHandlers).
+    PilotEyePoseFn eyePose;
 };
+// The named sounds of a definition, by index.
+constexpr int32_t kItemSoundInterrupt = 0;
+constexpr int32_t kItemSoundInterrupt2 = 1;
+constexpr int32_t kItemSoundDeath = 2;
+constexpr int32_t kItemSoundFirstStep = 3;  // SSFallDead .. SSAudio6 follow
+constexpr int32_t kItemSounds = 16;
 // Attribute bits.
 constexpr uint32_t ITEMDEF_AIDATA = 0x4;
 constexpr uint32_t ITEMDEF_MOVECB = 0x10;   // touches run the flag rules
@@ -188,20 +246,42 @@ int32_t wpn_FindTypeIndex(const char* name);
 int16_t wpn_GetKindWord(const WeaponType* type);
 
 // Process lifetime: the definitions read from items.def, in file order.
+// The first kItemDefMax live in itemdef_Table; further ones in blocks of
+// kItemDefGrowth that never move, so a definition's address holds for the
+// process (item_GetDef reaches any index).
 constexpr int32_t kItemDefMax = 1000;
+constexpr int32_t kItemDefGrowth = 50;
+constexpr int32_t kItemDefBlocks = 180;  // at most 1000 + 179 x 50 = 9950 definitions
+constexpr int32_t kItemDefLimit = kItemDefMax + (kItemDefBlocks - 1) * kItemDefGrowth;
 extern ItemDef itemdef_Table[kItemDefMax];
 extern int32_t itemdef_Count;
+extern int32_t itemdef_Capacity;
+// The definition of index, none outside 0..count-1; the index of a
+// definition of the table, -1 for any other pointer.
+ItemDef* item_GetDef(int32_t index);
+int32_t item_IndexOfDef(const ItemDef* definition);
+// A new zeroed definition at the end of the table, which grows by a block
+// of 50 (logged) whenever the new one fills it; none once kItemDefLimit are
+// made.
+ItemDef* item_NewDef();
+// The index of the first definition named so, ignoring case; -1 when none.
+int32_t item_IndexOfName(const char* name);
+// Frees the grown blocks and empties the table (process reset).
+void item_ResetTable();
 
 // 0 when charattr.def cannot be loaded (logged).
 int32_t charattr_Load();
 void powerup_FreeDefs();
 void ammo_FreeDefs();
-// 0 when the file could not be read (start-up does not report it).
-int32_t itemdef_Load(const char* fileName, uint32_t key);
-void itemdef_LoadNames(const TextTable* table);
-void itemdef_LoadHitParams(const char* fileName, uint32_t key);
-// Binds a weapon-state handler set by name ("Null" for none).
-void wpnhandler_BindByName(const char* name, ItemDef* definition);
+// Start-up: items.def (with the loose "*.nsi" files first when resources
+// come from folders), the translated names, and the hit-point table
+// hparmdta.csv over them. 1 (a missing items.def leaves the table empty).
+int32_t item_LoadDefs(const char* fileName, uint32_t key);
+void item_LoadNames(const TextTable* table);
+void item_LoadHitPointTable(const char* fileName, uint32_t key);
+// Binds the pilot code's three handlers: the pilot table's row, else the
+// object table's, else the pilot row's ("Null" finds "null").
+void item_BindPilotHandlers(const char* name, ItemDef* definition);
 
 // The local player: its world object (none outside a mission), whether its
 // current weapon is scoped with the zoom view on, and the binoculars view
@@ -217,7 +297,7 @@ void player_MouseHandler(uint32_t event, uint32_t buttons);
 // definition cleared at its end; the local player's displayed counter that
 // follows its target by at most 10 a step; every person's weapon slots
 // stepped while not paused.
-void itemdef_ClearMissionFields();
+void item_ClearModels();
 void player_StepDisplayCounter();
 void wpnslots_StepAll();
 // Re-entering a mission keeps the player's weapons: the flag set, and the
@@ -335,6 +415,16 @@ struct RoundTargetList {
 extern RoundTargetList round_TargetList;
 // The number of players in the game with an active object (the host's).
 extern int32_t mp_PlayerCount;
+
+// The handlers of the pilot binding rows: the helicopter pilot's commands
+// and eye pose, the player soldier's commands and input hook, and the
+// shared eye pose of the other rows (the object's own pose).
+int32_t heli_PilotCommand(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse);
+void heli_PilotInput();
+void heli_PilotEyePose(DCB* object, FixPose* pose);
+int32_t player_TroopCommand(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse);
+void player_TroopInput();
+void item_ObjectEyePose(DCB* object, FixPose* pose);
 
 // Every combat word back to its value at program start.
 void combat_Reset();

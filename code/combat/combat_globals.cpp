@@ -22,8 +22,7 @@ RoundTargetList round_TargetList;
 int32_t mp_PlayerCount = 0;
 
 void combat_Reset() {
-    for (ItemDef& d : itemdef_Table) d = ItemDef{};
-    itemdef_Count = 0;
+    item_ResetTable();
     for (CharAttr& r : charattr_Table) r = CharAttr{};
     for (uint8_t& off : charattr_Off) off = 0;
     player_LocalObject = nullptr;

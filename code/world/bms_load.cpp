@@ -277,7 +277,8 @@ void weapons_Attach(RecordsLoaded* loaded) {
         for (int32_t slot = 0; slot < kItemDefWeaponSlots; ++slot) {
             const ItemDefWeaponSlot& w = carrier->def->weapons[slot];
             if (w.attachName[0] == '\0') continue;
-            if (w.defIndex <= 0 || w.defIndex >= itemdef_Count || w.defIndex >= kItemDefMax) continue;
+            const ItemDef* weaponDef = w.defIndex > 0 ? item_GetDef(w.defIndex) : nullptr;
+            if (weaponDef == nullptr) continue;
             if (dcb_ItemCount >= kDcbItems) {
                 table_Overflow("items", dcb_ItemCount + 1, kDcbItems);
                 full = true;
@@ -291,7 +292,7 @@ void weapons_Attach(RecordsLoaded* loaded) {
                 }
             }
             uint8_t rec[kBmsRecordSize] = {};
-            le32_Write(rec, itemdef_Table[w.defIndex].itemId);
+            le32_Write(rec, weaponDef->itemId);
             rec[67] = static_cast<uint8_t>(carrier->team);
             rec[72] = static_cast<uint8_t>(carrier->group);
             le32_Write(rec + 16, static_cast<uint32_t>(carrier->pos.x));

@@ -155,8 +155,8 @@ int32_t record_Create(DCB* d, const uint8_t* rec, const TextTable* table, int32_
     const bool soldier = itemId == kItemPlayerSoldier;
     if (soldier) itemId = static_cast<uint32_t>(mission_Rules.localPlayer + 4999);
     int32_t defIndex = item_IndexOfId(itemId);
-    if (defIndex < 0 || defIndex >= kItemDefMax) defIndex = 0;
-    ItemDef* def = &itemdef_Table[defIndex];
+    ItemDef* def = item_GetDef(defIndex);
+    if (def == nullptr) def = &itemdef_Table[defIndex = 0];
     dcb_ClearRecord(d);
     if (soldier && (mission_Rules.multiplayer || (mission_Rules.options & 0x20))) return 0;
     if (!record_Allowed(rec, def)) return 0;

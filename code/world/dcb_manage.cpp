@@ -75,8 +75,8 @@ DCB* dcb_SpawnNetPlayer(MpPlayerRecord* player, int32_t word, int32_t, int32_t s
     // definition is taken.
     const int32_t itemId = math_TruncToInt(charattr_GetValue(slot, kCharAttrSoldierItem));
     const int32_t index = itemId > 0 ? item_IndexOfId(static_cast<uint32_t>(itemId)) : 0;
-    if (index <= 0 || index >= itemdef_Count || index >= kItemDefMax) return nullptr;
-    ItemDef* def = &itemdef_Table[index];
+    ItemDef* def = index > 0 ? item_GetDef(index) : nullptr;
+    if (def == nullptr) return nullptr;
     if (def->kind != ITEMDEF_KIND_PERSON) return nullptr;
     int32_t i = 0;
     while (i < kDcbPeople && dcb_People[i].defIndex != 0) ++i;

@@ -60,11 +60,11 @@ void BindParts(const ModelRecord* model, uint32_t everyPart, AnimModelParts* par
 ItemTypeParts dcb_ItemTypeParts[kItemDefMax];
 
 void dcb_EnableItemType(int32_t index) {
-    if (index < 0 || index >= itemdef_Count || index >= kItemDefMax) {
+    ItemDef* def = item_GetDef(index);
+    if (def == nullptr) {
         errlog_Write("Illegal Item Type, dcb_EnableItemType");
         return;
     }
-    ItemDef* def = &itemdef_Table[index];
     if (def->model != nullptr) return;
     int32_t missing = 0;
     const bool person = def->kind == ITEMDEF_KIND_PERSON;

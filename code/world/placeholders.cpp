@@ -138,3 +138,5 @@ int32_t seat_DetachRider(DCB* person, DCB* object) {
 
 // The soldier's start state: nothing to reset.
 void org_ResetAtSpawn(DCB*, int32_t) {}
+
+int32_t model_PartTypeByName(const char*) { return 0; }

@@ -117,3 +117,7 @@ ParticleSystem* particle_SpawnEffect(const ParticleEmitterRec* emitter, int32_t 
 
 // Every world word back to its value at program start.
 void world_Reset();
+
+// The part type of a husk sub-part type name ("husk_sub_part_types"); 0
+// when unknown.
+int32_t model_PartTypeByName(const char* name);

@@ -134,7 +134,7 @@ void dcb_SetupObject(DCB* d) {
 }
 
 void mission_LinkObjects() {
-    for (ItemDef& def : itemdef_Table) def.shadowTexture = nullptr;
+    for (int32_t i = 0; i < itemdef_Count; ++i) item_GetDef(i)->shadowTexture = nullptr;
     for (int32_t i = 0; i < dcb_DecorationCount; ++i)
         if (dcb_Decorations[i].def != nullptr) dcb_SetupObject(&dcb_Decorations[i]);
     for (int32_t i = 0; i < dcb_ItemCount; ++i)

@@ -34,31 +34,25 @@ int32_t charattr_Load() {
 void powerup_FreeDefs() { fake_Record("powerup_FreeDefs"); }
 void ammo_FreeDefs() { fake_Record("ammo_FreeDefs"); }
 
-int32_t itemdef_Load(const char* fileName, uint32_t key) {
-    fake_Record("itemdef_Load(%s,%08X)", fileName, key);
+int32_t item_LoadDefs(const char* fileName, uint32_t key) {
+    fake_Record("item_LoadDefs(%s,%08X)", fileName, key);
     return 1;
 }
 
-void itemdef_LoadNames(const TextTable*) { fake_Record("itemdef_LoadNames"); }
+void item_LoadNames(const TextTable*) { fake_Record("item_LoadNames"); }
 
-void itemdef_LoadHitParams(const char* fileName, uint32_t key) {
-    fake_Record("itemdef_LoadHitParams(%s,%08X)", fileName, key);
+void item_LoadHitPointTable(const char* fileName, uint32_t key) {
+    fake_Record("item_LoadHitPointTable(%s,%08X)", fileName, key);
 }
 
-void wpnhandler_BindByName(const char* name, ItemDef*) { fake_Record("wpnhandler_BindByName(%s)", name); }
+void item_BindPilotHandlers(const char* name, ItemDef*) { fake_Record("item_BindPilotHandlers(%s)", name); }
 
-void itemdef_ClearMissionFields() { fake_Record("itemdef_ClearMissionFields"); }
+void item_ClearModels() { fake_Record("item_ClearModels"); }
 void player_StepDisplayCounter() { fake_Record("player_StepDisplayCounter"); }
 void wpnslots_StepAll() { fake_Record("wpnslots_StepAll"); }
 void player_SaveWeaponRecord() { fake_Record("player_SaveWeaponRecord"); }
 void player_DropCurrentWeapon(DCB* object, int32_t flag) {
     fake_Record("player_DropCurrentWeapon(%i,%i)", dcb_GetIndex(object), flag);
-}
-
-int32_t item_IndexOfId(uint32_t itemId) {
-    for (int32_t i = 0; i < itemdef_Count && i < kItemDefMax; ++i)
-        if (itemdef_Table[i].itemId == itemId) return i;
-    return 0;
 }
 
 int32_t item_NewObjectId() {

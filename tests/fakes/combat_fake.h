@@ -14,7 +14,7 @@ struct CombatFakeTraceHit {
     int32_t distance;
 };
 constexpr int32_t kCombatFakeAmmoNames = 4;
-// Item ids are looked up in itemdef_Table as a test fills it; run-time
+// Item ids are looked up in the definition table as a test fills it; run-time
 // object ids are handed out from 0 until objectIdLimit are taken, then -1.
 struct CombatFakeSetup {
     int32_t scoped = 0;  // the local player's weapon is not scoped

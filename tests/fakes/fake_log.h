@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // The calls of every fake, in order, as formatted names
-// ("itemdef_Load(items.def,6D2F9C13)"); an observer sees each as it is
+// ("item_LoadDefs(items.def,6D2F9C13)"); an observer sees each as it is
 // made, so a test can look at the program's state at that point.
 constexpr int kFakeLogSize = 512;
 constexpr int kFakeCallSize = 64;

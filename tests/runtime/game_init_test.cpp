@@ -38,9 +38,9 @@ const std::vector<std::string> kInitCalls = {
     "fe_VidtestMatchDevice",
     "gamecfg_ApplyResolutionMask",
     "sound_ResetEmitterVolume",
-    "itemdef_Load(items.def,6D2F9C13)",
-    "itemdef_LoadNames",
-    "itemdef_LoadHitParams(hparmdta.csv,6D2F9C13)",
+    "item_LoadDefs(items.def,6D2F9C13)",
+    "item_LoadNames",
+    "item_LoadHitPointTable(hparmdta.csv,6D2F9C13)",
     "server_LoadTeamNames",
     "canvas_ResetClip(800x600)",
     "audio_Init(2)",
@@ -139,7 +139,7 @@ TEST_F(GameInit, RunsItsStepsInOrder) {
             // the team names.
             if (c == "server_LoadTeamNames") probe_Note(fonts_Cleared());
             probe_Note(graphics_State());
-        } else if (c == "itemdef_LoadHitParams(hparmdta.csv,6D2F9C13)") {
+        } else if (c == "item_LoadHitPointTable(hparmdta.csv,6D2F9C13)") {
             probe_Note(fonts_Cleared());
         }
     };
@@ -581,9 +581,9 @@ TEST_F(GameInit, ItemHandlersAreBoundByNameAndTag) {
     game_BindItemHandlers();
     EXPECT_EQ(fakeCalls(),
               (std::vector<std::string>{"objclass_BindHandlers(troop)", "objclass_FindByTag(62667374)",
-                                        "ctrlcode_BindHandlers(12345678)", "wpnhandler_BindByName(pilot)",
+                                        "ctrlcode_BindHandlers(12345678)", "item_BindPilotHandlers(pilot)",
                                         "objclass_BindHandlers(Null)", "ctrlcode_BindHandlers(Null)",
-                                        "wpnhandler_BindByName(Null)"}));
+                                        "item_BindPilotHandlers(Null)"}));
     EXPECT_NE(itemdef_Table[0].draw, nullptr);
     EXPECT_NE(itemdef_Table[0].preDraw, nullptr);
     EXPECT_EQ(itemdef_Table[1].draw, nullptr);

@@ -103,7 +103,7 @@ Calls teardown_Calls(bool releases, bool reloadScreen) {
                           "mission_ResetWorld",
                           "particle_KillAllSystems",
                           "scar_Reset",
-                          "itemdef_ClearMissionFields",
+                          "item_ClearModels",
                           "animmap_FreeAll"})
         v.push_back(c);
     return v;

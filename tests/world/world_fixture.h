@@ -79,18 +79,18 @@ protected:
 
     // Definition i with an item id, attributes and kind.
     static ItemDef* Define(int32_t i, uint32_t itemId, uint32_t attributes = 0, int32_t kind = ITEMDEF_KIND_OBJECT) {
-        ItemDef* d = &itemdef_Table[i];
+        while (itemdef_Count <= i) item_NewDef();
+        ItemDef* d = item_GetDef(i);
         d->itemId = itemId;
         d->attributes = attributes;
         d->kind = kind;
-        if (itemdef_Count <= i) itemdef_Count = i + 1;
         return d;
     }
     // A record in use in slot `slot` of the block, with the definition.
     static DCB* Place(int32_t slot, ItemDef* definition, uint32_t objectId) {
         DCB* d = dcb_FromIndex(slot);
         d->def = definition;
-        d->defIndex = static_cast<uint32_t>(definition - itemdef_Table);
+        d->defIndex = static_cast<uint32_t>(item_IndexOfDef(definition));
         d->objectId = objectId;
         return d;
     }

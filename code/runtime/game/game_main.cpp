@@ -159,8 +159,8 @@ const char* code_Name(const char* field, size_t size, char* out) {
 void game_ResetPack() { s_pack = nullptr; }
 
 void game_BindItemHandlers() {
-    for (int32_t i = 0; i < itemdef_Count && i < kItemDefMax; ++i) {
-        ItemDef* d = &itemdef_Table[i];
+    for (int32_t i = 0; i < itemdef_Count; ++i) {
+        ItemDef* d = item_GetDef(i);
         char name[9];
         objclass_BindHandlers(code_Name(d->ai_function, sizeof d->ai_function, name), d);
         if (d->render_function[0] != '\0') {
@@ -170,7 +170,7 @@ void game_BindItemHandlers() {
             d->preDraw = nullptr;
         }
         ctrlcode_BindHandlers(code_Name(d->move_function, sizeof d->move_function, name), d);
-        wpnhandler_BindByName(code_Name(d->input_function, sizeof d->input_function, name), d);
+        item_BindPilotHandlers(code_Name(d->input_function, sizeof d->input_function, name), d);
     }
 }
 
@@ -238,9 +238,9 @@ int game_Init() {
     }
     gamecfg_ApplyResolutionMask();
     sound_ResetEmitterVolume();
-    itemdef_Load("items.def", game_Shell.defReadKey);
-    itemdef_LoadNames(text_GameTable);
-    itemdef_LoadHitParams("hparmdta.csv", game_Shell.defReadKey);
+    item_LoadDefs("items.def", game_Shell.defReadKey);
+    item_LoadNames(text_GameTable);
+    item_LoadHitPointTable("hparmdta.csv", game_Shell.defReadKey);
     for (FontRecord& font : game_Fonts) font_InitRecord(&font);
     game_BindItemHandlers();
     server_LoadTeamNames();

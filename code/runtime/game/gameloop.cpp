@@ -293,7 +293,7 @@ void Vavova_Vavar() {
     mission_ResetWorld();
     particle_KillAllSystems();
     scar_Reset();
-    itemdef_ClearMissionFields();
+    item_ClearModels();
     Ghw::DestroyAllObjects();
     animmap_FreeAll();
     sys_SetMouseHandlerList(nullptr);

@@ -1,0 +1,68 @@
+// The sample definitions of data/defs/, scrambled as the pack holds them,
+// load through the start-up and mission readers.
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "combat/ammo.h"
+#include "combat/item.h"
+#include "combat_fixture.h"
+#include "runtime/keys.h"
+
+namespace {
+
+class SamplesTest : public CombatTest {
+protected:
+    void SetUp() override {
+        CombatTest::SetUp();
+        for (const char* name : {"items.def", "ammo.def", "hparmdta.csv"}) Scramble(name);
+    }
+    void TearDown() override {
+        ammo_FreeDefs();
+        CombatTest::TearDown();
+    }
+    static void Scramble(const char* name) {
+        std::ifstream in(std::string(KESTREL_SAMPLE_DEFS) + "/" + name, std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        std::vector<char> body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_NE(std::string(body.begin(), body.end()).find("\r\n"), std::string::npos) << name << " keeps CR LF";
+        data_Scramble(body.data(), static_cast<int32_t>(body.size()), kDefReadKey);
+        std::ofstream out(name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(kDefScramblePrefix), sizeof kDefScramblePrefix);
+        out.write(body.data(), static_cast<std::streamsize>(body.size()));
+    }
+};
+
+TEST_F(SamplesTest, TheItemsLoadWithTheirHitPointsAndMountedWeapons) {
+    ASSERT_EQ(item_LoadDefs("items.def", kDefReadKey), 1);
+    item_LoadHitPointTable("hparmdta.csv", kDefReadKey);
+    ASSERT_GE(itemdef_Count, 8);
+    EXPECT_STREQ(item_GetDef(0)->name, "none");
+    EXPECT_EQ(item_GetDef(0)->itemId, 0u);
+    const ItemDef* jeep = item_GetDef(item_IndexOfName("jeep"));
+    ASSERT_NE(jeep, nullptr);
+    EXPECT_EQ(jeep->kind, ITEMDEF_KIND_VEHICLE);
+    EXPECT_EQ(jeep->weapons[0].defIndex, item_IndexOfName("mounted_gun"));
+    EXPECT_EQ(jeep->hitPoints, 400);
+    EXPECT_EQ(jeep->armour2, 60);
+    const ItemDef* house = item_GetDef(item_IndexOfId(4300));
+    EXPECT_EQ(house->kindWord & 0xFF, 2u);
+    EXPECT_EQ(house->maxAngle, 1073741823u);
+    EXPECT_EQ(item_GetDef(item_IndexOfId(4999))->deathTime, 558);
+}
+
+TEST_F(SamplesTest, TheAmmunitionLoadsAndInheritsFromItsFirstRecord) {
+    ammo_LoadDefs("ammo.def", kDefReadKey);
+    ASSERT_EQ(ammo_Count, 5);
+    EXPECT_EQ(ammo_FindByName("9mm"), 1);
+    const AMMODEFS* rifle = ammo_GetDef(ammo_FindByName("556mm"));
+    EXPECT_EQ(rifle->max_age, ammo_GetDef(0)->max_age);
+    EXPECT_EQ(rifle->bullet_mass, ammo_GetDef(0)->bullet_mass);
+    const AMMODEFS* frag = ammo_GetDef(ammo_FindByName("frag"));
+    EXPECT_EQ(frag->kz_pieslice, 180 * 11930464);
+    EXPECT_EQ(frag->lightImpactDuration, 31);
+    EXPECT_EQ(ammo_GetDef(0)->effectCount, 8);
+}
+
+}  // namespace
