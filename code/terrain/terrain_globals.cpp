@@ -6,6 +6,7 @@
 #include "terrain/polytrn_foliage.h"
 #include "terrain/polytrn_life.h"
 #include "terrain/polytrn_lod.h"
+#include "terrain/polytrn_map.h"
 #include "terrain/polytrn_maps.h"
 #include "terrain/polytrn_meshcache.h"
 #include "terrain/polytrn_quadtree.h"
@@ -51,6 +52,18 @@ TerrainFoliage polytrn_Foliage;
 // The far distance and the 90-degree planes hold from program start.
 [[maybe_unused]] static const int32_t kTreeAtStart = (polytrn_ResetTree(), 0);
 
+// Process lifetime: the last overhead map's placing (a unit scale, north up
+// before any draw) and the map icon (the graphics layer's object).
+TerrainOverheadMap polytrn_OverheadMap;
+GImage* polytrn_MapIcon = nullptr;
+void polytrn_ResetOverheadMap() {
+    polytrn_OverheadMap = TerrainOverheadMap{};
+    polytrn_OverheadMap.scale = 1.0f;
+    polytrn_OverheadMap.cosine = 1.0f;
+    polytrn_MapIcon = nullptr;
+}
+[[maybe_unused]] static const int32_t kOverheadAtStart = (polytrn_ResetOverheadMap(), 0);
+
 void polytrn_ResetRead() { std::memset(&polytrn_Read, 0, sizeof polytrn_Read); }
 
 void polytrn_ResetMeshes() { std::memset(&polytrn_Meshes, 0, sizeof polytrn_Meshes); }
@@ -71,6 +84,7 @@ void terrain_Reset() {
     polytrn_ResetTileCache();
     polytrn_Scorches.count = 0;
     polytrn_ResetFoliage();
+    polytrn_ResetOverheadMap();
     polytrn_ResetRead();
     polytrn_ResetMaps();
     polytrn_ResetLife();

@@ -11,6 +11,7 @@
 #include "terrain/polytrn_local.h"
 #include "terrain/polytrn_surface.h"
 #include "terrain_fixture.h"
+#include "terrain_surface_fixture.h"
 
 using namespace terraintest;
 
@@ -28,24 +29,6 @@ protected:
     void TearDown() override {
         process_Reset();
         heaps.reset();
-    }
-    // The default set's heights (its four sectors once), tile information
-    // and surface file, and a
-    // 4 x 4 char map whose cell (r, c) covers 256 x 256 samples and holds
-    // 20 + 4 r + c.
-    void loadSurfaces() {
-        loadHeights("default", keepFourSectors);
-        InVariant in("default");
-        polytrn_LoadTileInfo();
-        ASSERT_EQ(polytrn_Maps.tileInfoCount, 40u);
-        polytrn_ClearSurfaceTable();
-        def_ReadKeywordFile(polytrn_Maps.config.tileStripSurfaceName, polytrn_ParseSurfaceLine, 0);
-        TerrainIndexMap& map = polytrn_Maps.charMap;
-        map.cells = static_cast<uint8_t*>(polytrn_Alloc(16, "PolyTrn Charmap", "charmap"));
-        ASSERT_NE(map.cells, nullptr);
-        for (uint8_t i = 0; i < 16; ++i) map.cells[i] = static_cast<uint8_t>(20 + i);
-        map.side = 4;
-        map.sideLog2 = 2;
     }
     std::unique_ptr<GlobalHeaps> heaps;
 };

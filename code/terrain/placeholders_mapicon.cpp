@@ -1,2 +1,0 @@
-// Until the overhead map exists there is no map icon to load.
-void polytrn_LoadMapIcon() {}
