@@ -1,14 +1,17 @@
-// Foliage over plain arrays and on the null device behind the recorder:
-// a cell's plants from its key alone, the stream steps a rejected candidate
+// Foliage over plain arrays, over the model writer's crossed-quad plant and
+// on the null device behind the recorder: a cell's plants from its key
+// alone and the same in another process, the stream steps a rejected candidate
 // still takes, the colour modes and the nibble average, the ground colour
 // with and without a colour map, the slots a model's size gives, and the
 // cells kept in the sets' slots least recently used first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "terrain/polytrn_maps.h"
 #include "terrain/terrain.h"
 #include "terrain_device_fixture.h"
+#include "terrain_plant.h"
 #include "testkit/program.h"
 #include "testkit/scratch.h"
 
@@ -38,16 +42,20 @@ struct Cell {
 };
 
 // Heights, a foliage map of 1024 x 1024 with every kind allowed, no colour map.
+void setMaps(std::vector<uint16_t>* heights, std::vector<uint8_t>* foliage) {
+    heights->assign(static_cast<size_t>(kTerrainMapSamples), 0);
+    for (int32_t i = 0; i < kTerrainMapSamples; ++i) (*heights)[static_cast<size_t>(i)] = static_cast<uint16_t>(i % 977 * 13);
+    polytrn_Maps.heights = heights->data();
+    foliage->assign(static_cast<size_t>(kTerrainMapSamples), 0x0F);
+    polytrn_Maps.foliageMap = TerrainIndexMap{foliage->data(), 1024, 10};
+    polytrn_Quality.color = 0xFF808080u;
+}
+
 class TerrainFoliageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         terrain_Reset();
-        heights.assign(static_cast<size_t>(kTerrainMapSamples), 0);
-        for (int32_t i = 0; i < kTerrainMapSamples; ++i) heights[static_cast<size_t>(i)] = static_cast<uint16_t>(i % 977 * 13);
-        polytrn_Maps.heights = heights.data();
-        foliage.assign(static_cast<size_t>(kTerrainMapSamples), 0x0F);
-        polytrn_Maps.foliageMap = TerrainIndexMap{foliage.data(), 1024, 10};
-        polytrn_Quality.color = 0xFF808080u;
+        setMaps(&heights, &foliage);
         // A model of two vertices and a triangle.
         model[0] = FoliageVertex{0.5f, 0.0f, -0.25f, 0, 1, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f};
         model[1] = FoliageVertex{-0.5f, 1.0f, 0.75f, 0.1f, 0.9f, 0.2f, 0, 1.0f, 1.0f, 0.5f, 0.5f};
@@ -119,28 +127,6 @@ uint64_t cellHash(const Cell& c) {
     add(c.vertices.data(), static_cast<size_t>(c.vertexCount) * sizeof(FoliageVertex));
     add(c.indexes.data(), static_cast<size_t>(c.indexCount) * sizeof(uint16_t));
     return h;
-}
-
-// In a process of its own (its heap and stack elsewhere) the cell comes out
-// the same: the test runs itself again and compares what that run prints.
-TEST_F(TerrainFoliageTest, ACellsPlantsHashTheSameInAnotherProcess) {
-    const Cell cell = Place(0, cellKey(300, 700, -2, 3));
-    ASSERT_GT(cell.vertexCount, 0);
-    char line[64];
-    std::snprintf(line, sizeof line, "foliage cell hash %016llx", static_cast<unsigned long long>(cellHash(cell)));
-    if (std::getenv("KESTREL_FOLIAGE_HASH_RUN") != nullptr) {
-        std::printf("%s\n", line);
-        return;
-    }
-    ScratchFolder folder("foliage");
-    ProgramOptions options;
-    options.folder = folder.folder.string();
-    options.env = {"KESTREL_FOLIAGE_HASH_RUN=1"};
-    const ProgramResult r = program_Run(
-        "/proc/self/exe", {"--gtest_filter=TerrainFoliageTest.ACellsPlantsHashTheSameInAnotherProcess"}, options);
-    ASSERT_TRUE(r.exited) << r.err;
-    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
 TEST_F(TerrainFoliageTest, ARejectedCandidateStillTakesItsThreeStreamSteps) {
@@ -344,6 +330,92 @@ TEST_F(TerrainFoliageSets, AKindWithoutAGraphicOrTooManyVerticesOrNoIndexesNever
     }
     polytrn_UpdateFoliage(0, &key, 1);
     EXPECT_EQ(polytrn_GetFoliageCellMesh(0, key, &mesh), 0);
+}
+
+// The crossed-quad plant as kind 0, loaded from its file on the null device,
+// over the heights and foliage map of the tests above.
+class TerrainFoliagePlant : public TerrainDeviceTest {
+protected:
+    void SetUp() override {
+        TerrainDeviceTest::SetUp();
+        terrain_Reset();
+        Open();
+        folder = std::make_unique<ScratchFolder>("plant");
+        setMaps(&heights, &foliage);
+        loadPlantAsKind0();
+    }
+    void TearDown() override {
+        polytrn_ReleaseFoliage();
+        polytrn_Maps = TerrainMaps{};
+        terrain_Reset();
+        folder.reset();
+        TerrainDeviceTest::TearDown();
+    }
+    static Cell Place(uint32_t key) {
+        Cell c;
+        c.vertices.assign(static_cast<size_t>(kFoliageCandidates * kPlantVertices), FoliageVertex{});
+        c.indexes.assign(static_cast<size_t>(kFoliageCandidates * kPlantIndexes), 0xABCD);
+        polytrn_PlaceFoliage(0, static_cast<int32_t>(key), c.vertices.data(), c.indexes.data(), &c.indexCount,
+                             &c.vertexCount, &c.zero);
+        return c;
+    }
+    std::unique_ptr<ScratchFolder> folder;
+    std::vector<uint16_t> heights;
+    std::vector<uint8_t> foliage;
+};
+
+// Each plant of a cell is the model's two quads: its indexes the plant's
+// own moved past the plants before it, its vertices the model's normals
+// (x and z exchanged) and texture pairs.
+TEST_F(TerrainFoliagePlant, EachPlantOfACellIsTheWrittenModelsTwoQuads) {
+    const Cell cell = Place(cellKey(300, 700, -2, 3));
+    ASSERT_EQ(cell.vertexCount, kFoliageCandidates * kPlantVertices);
+    ASSERT_EQ(cell.indexCount, kFoliageCandidates * kPlantIndexes);
+    for (int32_t j = 0; j < kFoliageCandidates; ++j)
+        for (int32_t k = 0; k < kPlantIndexes; ++k)
+            ASSERT_EQ(cell.indexes[static_cast<size_t>(j * kPlantIndexes + k)], kPlantIndexOrder[k] + j * kPlantVertices)
+                << j << " " << k;
+    const FoliageVertex* model = polytrn_Foliage.models[0].vertices;
+    for (int32_t k = 0; k < kPlantVertices; ++k) {
+        const FoliageVertex& v = cell.vertices[static_cast<size_t>(kPlantVertices + k)];
+        EXPECT_EQ(v.nx, model[k].nz) << k;
+        EXPECT_EQ(v.nz, model[k].nx) << k;
+        EXPECT_EQ(v.u0, model[k].u0) << k;
+        EXPECT_EQ(v.v0, model[k].v0) << k;
+    }
+    // The quads cross: each plant spans about a unit across x and across z.
+    for (int32_t j = 0; j < kFoliageCandidates; ++j) {
+        float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+        for (int32_t k = 0; k < kPlantVertices; ++k) {
+            const FoliageVertex& v = cell.vertices[static_cast<size_t>(j * kPlantVertices + k)];
+            lo[0] = std::min(lo[0], v.x), hi[0] = std::max(hi[0], v.x);
+            lo[1] = std::min(lo[1], v.z), hi[1] = std::max(hi[1], v.z);
+        }
+        EXPECT_GT(hi[0] - lo[0], 0.25f) << j;
+        EXPECT_GT(hi[1] - lo[1], 0.25f) << j;
+    }
+}
+
+// In a process of its own (its heap and stack elsewhere, the plant loaded
+// again) the cell comes out the same: the test runs itself again and
+// compares what that run prints.
+TEST_F(TerrainFoliagePlant, ACellsPlantsHashTheSameInAnotherProcess) {
+    const Cell cell = Place(cellKey(300, 700, -2, 3));
+    ASSERT_GT(cell.vertexCount, 0);
+    char line[64];
+    std::snprintf(line, sizeof line, "foliage cell hash %016llx", static_cast<unsigned long long>(cellHash(cell)));
+    if (std::getenv("KESTREL_FOLIAGE_HASH_RUN") != nullptr) {
+        std::printf("%s\n", line);
+        return;
+    }
+    ProgramOptions options;
+    options.folder = folder->folder.string();
+    options.env = {"KESTREL_FOLIAGE_HASH_RUN=1"};
+    const ProgramResult r = program_Run(
+        "/proc/self/exe", {"--gtest_filter=TerrainFoliagePlant.ACellsPlantsHashTheSameInAnotherProcess"}, options);
+    ASSERT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
 }  // namespace

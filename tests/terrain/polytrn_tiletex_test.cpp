@@ -7,15 +7,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "combat/combat.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gtarget.h"
+#include "gfx/model_buffers.h"
 #include "gfx/model_file.h"
+#include "gfx/model_manager.h"
+#include "mk3di/model_write.h"
 #include "terrain/polytrn_device.h"
 #include "terrain/polytrn_maps.h"
 #include "terrain/polytrn_quadtree.h"
@@ -25,6 +30,7 @@
 #include "terrain/terrain.h"
 #include "terrain_device_fixture.h"
 #include "terrain_view_fixture.h"
+#include "testkit/scratch.h"
 #include "world/dcb.h"
 
 using namespace terraintest;
@@ -38,6 +44,18 @@ int32_t drawsIn(const std::vector<gfx8::rec::Entry>& log) {
     int32_t n = 0;
     for (const auto& e : log) n += e.method == Method::DrawPrimitive || e.method == Method::DrawPrimitiveUP;
     return n;
+}
+
+// A decoration in use at world (x, y) units.
+DCB decoration(uint32_t flags, ItemDef* def, ModelRecord* m, ModelRecord* h, int32_t x, int32_t y) {
+    DCB d{};
+    d.defIndex = 5;
+    d.flags = flags;
+    d.def = def;
+    d.model = m;
+    d.huskModel = h;
+    d.pos = FixVec{x * kUnit, y * kUnit, 0};
+    return d;
 }
 
 class TerrainTileTex : public TerrainDeviceTest {
@@ -292,31 +310,21 @@ TEST_F(TerrainTileTex, TheBakeTakesOnlyCastingDecorationsThatTouchTheTile) {
     static ItemDef plain{}, noShadow{}, broken{};
     noShadow.attributes = ITEMDEF_NO_SHADOW;
     broken.huskSubParts = 3;
-    auto deco = [](uint32_t flags, ItemDef* def, ModelRecord* m, ModelRecord* h, int32_t x, int32_t y) {
-        DCB d{};
-        d.defIndex = 5;
-        d.flags = flags;
-        d.def = def;
-        d.model = m;
-        d.huskModel = h;
-        d.pos = FixVec{x * kUnit, y * kUnit, 0};
-        return d;
-    };
     struct Case {
         const char* what;
         DCB d;
         bool casts;
         const ModelRecord* model;
     } cases[] = {
-        {"plain", deco(0, &plain, &model, &husk, 90, -90), true, &model},
-        {"no definition", deco(0, nullptr, &model, nullptr, 90, -90), true, &model},
-        {"husk look", deco(DCB_HUSK, &plain, &model, &husk, 90, -90), true, &husk},
-        {"husk look without husk", deco(DCB_HUSK, &plain, &model, nullptr, 90, -90), true, &model},
-        {"free slot", [&] { DCB d = deco(0, &plain, &model, nullptr, 90, -90); d.defIndex = 0; return d; }(), false, nullptr},
-        {"carried", deco(DCB_CARRIED, &plain, &model, nullptr, 90, -90), false, nullptr},
-        {"NoShadow", deco(0, &noShadow, &model, nullptr, 90, -90), false, nullptr},
-        {"husk sub-parts", deco(0, &broken, &model, nullptr, 90, -90), false, nullptr},
-        {"no model", deco(0, &plain, nullptr, &husk, 90, -90), false, nullptr},
+        {"plain", decoration(0, &plain, &model, &husk, 90, -90), true, &model},
+        {"no definition", decoration(0, nullptr, &model, nullptr, 90, -90), true, &model},
+        {"husk look", decoration(DCB_HUSK, &plain, &model, &husk, 90, -90), true, &husk},
+        {"husk look without husk", decoration(DCB_HUSK, &plain, &model, nullptr, 90, -90), true, &model},
+        {"free slot", [&] { DCB d = decoration(0, &plain, &model, nullptr, 90, -90); d.defIndex = 0; return d; }(), false, nullptr},
+        {"carried", decoration(DCB_CARRIED, &plain, &model, nullptr, 90, -90), false, nullptr},
+        {"NoShadow", decoration(0, &noShadow, &model, nullptr, 90, -90), false, nullptr},
+        {"husk sub-parts", decoration(0, &broken, &model, nullptr, 90, -90), false, nullptr},
+        {"no model", decoration(0, &plain, nullptr, &husk, 90, -90), false, nullptr},
     };
     const uint32_t key = 64u << 16 | 64;
     for (const Case& c : cases) {
@@ -333,18 +341,73 @@ TEST_F(TerrainTileTex, TheBakeTakesOnlyCastingDecorationsThatTouchTheTile) {
         bool touches;
     } places[] = {{64, -64, true}, {128, -128, true}, {63, -90, false}, {90, -129, false}, {90, -63, false}};
     for (const Place& p : places) {
-        const DCB d = deco(0, &plain, &model, nullptr, p.x, p.y);
+        const DCB d = decoration(0, &plain, &model, nullptr, p.x, p.y);
         EXPECT_EQ(polytrn_BakeTileShadowsOver(&d, 1, 4, key, 0, 0), p.touches ? 1 : 0) << p.x << "," << p.y;
     }
     // One casting decoration after ones that do not: the bake draws its quad.
-    const DCB span[3] = {deco(DCB_CARRIED, &plain, &model, nullptr, 90, -90), deco(0, &plain, &model, nullptr, 300, 0),
-                         deco(0, &plain, &model, nullptr, 100, -100)};
+    const DCB span[3] = {decoration(DCB_CARRIED, &plain, &model, nullptr, 90, -90), decoration(0, &plain, &model, nullptr, 300, 0),
+                         decoration(0, &plain, &model, nullptr, 100, -100)};
     rec.ClearLog();
     EXPECT_EQ(polytrn_BakeTileShadowsOver(span, 3, 4, key, 0, 0), 1);
     EXPECT_EQ(drawsIn(Calls()), 1);
     rec.ClearLog();
     EXPECT_EQ(polytrn_BakeTileShadowsOver(span, 2, 4, key, 0, 0), 0);
     EXPECT_EQ(drawsIn(Calls()), 0);
+}
+
+// Decorations with render models the model writer makes: a box of six
+// faces and a slab of its lid alone, told apart by the triangles they draw.
+// Only the casting decorations that touch the tile are drawn, in their
+// order, before the shadow colour's quad.
+TEST_F(TerrainTileTex, TheBakeDrawsTheModelsOfCastingDecorationsThatTouchTheTile) {
+    ScratchFolder folder("bake");
+    const char* const descriptions[2] = {
+        "kind M\nbox min=-1,0,-1 max=1,2,1\nrmodel\nmaterial\nsegment\ngroup material=0 count=36 quads\n",
+        "kind M\nbox min=-1,0,-1 max=1,2,1\nrmodel\nmaterial\nsegment\n"
+        "group material=0 count=6 first=20 span=3 quads\n"};
+    ModelRecord* records[2] = {};
+    for (int32_t i = 0; i < 2; ++i) {
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(modelwrite_Build(descriptions[i], &bytes), "");
+        const char* name = i == 0 ? "BOX" : "SLAB";
+        std::ofstream(std::string(name) + ".3DI", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const ModelHandle h = gpm_LoadModel(name, nullptr);
+        ASSERT_NE(h, nullptr) << gpm_File.diag;
+        records[i] = gpm_RecordOf(h);
+    }
+    gpm_ReloadTextures();
+    ASSERT_EQ(gpm_BuildVertexBuffers(), 0);
+    ModelRecord* const box = records[0];
+    ModelRecord* const slab = records[1];
+    static ItemDef plain{}, noShadow{};
+    noShadow.attributes = ITEMDEF_NO_SHADOW;
+    // The tile: x 64..128 units, y -128..-64.
+    const DCB span[] = {
+        decoration(DCB_CARRIED, &plain, box, nullptr, 90, -90),  // carried: no shadow
+        decoration(0, &noShadow, box, nullptr, 90, -90),         // its definition casts none
+        decoration(0, &plain, box, nullptr, 300, 0),             // off the tile
+        decoration(0, &plain, box, nullptr, 100, -100),          // drawn: 12 triangles
+        decoration(0, &plain, slab, nullptr, 64, -64),           // on the tile's corner: 2
+        decoration(DCB_HUSK, &plain, box, slab, 128, -100),     // its husk look: 2
+        decoration(0, &plain, box, nullptr, 129, -100),          // just past the edge
+    };
+    const uint32_t key = 64u << 16 | 64;
+    rec.ClearLog();
+    ASSERT_EQ(polytrn_BakeTileShadowsOver(span, static_cast<int32_t>(std::size(span)), 4, key, 0, 0), 1);
+    std::vector<uint32_t> modelTriangles;
+    int32_t quads = 0;
+    for (const auto& e : Calls()) {
+        if (e.method == Method::DrawIndexedPrimitive) modelTriangles.push_back(e.args[4]);
+        quads += e.method == Method::DrawPrimitive || e.method == Method::DrawPrimitiveUP;
+    }
+    EXPECT_EQ(modelTriangles, (std::vector<uint32_t>{12, 2, 2}));
+    EXPECT_EQ(quads, 1);
+    // None of them casting and touching: nothing drawn at all.
+    rec.ClearLog();
+    EXPECT_EQ(polytrn_BakeTileShadowsOver(span, 3, 4, key, 0, 0), 0);
+    EXPECT_TRUE(Calls().empty());
+    gpm_UnloadAll();
 }
 
 }  // namespace

@@ -148,6 +148,20 @@ public:
         for (size_t k = 0; k < want; ++k) (*w)[k] = given[k];
         return true;
     }
+    // A vertex statement's colour, bones and weights, their defaults where
+    // not given.
+    struct Looks {
+        int64_t colour = 0xFFFFFFFF;
+        std::vector<int64_t> bones = {0, 0, 0, 0};
+        std::vector<float> weights;
+    };
+    Looks VertexLooks(const Line& l) {
+        Looks k;
+        Option(l, "colour", &k.colour);
+        if (List(l, "bones", ',', &k.bones) && k.bones.size() != 4) error = "four bones";
+        Weights(l, &k.weights);
+        return k;
+    }
     // OFFSET:KIND:PARAM channels poked into a record.
     void Channels(const Line& l, Bytes& record) {
         auto [a, b] = l.options.equal_range("channel");
@@ -183,13 +197,10 @@ public:
                 error = "a vertex count";
                 return;
             }
-            int64_t colour = 0xFFFFFFFF;
-            Option(l, "colour", &colour);
-            std::vector<int64_t> bones = {0, 0, 0, 0};
-            if (List(l, "bones", ',', &bones) && bones.size() != 4) error = "four bones";
-            std::vector<float> weights;
-            Weights(l, &weights);
-            for (int64_t i = 0; i < n && error.empty(); ++i) Vertex(colour, bones, weights);
+            const Looks k = VertexLooks(l);
+            for (int64_t i = 0; i < n && error.empty(); ++i) Vertex(k.colour, k.bones, k.weights);
+        } else if (v == "vertex") {
+            Placed(l);
         } else if (v == "box") {
             Box(l);
         } else if (v == "attach") {
@@ -350,6 +361,21 @@ public:
         m.vertices.push_back(b);
     }
 
+    // One vertex where the line puts it: position, normal and uv.
+    void Placed(const Line& l) {
+        float f[8];
+        for (size_t k = 0; k < 8; ++k) {
+            char* end = nullptr;
+            f[k] = l.words.size() == 8 ? std::strtof(l.words[k].c_str(), &end) : 0.0f;
+            if (end == nullptr || end == l.words[k].c_str() || *end != '\0') {
+                error = "a vertex needs X Y Z NX NY NZ U V";
+                return;
+            }
+        }
+        const Looks k = VertexLooks(l);
+        if (error.empty()) PlacedVertex(f, f + 3, f + 6, k.colour, k.bones, k.weights);
+    }
+
     // An axis-aligned box of 24 vertices, four a face in the order -x, +x,
     // -y, -z, +z, +y (the top last, so a lid is one span), each face wound
     // clockwise seen from outside with uv 0..1 across it.
@@ -359,12 +385,7 @@ public:
             if (error.empty()) error = "a box needs min=X,Y,Z and max=X,Y,Z";
             return;
         }
-        int64_t colour = 0xFFFFFFFF;
-        Option(l, "colour", &colour);
-        std::vector<int64_t> bones = {0, 0, 0, 0};
-        if (List(l, "bones", ',', &bones) && bones.size() != 4) error = "four bones";
-        std::vector<float> weights;
-        Weights(l, &weights);
+        const Looks k = VertexLooks(l);
         if (!error.empty()) return;
         // Each face: its axis, its side, and the two axes its u and v run along.
         static const int kFaces[6][4] = {{0, 0, 2, 1}, {0, 1, 2, 1}, {1, 0, 0, 2},
@@ -384,7 +405,7 @@ public:
                 at[va] = float(corner[1] > 0 ? hi[size_t(va)] : lo[size_t(va)]);
                 normal[axis] = side ? 1.0f : -1.0f;
                 const float uv[2] = {corner[0], 1.0f - corner[1]};
-                PlacedVertex(at, normal, uv, colour, bones, weights);
+                PlacedVertex(at, normal, uv, k.colour, k.bones, k.weights);
             }
         }
     }

@@ -8,6 +8,8 @@
 //   version N, revision N         the header's version byte (2), revision (0x103)
 //   vertices N [colour=0xAARRGGBB] [bones=A,B,C,D] [weights=W...]
 //                                 N more vertices on a grid, normal +z
+//   vertex X Y Z NX NY NZ U V [colour=0xAARRGGBB] [bones=A,B,C,D] [weights=W...]
+//                                 one more vertex where it is given (floats)
 //   box min=X,Y,Z max=X,Y,Z [colour=0xAARRGGBB] [bones=A,B,C,D] [weights=W...]
 //                                 24 more vertices: an axis-aligned box's faces
 //                                 -x, +x, -y, -z, +z, +y, four each, uv 0..1
