@@ -9,12 +9,12 @@
 #include "terrain/polytrn_config.h"
 #include "terrain/polytrn_foliage.h"
 #include "terrain/polytrn_life.h"
+#include "terrain/polytrn_map.h"
 #include "terrain/polytrn_maps.h"
 #include "terrain/polytrn_meshcache.h"
 #include "terrain/polytrn_scorch.h"
 #include "terrain/polytrn_tiletex.h"
 
-void polytrn_LoadMapIcon();
 
 namespace {
 

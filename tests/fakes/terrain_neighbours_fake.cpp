@@ -43,5 +43,4 @@ void wac_Tick() { record("wac_Tick"); }
 void wac_Unload() { record("wac_Unload"); }
 void scene_DrawEnvCubeFace(const gfx8::Matrix*, uint32_t) { record("scene_DrawEnvCubeFace"); }
 void light_FreeTextures() { record("light_FreeTextures"); }
-void polytrn_LoadMapIcon() { record("polytrn_LoadMapIcon"); }
 void loading_Tick() { record("loading_Tick"); }

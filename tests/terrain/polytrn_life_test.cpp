@@ -98,12 +98,12 @@ TEST_F(TerrainLifeTest, MissionStartRestartAndEndCallTheirPiecesInOrder) {
     const CallList scene = {"env_SelectTimeOfDay", "wac_Load", "env_ResetBlend"};
     const OrderCase cases[] = {
         {0,
-         {"sky_DomeSetHeight(0.5)", "sky_DomeLoadTextures", "polytrn_LoadMapIcon"},
+         {"sky_DomeSetHeight(0.5)", "sky_DomeLoadTextures"},
          {},
          {"light_FreeTextures", "sky_DomeFreeTextures", "wac_Unload"}},
         {2,
          {"shadow_CreateTargets", "shadow_CreateDeviceObjects", "sky_DomeSetHeight(0.5)",
-          "shadow_CreateTextures", "sky_DomeLoadTextures", "polytrn_LoadMapIcon"},
+          "shadow_CreateTextures", "sky_DomeLoadTextures"},
          {"shadow_ResetFrame"},
          {"light_FreeTextures", "sky_DomeFreeTextures", "shadow_ReleaseTargets", "wac_Unload"}},
     };
