@@ -138,7 +138,10 @@ void model_DrawBlendedP(const ModelRModel* rm, const RenderMatrix* inputs, const
     if (d == nullptr || mode < 1 || mode > 3 || !skinOfKind(rm, 3)) return;
     const ModelBinding& b = rm->binding[0];
     const ModelRecord* record = model_RecordOf(rm);
-    for (uint32_t s = 0; s < 4; ++s) Ghw::SetStageOp(s, 1, &kIdentity);
+    // A caller that keeps the materials from setting up coordinates (the
+    // projected-light passes) has set the stages itself.
+    if (gsys_Stack.top->texCoordSetups)
+        for (uint32_t s = 0; s < 4; ++s) Ghw::SetStageOp(s, 1, &kIdentity);
     model_SetBlendMode(mode);
     const RenderMatrix* out = model_ComputeNodeMatrices(rm, inputs, extra);
     if (mode == 1) {

@@ -4,6 +4,7 @@
 // vertex; and a scene of a rigid and a skinned model drawn the same before
 // and after the device is lost and the device-loss pair has run.
 #include "skinned_gl_fixture.h"
+#include "testkit/tga.h"
 
 namespace {
 
@@ -105,6 +106,59 @@ TEST_F(SkinnedGl, ASceneOfRigidAndSkinnedModelsDrawsTheSameAfterADeviceLoss) {
     for (size_t i = 0; i < before.argb.size(); ++i) differing += before.argb[i] != after.argb[i];
     EXPECT_EQ(differing, 0u);
     gfx_ReleaseDeviceObjects();
+}
+
+// A skinned square with a projected light, drawn through the skinned
+// projector passes under no scene light: the projected picture (white in
+// its left half, black in its right) lands where its matrix puts it, as on
+// the rigid model. The passes set the stages' coordinates themselves, so
+// the skinned draw they call must not set them back.
+TEST_F(SkinnedGl, AProjectedLightOnASkinnedModelLandsWhereItsMatrixPutsIt) {
+    gfx8test::Image spot;
+    spot.width = spot.height = 8;
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) spot.argb.push_back(x < 4 ? 0xFFFFFFFFu : 0xFF000000u);
+    ASSERT_TRUE(gfx8test::tga_Write("spot.tga", spot));
+    ModelHandle h = LoadSquare(
+        "kind P\nvertices 1 colour=0xFF808080 bones=0,0,0,0\nvertices 1 colour=0xFF808080 bones=1,1,1,1\n"
+        "vertices 1 colour=0xFF808080 bones=0,0,0,0\nvertices 1 colour=0xFF808080 bones=1,1,1,1\n"
+        "texture 1 - second=spot.tga flags=0x8\nrmodel skinned\nmaterial\nmaterial textures=1 source=2,1\n"
+        "segment items=0 repeat=2\nskin\ngroup material=0 count=12 bones=0,1\nprojector material=1\n",
+        "skinproj", 3.0f);
+    ASSERT_NE(h, nullptr);
+    ModelRModel* rm = h->blocks.rmodels[0];
+    ASSERT_GE(rm->projectorCount, 1);
+    Build();
+    ASSERT_NE(rm->projectors[0].texture, nullptr);
+    const float dir[3] = {0.0f, 0.0f, 1.0f};
+    std::memcpy(rm->projectors[0].bytes + kProjectorDirection, dir, sizeof dir);
+    // x from -3 to 3 (the whole screen at depth 3) onto u from 0 to 1.
+    RenderMatrix m{};
+    m.m[0][0] = 1.0f / 6.0f;
+    m.m[1][1] = -1.0f / 6.0f;
+    m.m[2][2] = 1.0f;
+    m.m[3][0] = 0.5f;
+    m.m[3][1] = 0.5f;
+    m.m[3][3] = 1.0f;
+    std::memcpy(rm->projectors[0].bytes + kProjectorMatrix, &m, sizeof m);
+    const SceneLightRecord dark{};
+    gsys_SetSceneLights(&dark);
+    RenderMatrix place;
+    math_MatTranslate(&place, 0.0f, 0.0f, 3.0f);
+    RenderMatrix bones[2] = {place, place};
+    BeginFrame();
+    model_PrepareProjectors(h, &place);
+    model_DrawSkinned(rm, bones);
+    model_ClearProjectors();
+    const gfx8test::Image shot = EndAndShoot();
+    const auto brightness = [](uint32_t argb) {
+        return static_cast<int>((argb >> 16 & 0xFF) + (argb >> 8 & 0xFF) + (argb & 0xFF));
+    };
+    for (uint32_t y : {20u, 44u}) {
+        SCOPED_TRACE(y);
+        EXPECT_GT(brightness(shot.At(20, y)), brightness(shot.At(44, y)) + 150)
+            << std::hex << shot.At(20, y) << " " << shot.At(44, y);
+    }
 }
 
 }  // namespace
