@@ -101,6 +101,37 @@ protected:
         EXPECT_EQ(Ghw::TakeSnapshot(nullptr, img.argb.data(), kSide * kSide, 1), kGhwOk);
         return img;
     }
+    // The atlas made from pixels of width x height in cells of 64 x 64.
+    static void SetAtlas(const std::vector<uint32_t>& pixels, int32_t width, int32_t height) {
+        TerrainTileAtlas& a = polytrn_TileCache.atlas;
+        a.texture = GTexture::CreateFromPixels("atlastest", pixels.data(), width, height, 0, 0x100003);
+        a.material = GMaterial::Create(a.texture, 0x600);
+        a.width = width;
+        a.height = height;
+        a.columns = width / 64;
+        a.rows = height / 64;
+        a.cellU = 1.0f / static_cast<float>(a.columns);
+        a.cellV = 1.0f / static_cast<float>(a.rows);
+        a.texelU = 1.0f / static_cast<float>(width);
+        a.texelV = 1.0f / static_cast<float>(height);
+    }
+    // Eight squares in the tile of depth 3 at the origin: square o at x
+    // 8 + 32 (o % 4), world y from -(24 + 48 (o / 4)) to 16 units above, of
+    // orientation o and the given entry.
+    void SetEightSquares(uint8_t (*entry)(int32_t)) {
+        file.assign(kTileInfoHeaderBytes + 8 * kTileInfoRecordBytes, 0);
+        for (int32_t o = 0; o < 8; ++o) {
+            uint8_t* r = file.data() + kTileInfoHeaderBytes + o * kTileInfoRecordBytes;
+            const int32_t x = (8 + 32 * (o % 4)) << 16, s = (24 + 48 * (o / 4)) << 16;
+            std::memcpy(r, &x, 4);
+            std::memcpy(r + 4, &s, 4);
+            r[8] = entry(o);
+            r[9] = static_cast<uint8_t>(o);
+        }
+        polytrn_Maps.tileInfo = file.data();
+        polytrn_Maps.tileInfoCount = 8;
+    }
+    std::vector<uint8_t> file;
     GMaterial* shown = nullptr;
     static Mean MeanOf(const gfx8test::Image& img, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         int64_t r = 0, g = 0, b = 0, n = 0;
@@ -180,31 +211,13 @@ TEST_F(TerrainTilePixel, AScorchDarkensItsOwnRectangleOnly) {
 }
 
 // An atlas of one 64 x 64 cell, red in its top-left quarter, grey
-// elsewhere; eight squares in the tile of depth 3 at the origin, one per
-// orientation.
+// elsewhere; one square per orientation.
 TEST_F(TerrainTilePixel, ATileStripSquaresMarkedCornerLandsWhereItsOrientationSays) {
     std::vector<uint32_t> cell(64 * 64);
     for (int32_t y = 0; y < 64; ++y)
         for (int32_t x = 0; x < 64; ++x) cell[static_cast<size_t>(y * 64 + x)] = x < 32 && y < 32 ? 0xFFFF0000u : 0xFF808080u;
-    TerrainTileAtlas& a = polytrn_TileCache.atlas;
-    a.texture = GTexture::CreateFromPixels("atlastest", cell.data(), 64, 64, 0, 0x100003);
-    a.material = GMaterial::Create(a.texture, 0x600);
-    a.width = a.height = 64;
-    a.columns = a.rows = 1;
-    a.cellU = a.cellV = 1.0f;
-    a.texelU = a.texelV = 1.0f / 64.0f;
-    // Square o at x 8 + 32 (o % 4), world y from -(24 + 48 (o / 4)) to 16 units above.
-    std::vector<uint8_t> file(kTileInfoHeaderBytes + 8 * kTileInfoRecordBytes, 0);
-    for (int32_t o = 0; o < 8; ++o) {
-        uint8_t* r = file.data() + kTileInfoHeaderBytes + o * kTileInfoRecordBytes;
-        const int32_t x = (8 + 32 * (o % 4)) << 16, s = (24 + 48 * (o / 4)) << 16;
-        std::memcpy(r, &x, 4);
-        std::memcpy(r + 4, &s, 4);
-        r[8] = 0;
-        r[9] = static_cast<uint8_t>(o);
-    }
-    polytrn_Maps.tileInfo = file.data();
-    polytrn_Maps.tileInfoCount = 8;
+    SetAtlas(cell, 64, 64);
+    SetEightSquares([](int32_t) -> uint8_t { return 0; });
     const gfx8test::Image img = Show(3, 0);
     // The corner the cell's top-left lands on: 0 TL, 1 TR, 2 BL, 3 BR.
     const int32_t corner[8] = {0, 1, 2, 3, 2, 0, 3, 1};
@@ -226,6 +239,57 @@ TEST_F(TerrainTilePixel, ATileStripSquaresMarkedCornerLandsWhereItsOrientationSa
         const Mean left = MeanOf(img, x0 - 3, y0 + 4, x0 - 1, y0 + 12);
         EXPECT_LT(left.g, 24) << "left of square " << o;
     }
+}
+
+// An atlas of eight plain cells in a row, cell o grey of level 0x40 +
+// 0x18 o, and square o showing entry o: every pixel of the tile whose
+// centre the surface query places on record o shows cell o's grey, and
+// every other pixel as the tile shows without the squares.
+TEST_F(TerrainTilePixel, ATileStripSquareCoversThePixelsTheSurfaceQueryGivesItsRecord) {
+    std::vector<uint32_t> atlas(512 * 64);
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 512; ++x) {
+            const uint32_t level = 0x40u + 0x18u * static_cast<uint32_t>(x / 64);
+            atlas[static_cast<size_t>(y * 512 + x)] = 0xFF000000u | level << 16 | level << 8 | level;
+        }
+    SetAtlas(atlas, 512, 64);
+    const gfx8test::Image plain = Show(3, 0);
+    SetEightSquares([](int32_t o) { return static_cast<uint8_t>(o); });
+    // The heights place the sectors for the query; a char map of code 3
+    // all over, entry o's surface 10 + o.
+    {
+        InVariant in("default");
+        polytrn_LoadHeightMap();
+    }
+    ASSERT_NE(polytrn_Maps.heights, nullptr);
+    uint8_t cells[16];
+    std::memset(cells, 3, sizeof cells);
+    polytrn_Maps.charMap = TerrainIndexMap{cells, 4, 1};
+    struct Unset {
+        ~Unset() { polytrn_Maps.charMap = TerrainIndexMap{}; }
+    } unset;
+    for (int32_t o = 0; o < 8; ++o) polytrn_Surface.table[o] = static_cast<uint8_t>(10 + o);
+    const gfx8test::Image img = Show(3, 0);
+    int32_t covered = 0;
+    for (int32_t y = 0; y < kTile; ++y)
+        for (int32_t x = 0; x < kTile; ++x) {
+            // Pixel (x, y) of the tile at the origin: world x + 0.5, y -(y + 0.5).
+            const int32_t code = polytrn_GetSurfaceType((x << 16) + 0x8000, -((y << 16) + 0x8000));
+            const uint32_t p = img.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            const int32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF;
+            if (code == 3) {
+                ASSERT_LE(gfx8test::ChannelDiff(p, plain.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y)), false), 2)
+                    << x << "," << y << " (" << r << "," << g << ")";
+                continue;
+            }
+            ASSERT_GE(code, 10) << x << "," << y;
+            ASSERT_LT(code, 18) << x << "," << y;
+            const int32_t level = 0x40 + 0x18 * (code - 10);
+            ASSERT_NEAR(g, level, 6) << x << "," << y << " of record " << code - 10;
+            ASSERT_NEAR(r, level, 6) << x << "," << y << " of record " << code - 10;
+            ++covered;
+        }
+    EXPECT_EQ(covered, 8 * 16 * 16);
 }
 
 }  // namespace
