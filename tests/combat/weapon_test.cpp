@@ -1,6 +1,7 @@
 // Weapon types from weapon.def: the record's defaults and fields in their
 // units, the lines that stop the file, the reports, the states' default
 // actions and "auto" timings, and the sight elevations.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -196,6 +197,22 @@ TEST_F(WeaponTest, EveryStateGetsItsRecordAndStandardAction) {
     EXPECT_NE(ErrorLog().find("weapon.def: M16 in item idle: generating default action"), std::string::npos);
     // The null record's states exist too; a second weapon takes its own.
     EXPECT_EQ(wpn_Types[0].actions[0]->handler, wpn_std_idle);
+}
+
+TEST_F(WeaponTest, WithTheActionTableFullAStateTakesItsFallbackRecord) {
+    for (int32_t i = 0; i < kActionRecords; ++i) std::snprintf(action_Words.records[i].name, kActionNameSize, "taken%d", i);
+    ASSERT_EQ(Load({"weapon M16", "end"}), 0);
+    const WeaponType* w = wpn_GetType(1);
+    for (int32_t i = 0; i < kWeaponActions; ++i) {
+        const ActionRecord* a = w->actions[i];
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a < action_Words.records || a >= action_Words.records + kActionRecords) << i;
+        EXPECT_EQ(a->delayStart, 0);
+        EXPECT_EQ(a->delay, 0);
+    }
+    EXPECT_EQ(w->actions[2]->handler, wpn_std_fire);
+    EXPECT_NE(ErrorLog().find("weapon.def: M16 in item fire: no free action record, using the fallback"),
+              std::string::npos);
 }
 
 TEST_F(WeaponTest, AutoTimingsComeFromTheAnimationsLength) {
