@@ -2,6 +2,8 @@
 #include "combat/combat.h"
 
 #include "combat/charattr.h"
+#include "combat/weapon_types.h"
+#include "world/action.h"
 
 // Process lifetime: the item definitions, read at start-up.
 ItemDef itemdef_Table[kItemDefMax];
@@ -20,6 +22,22 @@ int32_t item_ObjectIdsUsed = 0;
 // Mission lifetime: the targetable rounds and the host's player count.
 RoundTargetList round_TargetList;
 int32_t mp_PlayerCount = 0;
+// Mission lifetime: the weapon types, the maximum carry, the parser state
+// of weapon.def and the states' fallback action records.
+WeaponType wpn_Types[kWeaponTypes];
+int32_t wpn_MaxCarry[kAmmoClasses];
+WeaponParse wpn_Parse;
+namespace {
+ActionRecord g_fallbackActions[kWeaponActions];
+}  // namespace
+ActionRecord* wpn_FallbackActions = g_fallbackActions;
+
+void wpn_Reset() {
+    for (WeaponType& w : wpn_Types) w = WeaponType{};
+    for (int32_t& m : wpn_MaxCarry) m = 0;
+    wpn_Parse = WeaponParse{};
+    for (ActionRecord& a : g_fallbackActions) a = ActionRecord{};
+}
 
 void combat_Reset() {
     item_ResetTable();
@@ -32,4 +50,5 @@ void combat_Reset() {
     item_ObjectIdsUsed = 0;
     round_TargetList = RoundTargetList{};
     mp_PlayerCount = 0;
+    wpn_Reset();
 }

@@ -1,5 +1,5 @@
-// Until the weapon types are read there is no type: no model, sound or
-// heat; a mounted weapon's pose is the gun's own; the first-person weapon
+// Until a weapon type's models and sounds are resolved it has no model,
+// sound or heat; a mounted weapon's pose is the gun's own; the first-person weapon
 // matrix is the identity.
 #include "combat/weapon.h"
 #include "world/dcb.h"
@@ -8,7 +8,6 @@ namespace {
 constexpr FixMatrix kIdentity{{{kFixOne, 0, 0, 0}, {0, kFixOne, 0, 0}, {0, 0, kFixOne, 0}, {0, 0, 0, kFixOne}}};
 }  // namespace
 
-WeaponType* wpn_GetType(int32_t) { return nullptr; }
 int32_t wpn_GetHoldKind(const WeaponType*) { return 0; }
 ModelRecord* wpn_GetWorldModel(const WeaponType*) { return nullptr; }
 ModelRecord* wpn_GetViewModel(const WeaponType*) { return nullptr; }

@@ -13,5 +13,4 @@ int32_t ewep_Mount(DCB* person, DCB* gun, int32_t, int32_t) {
 void ewep_GiveWeapon(DCB*, DCB*) {}
 void ewep_ClearReload(DCB*) {}
 const char* itemdef_GetWeaponName(const ItemDef*) { return ""; }
-int32_t wpn_FindTypeIndex(const char*) { return -1; }
 int16_t wpn_GetKindWord(const WeaponType*) { return 0; }

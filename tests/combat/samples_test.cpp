@@ -7,6 +7,7 @@
 
 #include "combat/ammo.h"
 #include "combat/item.h"
+#include "combat/weapon_types.h"
 #include "combat_fixture.h"
 #include "runtime/keys.h"
 
@@ -16,7 +17,7 @@ class SamplesTest : public CombatTest {
 protected:
     void SetUp() override {
         CombatTest::SetUp();
-        for (const char* name : {"items.def", "ammo.def", "hparmdta.csv"}) Scramble(name);
+        for (const char* name : {"items.def", "ammo.def", "weapon.def", "hparmdta.csv"}) Scramble(name);
     }
     void TearDown() override {
         ammo_FreeDefs();
@@ -63,6 +64,39 @@ TEST_F(SamplesTest, TheAmmunitionLoadsAndInheritsFromItsFirstRecord) {
     EXPECT_EQ(frag->kz_pieslice, 180 * 11930464);
     EXPECT_EQ(frag->lightImpactDuration, 31);
     EXPECT_EQ(ammo_GetDef(0)->effectCount, 8);
+}
+
+TEST_F(SamplesTest, TheWeaponsLoadAfterTheAmmunitionWithAScopedRifle) {
+    ammo_LoadDefs("ammo.def", kDefReadKey);
+    wpn_InitTypes();
+    ASSERT_EQ(wpn_LoadDefs("weapon.def", kDefReadKey), 0);
+    struct Expected {
+        const char* name;
+        int32_t clipsize, startrounds, ammoclass;
+        const char* round;
+    };
+    const Expected weapons[] = {{"M9", 15, 45, 9, "9mm"},
+                                {"M16", 30, 90, 6, "556mm"},
+                                {"M24", 5, 30, 6, "556mm"},
+                                {"Frag", -1, 2, 10, "frag"}};
+    for (const Expected& e : weapons) {
+        SCOPED_TRACE(e.name);
+        const WeaponType* w = wpn_FindType(e.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->clipsize, e.clipsize);
+        EXPECT_EQ(w->startrounds, e.startrounds);
+        EXPECT_EQ(w->ammoclass, e.ammoclass);
+        EXPECT_EQ(w->unitsPerRound, 1);
+        EXPECT_EQ(w->round_type, ammo_FindByName(e.round));
+        for (const ActionRecord* a : w->actions) EXPECT_NE(a, nullptr);
+    }
+    EXPECT_EQ(wpn_MaxCarry[9], 150);
+    wpn_BuildScopeTables();
+    EXPECT_GT(wpn_FindType("M24")->elevation[4], 0u);
+    EXPECT_EQ(wpn_FindType("M16")->elevation[4], 0u);
+    const std::string log = ErrorLog();
+    for (const char* fault : {"out of range", "unrecognized", "unknown", "invalid", "too few", "didn't"})
+        EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
 }
 
 }  // namespace

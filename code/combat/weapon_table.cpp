@@ -1,0 +1,81 @@
+// The weapon type table: lookups by index and name, the ammunition
+// classes, and the sight elevations from the flight of a type's round.
+#include <cmath>
+#include <cstdint>
+
+#include "combat/ammo.h"
+#include "combat/combat.h"
+#include "combat/weapon.h"
+#include "combat/weapon_types.h"
+#include "runtime/ascii.h"
+
+namespace {
+constexpr const char* kAmmoClassNames[kAmmoClasses] = {
+    "",           "CLASS_MANA",      "CLASS_HP",        "CLASS_45cal",    "CLASS_RGRENADE",  "CLASS_SGSHELL",
+    "CLASS_556MM", "CLASS_556MMSAW", "CLASS_762HPBT",   "CLASS_9mm",      "CLASS_GRENADEHE", "CLASS_GRENADEFB",
+    "CLASS_GRENADESM", "CLASS_GRENADECS", "CLASS_9MMSMG", "CLASS_762MMAUTO", "CLASS_50CAL", "CLASS_300MAG",
+    "CLASS_40MMNADE", "CLASS_SATCHEL", "CLASS_CLAYMORE", "CLASS_AT4",      "CLASS_POWER1",   "CLASS_POWER2",
+    "CLASS_POWER3", "CLASS_POWER4",   "CLASS_POWER5",    "CLASS_POWER6",   "CLASS_POWER7",   "CLASS_POWER8"};
+constexpr double kPi = 3.14159265358979323846;
+}  // namespace
+
+WeaponType* wpn_GetType(int32_t index) {
+    if (index < 1 || index >= kWeaponTypes || wpn_Types[index].name[0] == '\0') return nullptr;
+    return &wpn_Types[index];
+}
+
+int32_t wpn_FindTypeIndex(const char* name) {
+    if (name == nullptr || name[0] == '\0') return -1;
+    for (int32_t i = 0; i < kWeaponTypes; ++i)
+        if (wpn_Types[i].name[0] != '\0' && ascii_SameIgnoringCase(wpn_Types[i].name, name)) return i;
+    return -1;
+}
+
+WeaponType* wpn_FindType(const char* name) {
+    const int32_t i = wpn_FindTypeIndex(name);
+    return i < 0 ? nullptr : &wpn_Types[i];
+}
+
+int32_t wpn_TypeIndexOf(const WeaponType* type) {
+    for (int32_t i = 0; i < kWeaponTypes; ++i)
+        if (type == &wpn_Types[i]) return i;
+    return -1;
+}
+
+int32_t wpn_GetRoundType(int32_t index) {
+    return index < 0 || index >= kWeaponTypes ? 0 : wpn_Types[index].round_type;
+}
+
+uint32_t wpn_GetFlags(int32_t index) { return index < 0 || index >= kWeaponTypes ? 0 : wpn_Types[index].flags; }
+
+int32_t wpn_FindAmmoClass(const char* name) {
+    if (name == nullptr || name[0] == '\0') return 0;
+    for (int32_t c = 1; c < kAmmoClasses; ++c)
+        if (ascii_SameIgnoringCase(name, kAmmoClassNames[c])) return c;
+    return 0;
+}
+
+BinAngle wpn_ElevationForRange(const WeaponType* type, int32_t distance, int32_t* drop) {
+    if (drop != nullptr) *drop = 0;
+    if (type == nullptr || type->round_type < 0 || type->round_type >= ammo_Count) return 0;
+    const int32_t speed = ammo_GetDef(type->round_type)->velocity;
+    if (speed <= 0) return 0;
+    double t = static_cast<double>(distance) / 65536.0 / (static_cast<double>(speed) / 62.0);
+    int64_t v = 0, fall = 0;
+    // A flight of billions of frames would never end; the drop saturates long before.
+    for (int32_t steps = 0; t > 0.0 && steps < 100000; ++steps) {
+        v += 167;
+        fall += v;
+        t -= 1.0;
+    }
+    if (fall > INT32_MAX) fall = INT32_MAX;
+    if (drop != nullptr) *drop = static_cast<int32_t>(fall);
+    const double angle = std::atan2(static_cast<double>(fall), static_cast<double>(distance)) * 2147483648.0 / kPi;
+    return static_cast<BinAngle>(static_cast<int64_t>(angle));
+}
+
+void wpn_BuildScopeTables() {
+    for (WeaponType& w : wpn_Types)
+        for (int32_t i = 0; i < kWeaponElevations; ++i)
+            w.elevation[i] = (w.flags & kWeaponScoped) != 0 ? wpn_ElevationForRange(&w, 25 * i * 65536, nullptr) : 0;
+}
