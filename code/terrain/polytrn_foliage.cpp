@@ -182,6 +182,12 @@ void polytrn_CreateAllFoliageBuffers() {
 
 void polytrn_ReleaseFoliage() {
     for (FoliageSet& set : polytrn_Foliage.sets) set_Release(&set);
+    for (FoliageModel& m : polytrn_Foliage.models) {
+        if (m.stampMaterial != nullptr) GMaterial::Release(m.stampMaterial);
+        if (m.stampTexture != nullptr) GTexture::Release(m.stampTexture);
+        m.stampMaterial = nullptr;
+        m.stampTexture = nullptr;
+    }
 }
 
 void polytrn_FillFoliageCells(FoliageSet* set, const uint32_t* keys, int32_t count) {

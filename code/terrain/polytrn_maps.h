@@ -69,7 +69,7 @@ struct GMaterial;
 constexpr int32_t kTerrainScorchKinds = 5;
 
 // Mission lifetime: made by polytrn_CreateTextures (again after the
-// device's resources are rebuilt); the renderer releases them.
+// device's resources are rebuilt), released by polytrn_ReleaseTextures.
 struct TerrainTextures {
     GTexture* detail;
     GTexture* detailFaded;  // the detail faded toward flat grey
@@ -122,6 +122,9 @@ void polytrn_LoadTileInfo();
 // or -1 for a wrong magic or a count past the file.
 int64_t polytrn_CheckTileInfo(const uint8_t* file, int64_t size);
 void polytrn_CreateTextures();
+// Every texture and material polytrn_CreateTextures made, the tile strip's
+// among them, released (the materials first) and their words cleared.
+void polytrn_ReleaseTextures();
 void polytrn_FreeMaps();
 
 void polytrn_SetDetailLevel(float detail, int32_t highDetail, int32_t shadowQuality, int32_t foliageMode);

@@ -199,6 +199,43 @@ bool polytrn_MakeColourMap(uint32_t* buffer) {
 
 }  // namespace
 
+void polytrn_ReleaseTextures() {
+    TerrainTextures& t = polytrn_Textures;
+    GMaterial* const materials[] = {t.colorDetail[0],
+                                    t.colorDetail[1],
+                                    t.colorDetail[2],
+                                    t.colorDetail[3],
+                                    t.color[0],
+                                    t.color[1],
+                                    t.color[2],
+                                    t.color[3],
+                                    t.overhead[0],
+                                    t.overhead[1],
+                                    t.overhead[2],
+                                    t.overhead[3],
+                                    t.clipped,
+                                    t.untextured,
+                                    t.noiseMaterial,
+                                    t.detailBlend,
+                                    t.detailSingle,
+                                    t.detailSecondPass,
+                                    t.tempPlain,
+                                    t.depthTintMaterial[0],
+                                    t.depthTintMaterial[1]};
+    for (GMaterial* m : materials)
+        if (m != nullptr) GMaterial::Release(m);
+    for (GMaterial* m : t.scorchMaterial)
+        if (m != nullptr) GMaterial::Release(m);
+    GTexture* const textures[] = {t.detail,      t.detailFaded, t.quadrant[0], t.quadrant[1], t.quadrant[2],
+                                  t.quadrant[3], t.depthTint,   t.clip,        t.temp,        t.noise};
+    for (GTexture* texture : textures)
+        if (texture != nullptr) GTexture::Release(texture);
+    for (GTexture* scorch : t.scorch)
+        if (scorch != nullptr) GTexture::Release(scorch);
+    t = TerrainTextures{};
+    polytrn_ReleaseTileStrip();
+}
+
 void polytrn_CreateTextures() {
     TerrainMaps& maps = polytrn_Maps;
     polytrn_Textures = TerrainTextures{};

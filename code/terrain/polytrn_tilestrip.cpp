@@ -57,6 +57,8 @@ void polytrn_DrawStampQuad(const float uv[4], const float rect[4], uint32_t colo
     Ghw::DrawPrimitive2D(gfx8::PT_TRIANGLESTRIP, quad, 4);
 }
 
+void polytrn_ReleaseTileStrip() { atlas_Release(&polytrn_TileCache.atlas); }
+
 void polytrn_LoadTileStrip(const char* imageName) {
     TerrainTileAtlas& a = polytrn_TileCache.atlas;
     atlas_Release(&a);

@@ -109,6 +109,8 @@ void polytrn_StampQuadVertices(const float uv[4], const float rect[4], uint32_t 
 void polytrn_DrawStampQuad(const float uv[4], const float rect[4], uint32_t colour, uint8_t orientation);
 // The atlas from a TGA image; a missing or unreadable file leaves it empty.
 void polytrn_LoadTileStrip(const char* imageName);
+// The strip's texture and material released; the atlas back to one cell.
+void polytrn_ReleaseTileStrip();
 // The tints (0.707 x sun + ambient), the whites and the shadow colour
 // (255 x ambient / tint a channel; 255 where both are black).
 void polytrn_SetLightColours(uint32_t sun, uint32_t ambient);

@@ -14,11 +14,14 @@
 #include "combat/combat.h"
 #include "fakes/terrain_neighbours_fake.h"
 #include "frontend/frontend.h"
+#include "gfx/glib2/gobject.h"
 #include "gfx/gsys.h"
 #include "gfx/light.h"
+#include "gfx/model_manager.h"
 #include "mission/mission.h"
 #include "render/render.h"
 #include "runtime/game/gameloop.h"
+#include "runtime/mem.h"
 #include "terrain/polytrn_height.h"
 #include "terrain/polytrn_life.h"
 #include "terrain/polytrn_maps.h"
@@ -392,3 +395,73 @@ TEST_F(TerrainLifeTest, TheForwardingEntriesAnswerAsTheirTargets) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LiveCounts {
+    uint32_t kinds[kGObjectKinds];
+    uint32_t blocks, bytes;
+    bool operator==(const LiveCounts&) const = default;
+};
+
+LiveCounts liveCounts() {
+    LiveCounts c{};
+    for (uint32_t kind = 0; kind < kGObjectKinds; ++kind) c.kinds[kind] = GObject::LiveCount(kind);
+    uint32_t gaps = 0;
+    mem_GetStats(&c.blocks, &c.bytes, &gaps);
+    return c;
+}
+
+std::string describe(const LiveCounts& c) {
+    std::string out;
+    for (uint32_t kind = 0; kind < kGObjectKinds; ++kind)
+        if (c.kinds[kind] != 0) out += std::to_string(kind) + ":" + std::to_string(c.kinds[kind]) + " ";
+    return out + "blocks " + std::to_string(c.blocks) + " bytes " + std::to_string(c.bytes);
+}
+
+}  // namespace
+
+// Two missions, the first with 200 frames under a moving camera, leave the
+// heap and the graphics objects as they found them.
+TEST_F(TerrainLifeTest, TwoMissionsLeaveNoObjectOrBlockBehind) {
+    gamecfg_Config.shadow_quality = 2;
+    OpenWith(true, true);
+    // The lights' own textures and materials, which the light subsystem
+    // keeps from one mission to the next, are counted in the baseline.
+    light_ResetAll();
+    const LiveCounts before = liveCounts();
+    StartNew();
+    const LiveCounts loaded = liveCounts();
+    EXPECT_GT(loaded.kinds[kGTexture], before.kinds[kGTexture]);
+    EXPECT_GT(loaded.kinds[kGMaterial], before.kinds[kGMaterial]);
+    EXPECT_GT(loaded.bytes, before.bytes);
+    for (int32_t frame = 0; frame < 200; ++frame) {
+        ViewRecord& r = view_Current;
+        r = ViewRecord{};
+        const float x = 1024.0f + 8.0f * static_cast<float>(frame);
+        const TerrainView v = cameraView(x, groundAt(x, 2048.0f) + 20.0f, 2048.0f,
+                                         1.8f * static_cast<float>(frame), 15.0f, 800.0f);
+        r.x = static_cast<int32_t>(2048.0f * 65536.0f);
+        r.y = static_cast<int32_t>(-x * 65536.0f);
+        r.z = static_cast<int32_t>(v.eye[1] * 65536.0f);
+        r.fov = 90 << 16;
+        r.right = 319;
+        r.bottom = 239;
+        std::memcpy(r.viewMatrix, v.viewMatrix, sizeof r.viewMatrix);
+        polytrn_FrameTick();
+        polytrn_PreRender();
+        polytrn_DrawCameraView(0);
+    }
+    // The foliage's models belong to the model list, which the mission end
+    // empties after the terrain's steps.
+    const auto endMission = [this] {
+        EndMission();
+        gpm_FreeTextures();
+        gpm_UnloadAll();
+    };
+    endMission();
+    EXPECT_EQ(liveCounts(), before) << describe(liveCounts()) << " after, before " << describe(before);
+    StartNew(0, 0, "default");
+    endMission();
+    EXPECT_EQ(liveCounts(), before) << describe(liveCounts()) << " after, before " << describe(before);
+}
