@@ -43,8 +43,8 @@ bool segmentMeetsHull(const ModelCollision* c, const uint8_t* hull, FixVec a, Fi
     const HullRun planes = hull_Planes(c, hull);
     for (uint32_t p = planes.first; p < planes.end; ++p) {
         const HullPlane n = hull_Plane(c, p);
-        const int64_t da = ((n.nx * int64_t{a.x} + n.ny * int64_t{a.y} + n.nz * int64_t{a.z}) >> 16) + n.d;
-        const int64_t db = ((n.nx * int64_t{b.x} + n.ny * int64_t{b.y} + n.nz * int64_t{b.z}) >> 16) + n.d;
+        const int64_t da = hull_DotShift(n, a, 16) + n.d;
+        const int64_t db = hull_DotShift(n, b, 16) + n.d;
         if (da > 0 && db > 0) return false;
         if (da <= 0 && db <= 0) continue;
         const int64_t s = std::llabs(da) >> 2;
