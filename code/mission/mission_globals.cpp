@@ -1,6 +1,8 @@
 // The mission's words that the program reads and sets.
 #include "mission/demo.h"
+#include "mission/loading.h"
 #include "mission/mission.h"
+#include "mission/overlay.h"
 
 // Process lifetime: the command line's switch.
 int32_t loadscreen_BarOn = 0;
@@ -26,4 +28,6 @@ void mission_Reset() {
     loadscreen_Image = nullptr;
     mission_EndState = 0;
     save_LoadPending = 0;
+    screenshot_Reset();
+    loading_Reset();
 }
