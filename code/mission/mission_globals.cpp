@@ -4,8 +4,10 @@
 #include "mission/mission.h"
 #include "mission/overlay.h"
 
-// Process lifetime: the command line's switch.
+// Process lifetime: the command line's switches.
 int32_t loadscreen_BarOn = 0;
+int32_t demo_RecordRequested = 0;
+char demo_PendingPlayback[kDemoPlaybackNameSize] = "";
 
 // Mission lifetime: the mission, its result, its switches, its load screen
 // and whether it plays back a demo.
@@ -20,6 +22,8 @@ int32_t save_LoadPending = 0;
 
 void mission_Reset() {
     loadscreen_BarOn = 0;
+    demo_RecordRequested = 0;
+    demo_PendingPlayback[0] = '\0';
     demo_PlaybackActive = 0;
     mission_Name[0] = '\0';
     mission_Result = 0;
