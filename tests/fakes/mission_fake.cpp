@@ -18,7 +18,7 @@ void mission_ResetFake() {
 }
 
 void stdbox_Draw(Canvas*, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* title, int32_t alpha) {
-    fake_Record("stdbox_Draw(%i,%i,%i,%i,%i,%s)", x1, y1, x2, y2, alpha, title);
+    fake_Record("stdbox_Draw(%i,%i,%i,%i,%i,%s)", x1, y1, x2, y2, alpha, title != nullptr ? title : "");
 }
 
 void gameloop_OnEnter() {
