@@ -288,6 +288,9 @@ void item_BindPilotHandlers(const char* name, ItemDef* definition);
 // flag that its command 35 flips.
 extern DCB* player_LocalObject;
 extern int32_t player_BinocularsView;
+// Nonzero while the local player's object is being revived (a medic is at
+// work); the player's per-frame update keeps it.
+extern int32_t player_ReviveWord;
 int32_t player_IsScoped();
 // The mouse handler a mission installs: button and wheel events become the
 // commands of the bindings they match.

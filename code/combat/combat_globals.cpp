@@ -16,6 +16,7 @@ uint8_t charattr_Off[kCharAttrCodes];
 // Mission lifetime: the local player.
 DCB* player_LocalObject = nullptr;
 int32_t player_BinocularsView = 0;
+int32_t player_ReviveWord = 0;
 int32_t player_KeepWeapons = 0;
 int32_t player_ViewFlag = 1;
 int32_t item_ObjectIdsUsed = 0;
@@ -45,6 +46,7 @@ void combat_Reset() {
     for (uint8_t& off : charattr_Off) off = 0;
     player_LocalObject = nullptr;
     player_BinocularsView = 0;
+    player_ReviveWord = 0;
     player_KeepWeapons = 0;
     player_ViewFlag = 1;
     item_ObjectIdsUsed = 0;

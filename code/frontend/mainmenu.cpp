@@ -1,11 +1,15 @@
 // Until the front end exists, "MainMenu" is an empty screen that runs in the
 // runner's fixed ticks, cleared every pass, until Escape is pressed, the
 // window is closed or another state is asked for, with the menu music
-// playing at the configured volume (none at 0).
+// playing at the configured volume (none at 0). A demo playback asked for
+// on the command line starts the "Game Loop" at its first step, as every
+// menu state of the front end will.
 #include <cstdio>
 
 #include "frontend/frontend.h"
 #include "gfx/glib2/ghw.h"
+#include "mission/demo.h"
+#include "runtime/game/gameloop.h"
 #include "runtime/key_state.h"
 #include "runtime/sys.h"
 #include "sound/music.h"
@@ -33,6 +37,10 @@ void mainmenu_Enter() {
 
 int32_t mainmenu_Frame() {
     ++s_counts.steps;
+    if (demo_PendingPlayback[0] != '\0') {
+        state_Switch(&gameloop_State);
+        return 1;
+    }
     int leave = sys_PumpMessages();
     // Something started another state, as a screen that starts a game does.
     if (state_Pending() != nullptr) return 1;

@@ -32,6 +32,17 @@ extern int32_t overlay_LastFlag;
 extern uint32_t overlay_TextColour;
 // 1 while the command map is open: the mouse then belongs to the map.
 extern int32_t cmap_Open;
+// The command map's tab (0 the map, 4 the mission, up to 5), set through
+// cmap_SetTab.
+extern int32_t cmap_Tab;
+void cmap_SetTab(int32_t tab);
+// The tactical map drawn into a screen rectangle (pixels), showing the
+// world rectangle of that centre and half sizes (16.16).
+struct TacmapView {
+    int32_t left, top, right, bottom;
+    int32_t centreX, centreY, halfX, halfY;
+};
+void tacmap_DrawOverlay(const TacmapView* view);
 
 // The overlays the system commands and prompt keys open and close: the
 // escape prompt, the recent messages, the score display, the emote menu,

@@ -24,6 +24,7 @@ int32_t hud_ShakeStrength = 0;
 int32_t overlay_LastFlag = 0;
 uint32_t overlay_TextColour = 0xFFFFFFFFu;
 int32_t cmap_Open = 0;
+int32_t cmap_Tab = 0;
 int32_t overlay_EscapePrompt = 0;
 int32_t overlay_RecentMessages = 0;
 int32_t overlay_ScoreShown = 0;
@@ -54,6 +55,7 @@ void hud_Reset() {
     overlay_LastFlag = 0;
     overlay_TextColour = 0xFFFFFFFFu;
     cmap_Open = 0;
+    cmap_Tab = 0;
     overlay_EscapePrompt = 0;
     overlay_RecentMessages = 0;
     overlay_ScoreShown = 0;

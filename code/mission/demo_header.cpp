@@ -1,6 +1,7 @@
 // The demo header of a record file, written and read through the journal's
 // own record and file handling.
 #include <cstdio>
+#include <cstring>
 
 #include "mission/demo.h"
 #include "mission/mission.h"
@@ -16,4 +17,14 @@ int32_t demo_ReadHeaderInto(const char* fileName, DemoHeader* header) {
     std::snprintf(mission_Name, sizeof mission_Name, "%s", header->missionName);
     replay_StartPlayback();
     return 1;
+}
+
+bool demo_SetPendingPlayback(const char* name) {
+    demo_PendingPlayback[0] = '\0';
+    const size_t n = strnlen(name, kDemoPlaybackNameSize);
+    if (n == 0 || n >= kDemoPlaybackNameSize || std::strpbrk(name, "/\\") != nullptr ||
+        std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return false;
+    std::memcpy(demo_PendingPlayback, name, n + 1);
+    return true;
 }

@@ -81,7 +81,7 @@ void cine_ReleaseImage();
 // asked for none; the loading screen's image, none when there is none.
 extern int32_t loadscreen_NoReload;
 extern GImage* loadscreen_Image;
-void loadscreen_ShowReload();
+void loading_ShowReloadPicture();
 
 // Saved games: saving (slot -1 the next free one), a ".bmx" name (at most 31
 // characters) to load at the next mission (re)load, and every "*.bmx" file
@@ -95,7 +95,7 @@ void save_DeleteAll();
 void save_DeleteGameFiles();
 // The next screenshot file.
 void game_SaveScreenshot();
-// Flips the command map (cmap_Open).
+// Opens or closes the command map (cmap_Open).
 void cmap_Toggle();
 
 // The game's end state (4: the mission has ended) and whether a savegame

@@ -1,9 +1,13 @@
 // The mission's words that the program reads and sets.
 #include "mission/demo.h"
+#include "mission/loading.h"
 #include "mission/mission.h"
+#include "mission/overlay.h"
 
-// Process lifetime: the command line's switch.
+// Process lifetime: the command line's switches.
 int32_t loadscreen_BarOn = 0;
+int32_t demo_RecordRequested = 0;
+char demo_PendingPlayback[kDemoPlaybackNameSize] = "";
 
 // Mission lifetime: the mission, its result, its switches, its load screen
 // and whether it plays back a demo.
@@ -18,6 +22,8 @@ int32_t save_LoadPending = 0;
 
 void mission_Reset() {
     loadscreen_BarOn = 0;
+    demo_RecordRequested = 0;
+    demo_PendingPlayback[0] = '\0';
     demo_PlaybackActive = 0;
     mission_Name[0] = '\0';
     mission_Result = 0;
@@ -26,4 +32,6 @@ void mission_Reset() {
     loadscreen_Image = nullptr;
     mission_EndState = 0;
     save_LoadPending = 0;
+    screenshot_Reset();
+    loading_Reset();
 }

@@ -1,14 +1,32 @@
 // Until the missions code exists its entry points do the least their callers
-// need: nothing plays back, entering the "Game Loop" loads the mission in
-// place, the restart deletes the saved games, and the demo header carries the
-// mission's name.
+// need: entering the "Game Loop" takes a pending playback (a file that does
+// not open leaves the mission, with a line in the error log) and loads the
+// mission in place, the restart deletes the saved games, and the demo header
+// carries the mission's name.
+#include <cstdio>
+
 #include "mission/demo.h"
 #include "mission/mission.h"
+#include "runtime/errlog.h"
+#include "runtime/game/gameloop.h"
 #include "runtime/game/replay.h"
 
-void stdbox_Draw(Canvas*, int32_t, int32_t, int32_t, int32_t, const char*, int32_t) {}
-
-void gameloop_OnEnter() { Zeziza_Duzid(0); }
+void gameloop_OnEnter() {
+    if (demo_PendingPlayback[0] != '\0') {
+        char name[kDemoPlaybackNameSize];
+        std::snprintf(name, sizeof name, "%s", demo_PendingPlayback);
+        demo_PendingPlayback[0] = '\0';
+        if (replay_OpenPlayback(name)) {
+            demo_PlaybackActive = 1;
+        } else {
+            char line[96];
+            std::snprintf(line, sizeof line, "Playback: cannot open %s", name);
+            errlog_Write(line);
+            mission_EndStatus = kEndStatusLeaveMission;
+        }
+    }
+    Zeziza_Duzid(0);
+}
 
 void Zeziza_Duzid(int32_t) {}
 void mission_RunEndEvents() {}
@@ -16,12 +34,9 @@ void dlg_StepMission(int32_t) {}
 void dlg_ClearQueue() {}
 void cine_ClearEvents() {}
 void cine_ReleaseImage() {}
-void loadscreen_ShowReload() {}
 void save_SaveGame(int32_t, const char*) {}
 void save_RequestLoad(const char*) {}
 void save_DeleteAll() { save_DeleteGameFiles(); }
-void game_SaveScreenshot() {}
-void cmap_Toggle() {}
 void replay_WriteHeader() { demo_WriteHeaderOf(DemoHeader{}); }
 
 int32_t replay_ReadHeader(const char* fileName) {

@@ -53,6 +53,16 @@ ClientRecord* server_FindClientRecord(uint32_t playerId);
 void mp_RequestCapture(DCB* object, int32_t team, DCB* toucher);
 // Seconds left of the host's start delay; 0 outside multiplayer.
 int32_t client_GetStartDelayLeft();
+// A dead player's waits in seconds, 0 when not running: the penalty, the
+// respawn point's and the medic's, as the client keeps them (mission
+// lifetime).
+struct ClientRespawnTimers {
+    int32_t penalty, pspRespawn, medic;
+};
+extern ClientRespawnTimers client_RespawnTimers;
+int32_t client_GetPenaltyTimer();
+int32_t client_GetPspRespawnTimer();
+int32_t client_GetMedicTimer();
 
 // The host's score settings, for the whole run.
 void score_InitSettings();

@@ -20,6 +20,7 @@ int32_t mp_MissionOver = 0;
 int32_t client_Verbose = 0;
 int32_t client_RestartPending = 0;
 int32_t client_MedicCooldown = 0;
+ClientRespawnTimers client_RespawnTimers{};
 uint32_t client_FrameCount = 0;
 int32_t server_Countdown = 0;
 uint32_t client_BytesReceived = 0;
@@ -44,6 +45,7 @@ void session_Reset() {
     client_Verbose = 0;
     client_RestartPending = 0;
     client_MedicCooldown = 0;
+    client_RespawnTimers = ClientRespawnTimers{};
     client_FrameCount = 0;
     server_Countdown = 0;
     client_BytesReceived = client_LastSendTime = client_LastReceiptTime = 0;

@@ -86,6 +86,9 @@ int32_t sound_Play2D(const SoundEntry* entry);
 // The game sound set's part-break entry (null: none), which the world plays
 // at an object whose part breaks.
 extern const SoundEntry* sound_PartBreakEntry;
+// The command map's open and close entries (null: none).
+extern const SoundEntry* sound_MapOpenEntry;
+extern const SoundEntry* sound_MapCloseEntry;
 // Stops every channel and forgets the emitter voices (pausing).
 void sound_StopAllClearVoices();
 

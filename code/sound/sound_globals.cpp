@@ -16,9 +16,13 @@ void (*sound_ResetMusic)() = nullptr;
 
 // Mission lifetime: the game sound set's entries the world plays.
 const SoundEntry* sound_PartBreakEntry = nullptr;
+const SoundEntry* sound_MapOpenEntry = nullptr;
+const SoundEntry* sound_MapCloseEntry = nullptr;
 
 void sound_Reset() {
     sound_PartBreakEntry = nullptr;
+    sound_MapOpenEntry = nullptr;
+    sound_MapCloseEntry = nullptr;
     audio_On.store(0, std::memory_order_relaxed);
     audio_OutputMode = 0;
     audio_ResetOutput();

@@ -18,7 +18,7 @@ void mission_ResetFake() {
 }
 
 void stdbox_Draw(Canvas*, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* title, int32_t alpha) {
-    fake_Record("stdbox_Draw(%i,%i,%i,%i,%i,%s)", x1, y1, x2, y2, alpha, title);
+    fake_Record("stdbox_Draw(%i,%i,%i,%i,%i,%s)", x1, y1, x2, y2, alpha, title != nullptr ? title : "");
 }
 
 void gameloop_OnEnter() {
@@ -32,7 +32,7 @@ void dlg_StepMission(int32_t drawnSinceStep) { fake_Record("dlg_StepMission(%i)"
 void dlg_ClearQueue() { fake_Record("dlg_ClearQueue"); }
 void cine_ClearEvents() { fake_Record("cine_ClearEvents"); }
 void cine_ReleaseImage() { fake_Record("cine_ReleaseImage"); }
-void loadscreen_ShowReload() { fake_Record("loadscreen_ShowReload"); }
+void loading_ShowReloadPicture() { fake_Record("loading_ShowReloadPicture"); }
 
 void save_SaveGame(int32_t slot, const char* text) { fake_Record("save_SaveGame(%i,%s)", slot, text); }
 

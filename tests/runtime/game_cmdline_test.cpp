@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game_support.h"
+#include "mission/demo.h"
 #include "runtime/keys.h"
 
 namespace {
@@ -39,6 +40,9 @@ std::string switchesSeen() {
     add("AA", g.antiAlias);
     add("TD", g.tdFlag);
     add("16", g.depth16);
+    add("R", demo_RecordRequested);
+    add("VT", game_DebugOptions);
+    s += std::string("P=") + demo_PendingPlayback + " ";
     return s;
 }
 
@@ -153,6 +157,18 @@ INSTANTIATE_TEST_SUITE_P(
                          {"trace", "0"},
                          {"LOADBAR", "1"}},
                         {}},
+        CommandLineCase{"TheDemoSwitches",
+                        {"/p", "sample01.rcf", "/VT", "/r"},
+                        1,
+                        {{"P", "sample01.rcf"}, {"VT", "2"}, {"R", "1"}},
+                        {}},
+        // The name is never a switch of its own, nor one that leaves the
+        // game folder or runs past its field.
+        CommandLineCase{"PlaybackTakesTheNextArgumentOnly", {"/P", "/L", "/D"}, 1, {{"D", "1"}}, {}},
+        CommandLineCase{"PlaybackOfAPathIsRefused", {"/P", "../kuvrc000.rcf"}, 1, {}, {}},
+        CommandLineCase{"PlaybackOfALongNameIsRefused", {"/P", std::string(32, 'a')}, 1, {}, {}},
+        CommandLineCase{"PlaybackOfTheLongestName", {"/P", std::string(31, 'a')}, 1, {{"P", std::string(31, 'a')}}, {}},
+        CommandLineCase{"PlaybackLastDoesNothing", {"/L", "/P"}, 1, {{"L", "1"}}, {}},
         CommandLineCase{"TheLaterOfTwoSwitchesHolds",
                         {"/NOSTACKTRACE", "/STACKTRACE", "/SYSDUMP", "/NOSYSDUMP"},
                         1,

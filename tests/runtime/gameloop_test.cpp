@@ -77,7 +77,7 @@ const Calls kTeardownReleases = {
 // are looked at on their own.
 Calls teardown_Calls(bool releases, bool reloadScreen) {
     Calls v = {"score_ClearTimer"};
-    if (reloadScreen) v.push_back("loadscreen_ShowReload");
+    if (reloadScreen) v.push_back("loading_ShowReloadPicture");
     for (const char* c : {"server_PumpNetwork", "powerup_FreeDefs", "ammo_FreeDefs",
                           "sound_StopAndUnloadOnExit", "music_Close", "audio_StopAll", "sound_ClearEmitters"})
         v.push_back(c);
@@ -439,7 +439,7 @@ TEST_F(GameLoop, TheTeardownReleasesEverythingInItsOrder) {
     fake_Log.observer = [](const char* call) {
         const bool logged = readWholeFile("ghw.txt").find("Vavova_Vavar()\n") != std::string::npos;
         if (std::string(call) == "score_ClearTimer") s_loggedBefore = logged;
-        if (std::string(call) == "loadscreen_ShowReload") s_loggedAfter = logged;
+        if (std::string(call) == "loading_ShowReloadPicture") s_loggedAfter = logged;
         if (std::string(call) == "server_ResetClientsForNextMission") s_fontsBefore = fonts_Held();
         if (std::string(call) == "gpm_UnloadAll") s_fontsAfter = fonts_Held();
     };
@@ -498,7 +498,7 @@ TEST_F(GameLoop, TheReloadScreenShowsOnlyOnTheWayToPostMenu) {
         loadscreen_NoReload = c.noReload;
         fake_ResetLog();
         Vavova_Vavar();
-        EXPECT_EQ(with_Prefix(all(), {"loadscreen_ShowReload"}).size(), c.shown ? 1u : 0u) << c.what;
+        EXPECT_EQ(with_Prefix(all(), {"loading_ShowReloadPicture"}).size(), c.shown ? 1u : 0u) << c.what;
     }
 }
 

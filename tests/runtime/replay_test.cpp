@@ -223,7 +223,7 @@ TEST_F(Journal, WhilePlayingBackARecordingJournalsThePlayedRecordsAgain) {
 
 TEST_F(Journal, APlayedRecordCannotRunARefusedCommand) {
     const uint32_t refused[] = {2,   4,   8,   13,  29,  44,  45,  48,  57,  58,  103,
-                                104, 105, 106, 107, 108, 119, 126, 380, 381, 382, 383,
+                                104, 105, 106, 107, 108, 119, 126, 127, 380, 381, 382, 383,
                                 384, 385, 386, 387, 388, 420, 490, 491, 492, 493, 494};
     for (uint32_t code = 0; code < kKeyBindingSlots; ++code) {
         const bool listed = std::find(std::begin(refused), std::end(refused), code) != std::end(refused);

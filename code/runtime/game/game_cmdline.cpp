@@ -7,11 +7,13 @@
 #include <cstring>
 
 #include "hud/hud.h"
+#include "mission/demo.h"
 #include "mission/mission.h"
 #include "net/net.h"
 #include "runtime/errlog.h"
 #include "runtime/file.h"
 #include "runtime/game/game.h"
+#include "runtime/game/gameloop.h"
 #include "runtime/game/state_runner.h"
 #include "runtime/key_state.h"
 #include "runtime/keys.h"
@@ -143,6 +145,26 @@ bool sw_AntiAlias(SwitchPass* pass) {
     game_Shell.antiAlias = leading_Number(pass->arg);
     return true;
 }
+// "/P name": the next argument is the record file to play back (it is not
+// compared as a switch itself); one that is no bare file name of the game
+// folder leaves nothing pending, with a line in the error log.
+bool sw_Playback(SwitchPass* pass) {
+    if (pass->index + 1 >= pass->argc) return true;
+    ++pass->index;
+    const char* name = pass->argv[pass->index];
+    pass->arg = "";
+    if (!demo_SetPendingPlayback(name)) {
+        char line[96];
+        std::snprintf(line, sizeof line, "/P: not a file name of the game folder: %.48s", name);
+        errlog_Write(line);
+    }
+    return true;
+}
+// "/VT": demo playback at the fixed step, a TGA screenshot every drawn frame.
+bool sw_CaptureFrames(SwitchPass*) {
+    game_DebugOptions |= kDebugFixedStep;
+    return true;
+}
 bool sw_CodeDump(SwitchPass*) {
     codedump_Run("kurvq", kGameBuildNumber);
     return true;
@@ -181,6 +203,9 @@ const SwitchRow kSwitches[] = {
     {"/TD", &game_Shell.tdFlag, 1, nullptr},
     {"/16", &game_Shell.depth16, 1, nullptr},
     {"/DUMP", nullptr, 0, sw_CodeDump},
+    {"/R", &demo_RecordRequested, 1, nullptr},
+    {"/P", nullptr, 0, sw_Playback},
+    {"/VT", nullptr, 0, sw_CaptureFrames},
 };
 
 // False when a switch ends the program. Outside the game folder only the

@@ -252,7 +252,7 @@ void Vavova_Vavar() {
     score_ClearTimer(&score_HostTimer);
     Ghw::Log("Vavova_Vavar()\n");
     const bool quietHost = mp_IsMultiplayer && mp_IsHost && (mp_SessionState == 1 || mp_SessionState == 2);
-    if (next_IsPostMenu() && !quietHost && !loadscreen_NoReload) loadscreen_ShowReload();
+    if (next_IsPostMenu() && !quietHost && !loadscreen_NoReload) loading_ShowReloadPicture();
     replay_CloseRecord();
     replay_ClosePlayback();
     server_PumpNetwork();

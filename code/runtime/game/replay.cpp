@@ -27,11 +27,12 @@ namespace {
 constexpr uint32_t kCodeMask = 0x7FFFFFFF;
 constexpr size_t kRecordNameSize = 32;
 
-// What a played record may not run: codes that write or delete files or
-// end the program, the host's administration (the server category of the
-// bindings), the debug and node-editor switches, and the repeat of the
-// typed line, which would run the viewer's own last line (its commands were
-// journaled on their own when the record was made).
+// What a played record may not run: codes that write or delete files (the
+// screenshot, the capture of every frame) or end the program, the host's
+// administration (the server category of the bindings), the debug and
+// node-editor switches, and the repeat of the typed line, which would run
+// the viewer's own last line (its commands were journaled on their own when
+// the record was made).
 struct RefusedCodes {
     uint32_t first, last;
 };
@@ -47,6 +48,7 @@ constexpr RefusedCodes kRefused[] = {
     {CMD_NETDELAY, CMD_LASTGAME},  // talkred, talkblue, resetgames and Ban between
     {CMD_LOCKGAME, CMD_LOCKGAME},
     {CMD_REPEATCOMMAND, CMD_REPEATCOMMAND},
+    {CMD_FIXED_STEP, CMD_FIXED_STEP},  // a screenshot file every drawn frame
     {CMD_NODE_EDITOR, CMD_NODE_NEXT},
     {CMD_SAVEGAME, CMD_SAVEGAME},
     {CMD_SKINNED_DRAW, CMD_COLOUR_EDITOR},
