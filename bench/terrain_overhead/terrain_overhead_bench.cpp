@@ -36,6 +36,7 @@ struct Bench {
     BenchLayer layer;
     bool tried = false, ok = false;
     std::string error;
+    int32_t squares = 0;  // the plain loop's last frame
 
     bool Open() {
         if (tried) return ok;
@@ -77,6 +78,7 @@ struct Bench {
         const float angle = static_cast<float>((kRotation - 0x40000000u) >> 16) * 6.28318530718f / 65536.0f;
         const float s = std::sin(angle), c = std::cos(angle);
         const float toScreen = 1.0f / scale / 65536.0f;
+        squares = 0;
         for (int64_t sy = y0; sy < y1; sy += kSector) {
             const int64_t line = (-(sy + kSector / 2)) >> kTerrainSectorShift;
             const float first = cy - static_cast<float>(sy - kCentre.y) * toScreen;
@@ -97,6 +99,7 @@ struct Bench {
                 }
                 if (GMaterial::Apply(polytrn_Textures.overhead[slot < 0 ? 0 : slot], 0x600000u) != kGhwOk) continue;
                 Ghw::DrawPrimitive2D(gfx8::PT_TRIANGLEFAN, v, 4);
+                ++squares;
             }
         }
         layer.EndFrame();
@@ -125,6 +128,7 @@ void BM_PlainSquares(benchmark::State& state) {
         return;
     }
     for (auto _ : state) b.PlainFrame(static_cast<float>(state.range(0)));
+    state.counters["squares"] = b.squares;
 }
 BENCHMARK(BM_PlainSquares)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -15,9 +15,11 @@
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gtexture.h"
 #include "gfx/image.h"
-#include "gl_layer.h"
+#include "layer_shot.h"
+#include "platform/gfx8/gl/gl_host.h"
 #include "terrain/polytrn_map.h"
-#include "terrain_fixture.h"
+#include "terrain_device_fixture.h"
+#include "testkit/gfx8test.h"
 
 using namespace terraintest;
 
@@ -39,34 +41,28 @@ int32_t Distance(uint32_t a, uint32_t b) {
 }
 
 // The graphics layer on GL over heaps the size of a whole terrain.
-class TerrainGl : public gltest::GlLayerTest {
+class TerrainGl : public TerrainDeviceTest {
 protected:
     void SetUp() override {
-        process_Reset();
-        GlLayerTest::SetUp();
+        TerrainDeviceTest::SetUp();
         gfx8::gl::gl_InstallHost();
         gfx8::gfx8_SetExecutor(nullptr);
-        heaps = terrainHeaps();
-        ASSERT_TRUE(heaps->ok);
         ASSERT_EQ(Ghw::Init(), kGhwOk);
         ASSERT_EQ(Ghw::CreateDevice(nullptr, window, 0, kWidth, kHeight, 1, 1, 32, 0), kGhwOk);
-        size = {kWidth, kHeight};
     }
     void TearDown() override {
         polytrn_FreeMaps();
         Ghw::Shutdown();
         Ghw::ReleaseD3D();
-        gsystest::GsysTest::TearDown();
-        process_Reset();
-        heaps.reset();
+        TerrainDeviceTest::TearDown();
     }
-    gfx8test::Image Frame(void (*draw)()) {
+    static gfx8test::Image Frame(void (*draw)()) {
         Ghw::SetClearColor(kClear);
         Ghw::Clear(nullptr, 3);
         EXPECT_EQ(Ghw::BeginScene(), kGhwOk);
         draw();
         Ghw::EndScene();
-        return Snapshot();
+        return pixel_ShootLayer(kWidth, kHeight);
     }
 };
 
