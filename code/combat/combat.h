@@ -197,6 +197,9 @@ extern int32_t item_ObjectIdsUsed;
 
 // A human player's soldier picks up a power-up it touched.
 void powerup_Pickup(DCB* person, DCB* powerup);
+// The control update and set-up handler of the weapons' power-up items.
+void powerup_Think(DCB* object);
+void powerup_InitObject(DCB* object);
 // Ammunition by index (0 none): the index of a name, 0 when unknown; its
 // impact effect and sound for a surface material at a point, for an object.
 int32_t ammo_FindByName(const char* name);
@@ -298,6 +301,8 @@ void player_MouseHandler(uint32_t event, uint32_t buttons);
 // follows its target by at most 10 a step; every person's weapon slots
 // stepped while not paused.
 void item_ClearModels();
+// The local player's ten shared clip stores set to 0.
+void player_ClearSharedClips();
 void player_StepDisplayCounter();
 void wpnslots_StepAll();
 // Re-entering a mission keeps the player's weapons: the flag set, and the

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "combat/ammo.h"
+#include "combat/weapon_types.h"
 #include "runtime/defread.h"
 #include "runtime/errlog.h"
 #include "runtime/game/process_reset.h"
@@ -40,6 +42,19 @@ protected:
         std::string s;
         for (const std::string& l : lines) s += l + "\r\n";
         return s;
+    }
+    // ammo.def and weapon.def lines through their readers.
+    static void LoadAmmo(const std::vector<std::string>& lines) {
+        std::string text = Lines(lines);
+        std::vector<char> data(text.begin(), text.end());
+        data.push_back('\0');
+        ammo_LoadDefsBuffer(data.data(), static_cast<uint32_t>(text.size()), 0);
+    }
+    static int32_t LoadWeapons(const std::vector<std::string>& lines) {
+        std::string text = Lines(lines);
+        std::vector<char> data(text.begin(), text.end());
+        data.push_back('\0');
+        return wpn_LoadDefsBuffer(data.data(), static_cast<uint32_t>(text.size()), 0);
     }
     static std::string ErrorLog() {
         std::ifstream f("_errlog.txt");
