@@ -296,6 +296,10 @@ int32_t player_IsScoped();
 // commands of the bindings they match.
 void player_MouseHandler(uint32_t event, uint32_t buttons);
 
+// The mission load's weapon steps: a restart (reload 1) starts the weapon
+// types' animation objects again; a full load reads ammo.def, resets the
+// weapon types and reads weapon.def; both log the weapon table's check word.
+void wpn_LoadMission(int32_t reload, uint32_t key);
 // A mission's weapons and definitions: the per-mission words of every item
 // definition cleared at its end; the local player's displayed counter that
 // follows its target by at most 10 a step; every person's weapon slots

@@ -1,16 +1,18 @@
 // Until the missions code exists its entry points do the least their callers
 // need: nothing plays back, entering the "Game Loop" loads the mission in
-// place, the restart deletes the saved games, and the demo header carries the
+// place (its weapon definitions only), the restart deletes the saved games, and the demo header carries the
 // mission's name.
+#include "combat/combat.h"
 #include "mission/demo.h"
 #include "mission/mission.h"
+#include "runtime/game/game.h"
 #include "runtime/game/replay.h"
 
 void stdbox_Draw(Canvas*, int32_t, int32_t, int32_t, int32_t, const char*, int32_t) {}
 
 void gameloop_OnEnter() { Zeziza_Duzid(0); }
 
-void Zeziza_Duzid(int32_t) {}
+void Zeziza_Duzid(int32_t reload) { wpn_LoadMission(reload, game_Shell.defReadKey); }
 void mission_RunEndEvents() {}
 void dlg_StepMission(int32_t) {}
 void dlg_ClearQueue() {}
