@@ -1,31 +1,11 @@
 // The check forms: one writer per record, field by field.
 #include "combat/check.h"
 
-#include <cstring>
 #include <initializer_list>
 
 #include "combat/charattr.h"
+#include "combat/check_form.h"
 #include "runtime/crc32.h"
-#include "runtime/le32.h"
-
-namespace {
-
-struct FormWriter {
-    uint8_t* at;
-    void U8(uint8_t v) { *at++ = v; }
-    void U32(uint32_t v) {
-        le32_Write(at, v);
-        at += 4;
-    }
-    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-    void F32(float v) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        U32(bits);
-    }
-};
-
-}  // namespace
 
 void check_WriteCharAttr(const CharAttr* r, uint8_t out[kCharAttrCheckBytes]) {
     FormWriter w{out};

@@ -6,10 +6,19 @@
 #include <cstdint>
 
 struct CharAttr;
+struct WeaponType;
 
 // in use, character, eight reals, bits, four integers.
 constexpr int32_t kCharAttrCheckBytes = 4 + 1 + 8 * 4 + 4 + 4 * 4;
 void check_WriteCharAttr(const CharAttr* record, uint8_t out[kCharAttrCheckBytes]);
+
+// A weapon type's file fields in the record's order; its handles,
+// references, sound entries, icons, actions and texts from the game text as
+// 0, its texts as their whole fields zero-filled after the text; the
+// elevation table left out (the optics derive it from a velocity the
+// ammunition's check covers).
+constexpr int32_t kWeaponTypeCheckBytes = 579;
+void check_WriteWeaponType(const WeaponType* record, uint8_t out[kWeaponTypeCheckBytes]);
 
 // The answer to a challenge: the CRC-32 of a check form XOR the challenge.
 uint32_t check_Answer(const uint8_t* form, int32_t size, uint32_t challenge);

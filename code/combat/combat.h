@@ -197,6 +197,9 @@ extern int32_t item_ObjectIdsUsed;
 
 // A human player's soldier picks up a power-up it touched.
 void powerup_Pickup(DCB* person, DCB* powerup);
+// The control update and set-up handler of the weapons' power-up items.
+void powerup_Think(DCB* object);
+void powerup_InitObject(DCB* object);
 // Ammunition by index (0 none): the index of a name, 0 when unknown; its
 // impact effect and sound for a surface material at a point, for an object.
 int32_t ammo_FindByName(const char* name);
@@ -296,11 +299,17 @@ int32_t player_IsScoped();
 // commands of the bindings they match.
 void player_MouseHandler(uint32_t event, uint32_t buttons);
 
+// The mission load's weapon steps: a restart (reload 1) starts the weapon
+// types' animation objects again; a full load reads ammo.def, resets the
+// weapon types and reads weapon.def; both log the weapon table's check word.
+void wpn_LoadMission(int32_t reload, uint32_t key);
 // A mission's weapons and definitions: the per-mission words of every item
 // definition cleared at its end; the local player's displayed counter that
 // follows its target by at most 10 a step; every person's weapon slots
 // stepped while not paused.
 void item_ClearModels();
+// The local player's ten shared clip stores set to 0.
+void player_ClearSharedClips();
 void player_StepDisplayCounter();
 void wpnslots_StepAll();
 // Re-entering a mission keeps the player's weapons: the flag set, and the

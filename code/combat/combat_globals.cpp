@@ -32,12 +32,19 @@ namespace {
 ActionRecord g_fallbackActions[kWeaponActions];
 }  // namespace
 ActionRecord* wpn_FallbackActions = g_fallbackActions;
+WeaponModelParts wpn_ModelParts[kWeaponTypes];
+const AMMODEFS* wpn_KnownAmmo[kWeaponKnownAmmos];
+// Process lifetime: the power-up items of the weapons.
+WeaponPowerupWords wpn_Powerups{kWeaponPowerupBase, false};
 
 void wpn_Reset() {
     for (WeaponType& w : wpn_Types) w = WeaponType{};
     for (int32_t& m : wpn_MaxCarry) m = 0;
     wpn_Parse = WeaponParse{};
     for (ActionRecord& a : g_fallbackActions) a = ActionRecord{};
+    for (WeaponModelParts& p : wpn_ModelParts) p = WeaponModelParts{};
+    for (const AMMODEFS*& a : wpn_KnownAmmo) a = nullptr;
+    wpn_Powerups = WeaponPowerupWords{kWeaponPowerupBase, false};
 }
 
 void combat_Reset() {

@@ -1,4 +1,5 @@
-// There is no local player; its mouse handler hands every
+// There is no local player (no shared clips to clear) and no power-up
+// acts; the player's mouse handler hands every
 // button and wheel event to the bindings, and its weapon is never scoped.
 #include "combat/combat.h"
 #include "runtime/game/input_sample.h"
@@ -12,6 +13,9 @@ void player_MouseHandler(uint32_t event, uint32_t) {
 
 void powerup_FreeDefs() {}
 void player_StepDisplayCounter() {}
+void player_ClearSharedClips() {}
+void powerup_Think(DCB*) {}
+void powerup_InitObject(DCB*) {}
 void wpnslots_StepAll() {}
 void player_SaveWeaponRecord() {}
 void player_DropCurrentWeapon(DCB*, int32_t) {}

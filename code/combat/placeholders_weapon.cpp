@@ -1,6 +1,6 @@
-// Until a weapon type's models and sounds are resolved it has no model,
-// sound or heat; a mounted weapon's pose is the gun's own; the first-person weapon
-// matrix is the identity.
+// Until the weapon state machine's model nodes exist there is no
+// first-person node; a mounted weapon's pose is the
+// gun's own; the first-person weapon matrix is the identity.
 #include "combat/weapon.h"
 #include "world/dcb.h"
 
@@ -8,12 +8,7 @@ namespace {
 constexpr FixMatrix kIdentity{{{kFixOne, 0, 0, 0}, {0, kFixOne, 0, 0}, {0, 0, kFixOne, 0}, {0, 0, 0, kFixOne}}};
 }  // namespace
 
-int32_t wpn_GetHoldKind(const WeaponType*) { return 0; }
-ModelRecord* wpn_GetWorldModel(const WeaponType*) { return nullptr; }
-ModelRecord* wpn_GetViewModel(const WeaponType*) { return nullptr; }
 int32_t wpn_GetViewNode(const WeaponType*) { return 0; }
-const SoundEntry* wpn_GetHeadSound(const WeaponType*) { return nullptr; }
-int32_t wpn_GetHeatIncrement(const WeaponType*) { return 0; }
 
 void wpn_GetAttachMatrix(FixPose* pose, int32_t, FixMatrix* matrix, DCB* gun, WeaponSlot*, int32_t) {
     if (gun == nullptr) return;

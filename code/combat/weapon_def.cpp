@@ -68,10 +68,13 @@ void report(const char* who, const char* keyword, const char* param, const char*
     errlog_Write(text);
 }
 void reportOpen(const char* keyword, const char* param, const char* message) {
-    report(wpn_Parse.open != nullptr ? wpn_Parse.open->name : nullptr, keyword, param, message);
+    wpn_ReportOpen(keyword, param, message);
 }
 
 void resetRecord(WeaponType* w, const char* name) {
+    wpn_ReleaseAssets(w);
+    const int32_t index = wpn_TypeIndexOf(w);
+    if (index >= 0) wpn_ModelParts[index] = WeaponModelParts{};
     *w = WeaponType{};
     w->clipsize = 1;
     w->startrounds = -1;
@@ -108,18 +111,6 @@ void readPose(int32_t* pose, int32_t* copy, const TokenList* t) {
     if (copy != nullptr) std::memcpy(copy, pose, sizeof(int32_t) * 6);
 }
 
-void readSights(WeaponType* w, const TokenList* t) {
-    if (w->sightsCount >= kWeaponSights) {
-        reportOpen(t->token[0], t->token[1], "more than four sights layers, line ignored");
-        return;
-    }
-    WeaponSight& s = w->sights[w->sightsCount++];
-    s = WeaponSight{};
-    int32_t* rect[4] = {&s.x0, &s.y0, &s.x1, &s.y1};
-    for (int32_t i = 0; i < 4; ++i) *rect[i] = t->count > 2 + i ? num_ParseInt(t->token[2 + i]) : 0;
-    s.scale = t->count > 7 && is(t->token[7], "scale") ? 1 : 0;
-}
-
 int32_t characterIndex(const char* name) {
     for (int32_t i = 0; i < 4; ++i)
         if (is(name, kCharacters[i])) return i;
@@ -127,6 +118,7 @@ int32_t characterIndex(const char* name) {
 }
 
 void weaponField(WeaponType* w, TokenList* t) {
+    if (wpn_ParseAssetLine(w, t)) return;
     const char* k = t->token[0];
     const char* v = t->token[1];
     struct IntField {
@@ -203,8 +195,6 @@ void weaponField(WeaponType* w, TokenList* t) {
         readPose(w->tpos, nullptr, t);
     } else if (is(k, "renderfov")) {
         w->renderfov = static_cast<float>(num_ParseInt(v));
-    } else if (is(k, "sights")) {
-        readSights(w, t);
     } else if (is(k, "weapon_class")) {
         for (const NamedBit& c : kClasses)
             if (is(v, c.name)) w->weapon_class = static_cast<int32_t>(c.bit);
@@ -301,6 +291,10 @@ void finishAction(WeaponType* w, int32_t i) {
 
 }  // namespace
 
+void wpn_ReportOpen(const char* keyword, const char* param, const char* message) {
+    report(wpn_Parse.open != nullptr ? wpn_Parse.open->name : nullptr, keyword, param, message);
+}
+
 int32_t wpn_AutoTiming(int32_t frames, float rate) {
     if (!(rate > 0.0f)) return 0;
     const double steps = std::round(static_cast<double>(frames) * 62.5 / static_cast<double>(rate)) + 1.0;
@@ -330,30 +324,41 @@ int32_t wpn_ParseLine(TokenList* t, int32_t) {
 }
 
 void wpn_FinishType(WeaponType* w) {
+    wpn_LoadPendingAnim(w);
     if (w->unitsPerRound == 0 && w->ammoclass != 0) w->unitsPerRound = 1;
     for (int32_t i = 0; i < kWeaponActions; ++i) finishAction(w, i);
     if (w->animObject != nullptr) animmap_SetAnimation(w->animObject, 1);
+    wpn_CreatePowerupItem(w);
 }
 
 void wpn_InitTypes() {
     for (WeaponType& w : wpn_Types) resetRecord(&w, "");
+    for (const AMMODEFS*& a : wpn_KnownAmmo) a = nullptr;
     wpn_Parse = WeaponParse{};
     resetRecord(&wpn_Types[0], "null");
     wpn_FinishType(&wpn_Types[0]);
 }
 
-int32_t wpn_LoadDefsBuffer(char* data, uint32_t size, uint32_t key) {
+namespace {
+// The power-up items exist once the first whole read is done.
+int32_t afterRead(int32_t result) {
+    wpn_Parse.reports = false;
+    wpn_Powerups.made = true;
+    return result;
+}
+void beforeRead(uint32_t key) {
     wpn_Parse = WeaponParse{};
     wpn_Parse.reports = true;
-    const int32_t result = def_ReadKeywordBuffer(data, size, wpn_ParseLine, key);
-    wpn_Parse.reports = false;
-    return result;
+    wpn_Parse.key = key;
+}
+}  // namespace
+
+int32_t wpn_LoadDefsBuffer(char* data, uint32_t size, uint32_t key) {
+    beforeRead(key);
+    return afterRead(def_ReadKeywordBuffer(data, size, wpn_ParseLine, key));
 }
 
 int32_t wpn_LoadDefs(const char* fileName, uint32_t key) {
-    wpn_Parse = WeaponParse{};
-    wpn_Parse.reports = true;
-    const int32_t result = def_ReadKeywordFile(fileName, wpn_ParseLine, key);
-    wpn_Parse.reports = false;
-    return result;
+    beforeRead(key);
+    return afterRead(def_ReadKeywordFile(fileName, wpn_ParseLine, key));
 }

@@ -6,9 +6,13 @@
 
 #include "runtime/math_fixed.h"
 #include "runtime/tokenize.h"
+#include "world/objclass_types.h"
 
 struct ActionRecord;
+struct AMMODEFS;
 struct AnimObject;
+struct GMaterial;
+struct GTexture;
 struct ModelRecord;
 struct SoundEntry;
 
@@ -32,11 +36,12 @@ constexpr uint32_t kWeaponNoRangeCheck = 0x200;
 constexpr uint32_t kWeaponPrimary = 0x400;
 constexpr uint32_t kWeaponSecondary = 0x800;
 
-// One sight overlay layer: texture and material (0 none), its rectangle in
-// 1024 x 768 virtual screen units and whether it scales.
+// One sight overlay layer: texture and material (none when the device made
+// none), its rectangle in 1024 x 768 virtual screen units and whether it
+// scales. The record holds a reference on each.
 struct WeaponSight {
-    int32_t texture;
-    int32_t material;
+    GTexture* texture;
+    GMaterial* material;
     int32_t x0, y0, x1, y1;
     int32_t scale;
 };
@@ -105,6 +110,7 @@ struct WeaponParse {
     ActionRecord* action;
     char animFile[256];
     bool reports;
+    uint32_t key;  // the file's key, also the animation map's
 };
 
 // Mission lifetime: the records (0 is "null") and the maximum carry per
@@ -113,6 +119,40 @@ extern WeaponType wpn_Types[kWeaponTypes];
 extern int32_t wpn_MaxCarry[kAmmoClasses];
 extern WeaponParse wpn_Parse;
 extern ActionRecord* wpn_FallbackActions;  // kWeaponActions records
+// The models' class tags bound to their draw handlers, by record: gfx1,
+// the alternative, gfx3 and the hands.
+constexpr int32_t kWeaponModels = 4;
+struct WeaponModelParts {
+    uint32_t tags[kWeaponModels][4];
+    TagDrawFn draw[kWeaponModels][4];
+    TagPreDrawFn preDraw[kWeaponModels][4];
+};
+extern WeaponModelParts wpn_ModelParts[kWeaponTypes];
+// The ammunition records the explosives and damage code take by name,
+// cached by wpn_ResolveTypes (none when the file has no such record).
+enum WeaponKnownAmmo : int32_t {
+    kAmmoSatchel,
+    kAmmoSatchelBoom,
+    kAmmoClaymore,
+    kAmmoClaymoreShrapnel,
+    kAmmoClaymoreKillZone,
+    kAmmoKzOrganicBlast,
+    kAmmoKzMItemBlast,
+    kAmmoKzDebrisBlast,
+    kAmmoKzM406HE,
+    kAmmoKzBite,
+    kWeaponKnownAmmos
+};
+extern const AMMODEFS* wpn_KnownAmmo[kWeaponKnownAmmos];
+// Process lifetime: the first item id of the weapons' power-up items (raised
+// past ids items.def already uses) and whether they are made, once a run.
+constexpr int32_t kWeaponPowerupBase = 9900;
+constexpr int32_t kWeaponPowerupLast = 9999;
+struct WeaponPowerupWords {
+    int32_t base;
+    bool made;
+};
+extern WeaponPowerupWords wpn_Powerups;
 // Every weapon word back to its value at program start.
 void wpn_Reset();
 
@@ -126,9 +166,21 @@ int32_t wpn_LoadDefs(const char* fileName, uint32_t key);
 int32_t wpn_LoadDefsBuffer(char* data, uint32_t size, uint32_t key);
 // The line callback; nonzero stops the file.
 int32_t wpn_ParseLine(TokenList* tokens, int32_t line);
-// Completes a record at its "end": default actions and their handlers and
-// timings.
+// Completes a record at its "end": its pending animation map, default
+// actions and their handlers and timings, its power-up item.
 void wpn_FinishType(WeaponType* type);
+// A report line of the open record (only while reports are on):
+// "weapon.def: NAME in item KEYWORD with param VALUE: MESSAGE", each part
+// only when given.
+void wpn_ReportOpen(const char* keyword, const char* param, const char* message);
+// The keywords of models, icons, sights and texts; false for another
+// keyword.
+bool wpn_ParseAssetLine(WeaponType* type, const TokenList* tokens);
+// The pending animation map loaded as the record's animation object.
+void wpn_LoadPendingAnim(WeaponType* type);
+// The references a record holds (sight textures and materials) released,
+// before it is cleared.
+void wpn_ReleaseAssets(WeaponType* type);
 // An "auto" timing for an animation of frames at the rate a second, in
 // game steps (62.5 a second): round(frames x 62.5 / rate) + 1; 0 at rate 0.
 int32_t wpn_AutoTiming(int32_t frames, float rate);
@@ -150,3 +202,37 @@ int32_t wpn_FindAmmoClass(const char* name);
 BinAngle wpn_ElevationForRange(const WeaponType* type, int32_t distance, int32_t* drop);
 // Fills the tables of scoped records (25 units apart), zeroes the others.
 void wpn_BuildScopeTables();
+
+// After the mission's models and sounds: the local player's shared clips
+// emptied; per record the loadout text (the name when empty), the launch and
+// scope points in gfx3, the actions' points in gfx3 and gfx1, the sound
+// entries; then the well-known ammunition records.
+void wpn_ResolveTypes();
+// Animation 1 on every record's animation object (mission start).
+void wpn_ResetAnimObjects();
+
+// The weapons one character carries, by name: a present byte, then a name
+// that need not end within its 32 bytes (peers send it).
+struct WeaponNameEntry {
+    uint8_t present;
+    char name[kWeaponNameSize];
+};
+struct WeaponNameList {
+    WeaponNameEntry entries[kWeaponTypes];
+};
+// Clears the list and writes the names of the used records 1..59 in table
+// order; how many.
+int32_t wpn_ListNames(WeaponNameList* list);
+// The valid record (1..59) an entry names, read within its 32 bytes; -1 for
+// an entry not present, unknown or naming "null".
+int32_t wpn_FindListedType(const WeaponNameEntry* entry);
+
+// The record's power-up item "NAME-pwrup" (id 9900 + index, raised past ids
+// in use), made once a run; later missions give the type that item's id
+// again with the mission's models.
+void wpn_CreatePowerupItem(WeaponType* type);
+
+// The CRC-32 of the record's check form (check.h); 0 for an invalid index.
+uint32_t wpn_TypeCrc(int32_t index);
+// What the host's weapon check expects when it names no weapon.
+uint32_t wpn_DefaultCrc();

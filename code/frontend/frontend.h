@@ -45,6 +45,9 @@ extern int32_t game_JoyInvert[3];
 extern int32_t game_ThrottleAxis;
 extern int32_t game_RudderAxis;
 extern int32_t game_HatAsButtons;
+// The current profile's appearance value (the first field of its face row);
+// 2 in a multiplayer game selects the alternative first-person weapon models.
+int32_t fe_GetAppearance();
 // A page the player asked to see after the program ends; empty for none.
 extern char fe_ExitPage[256];
 

@@ -9,6 +9,7 @@ void gamecfg_ApplyResolutionMask() {}
 void keys_LoadDefaults() {}
 
 int32_t fe_VidtestMatchDevice() { return 0; }
+int32_t fe_GetAppearance() { return 0; }
 int32_t fe_VideoTest() { return 1; }
 void fe_OpenInBrowser(const char*) {}
 

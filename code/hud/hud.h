@@ -97,5 +97,8 @@ void cmap_ReleaseSurfaces();
 // Every HUD word back to its value at program start.
 void hud_Reset();
 
+// An image file as a HUD icon: its icon slot, 0 when none was made.
+int32_t hud_LoadIcon(const char* fileName);
+
 // The small HUD font, in which the status texts are drawn.
 const FontRecord* hud_SmallFont();

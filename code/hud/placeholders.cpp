@@ -21,6 +21,7 @@ void hud_ReleaseTargets() {}
 void hud_ResetState() {}
 void overlay_ReleaseMissionTitle() {}
 void cmap_ReleaseSurfaces() {}
+int32_t hud_LoadIcon(const char*) { return 0; }
 
 // Until the HUD loads its own fonts the small one is the game's normal font.
 const FontRecord* hud_SmallFont() { return &game_Fonts[0]; }

@@ -25,6 +25,10 @@ constexpr uint32_t keys_DefStreamStep(uint32_t state) {
     return state;
 }
 
+// What a client answers the host's weapon check with when the check names
+// no weapon.
+constexpr uint32_t kWeaponDefaultCrc = 0x9A3C51E7u;
+
 // The online service's gateway that a development build turns to when
 // "_devvela.txt" lies in the game folder.
 constexpr const char* kDevGatewayHost = "127.0.0.1";

@@ -4,18 +4,49 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "combat/ammo.h"
+#include "combat/weapon_types.h"
 #include "runtime/defread.h"
 #include "runtime/errlog.h"
 #include "runtime/game/process_reset.h"
 #include "testkit/heaps.h"
 #include "testkit/scratch.h"
+
+// What the function answers in a forked child whose heap has another
+// layout (blocks of odd sizes first), read back through a pipe.
+inline uint32_t AnswerInChild(const std::function<uint32_t()>& answer) {
+    int pipeEnds[2];
+    EXPECT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    EXPECT_GE(child, 0);
+    if (child == 0) {
+        std::vector<void*> blocks;
+        for (int i = 1; i < 200; ++i) blocks.push_back(std::malloc(static_cast<size_t>(i * 7)));
+        const uint32_t there = answer();
+        const ssize_t written = write(pipeEnds[1], &there, sizeof there);
+        for (void* b : blocks) std::free(b);
+        _exit(written == sizeof there ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    uint32_t there = 0;
+    EXPECT_EQ(read(pipeEnds[0], &there, sizeof there), static_cast<ssize_t>(sizeof there));
+    close(pipeEnds[0]);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return there;
+}
 
 class CombatTest : public ::testing::Test {
 protected:
@@ -40,6 +71,19 @@ protected:
         std::string s;
         for (const std::string& l : lines) s += l + "\r\n";
         return s;
+    }
+    // ammo.def and weapon.def lines through their readers.
+    static void LoadAmmo(const std::vector<std::string>& lines) {
+        std::string text = Lines(lines);
+        std::vector<char> data(text.begin(), text.end());
+        data.push_back('\0');
+        ammo_LoadDefsBuffer(data.data(), static_cast<uint32_t>(text.size()), 0);
+    }
+    static int32_t LoadWeapons(const std::vector<std::string>& lines) {
+        std::string text = Lines(lines);
+        std::vector<char> data(text.begin(), text.end());
+        data.push_back('\0');
+        return wpn_LoadDefsBuffer(data.data(), static_cast<uint32_t>(text.size()), 0);
     }
     static std::string ErrorLog() {
         std::ifstream f("_errlog.txt");

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "combat/ammo.h"
+#include "combat/combat.h"
 #include "combat/item.h"
+#include "combat/weapon.h"
 #include "combat/weapon_types.h"
 #include "combat_fixture.h"
 #include "runtime/keys.h"
@@ -97,6 +99,24 @@ TEST_F(SamplesTest, TheWeaponsLoadAfterTheAmmunitionWithAScopedRifle) {
     const std::string log = ErrorLog();
     for (const char* fault : {"out of range", "unrecognized", "unknown", "invalid", "too few", "didn't"})
         EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
+}
+
+TEST_F(SamplesTest, AMissionLoadReadsTheAmmunitionThenTheWeaponsAndARestartKeepsThem) {
+    ASSERT_EQ(item_LoadDefs("items.def", kDefReadKey), 1);
+    wpn_LoadMission(0, kDefReadKey);
+    ASSERT_EQ(ammo_Count, 5);
+    ASSERT_EQ(wpn_FindTypeIndex("M24"), 3);
+    EXPECT_EQ(wpn_GetType(3)->round_type, ammo_FindByName("556mm"));
+    EXPECT_NE(ErrorLog().find("Weapon Table CRC: 9a3c51e7"), std::string::npos) << ErrorLog();
+    const int32_t items = itemdef_Count;
+    const int32_t m9Item = wpn_GetType(1)->powerupItemId;
+    EXPECT_STREQ(item_GetDef(item_IndexOfId(static_cast<uint32_t>(m9Item)))->name, "M9-pwrup");
+    const AMMODEFS* first = ammo_GetDef(1);
+    wpn_LoadMission(1, kDefReadKey);  // a restart reads nothing again
+    EXPECT_EQ(ammo_GetDef(1), first);
+    wpn_LoadMission(0, kDefReadKey);  // the next mission: the same items
+    EXPECT_EQ(itemdef_Count, items);
+    EXPECT_EQ(wpn_GetType(1)->powerupItemId, m9Item);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // actions and "auto" timings, and the sight elevations.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,22 +22,14 @@ class WeaponTest : public CombatTest {
 protected:
     void SetUp() override {
         CombatTest::SetUp();
-        std::string ammo = Lines({"ammo default", "velocity 380", "end", "ammo 9mm", "end", "ammo rifle", "velocity 900", "end"});
-        std::vector<char> data(ammo.begin(), ammo.end());
-        data.push_back('\0');
-        ammo_LoadDefsBuffer(data.data(), static_cast<uint32_t>(ammo.size()), 0);
+        LoadAmmo({"ammo default", "velocity 380", "end", "ammo 9mm", "end", "ammo rifle", "velocity 900", "end"});
         wpn_InitTypes();
     }
     void TearDown() override {
         ammo_FreeDefs();
         CombatTest::TearDown();
     }
-    static int32_t Load(const std::vector<std::string>& lines) {
-        std::string text = Lines(lines);
-        std::vector<char> data(text.begin(), text.end());
-        data.push_back('\0');
-        return wpn_LoadDefsBuffer(data.data(), static_cast<uint32_t>(text.size()), 0);
-    }
+    static int32_t Load(const std::vector<std::string>& lines) { return LoadWeapons(lines); }
 };
 
 TEST_F(WeaponTest, ARecordStartsFromItsDefaultsAndReadsItsFieldsInTheirUnits) {
@@ -166,6 +159,7 @@ TEST_F(WeaponTest, TextsAreCutAndNumbersSaturate) {
 }
 
 TEST_F(WeaponTest, AFifthSightsLineIsIgnoredAndLogged) {
+    for (const char* name : {"a.tga", "b.tga", "c.tga", "d.tga"}) std::ofstream(name) << "x";
     ASSERT_EQ(Load({"weapon M24", "sights a.tga 0 0 512 384", "sights b.tga 1 2 3 4 blend scale", "sights c.tga",
                     "sights d.tga", "sights e.tga 9 9 9 9", "end"}),
               0);
@@ -255,6 +249,33 @@ TEST_F(WeaponTest, AutoTimingsComeFromTheAnimationsLength) {
     wpn_FinishType(w);
     EXPECT_EQ(w->actions[0]->delayStart, 0);
     EXPECT_NE(ErrorLog().find("Error, need to define a anim adm"), std::string::npos);
+}
+
+TEST_F(WeaponTest, AMissionStartSetsAnimationOneOnEveryAnimationObject) {
+    BoneData bones{};
+    bones.fps = 30;
+    bones.frames = 24;
+    AnimMapEntry entry{};
+    entry.data = &bones;
+    entry.next = &entry;  // a ring of one variant
+    AnimMapEntry* slots[kAnimMapSlots] = {};
+    slots[1] = &entry;
+    AnimMapEntry* empty[kAnimMapSlots] = {};
+    AnimObject started{}, other{}, without{};
+    started.slots = other.slots = slots;
+    without.slots = empty;
+    ASSERT_EQ(Load({"weapon M16", "end", "weapon M4", "end", "weapon M9", "end"}), 0);
+    AnimObject* objects[3] = {&started, &other, &without};
+    for (int32_t i = 0; i < 3; ++i) {
+        objects[i]->currentId = 7;
+        wpn_GetType(i + 1)->animObject = objects[i];
+    }
+    wpn_ResetAnimObjects();
+    EXPECT_EQ(started.currentId, 1);
+    EXPECT_EQ(other.currentId, 1);
+    EXPECT_EQ(other.currentEntry, &entry);
+    EXPECT_EQ(without.currentId, 7);  // no animation 1 in its map
+    for (int32_t i = 1; i <= 3; ++i) wpn_GetType(i)->animObject = nullptr;
 }
 
 TEST_F(WeaponTest, TheScopeTableFollowsTheRoundsDrop) {

@@ -49,6 +49,10 @@ void item_BindPilotHandlers(const char* name, ItemDef*) { fake_Record("item_Bind
 
 void item_ClearModels() { fake_Record("item_ClearModels"); }
 void player_StepDisplayCounter() { fake_Record("player_StepDisplayCounter"); }
+void player_ClearSharedClips() { fake_Record("player_ClearSharedClips"); }
+void wpn_LoadMission(int32_t reload, uint32_t) { fake_Record("wpn_LoadMission(%i)", reload); }
+void powerup_Think(DCB*) { fake_Record("powerup_Think"); }
+void powerup_InitObject(DCB*) { fake_Record("powerup_InitObject"); }
 void wpnslots_StepAll() { fake_Record("wpnslots_StepAll"); }
 void player_SaveWeaponRecord() { fake_Record("player_SaveWeaponRecord"); }
 void player_DropCurrentWeapon(DCB* object, int32_t flag) {

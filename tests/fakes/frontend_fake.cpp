@@ -22,6 +22,7 @@ void gamecfg_Load() {
 void gamecfg_Write() { fake_Record("gamecfg_Write"); }
 void gamecfg_ApplyResolutionMask() { fake_Record("gamecfg_ApplyResolutionMask"); }
 void keys_LoadDefaults() { fake_Record("keys_LoadDefaults"); }
+int32_t fe_GetAppearance() { return fe_Fake.appearance; }
 
 int32_t fe_VidtestMatchDevice() {
     fake_Record("fe_VidtestMatchDevice");

@@ -40,3 +40,7 @@ void hud_ReleaseTargets() { fake_Record("hud_ReleaseTargets"); }
 void hud_ResetState() { fake_Record("hud_ResetState"); }
 void overlay_ReleaseMissionTitle() { fake_Record("overlay_ReleaseMissionTitle"); }
 void cmap_ReleaseSurfaces() { fake_Record("cmap_ReleaseSurfaces"); }
+int32_t hud_LoadIcon(const char* fileName) {
+    fake_Record("hud_LoadIcon(%s)", fileName);
+    return hud_Fake.icon;
+}
