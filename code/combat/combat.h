@@ -202,10 +202,8 @@ void powerup_Pickup(DCB* person, DCB* powerup);
 int32_t ammo_FindByName(const char* name);
 void ammo_PlayImpactEffect(int32_t ammo, int32_t material, const FixVec* point, DCB* object);
 // A kill zone of the ammunition at the point (yaw, pitch, roll 0) for the
-// source, dropped while 30 are queued; a debris round of the global debris
-// ammunition at the pose with its speed.
+// source, dropped while 30 are queued.
 void round_AddImpact(int32_t ammo, const FixVec* point, DCB* source, int32_t weapon);
-void round_SpawnDebrisRound(const FixPose* pose, int32_t speed);
 
 // The line of fire from a's point to b's point without the terrain: 1
 // clear, 2 clear with an end at or below the water, 0 too long, a negative
@@ -406,13 +404,6 @@ void obj_RelativePolar(ObjPolar* out, const FixMatrix* pose, const FixVec* point
 struct SegmentQuery;
 int32_t los_SegmentNearestObjectHit(DCB* first, int32_t count, SegmentQuery* query);
 int32_t los_SegmentAnyObjectHit(DCB* first, int32_t count, SegmentQuery* query);
-// The rounds target scans may pick: an entry's object, none when free.
-constexpr int32_t kRoundTargets = 128;
-struct RoundTargetList {
-    DCB* entries[kRoundTargets];
-    int32_t count;
-};
-extern RoundTargetList round_TargetList;
 // The number of players in the game with an active object (the host's).
 extern int32_t mp_PlayerCount;
 

@@ -104,8 +104,6 @@ constexpr int32_t kMissionEndStateEnded = 4;
 extern int32_t mission_EndState;
 extern int32_t save_LoadPending;
 
-// The pre-draw of the tracer tag: sets the tracer's control registers.
-void tracer_PreDraw(DCB* object);
 // The mission's events, triggers and actions freed and their state cleared
 // (the world reset).
 void mission_ResetEvents();
