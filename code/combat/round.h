@@ -155,5 +155,32 @@ HeatSourceRecord* round_TrackHeatSource(DCB* object, HeatSourceRecord* record, i
 DCB* round_HeatSourceObject(const HeatSourceRecord* record);
 
 // What a round asks of neighbours not built yet: every satchel charge of
-// the shooter set off.
+// the shooter set off; the local player's hit feedback.
 void explo_DetonateSatchels(DCB* shooter);
+void player_HitFlash(DCB* object, DCB* source);
+
+// ---- Flight, hits and impacts ----
+
+struct RoundQuery;
+struct HitInfo;
+// Mission lifetime: the weather's wind vector (16.16), which air drag
+// carries rounds with.
+extern FixVec round_Wind;
+// Every live round one step, then the heat records' countdowns.
+void round_StepAll();
+void round_Step(Round* round);
+// The hit handlers; (x, y, z) is the point 1/64 unit before the hit. kind
+// 0 decorations, 1 items.
+void round_HitTerrain(Round* round, int32_t x, int32_t y, int32_t z);
+void round_HitObject(Round* round, int32_t x, int32_t y, int32_t z, int32_t kind, RoundQuery* hit);
+void round_HitPerson(Round* round, int32_t x, int32_t y, int32_t z, RoundQuery* hit);
+void round_HitWater(Round* round, int32_t x, int32_t y, int32_t z, const FixVec* direction);
+// Impact damage, history marks, scoring and the hit event: 1 when the round
+// stops, 0 when it goes on.
+int32_t round_ApplyDamage(Round* round, DCB* object, RoundQuery* hit);
+// Slows the round through a material of the resistance (16.16) or ends it.
+void round_Penetrate(int32_t resistance, Round* round);
+// The near-miss effect for the listener.
+void round_Whizz(RoundQuery* query, Round* round);
+void round_ApplyDrag(Round* round);
+void round_FillHitInfo(Round* round, HitInfo* info);

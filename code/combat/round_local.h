@@ -30,3 +30,8 @@ void round_FillFromShot(Round* round, const LaunchPose* pose, DCB* shooter, int3
 void round_MarkShooter(DCB* shooter, uint32_t ammoFlags);
 // A person shooter's aim pitch kicked up by the recoil.
 void round_Recoil(DCB* shooter, const AMMODEFS* a);
+// An impact record of the round's kill zone at the point, with the object
+// hit (none: nothing).
+void round_PushImpactAt(Round* round, FixVec at, DCB* object);
+// The shared step hook that means a plain ballistic round.
+CtrlUpdateFn round_NoStepHook();

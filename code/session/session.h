@@ -138,6 +138,10 @@ uint32_t net_WriteTagString(uint8_t* buffer, uint32_t size, uint8_t tag, const c
 // mode; typed lines it takes ("SERVER ...", "GETPLAYERLIST") and the coded
 // commands, each nonzero when it took the line.
 void client_SendEmote(uint16_t emote);
+// The owner destroyed a scored target: its points (times the factor) and
+// its side's count.
+void server_AwardTargetScore(DCB* owner, DCB* object, float factor);
+void server_CountTargetDestroyed(DCB* owner, DCB* object);
 // A shot of the object from the pose: mode 2 of the weapon type index (its
 // round_type, the parameter the speed scale), mode 1 of the ammunition index.
 void client_SendFiredRound(LaunchPose* pose, DCB* object, int32_t unused, int32_t mode, int32_t index, int32_t parameter);

@@ -9,7 +9,7 @@
 #include "combat/round.h"
 #include "combat/weapon.h"
 #include "combat/weapon_types.h"
-#include "combat_fixture.h"
+#include "round_fixture.h"
 #include "fakes/round_neighbours_fake.h"
 #include "gfx/gsys.h"
 #include "gfx/light.h"
@@ -22,41 +22,20 @@
 
 namespace {
 
-constexpr int32_t kUnit = 65536;
 constexpr int32_t kSpeed900 = 951329;  // 900 units a second in 16.16 a step
 
-class RoundTest : public CombatTest {
+class RoundTest : public RoundPoolTest {
 protected:
     void SetUp() override {
-        CombatTest::SetUp();
-        dcb_AllocArrays();
-        math_InitSineTable();
-        round_ResetAll();
-        round_ResetNeighboursFake();
-        while (itemdef_Count < 4) item_NewDef();
-        ammo.assign(3, AMMODEFS{});
-        for (AMMODEFS& a : ammo) {
+        RoundPoolTest::SetUp();
+        UseAmmo(3, [](AMMODEFS& a) {
             a.velocity = 900;
             a.max_age = 124;
             a.bullet_mass = kUnit / 10;
             a.bullet_radius = kUnit / 64;
             a.frndlyTrcrID = 2;
             a.foeTrcrID = 3;
-        }
-        ammo_Defs = ammo.data();
-        ammo_Count = static_cast<int32_t>(ammo.size());
-        shooter = &dcb_People[0];
-        shooter->def = item_GetDef(1);
-        shooter->defIndex = 1;
-        shooter->def->kind = ITEMDEF_KIND_PERSON;
-        shooter->team = 1;
-    }
-    void TearDown() override {
-        ammo_Defs = nullptr;
-        ammo_Count = 0;
-        round_ResetAll();
-        dcb_FreeArrays();
-        CombatTest::TearDown();
+        });
     }
     Round* Fire(LaunchPose pose = LaunchPose{}, int32_t index = 0, const WeaponType* weapon = nullptr, uint8_t scale = 0) {
         const int32_t slot = round_Add(&pose, shooter, index, weapon, 0, scale, 7);
@@ -68,8 +47,6 @@ protected:
         for (uint8_t a : round_Pool.active) n += a;
         return n;
     }
-    std::vector<AMMODEFS> ammo;
-    DCB* shooter = nullptr;
     LaunchPose last{};
 };
 
