@@ -275,6 +275,84 @@ TEST_F(RoundFlightTest, DamageFollowsArmourHeadshotsTeamsAndAuthority) {
     EXPECT_EQ(round_ApplyDamage(r, target, &q), 1);
 }
 
+TEST_F(RoundFlightTest, APersonHitTakesDamageAndTheRoundPassesStopsOrLeavesAKillZone) {
+    DCB* person = &dcb_People[2];
+    person->def = item_GetDef(3);
+    person->defIndex = 3;
+    person->def->kind = ITEMDEF_KIND_PERSON;
+    person->def->hitPoints = 100;
+    person->team = 2;
+    shooter->flags = DCB_PLAYER;
+    const struct {
+        const char* name;
+        int32_t index;
+        int32_t mass;
+        int32_t part;
+        uint32_t invulnerable;
+        bool live;
+        int32_t hitPoints;
+        int32_t impacts;
+    } cases[] = {
+        {"a head shot of 25", 0, kUnit / 10, 14, 0, false, 50, 0},
+        {"a heavy round flies on", 0, kUnit, 3, 0, true, 75, 0},
+        {"spawn protection", 0, kUnit / 10, 14, 30, false, 100, 0},
+        {"a kill zone on the person", 1, kUnit / 10, 3, 0, false, 75, 1},
+    };
+    for (const auto& c : cases) {
+        round_ResetAll();
+        person->hitPoints = 100;
+        person->invulnerable = c.invulnerable;
+        RoundNeighboursFake& f = round_NeighboursFake;
+        f.personHitSet = true;
+        f.personHit = RoundQuery{};
+        f.personHit.distance = 2 * kUnit;
+        f.personHit.objectIndex = 2;
+        f.personHit.partIndex = c.part;
+        f.personHit.surface = 19;
+        Round* r = Launch(c.index, FixVec{0, 0, 10 * kUnit}, FixVec{14 * kUnit, 0, 0});
+        r->mass = c.mass;
+        round_StepAll();
+        EXPECT_EQ(Live(r), c.live) << c.name;
+        EXPECT_EQ(person->hitPoints, c.hitPoints) << c.name;
+        ASSERT_EQ(round_Impacts.count, c.impacts) << c.name;
+        if (c.impacts) {
+            EXPECT_EQ(dcb_Resolve(round_Impacts.records[0].object), person) << c.name;
+        }
+    }
+}
+
+TEST_F(RoundFlightTest, RoundsThatGoOffOrMoveThemselves) {
+    // Detonate-now: a kill zone where it is, then gone.
+    Round* r = Launch(1, FixVec{kUnit, 0, 10 * kUnit}, FixVec{kUnit, 0, 0});
+    r->roundFlags |= kRoundDetonateNow;
+    round_StepAll();
+    EXPECT_FALSE(Live(r));
+    ASSERT_EQ(round_Impacts.count, 1);
+    EXPECT_EQ(round_Impacts.records[0].pos.x, kUnit);
+    // Its own mover: no gravity, the age runs out, unless it never ages.
+    Round* own = Launch(0, FixVec{0, 0, 10 * kUnit}, FixVec{kUnit, 0, 0});
+    own->roundFlags |= kRoundUseOwnMove;
+    own->age = 2;
+    round_StepAll();
+    EXPECT_TRUE(Live(own));
+    EXPECT_EQ(own->velocity.z, 0);
+    EXPECT_EQ(own->pos.x, 0);
+    round_StepAll();
+    EXPECT_FALSE(Live(own));
+    Round* ageless = Launch(0, FixVec{0, 0, 10 * kUnit}, FixVec{kUnit, 0, 0});
+    ageless->roundFlags |= kRoundUseOwnMove | kRoundNoAge;
+    ageless->age = 1;
+    round_StepAll();
+    EXPECT_TRUE(Live(ageless));
+    // An ignore round ages out quietly.
+    Round* quiet = Launch(0, FixVec{0, 0, 10 * kUnit}, FixVec{kUnit, 0, 0});
+    quiet->roundFlags |= kRoundIgnore;
+    quiet->age = 11;
+    round_StepAll();
+    EXPECT_EQ(quiet->pos.x, 0);
+    EXPECT_EQ(quiet->age, 10);
+}
+
 TEST_F(RoundFlightTest, AThrownGrenadeBouncesAndComesToRest) {
     const struct {
         FixVec velocity, after;
