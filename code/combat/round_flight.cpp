@@ -48,8 +48,11 @@ int32_t roundedSpeed(const FixVec& v) {
 
 int32_t mul16(int32_t a, int32_t b) { return round_Saturate32((static_cast<int64_t>(a) * b) >> 16); }
 
+// Positions saturate at the edge of the 16.16 range rather than wrap.
+int32_t add(int32_t a, int64_t b) { return round_Saturate32(int64_t{a} + b); }
+
 FixVec along(const FixVec& start, const FixVec& dir, int32_t t) {
-    return FixVec{start.x + mul16(dir.x, t), start.y + mul16(dir.y, t), start.z + mul16(dir.z, t)};
+    return FixVec{add(start.x, mul16(dir.x, t)), add(start.y, mul16(dir.y, t)), add(start.z, mul16(dir.z, t))};
 }
 
 bool hasHook(const Round* r) { return r->controlUpdate != nullptr && r->controlUpdate != round_NoStepHook(); }
@@ -78,7 +81,7 @@ void trail(Round* r, const AMMODEFS* a, const FixVec& from) {
 void fillQuery(RoundQuery* q, Round* r, int32_t speed) {
     *q = RoundQuery{};
     q->start = r->pos;
-    q->end = FixVec{r->pos.x + r->velocity.x, r->pos.y + r->velocity.y, r->pos.z + r->velocity.z};
+    q->end = FixVec{add(r->pos.x, r->velocity.x), add(r->pos.y, r->velocity.y), add(r->pos.z, r->velocity.z)};
     const int32_t inv = static_cast<int32_t>((int64_t{1} << 32) / speed);  // 65536 / s in 16.16
     q->direction = FixVec{mul16(r->velocity.x, inv), mul16(r->velocity.y, inv), mul16(r->velocity.z, inv)};
     q->length = speed;
@@ -187,7 +190,7 @@ void round_Step(Round* r) {
         r->defIndex = 0;
     }
     if (speed == 0) {
-        r->velocity.z -= kGravity;
+        r->velocity.z = add(r->velocity.z, -kGravity);
         --r->age;
         return;
     }
@@ -273,7 +276,7 @@ void round_Step(Round* r) {
     if (!hasHook(r)) {
         if (!(r->roundFlags & kRoundNoGravity)) {
             const bool sinking = (r->roundFlags & kRoundTGrenade) && r->pos.z <= env_WaterLevel;
-            r->velocity.z -= sinking ? kWaterGravity : kGravity;
+            r->velocity.z = add(r->velocity.z, sinking ? -kWaterGravity : -kGravity);
         }
         round_ApplyDrag(r);
     }

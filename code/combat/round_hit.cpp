@@ -221,9 +221,9 @@ void round_HitObject(Round* r, int32_t x, int32_t y, int32_t z, int32_t kind, Ro
         const double speed = std::sqrt(double(r->velocity.x) * r->velocity.x + double(r->velocity.y) * r->velocity.y +
                                        double(r->velocity.z) * r->velocity.z);
         if (speed > 0) {
-            copy.pos.x -= static_cast<int32_t>(r->velocity.x / speed * kFixOne);
-            copy.pos.y -= static_cast<int32_t>(r->velocity.y / speed * kFixOne);
-            copy.pos.z -= static_cast<int32_t>(r->velocity.z / speed * kFixOne);
+            copy.pos.x = round_Saturate32(copy.pos.x - std::llround(r->velocity.x / speed * kFixOne));
+            copy.pos.y = round_Saturate32(copy.pos.y - std::llround(r->velocity.y / speed * kFixOne));
+            copy.pos.z = round_Saturate32(copy.pos.z - std::llround(r->velocity.z / speed * kFixOne));
         }
         obj_FindSupport(&copy);
         effect(r, static_cast<int32_t>(hit->surface) + kMaterialOffset, x, y, z, kEffectFlags, object, &copy);
@@ -271,9 +271,8 @@ void round_HitWater(Round* r, int32_t x, int32_t y, int32_t z, const FixVec* dir
         flags = kEffectFlagsNoArea;
     }
     const FixVec d = direction != nullptr ? *direction : FixVec{};
-    effect(r, kMaterialWater, x + static_cast<int32_t>((int64_t{d.x} * kWaterSplash) >> 16),
-           y + static_cast<int32_t>((int64_t{d.y} * kWaterSplash) >> 16),
-           z + static_cast<int32_t>((int64_t{d.z} * kWaterSplash) >> 16), flags, nullptr, r);
+    const auto splash = [](int32_t p, int32_t dir) { return round_Saturate32(p + ((int64_t{dir} * kWaterSplash) >> 16)); };
+    effect(r, kMaterialWater, splash(x, d.x), splash(y, d.y), splash(z, d.z), flags, nullptr, r);
     round_Remove(r);
 }
 

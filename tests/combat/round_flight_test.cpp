@@ -165,6 +165,9 @@ TEST_F(RoundFlightTest, SoftMaterialsSlowTheRoundAndGlassBreaksAndStopsIt) {
         {kUnit / 10, {951329, 0, 0}, 16, true, 856335},
         {kUnit / 100, {951329, 0, 0}, 16, false, 0},
         {kUnit / 10, {14 * kUnit, 0, 0}, 17, true, 818426},
+        // The largest mass and speed the fields hold: the energy's sums stay
+        // in range and the round keeps its speed.
+        {0x7FFFFFFF, {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}, 16, true, 0x7FFFFFFF},
     };
     for (const auto& c : cases) {
         round_ResetAll();
