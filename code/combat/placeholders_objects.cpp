@@ -4,10 +4,6 @@
 
 int32_t los_CheckLineOfFireNoTerrain(DCB*, const FixVec*, DCB*, const FixVec*) { return 1; }
 
-HitInfo* round_GetHitInfo() {
-    static HitInfo hit;
-    return &hit;
-}
 
 int32_t ewep_Dismount(DCB* person, DCB* gun) {
     if (person != nullptr) person->vehicle = nullptr;

@@ -3,6 +3,5 @@
 #include "combat/combat.h"
 
 void burn_StepEffects() {}
-void round_StepAll() {}
 int32_t round_TraceObjects(DCB*, int32_t, RoundTrace*, int32_t) { return 1; }
 void ewep_PlaceUserAtGun(DCB*, DCB*) {}

@@ -137,8 +137,9 @@ void ammo_PlayImpactEffect(int32_t ammo, int32_t material, const FixVec* point, 
 void round_AddImpact(int32_t ammo, const FixVec* point, DCB* source, int32_t weapon) {
     fake_Record("round_AddImpact(%i,%i,%i,%i,%i,%i)", ammo, point->x, point->y, point->z, dcb_GetIndex(source), weapon);
 }
-void round_SpawnDebrisRound(const FixPose* pose, int32_t speed) {
+int32_t round_SpawnDebrisRound(const FixPose* pose, DCB*, int32_t speed) {
     fake_Record("round_SpawnDebrisRound(%u,%u,%i)", pose->yaw, pose->pitch, speed);
+    return 0;
 }
 
 int32_t los_CheckLineOfFireNoTerrain(DCB* a, const FixVec* from, DCB* b, const FixVec* to) {
