@@ -14,6 +14,10 @@ struct FormWriter {
         le32_Write(at, v);
         at += 4;
     }
+    void U16(uint16_t v) {
+        *at++ = static_cast<uint8_t>(v);
+        *at++ = static_cast<uint8_t>(v >> 8);
+    }
     void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
     void F32(float v) {
         uint32_t bits;

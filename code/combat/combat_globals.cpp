@@ -4,6 +4,7 @@
 #include "combat/charattr.h"
 #include "combat/round.h"
 #include "combat/weapon_types.h"
+#include "combat/wpnslots.h"
 #include "world/action.h"
 
 // Process lifetime: the item definitions, read at start-up.
@@ -37,6 +38,15 @@ const AMMODEFS* wpn_KnownAmmo[kWeaponKnownAmmos];
 // Process lifetime: the power-up items of the weapons.
 WeaponPowerupWords wpn_Powerups{kWeaponPowerupBase, false};
 
+// Mission lifetime: the local player's weapon set and the emplaced weapons.
+WeaponSet player_WeaponSet;
+EwepWeapon ewep_Weapons[kDcbItems];
+
+void wpnslots_Reset() {
+    player_WeaponSet = WeaponSet{};
+    for (EwepWeapon& e : ewep_Weapons) e = EwepWeapon{};
+}
+
 void wpn_Reset() {
     for (WeaponType& w : wpn_Types) w = WeaponType{};
     for (int32_t& m : wpn_MaxCarry) m = 0;
@@ -60,4 +70,5 @@ void combat_Reset() {
     round_ResetAll();
     mp_PlayerCount = 0;
     wpn_Reset();
+    wpnslots_Reset();
 }

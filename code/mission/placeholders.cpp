@@ -1,17 +1,20 @@
 // Until the missions code exists its entry points do the least their callers
 // need: entering the "Game Loop" takes a pending playback (a file that does
 // not open leaves the mission, with a line in the error log) and loads the
-// mission in place (its weapon definitions only), the restart deletes the
+// mission in place (its definitions only), the restart deletes the
 // saved games, and the demo header carries the mission's name.
 #include <cstdio>
 
 #include "combat/combat.h"
+#include "combat/item.h"
 #include "mission/demo.h"
 #include "mission/mission.h"
+#include "particles/particles.h"
 #include "runtime/errlog.h"
 #include "runtime/game/game.h"
 #include "runtime/game/gameloop.h"
 #include "runtime/game/replay.h"
+#include "sound/sndtrig_game.h"
 
 void gameloop_OnEnter() {
     if (demo_PendingPlayback[0] != '\0') {
@@ -30,7 +33,15 @@ void gameloop_OnEnter() {
     Zeziza_Duzid(0);
 }
 
-void Zeziza_Duzid(int32_t reload) { wpn_LoadMission(reload, game_Shell.defReadKey); }
+// A full load resolves the definitions' debris effects and sounds, then
+// reads the ammunition and the weapons.
+void Zeziza_Duzid(int32_t reload) {
+    if (reload == 0) {
+        item_ResolveDebrisEffects(particle_FindEffect);
+        item_ResolveSounds(&sound_GameBank);
+    }
+    wpn_LoadMission(reload, game_Shell.defReadKey);
+}
 void mission_RunEndEvents() {}
 void dlg_StepMission(int32_t) {}
 void dlg_ClearQueue() {}

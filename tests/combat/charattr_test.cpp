@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "child_answers.h"
 #include "combat/check.h"
 #include "combat/combat.h"
 #include "combat_fixture.h"

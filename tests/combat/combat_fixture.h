@@ -4,8 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "child_answers.h"
 #include "combat/ammo.h"
 #include "combat/weapon_types.h"
 #include "runtime/defread.h"
@@ -26,26 +25,9 @@
 // What the function answers in a forked child whose heap has another
 // layout (blocks of odd sizes first), read back through a pipe.
 inline uint32_t AnswerInChild(const std::function<uint32_t()>& answer) {
-    int pipeEnds[2];
-    EXPECT_EQ(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    EXPECT_GE(child, 0);
-    if (child == 0) {
-        std::vector<void*> blocks;
-        for (int i = 1; i < 200; ++i) blocks.push_back(std::malloc(static_cast<size_t>(i * 7)));
-        const uint32_t there = answer();
-        const ssize_t written = write(pipeEnds[1], &there, sizeof there);
-        for (void* b : blocks) std::free(b);
-        _exit(written == sizeof there ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    uint32_t there = 0;
-    EXPECT_EQ(read(pipeEnds[0], &there, sizeof there), static_cast<ssize_t>(sizeof there));
-    close(pipeEnds[0]);
-    int status = 0;
-    EXPECT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return there;
+    const std::vector<uint32_t> there = AnswersInChild([&] { return std::vector<uint32_t>{answer()}; }, 1);
+    EXPECT_EQ(there.size(), 1u);
+    return there.empty() ? 0 : there[0];
 }
 
 class CombatTest : public ::testing::Test {

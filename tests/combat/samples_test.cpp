@@ -1,5 +1,6 @@
 // The sample definitions of data/defs/, scrambled as the pack holds them,
 // load through the start-up and mission readers.
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "combat/ammo.h"
 #include "combat/combat.h"
+#include "combat/charattr.h"
 #include "combat/item.h"
 #include "combat/weapon.h"
 #include "combat/weapon_types.h"
@@ -117,6 +119,23 @@ TEST_F(SamplesTest, AMissionLoadReadsTheAmmunitionThenTheWeaponsAndARestartKeeps
     wpn_LoadMission(0, kDefReadKey);  // the next mission: the same items
     EXPECT_EQ(itemdef_Count, items);
     EXPECT_EQ(wpn_GetType(1)->powerupItemId, m9Item);
+}
+
+TEST_F(SamplesTest, EveryCharactersLooksArePeopleOfTheItems) {
+    ASSERT_EQ(item_LoadDefs("items.def", kDefReadKey), 1);
+    std::filesystem::copy_file(std::string(KESTREL_SAMPLE_DEFS) + "/charattr.def", "charattr.def");
+    ASSERT_EQ(charattr_Load(), 1);
+    int32_t characters = 0;
+    for (const CharAttr& r : charattr_Table) {
+        if (r.inUse == 0) continue;
+        ++characters;
+        for (int32_t look : {r.jungleCammo, r.desertCammo, r.arcticCammo}) {
+            const int32_t index = item_IndexOfId(static_cast<uint32_t>(look));
+            ASSERT_GT(index, 0) << "character " << int{r.character} << " look " << look;
+            EXPECT_EQ(item_GetDef(index)->kind, ITEMDEF_KIND_PERSON) << look;
+        }
+    }
+    EXPECT_EQ(characters, 10);
 }
 
 }  // namespace
