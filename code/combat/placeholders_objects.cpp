@@ -1,8 +1,5 @@
-// Until the rounds' line tests exist every line of fire is clear; one hit
-// record serves; a dismount clears the two links.
+// One hit record serves; a dismount clears the two links.
 #include "combat/combat.h"
-
-int32_t los_CheckLineOfFireNoTerrain(DCB*, const FixVec*, DCB*, const FixVec*) { return 1; }
 
 HitInfo* round_GetHitInfo() {
     static HitInfo hit;

@@ -275,7 +275,7 @@ DCB* los_NearestStructure(DCB* excluded, const FixVec* start, const FixVec* end)
 DCB* los_TraceLineOfFire(DCB* excluded, const FixVec* start, FixVec* end) {
     SegmentQuery q;
     if (obj_InitSegmentQuery(&q, start, end, 0) != 0) return nullptr;
-    RoundTrace trace{};
+    RoundQuery trace{};
     trace.start = *start;
     trace.end = *end;
     for (int i = 0; i < 3; ++i) {
@@ -285,14 +285,21 @@ DCB* los_TraceLineOfFire(DCB* excluded, const FixVec* start, FixVec* end) {
     }
     trace.length = q.length;
     trace.exclude[0] = excluded;
-    trace.hitDist = trace.length;
-    round_TraceObjects(dcb_Decorations, dcb_DecorationCount, &trace, 1);
-    round_TraceObjects(dcb_Items, dcb_ItemCount, &trace, 1);
-    if (trace.hitObject == nullptr) return nullptr;
-    const int64_t h = trace.hitDist;
+    // Each array's trace starts at the full length: the nearer hit wins.
+    DCB* hit = nullptr;
+    int64_t h = trace.length;
+    if (round_TraceObjects(dcb_Decorations, dcb_DecorationCount, &trace, 1) == 0) {
+        hit = trace.hitObject;
+        h = trace.hitDist;
+    }
+    if (round_TraceObjects(dcb_Items, dcb_ItemCount, &trace, 1) == 0 && (hit == nullptr || trace.hitDist < h)) {
+        hit = trace.hitObject;
+        h = trace.hitDist;
+    }
+    if (hit == nullptr) return nullptr;
     *end = FixVec{sat32(start->x + trace.dir[0] * h / 65536), sat32(start->y + trace.dir[1] * h / 65536),
                   sat32(start->z + trace.dir[2] * h / 65536)};
-    return trace.hitObject;
+    return hit;
 }
 
 DCB* los_PersonOnSegment(DCB* excluded, const FixVec* start, FixVec* end) {

@@ -154,7 +154,7 @@ int32_t obj_SegmentVsObjects(DCB* first, int32_t count, SegmentQuery* q) {
 }
 
 int32_t obj_SweepTest(const FixVec* point, DCB* excludedObject, DCB** hit, int32_t objectsOnly) {
-    RoundTrace trace{};
+    RoundQuery trace{};
     trace.start = *point;
     trace.end = FixVec{point->x, point->y, 0};
     trace.length = point->z;
@@ -166,15 +166,16 @@ int32_t obj_SweepTest(const FixVec* point, DCB* excludedObject, DCB** hit, int32
     trace.hitDist = trace.length;
     DCB* object = nullptr;
     int32_t surface = point->z;
+    int32_t best = point->z;
     if (round_TraceObjects(dcb_Decorations, dcb_DecorationCount, &trace, 0) == 0 && trace.hitObject != nullptr &&
-        trace.hitDist < point->z) {
+        trace.hitDist < best) {
         object = trace.hitObject;
+        best = trace.hitDist;
         surface = lo32(int64_t{point->z} - trace.hitDist);
     }
-    // The trace keeps the decoration's distance: an item answers only nearer.
-    trace.hitObject = nullptr;
+    // Each trace starts at the full length: an item answers only nearer.
     if (round_TraceObjects(dcb_Items, dcb_ItemCount, &trace, 0) == 0 && trace.hitObject != nullptr &&
-        trace.hitDist < point->z) {
+        trace.hitDist < best) {
         object = trace.hitObject;
         surface = lo32(int64_t{point->z} - trace.hitDist);
     }

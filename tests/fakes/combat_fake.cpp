@@ -93,11 +93,15 @@ int32_t coarseHit(DCB* first, int32_t count, SegmentQuery* query, bool firstOnly
 }
 }  // namespace
 
-int32_t round_TraceObjects(DCB* first, int32_t count, RoundTrace* trace, int32_t mode) {
+int32_t round_TraceObjects(DCB* first, int32_t count, RoundQuery* trace, int32_t mode) {
     fake_Record("round_TraceObjects(%i,%i)", count, mode);
-    const CombatFakeTraceHit* h = tableHit(first, count, trace->exclude, kRoundTraceExcludes, &trace->hitDist, false);
+    trace->hitDist = trace->length;
+    trace->hitObject = nullptr;
+    trace->hit = 0;
+    const CombatFakeTraceHit* h = tableHit(first, count, trace->exclude, kRoundQueryExcludes, &trace->hitDist, false);
     if (h == nullptr) return 1;
     trace->hitObject = h->object;
+    trace->hit = 1;
     return 0;
 }
 

@@ -1,0 +1,50 @@
+// What the hull test files share: the segment in world space, the rules
+// that make the variants, and the test of one object's faces.
+#pragma once
+
+#include <cstdint>
+
+#include "combat/hull.h"
+
+struct HullSegment {
+    FixVec start, end;
+    int32_t dir[3];
+    int32_t length;
+    int32_t boxMin[3], boxMax[3];
+};
+
+enum HullSides : uint8_t {
+    kSidesOneWayRule,  // both crossings, but front to back for one-way faces
+    kSidesFrontOnly,   // one-sided faces front to back
+    kSidesBoth,
+};
+
+struct HullRule {
+    // Rounds: the second model in its state, the scale, parts hidden or
+    // broken skipped, kFaceNoRounds faces skipped, a tie kept by the later
+    // face. Sight lines: the first model, hidden parts skipped, see-through
+    // faces and (clothPasses) cloth skipped, a tie kept by the earlier.
+    bool roundForm;
+    HullSides sides;
+    bool sphere;
+    bool firstOnly;
+    bool clothPasses;
+    int32_t growXY;  // the object box test's extra reach in x and y
+};
+
+struct HullHit {
+    uint32_t zone;
+    int32_t surface;
+    int32_t dist;
+    int32_t part;
+    int32_t face;
+};
+
+// Tests the object's faces against the segment; true when a face nearer
+// than (or, for rounds, as near as) best->dist was hit, then in best.
+bool hull_TestObject(DCB* object, const HullSegment& s, const HullRule& rule, HullHit* best);
+// True when the point of the segment's line nearest the centre (not
+// clamped to the segment) lies within reach of it.
+bool hull_NearLine(const FixVec& centre, const HullSegment& s, int64_t reach);
+// A 64-bit value held to 32 bits.
+int32_t hull_Sat32(int64_t v);
