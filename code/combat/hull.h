@@ -36,8 +36,8 @@ constexpr uint32_t kPartVertexCount = 4, kPartFirstVertex = 8;
 constexpr uint32_t kPartFaceCount = 12, kPartFirstFace = 16;
 constexpr uint32_t kPartNormalCount = 20, kPartFirstNormal = 24;
 // Face offsets.
-constexpr uint32_t kFaceNormalAt = 6, kFacePlaneAt = 8, kFaceBoxAt = 12, kFaceFlagsAt = 36, kFaceSurfaceAt = 40,
-                   kFaceBadAt = 41;
+constexpr uint32_t kFaceNormalAt = 6, kFacePlaneAt = 8, kFaceBoxAt = 12, kFaceFlagsAt = 36,
+                   kFaceSurfaceAt = 40, kFaceBadAt = 41;
 // Object flag bits the tests read beyond the world's names.
 constexpr uint32_t kDcbPlacedMine = 0x20000000;
 // The far distance a failed divide gives.
@@ -103,7 +103,8 @@ int32_t los_CheckLineOfFireNoTerrain(DCB* a, const FixVec* from, DCB* b, const F
 // 1 when the part-space point lies inside the face's triangle, projected
 // by the code (1, 2 or 4); a point on an edge two triangles share is
 // inside exactly one of them.
-int32_t hull_PointInFace(const FixVec* point, const uint8_t* face, const uint8_t* vertices, int32_t projection);
+int32_t hull_PointInFace(const FixVec* point, const uint8_t* face, const uint8_t* vertices,
+                         int32_t projection);
 // Marks every face of the model whose vertex or normal index leaves its
 // part's runs, or whose normal has no projection code; once per model.
 void hull_CheckFaces(ModelCollision* c);

@@ -43,7 +43,8 @@ FixVec toPart(const FixMatrix& inv, const FixVec& p) {
     const int64_t d[3] = {int64_t{p.x} + inv.m[0][3], int64_t{p.y} + inv.m[1][3], int64_t{p.z} + inv.m[2][3]};
     int32_t r[3];
     for (int i = 0; i < 3; ++i) {
-        const __int128 sum = static_cast<__int128>(inv.m[i][0]) * d[0] + static_cast<__int128>(inv.m[i][1]) * d[1] +
+        const __int128 sum = static_cast<__int128>(inv.m[i][0]) * d[0] +
+                             static_cast<__int128>(inv.m[i][1]) * d[1] +
                              static_cast<__int128>(inv.m[i][2]) * d[2] + 0x200000;
         const __int128 v = sum >> 22;
         r[i] = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
@@ -53,7 +54,8 @@ FixVec toPart(const FixMatrix& inv, const FixVec& p) {
 
 void rotateToPart(const FixMatrix& inv, const int32_t v[3], int64_t out[3]) {
     for (int i = 0; i < 3; ++i) {
-        const int64_t sum = int64_t{inv.m[i][0]} * v[0] + int64_t{inv.m[i][1]} * v[1] + int64_t{inv.m[i][2]} * v[2];
+        const int64_t sum =
+            int64_t{inv.m[i][0]} * v[0] + int64_t{inv.m[i][1]} * v[1] + int64_t{inv.m[i][2]} * v[2];
         out[i] = (sum + 0x200000) >> 22;
     }
 }
@@ -67,7 +69,8 @@ int64_t planeDistance(const uint8_t* normal, const uint8_t* face, const FixVec& 
 
 bool boxesOverlap(const uint8_t* face, const int32_t lo[3], const int32_t hi[3]) {
     for (int a = 0; a < 3; ++a)
-        if (gpm_ReadI32(face + kFaceBoxAt + 8 * a) > hi[a] || gpm_ReadI32(face + kFaceBoxAt + 8 * a + 4) < lo[a])
+        if (gpm_ReadI32(face + kFaceBoxAt + 8 * a) > hi[a] ||
+            gpm_ReadI32(face + kFaceBoxAt + 8 * a + 4) < lo[a])
             return false;
     return true;
 }
@@ -90,22 +93,14 @@ int64_t reachOf(DCB* d, ModelRecord* model, const HullRule& rule) {
     return r;
 }
 
-bool outsideBox(const DCB* d, const HullSegment& s, int64_t r, int32_t growXY) {
-    const int64_t p[3] = {d->pos.x, d->pos.y, d->pos.z};
-    for (int a = 0; a < 3; ++a) {
-        const int64_t grow = a < 2 ? growXY : 0;
-        if (p[a] + r < int64_t{s.boxMin[a]} - grow || p[a] - r > int64_t{s.boxMax[a]} + grow) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 bool hull_NearLine(const FixVec& centre, const HullSegment& s, int64_t r) {
     const int64_t rel[3] = {int64_t{centre.x} - s.start.x, int64_t{centre.y} - s.start.y,
                             int64_t{centre.z} - s.start.z};
     const __int128 t = (static_cast<__int128>(rel[0]) * s.dir[0] + static_cast<__int128>(rel[1]) * s.dir[1] +
-                        static_cast<__int128>(rel[2]) * s.dir[2]) >> 16;
+                        static_cast<__int128>(rel[2]) * s.dir[2]) >>
+                       16;
     int32_t off[3];
     for (int a = 0; a < 3; ++a) {
         const __int128 along = (static_cast<__int128>(s.dir[a]) * t) >> 16;
@@ -117,13 +112,18 @@ bool hull_NearLine(const FixVec& centre, const HullSegment& s, int64_t r) {
     return math_FastDistance(off[0], off[1], off[2]) <= r;
 }
 
-int32_t hull_Sat32(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v); }
+int32_t hull_Sat32(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
 
 int32_t hull_LinkGroup(const DCB* object) { return object->eventId2; }
 
 void hull_CheckFaces(ModelCollision* c) {
     if (c == nullptr || c->facesChecked) return;
     c->facesChecked = 1;
+    // Runs of parts may overlap: a face is good only for every part that
+    // holds it.
+    for (uint32_t f = 0; f < c->counts[kCollC]; ++f) c->arrays[kCollC][int64_t{f} * kFaceSize + kFaceBadAt] = 0;
     for (uint32_t p = 0; p < c->counts[kCollParts]; ++p) {
         const uint8_t* part = partAt(c, p);
         const Run faces = runOf(c, part, kPartFaceCount, kPartFirstFace, kCollC);
@@ -139,15 +139,17 @@ void hull_CheckFaces(ModelCollision* c) {
             const int32_t n = readI16(face + kFaceNormalAt);
             bad = bad || n < 0 || static_cast<uint32_t>(n) >= normals.count;
             if (!bad) {
-                const uint8_t* normal = c->arrays[kCollB] + int64_t{normals.first + static_cast<uint32_t>(n)} * kNormalSize;
+                const uint8_t* normal =
+                    c->arrays[kCollB] + int64_t{normals.first + static_cast<uint32_t>(n)} * kNormalSize;
                 bad = !validProjection(readI16(normal + 6));
             }
-            face[kFaceBadAt] = bad ? 1 : 0;
+            if (bad) face[kFaceBadAt] = 1;
         }
     }
 }
 
-int32_t hull_PointInFace(const FixVec* point, const uint8_t* face, const uint8_t* vertices, int32_t projection) {
+int32_t hull_PointInFace(const FixVec* point, const uint8_t* face, const uint8_t* vertices,
+                         int32_t projection) {
     int32_t ua, va;  // the vertex words of the two axes
     int64_t pu, pv;
     if (projection == 1) {
@@ -187,17 +189,18 @@ bool hull_TestObject(DCB* d, const HullSegment& s, const HullRule& rule, HullHit
     if (model == nullptr) return false;
     ModelCollision* c = model->header.blocks.collision;
     if (c == nullptr || c->counts[kCollParts] == 0) return false;
-    const int64_t reach = reachOf(d, model, rule);
-    if (outsideBox(d, s, reach, rule.growXY)) return false;
-    if (rule.sphere && !hull_NearLine(d->pos, s, reach)) return false;
+    if (rule.sphere && !hull_NearLine(d->pos, s, reachOf(d, model, rule))) return false;
     hull_CheckFaces(c);
     const FixMatrix* parts = obj_PartMatrices(d, model);
     if (parts == nullptr) return false;
-    const int32_t scale = !rule.roundForm ? 0 : d->scale != 0 ? d->scale : d->def != nullptr ? d->def->scale : 0;
+    const int32_t scale = !rule.roundForm     ? 0
+                          : d->scale != 0     ? d->scale
+                          : d->def != nullptr ? d->def->scale
+                                              : 0;
     const uint32_t partSkip = rule.roundForm ? (kPartHidden | kPartBroken) : kPartHidden;
-    const int32_t partCount =
-        c->counts[kCollParts] < static_cast<uint32_t>(kHullMaxGroups) ? static_cast<int32_t>(c->counts[kCollParts])
-                                                                      : kHullMaxGroups;
+    const int32_t partCount = c->counts[kCollParts] < static_cast<uint32_t>(kHullMaxGroups)
+                                  ? static_cast<int32_t>(c->counts[kCollParts])
+                                  : kHullMaxGroups;
     bool met = false;
     for (int32_t p = 0; p < partCount; ++p) {
         if (static_cast<uint32_t>(parts[p].m[3][3]) & partSkip) continue;
@@ -232,7 +235,8 @@ bool hull_TestObject(DCB* d, const HullSegment& s, const HullRule& rule, HullHit
                 continue;
             }
             const uint8_t* normal =
-                c->arrays[kCollB] + int64_t{normals.first + static_cast<uint32_t>(readI16(face + kFaceNormalAt))} * kNormalSize;
+                c->arrays[kCollB] +
+                int64_t{normals.first + static_cast<uint32_t>(readI16(face + kFaceNormalAt))} * kNormalSize;
             const int64_t d0 = planeDistance(normal, face, a), d1 = planeDistance(normal, face, b);
             if (!((d0 > 0 && d1 <= 0) || (d0 <= 0 && d1 > 0))) continue;
             if (!sidesAccept(rule.sides, flags, d0)) continue;

@@ -17,8 +17,10 @@ constexpr int64_t kNoTerrainLimit = int64_t{800} << 16;
 int64_t fireLength(const FixVec* a, const FixVec* b) {
     const int64_t d[3] = {int64_t{b->x} - a->x, int64_t{b->y} - a->y, int64_t{b->z} - a->z};
     uint64_t sum = 0;
-    for (int64_t v : d) sum += static_cast<uint64_t>((static_cast<unsigned __int128>(v < 0 ? -v : v) *
-                                                      static_cast<unsigned __int128>(v < 0 ? -v : v)) >> 22);
+    for (int64_t v : d)
+        sum += static_cast<uint64_t>((static_cast<unsigned __int128>(v < 0 ? -v : v) *
+                                      static_cast<unsigned __int128>(v < 0 ? -v : v)) >>
+                                     22);
     return std::llround(std::sqrt(static_cast<double>(sum))) << 11;
 }
 

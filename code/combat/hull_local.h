@@ -29,7 +29,6 @@ struct HullRule {
     bool sphere;
     bool firstOnly;
     bool clothPasses;
-    int32_t growXY;  // the object box test's extra reach in x and y
 };
 
 struct HullHit {
@@ -40,7 +39,16 @@ struct HullHit {
     int32_t face;
 };
 
-// Tests the object's faces against the segment; true when a face nearer
+// True when the object's box (its position +- its radius, grown in x and
+// y) misses the segment's: the first and cheapest rejection.
+inline bool hull_BoxMisses(const DCB* d, const HullSegment& s, int32_t growXY) {
+    const int64_t r = d->radius, x = d->pos.x, y = d->pos.y, z = d->pos.z;
+    return x + r < int64_t{s.boxMin[0]} - growXY || x - r > int64_t{s.boxMax[0]} + growXY ||
+           y + r < int64_t{s.boxMin[1]} - growXY || y - r > int64_t{s.boxMax[1]} + growXY ||
+           z + r < s.boxMin[2] || z - r > s.boxMax[2];
+}
+
+// Tests the object's faces against the segment (its box already met); true when a face nearer
 // than (or, for rounds, as near as) best->dist was hit, then in best.
 bool hull_TestObject(DCB* object, const HullSegment& s, const HullRule& rule, HullHit* best);
 // True when the point of the segment's line nearest the centre (not

@@ -61,7 +61,8 @@ int32_t round_TracePeople(RoundQuery* q, int32_t radius) {
         for (int32_t b = count - 1; b >= 0; --b) {
             if (b < 32 && ((p->hiddenParts >> b) & 1u)) continue;
             const FixVec at = bonePoint(rm, bones[b], b);
-            const int64_t rel[3] = {int64_t{at.x} - s.start.x, int64_t{at.y} - s.start.y, int64_t{at.z} - s.start.z};
+            const int64_t rel[3] = {int64_t{at.x} - s.start.x, int64_t{at.y} - s.start.y,
+                                    int64_t{at.z} - s.start.z};
             const int64_t t = static_cast<int64_t>((static_cast<__int128>(rel[0]) * s.dir[0] +
                                                     static_cast<__int128>(rel[1]) * s.dir[1] +
                                                     static_cast<__int128>(rel[2]) * s.dir[2]) >>

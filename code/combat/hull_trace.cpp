@@ -36,7 +36,7 @@ bool isExcluded(DCB* const* excluded, int32_t n, const DCB* d) {
     return false;
 }
 
-int32_t traceRound(DCB* first, int32_t count, RoundQuery* q, const HullRule& rule) {
+int32_t traceRound(DCB* first, int32_t count, RoundQuery* q, const HullRule& rule, int32_t growXY) {
     q->hit = 0;
     q->hitDist = q->length;
     q->hitObject = nullptr;
@@ -47,7 +47,8 @@ int32_t traceRound(DCB* first, int32_t count, RoundQuery* q, const HullRule& rul
     const int32_t link = q->exclude[1] != nullptr ? hull_LinkGroup(q->exclude[1]) : 0;
     for (int32_t i = 0; i < count; ++i) {
         DCB* d = first + i;
-        if (d->defIndex == 0 || (d->flags & (DCB_CARRIED | kDcbPlacedMine)) || d->radius == 0) continue;
+        if (d->defIndex == 0 || hull_BoxMisses(d, s, growXY)) continue;
+        if ((d->flags & (DCB_CARRIED | kDcbPlacedMine)) || d->radius == 0) continue;
         if (isExcluded(q->exclude, kRoundQueryExcludes, d)) continue;
         if (link != 0 && hull_LinkGroup(d) == link) continue;
         if (hull_TestObject(d, s, rule, &best)) found = i;
@@ -65,12 +66,13 @@ int32_t traceSight(DCB* first, int32_t count, SegmentQuery* q, bool firstOnly) {
     q->hitDist = q->length;
     if (first == nullptr) return 1;
     const HullSegment s = segmentOf(*q);
-    const HullRule rule{false, kSidesBoth, true, firstOnly, q->exclude[1] == nullptr, 0};
+    const HullRule rule{false, kSidesBoth, true, firstOnly, q->exclude[1] == nullptr};
     HullHit best{0, 0, q->length, 0, 0};
     int32_t found = -1;
     for (int32_t i = 0; i < count && !(firstOnly && found >= 0); ++i) {
         DCB* d = first + i;
-        if (d->defIndex == 0 || d->radius == 0 || isExcluded(q->exclude, kSegmentExcludes, d)) continue;
+        if (d->defIndex == 0 || hull_BoxMisses(d, s, 0)) continue;
+        if (d->radius == 0 || isExcluded(q->exclude, kSegmentExcludes, d)) continue;
         if (hull_TestObject(d, s, rule, &best)) found = i;
     }
     if (found < 0) return 1;
@@ -82,24 +84,26 @@ int32_t traceSight(DCB* first, int32_t count, SegmentQuery* q, bool firstOnly) {
 }  // namespace
 
 int32_t round_TraceObjects(DCB* first, int32_t count, RoundQuery* q, int32_t oneWayRule) {
-    const HullRule rule{true, oneWayRule ? kSidesOneWayRule : kSidesFrontOnly, true, false, false, 0};
-    return traceRound(first, count, q, rule);
+    const HullRule rule{true, oneWayRule ? kSidesOneWayRule : kSidesFrontOnly, true, false, false};
+    return traceRound(first, count, q, rule, 0);
 }
 
 int32_t round_PredictTraceObjects(DCB* first, int32_t count, RoundQuery* q) {
-    return traceRound(first, count, q, HullRule{true, kSidesFrontOnly, true, false, false, kPredictGrow});
+    return traceRound(first, count, q, HullRule{true, kSidesFrontOnly, true, false, false}, kPredictGrow);
 }
 
 int32_t round_PredictTraceObjectsTwoSided(DCB* first, int32_t count, RoundQuery* q) {
-    return traceRound(first, count, q, HullRule{true, kSidesBoth, true, false, false, kPredictGrow});
+    return traceRound(first, count, q, HullRule{true, kSidesBoth, true, false, false}, kPredictGrow);
 }
 
 int32_t round_TraceObjectsWide(DCB* first, int32_t count, RoundQuery* q) {
-    return traceRound(first, count, q, HullRule{true, kSidesBoth, false, false, false, kPredictGrow});
+    return traceRound(first, count, q, HullRule{true, kSidesBoth, false, false, false}, kPredictGrow);
 }
 
 int32_t los_SegmentNearestObjectHit(DCB* first, int32_t count, SegmentQuery* q) {
     return traceSight(first, count, q, false) == 0 ? q->hitDist : 0;
 }
 
-int32_t los_SegmentAnyObjectHit(DCB* first, int32_t count, SegmentQuery* q) { return traceSight(first, count, q, true); }
+int32_t los_SegmentAnyObjectHit(DCB* first, int32_t count, SegmentQuery* q) {
+    return traceSight(first, count, q, true);
+}

@@ -54,7 +54,8 @@ FaceModel::FaceModel(const std::vector<TestPart>& parts) {
             if (inRange) {
                 const auto& n = p.normals[static_cast<size_t>(f.normal)];
                 const auto& v = p.vertices[static_cast<size_t>(f.vertices[0])];
-                const int64_t dot = int64_t{n[0]} * v[0] * 256 + int64_t{n[1]} * v[1] * 256 + int64_t{n[2]} * v[2] * 256;
+                const int64_t dot =
+                    int64_t{n[0]} * v[0] * 256 + int64_t{n[1]} * v[1] * 256 + int64_t{n[2]} * v[2] * 256;
                 gpm_WriteI32(out + kFacePlaneAt, static_cast<int32_t>(-(dot >> 14)));
             }
             for (int a = 0; a < 3; ++a) {
@@ -107,7 +108,7 @@ TestPart face_Box(double h, uint32_t flags) {
     const struct {
         int axis, sign;
         int16_t c[4];
-    } sides[6] = {{0, -1, {0, 2, 6, 4}}, {0, 1, {1, 3, 7, 5}}, {1, -1, {0, 1, 5, 4}},
+    } sides[6] = {{0, -1, {0, 2, 6, 4}}, {0, 1, {1, 3, 7, 5}},  {1, -1, {0, 1, 5, 4}},
                   {1, 1, {2, 3, 7, 6}},  {2, -1, {0, 1, 3, 2}}, {2, 1, {4, 5, 7, 6}}};
     const int16_t projection[3] = {4, 2, 1};
     for (int s = 0; s < 6; ++s) {

@@ -109,7 +109,8 @@ TEST_F(HullTest, OneWayFacesLetRoundsOutAndStopThemOnTheWayIn) {
         {0, 0, false, true, 8.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "flags " << c.flags << " rule " << c.rule << " inside " << c.fromInside);
+        SCOPED_TRACE(testing::Message()
+                     << "flags " << c.flags << " rule " << c.rule << " inside " << c.fromInside);
         FaceModel box({face_Box(2.0, c.flags)});
         Place(0, box.record(), at(10, 0, 0));
         const FixVec a = c.fromInside ? at(10, 0.3, 0.7) : at(0, 0.3, 0.7);
@@ -135,22 +136,35 @@ TEST_F(HullTest, EachVariantTakesItsFaceSides) {
         bool frontHit, backHit;
     };
     const Case cases[] = {
-        {kRule, 0, true, true},        {kRule, kFaceOneWay, true, false}, {kNoRule, 0, true, false},
-        {kNoRule, kFaceTwoSided, true, true}, {kPredict, 0, true, false}, {kPredict, kFaceTwoSided, true, true},
-        {kPredictTwo, 0, true, true},  {kWide, 0, true, true},            {kNearest, kFaceOneWay, true, true},
+        {kRule, 0, true, true},
+        {kRule, kFaceOneWay, true, false},
+        {kNoRule, 0, true, false},
+        {kNoRule, kFaceTwoSided, true, true},
+        {kPredict, 0, true, false},
+        {kPredict, kFaceTwoSided, true, true},
+        {kPredictTwo, 0, true, true},
+        {kWide, 0, true, true},
+        {kNearest, kFaceOneWay, true, true},
         {kAny, 0, true, true},
     };
     auto hits = [](Variant v, const FixVec& a, const FixVec& b) {
         RoundQuery q = roundQuery(a, b);
         SegmentQuery s = sightQuery(a, b);
         switch (v) {
-        case kRule: return round_TraceObjects(dcb_Decorations, dcb_DecorationCount, &q, 1) == 0;
-        case kNoRule: return round_TraceObjects(dcb_Decorations, dcb_DecorationCount, &q, 0) == 0;
-        case kPredict: return round_PredictTraceObjects(dcb_Decorations, dcb_DecorationCount, &q) == 0;
-        case kPredictTwo: return round_PredictTraceObjectsTwoSided(dcb_Decorations, dcb_DecorationCount, &q) == 0;
-        case kWide: return round_TraceObjectsWide(dcb_Decorations, dcb_DecorationCount, &q) == 0;
-        case kNearest: return los_SegmentNearestObjectHit(dcb_Decorations, dcb_DecorationCount, &s) != 0;
-        case kAny: return los_SegmentAnyObjectHit(dcb_Decorations, dcb_DecorationCount, &s) == 0;
+            case kRule:
+                return round_TraceObjects(dcb_Decorations, dcb_DecorationCount, &q, 1) == 0;
+            case kNoRule:
+                return round_TraceObjects(dcb_Decorations, dcb_DecorationCount, &q, 0) == 0;
+            case kPredict:
+                return round_PredictTraceObjects(dcb_Decorations, dcb_DecorationCount, &q) == 0;
+            case kPredictTwo:
+                return round_PredictTraceObjectsTwoSided(dcb_Decorations, dcb_DecorationCount, &q) == 0;
+            case kWide:
+                return round_TraceObjectsWide(dcb_Decorations, dcb_DecorationCount, &q) == 0;
+            case kNearest:
+                return los_SegmentNearestObjectHit(dcb_Decorations, dcb_DecorationCount, &s) != 0;
+            case kAny:
+                return los_SegmentAnyObjectHit(dcb_Decorations, dcb_DecorationCount, &s) == 0;
         }
         return false;
     };
@@ -206,10 +220,9 @@ TEST(HullPointInFace, SharedEdgesAndAnInnerSharedVertexFallInExactlyOneTriangle)
     fan.faces = {{{0, 1, 2}, 0}, {{0, 2, 3}, 0}, {{0, 3, 4}, 0}, {{0, 4, 1}, 0}};
     FaceModel model({fan});
     const FixVec points[] = {
-        {0, 0, 0},                                    // the shared vertex
-        {32768, 32768, 0},   {-32768, 32768, 0},      // on shared edges
-        {-16384, -16384, 0}, {16384, -16384, 0},
-        {65535, 0, 0},       {0, -65535, 0},          // inside one triangle
+        {0, 0, 0},                                                               // the shared vertex
+        {32768, 32768, 0},   {-32768, 32768, 0},                                 // on shared edges
+        {-16384, -16384, 0}, {16384, -16384, 0}, {65535, 0, 0}, {0, -65535, 0},  // inside one triangle
         {40000, 1000, 0},
     };
     for (const FixVec& p : points) {
@@ -264,25 +277,25 @@ TEST_F(HullTest, ObjectsTheVariantsSkip) {
     DCB* other = &dcb_People[3];
     const Case cases[] = {
         {"nothing", [](DCB*, RoundQuery*, SegmentQuery*) {}, true, true},
-        {"first excluded", [](DCB* w, RoundQuery* q, SegmentQuery* s) { q->exclude[0] = s->exclude[0] = w; }, false,
-         false},
-        {"third excluded", [](DCB* w, RoundQuery* q, SegmentQuery* s) { q->exclude[2] = s->exclude[3] = w; }, false,
-         false},
+        {"first excluded", [](DCB* w, RoundQuery* q, SegmentQuery* s) { q->exclude[0] = s->exclude[0] = w; },
+         false, false},
+        {"third excluded", [](DCB* w, RoundQuery* q, SegmentQuery* s) { q->exclude[2] = s->exclude[3] = w; },
+         false, false},
         {"link group of the second excluded",
          [other](DCB* w, RoundQuery* q, SegmentQuery*) {
              w->eventId2 = other->eventId2 = 5;
              q->exclude[1] = other;
          },
          false, true},
-        {"no link groups",
-         [other](DCB*, RoundQuery* q, SegmentQuery*) { q->exclude[1] = other; }, true, true},
+        {"no link groups", [other](DCB*, RoundQuery* q, SegmentQuery*) { q->exclude[1] = other; }, true,
+         true},
         {"carried", [](DCB* w, RoundQuery*, SegmentQuery*) { w->flags |= DCB_CARRIED; }, false, true},
         {"placed mine", [](DCB* w, RoundQuery*, SegmentQuery*) { w->flags |= kDcbPlacedMine; }, false, true},
         {"radius 0", [](DCB* w, RoundQuery*, SegmentQuery*) { w->radius = 0; }, false, false},
         {"empty slot", [](DCB* w, RoundQuery*, SegmentQuery*) { w->defIndex = 0; }, false, false},
         {"hidden part", [](DCB* w, RoundQuery*, SegmentQuery*) { w->hiddenParts = 1; }, false, false},
-        {"far off the line",
-         [](DCB* w, RoundQuery*, SegmentQuery*) { w->radius = units(0.5); }, false, false},
+        {"far off the line", [](DCB* w, RoundQuery*, SegmentQuery*) { w->radius = units(0.5); }, false,
+         false},
         {"second model without faces",
          [&bare](DCB* w, RoundQuery*, SegmentQuery*) {
              w->flags |= DCB_HUSK;
@@ -339,6 +352,22 @@ TEST_F(HullTest, FacesWithBadIndicesAreMarkedOnceAndSkipped) {
     }
 }
 
+TEST_F(HullTest, AFaceTwoPartsShareIsGoodOnlyWhenItIsGoodForBoth) {
+    // Part 0 keeps three of its vertices, so its face 1 (0, 2, 3) reaches
+    // past them; part 1's face run is faces 1 and 2, for which face 1 is
+    // good. Face 1 is skipped for both.
+    FaceModel wall({face_Square(2.0), face_Square(2.0)});
+    uint8_t* parts = wall.collision()->arrays[kCollParts];
+    gpm_WriteU32(parts + kPartVertexCount, 3);
+    gpm_WriteU32(parts + kModelCollisionItemSize[kCollParts] + kPartFirstFace, 1);
+    Place(0, wall.record(), at(10, 0, 1));
+    EXPECT_EQ(Round(at(0, 0.3, 1.7), at(20, 0.3, 1.7), 1), 1);
+    EXPECT_EQ(Round(at(0, 0.7, 1.3), at(20, 0.7, 1.3), 1), 0);
+    EXPECT_EQ(wall.face(0)[kFaceBadAt], 0);
+    EXPECT_NE(wall.face(1)[kFaceBadAt], 0);
+    EXPECT_EQ(wall.face(2)[kFaceBadAt], 0);
+}
+
 TEST_F(HullTest, BonesHitWithinTheirReachAndHandsReachNoFurtherThan0_1875Units) {
     // Seventeen bones a unit apart up a column, each of radius 0.5 (reach
     // 0.375 with the pad); the hands' reach is held to 0.1875.
@@ -352,9 +381,9 @@ TEST_F(HullTest, BonesHitWithinTheirReachAndHandsReachNoFurtherThan0_1875Units) 
         bool hit;
     };
     const Case cases[] = {
-        {14, 0.3, 0, 0, true},   {14, 0.4, 0, 0, false},  {16, 0.3, 0, 0, false}, {16, 0.18, 0, 0, true},
-        {15, 0.19, 0, 0, false}, {15, 0.18, 0, 0, true},  {3, 0.0, 620, 0, false}, {3, 0.0, 0, 1u << 3, false},
-        {0, 0.1, 0, 0, true},
+        {14, 0.3, 0, 0, true},   {14, 0.4, 0, 0, false},      {16, 0.3, 0, 0, false},
+        {16, 0.18, 0, 0, true},  {15, 0.19, 0, 0, false},     {15, 0.18, 0, 0, true},
+        {3, 0.0, 620, 0, false}, {3, 0.0, 0, 1u << 3, false}, {0, 0.1, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "bone " << c.bone << " offset " << c.offset);
