@@ -56,12 +56,12 @@ void makeWorld() {
             q.start = FixVec{static_cast<int32_t>(next() % 1000) * kUnit - 500 * kUnit,
                              static_cast<int32_t>(next() % 1000) * kUnit - 500 * kUnit, 50 * kUnit};
             q.end = FixVec{q.start.x + 14 * kUnit, q.start.y, q.start.z};
-            q.dir[0] = kUnit;
+            q.direction = FixVec{kUnit, 0, 0};
             q.length = 14 * kUnit;
-            q.boxMin[0] = q.start.x;
-            q.boxMax[0] = q.end.x;
-            q.boxMin[1] = q.boxMax[1] = q.start.y;
-            q.boxMin[2] = q.boxMax[2] = q.start.z;
+            q.box[0] = q.start.x;
+            q.box[3] = q.end.x;
+            q.box[1] = q.box[4] = q.start.y;
+            q.box[2] = q.box[5] = q.start.z;
         }
         return true;
     }();
@@ -73,8 +73,8 @@ int32_t plainBoxes(const RoundQuery& q) {
     for (int32_t i = 0; i < dcb_DecorationCount; ++i) {
         const DCB* d = &dcb_Decorations[i];
         const int32_t r = d->radius;
-        met += !(d->pos.x + r < q.boxMin[0] || d->pos.x - r > q.boxMax[0] || d->pos.y + r < q.boxMin[1] ||
-                 d->pos.y - r > q.boxMax[1] || d->pos.z + r < q.boxMin[2] || d->pos.z - r > q.boxMax[2]);
+        met += !(d->pos.x + r < q.box[0] || d->pos.x - r > q.box[3] || d->pos.y + r < q.box[1] ||
+                 d->pos.y - r > q.box[4] || d->pos.z + r < q.box[2] || d->pos.z - r > q.box[5]);
     }
     return met;
 }

@@ -203,23 +203,31 @@ void powerup_Pickup(DCB* person, DCB* powerup);
 int32_t ammo_FindByName(const char* name);
 void ammo_PlayImpactEffect(int32_t ammo, int32_t material, const FixVec* point, DCB* object);
 // A kill zone of the ammunition at the point (yaw, pitch, roll 0) for the
-// source, dropped while 30 are queued; a debris round of the global debris
-// ammunition at the pose with its speed.
-void round_AddImpact(int32_t ammo, const FixVec* point, DCB* source, int32_t weapon);
-void round_SpawnDebrisRound(const FixPose* pose, int32_t speed);
+// owner with the tag, dropped while 30 are queued or for an ammunition
+// outside the table.
+void round_AddImpact(int32_t ammo, const FixVec* point, DCB* owner, int32_t tag);
 
 // The value of an attribute code of a character (charattr.h), 0 when
 // undefined; code 10 is the item id of the character's soldier.
 constexpr int32_t kCharAttrSoldierItem = 10;
 float charattr_GetValue(int32_t slot, int32_t code);
 
-// The shared record of the hit being processed: its zone, round, and the
-// kill-credit words (shooter and weapon word) a scripted kill clears.
+// The shared record of the last hit, which class handlers read when told of
+// it: the round's pose, velocity and spin, the damage, the part, the round,
+// its owner, the object hit and the shot's tag. A scripted kill clears the
+// owner and the tag.
+struct Round;
 struct HitInfo {
-    int32_t zone;
-    uint32_t round;
-    DCB* shooter;
-    int32_t weaponWord;
+    FixVec pos;
+    BinAngle yaw, pitch, roll;
+    FixVec velocity;
+    uint32_t spin[3];
+    int32_t damage;
+    int32_t part;
+    Round* round;
+    DCB* owner;
+    DCB* object;
+    uint16_t tag;
 };
 HitInfo* round_GetHitInfo();
 // The person leaves the mounted weapon or vehicle it uses: both links
@@ -381,13 +389,6 @@ struct ObjPolar {
     BinAngle pitch;
 };
 void obj_RelativePolar(ObjPolar* out, const FixMatrix* pose, const FixVec* point);
-// The rounds target scans may pick: an entry's object, none when free.
-constexpr int32_t kRoundTargets = 128;
-struct RoundTargetList {
-    DCB* entries[kRoundTargets];
-    int32_t count;
-};
-extern RoundTargetList round_TargetList;
 // The number of players in the game with an active object (the host's).
 extern int32_t mp_PlayerCount;
 

@@ -2,6 +2,7 @@
 #include "combat/combat.h"
 
 #include "combat/charattr.h"
+#include "combat/round.h"
 #include "combat/weapon_types.h"
 #include "world/action.h"
 
@@ -19,8 +20,7 @@ int32_t player_BinocularsView = 0;
 int32_t player_KeepWeapons = 0;
 int32_t player_ViewFlag = 1;
 int32_t item_ObjectIdsUsed = 0;
-// Mission lifetime: the targetable rounds and the host's player count.
-RoundTargetList round_TargetList;
+// Mission lifetime: the host's player count.
 int32_t mp_PlayerCount = 0;
 // Mission lifetime: the weapon types, the maximum carry, the parser state
 // of weapon.def and the states' fallback action records.
@@ -48,7 +48,7 @@ void combat_Reset() {
     player_KeepWeapons = 0;
     player_ViewFlag = 1;
     item_ObjectIdsUsed = 0;
-    round_TargetList = RoundTargetList{};
+    round_ResetAll();
     mp_PlayerCount = 0;
     wpn_Reset();
 }

@@ -51,25 +51,23 @@ constexpr uint32_t kSegHitRadius = 40;
 constexpr int32_t kBoneReachPad = 3276;
 constexpr int32_t kHandBoneReach = 12288;
 
-// A round's segment and what it hit: hitZone is the face's flag word or the
-// bone's zone, hitIndex the object's slot in the tested array (hitObject
-// the record, none without a hit), hitPart the part or bone, hitFace the
-// face. The object tests start with no hit at the full length.
+// One round step's segment and, once a test found something, its hit. The
+// object tests start with no hit at the full length.
 constexpr int32_t kRoundQueryExcludes = 3;
 struct RoundQuery {
-    FixVec start, end;
-    int32_t dir[3];  // 16.16 unit direction; 0 for a vertical probe
-    int32_t length;
-    int32_t boxMin[3], boxMax[3];
-    DCB* exclude[kRoundQueryExcludes];
-    uint32_t hitZone;
-    int32_t hitSurface;
-    int32_t hit;
-    int32_t hitDist;
-    int32_t hitIndex;
-    int32_t hitPart;
-    int32_t hitFace;
-    DCB* hitObject;
+    FixVec start;
+    FixVec end;        // start + velocity
+    FixVec direction;  // unit vector, 16.16; 0 for a vertical probe
+    int32_t length;    // 16.16
+    int32_t box[6];    // min x, y, z, max x, y, z of start and end
+    DCB* excluded[kRoundQueryExcludes];
+    uint32_t hitZone;     // the face's flag word, or the bone's zone value
+    uint32_t surface;     // the face's surface code; 19 for a bone
+    uint32_t hit;         // 1 when a test found something
+    int32_t distance;     // 16.16 from start
+    int32_t objectIndex;  // in the tested array
+    int32_t partIndex;    // model part, or bone for people
+    int32_t faceIndex;
 };
 
 // The nearest face hit over count objects from first on: 1 when nothing

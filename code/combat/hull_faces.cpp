@@ -1,6 +1,7 @@
 // The face test of one object, which every segment variant shares: the
-// object's box and sphere, then per part the segment in part space, each
-// face's box, sides, crossing distance and triangle.
+// object's sphere, then per part the segment in part space, each face's
+// box, sides, crossing distance and triangle; and the rounds' loop over an
+// object array that their four forms share.
 #include <cstdio>
 #include <cstdlib>
 
@@ -123,7 +124,8 @@ void hull_CheckFaces(ModelCollision* c) {
     c->facesChecked = 1;
     // Runs of parts may overlap: a face is good only for every part that
     // holds it.
-    for (uint32_t f = 0; f < c->counts[kCollC]; ++f) c->arrays[kCollC][int64_t{f} * kFaceSize + kFaceBadAt] = 0;
+    for (uint32_t f = 0; f < c->counts[kCollC]; ++f)
+        c->arrays[kCollC][int64_t{f} * kFaceSize + kFaceBadAt] = 0;
     for (uint32_t p = 0; p < c->counts[kCollParts]; ++p) {
         const uint8_t* part = partAt(c, p);
         const Run faces = runOf(c, part, kPartFaceCount, kPartFirstFace, kCollC);
@@ -264,4 +266,37 @@ bool hull_TestObject(DCB* d, const HullSegment& s, const HullRule& rule, HullHit
         }
     }
     return met;
+}
+
+bool hull_IsExcluded(DCB* const* excluded, int32_t n, const DCB* d) {
+    for (int32_t i = 0; i < n; ++i)
+        if (excluded[i] == d) return true;
+    return false;
+}
+
+int32_t hull_TraceRound(DCB* first, int32_t count, RoundQuery* q, const HullRule& rule, int32_t growXY) {
+    q->hit = 0;
+    q->distance = q->length;
+    if (first == nullptr) return 1;
+    const HullSegment s = hull_SegmentOf(*q);
+    HullHit best{0, 0, q->length, 0, 0};
+    int32_t found = -1;
+    const int32_t link = q->excluded[1] != nullptr ? hull_LinkGroup(q->excluded[1]) : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        DCB* d = first + i;
+        if (d->defIndex == 0 || hull_BoxMisses(d, s, growXY)) continue;
+        if ((d->flags & (DCB_CARRIED | kDcbPlacedMine)) || d->radius == 0) continue;
+        if (hull_IsExcluded(q->excluded, kRoundQueryExcludes, d)) continue;
+        if (link != 0 && hull_LinkGroup(d) == link) continue;
+        if (hull_TestObject(d, s, rule, &best)) found = i;
+    }
+    if (found < 0) return 1;
+    q->hitZone = best.zone;
+    q->surface = static_cast<uint32_t>(best.surface);
+    q->hit = 1;
+    q->distance = best.dist;
+    q->objectIndex = found;
+    q->partIndex = best.part;
+    q->faceIndex = best.face;
+    return 0;
 }

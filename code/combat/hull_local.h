@@ -13,6 +13,15 @@ struct HullSegment {
     int32_t boxMin[3], boxMax[3];
 };
 
+inline HullSegment hull_SegmentOf(const RoundQuery& q) {
+    return HullSegment{q.start,
+                       q.end,
+                       {q.direction.x, q.direction.y, q.direction.z},
+                       q.length,
+                       {q.box[0], q.box[1], q.box[2]},
+                       {q.box[3], q.box[4], q.box[5]}};
+}
+
 enum HullSides : uint8_t {
     kSidesOneWayRule,  // both crossings, but front to back for one-way faces
     kSidesFrontOnly,   // one-sided faces front to back
@@ -54,5 +63,10 @@ bool hull_TestObject(DCB* object, const HullSegment& s, const HullRule& rule, Hu
 // True when the point of the segment's line nearest the centre (not
 // clamped to the segment) lies within reach of it.
 bool hull_NearLine(const FixVec& centre, const HullSegment& s, int64_t reach);
+// True when d is one of the n excluded objects.
+bool hull_IsExcluded(DCB* const* excluded, int32_t n, const DCB* d);
+// The rounds' loop over count objects from first on with the rule, the
+// object box grown by growXY: 1 when nothing was hit, else 0.
+int32_t hull_TraceRound(DCB* first, int32_t count, RoundQuery* q, const HullRule& rule, int32_t growXY);
 // A 64-bit value held to 32 bits.
 int32_t hull_Sat32(int64_t v);

@@ -13,7 +13,7 @@ namespace {
 int64_t reachBox(const DCB* p, const RoundQuery* q, int64_t reach) {
     const int64_t c[3] = {p->pos.x, p->pos.y, p->pos.z};
     for (int a = 0; a < 3; ++a)
-        if (c[a] + reach < q->boxMin[a] || c[a] - reach > q->boxMax[a]) return 0;
+        if (c[a] + reach < q->box[a] || c[a] - reach > q->box[3 + a]) return 0;
     return 1;
 }
 
@@ -37,11 +37,10 @@ FixVec bonePoint(const ModelRModel* rm, const RenderMatrix& m, int32_t bone) {
 
 int32_t round_TracePeople(RoundQuery* q, int32_t radius) {
     q->hit = 0;
-    q->hitDist = q->length;
-    q->hitObject = nullptr;
+    q->distance = q->length;
     if (dcb_People == nullptr) return 1;
-    const HullSegment s{q->start, q->end, {q->dir[0], q->dir[1], q->dir[2]}, q->length, {}, {}};
-    DCB* own = q->exclude[0];
+    const HullSegment s = hull_SegmentOf(*q);
+    DCB* own = q->excluded[0];
     const int32_t ownLink = own != nullptr ? hull_LinkGroup(own) : 0;
     int64_t best = q->length;
     int32_t found = -1;
@@ -83,16 +82,15 @@ int32_t round_TracePeople(RoundQuery* q, int32_t radius) {
             best = t - br / 2;
             found = i;
             q->hitZone = static_cast<uint32_t>(b);
-            q->hitPart = b;
+            q->partIndex = b;
             break;
         }
     }
     if (found < 0) return 1;
     q->hit = 1;
-    q->hitDist = hull_Sat32(best);
-    q->hitIndex = found;
-    q->hitSurface = kSurfaceFlesh;
-    q->hitFace = 0;
-    q->hitObject = &dcb_People[found];
+    q->distance = hull_Sat32(best);
+    q->objectIndex = found;
+    q->surface = kSurfaceFlesh;
+    q->faceIndex = 0;
     return 0;
 }

@@ -17,5 +17,3 @@ void player_SaveWeaponRecord() {}
 void player_DropCurrentWeapon(DCB*, int32_t) {}
 
 void powerup_Pickup(DCB*, DCB*) {}
-void round_AddImpact(int32_t, const FixVec*, DCB*, int32_t) {}
-void round_SpawnDebrisRound(const FixPose*, int32_t) {}

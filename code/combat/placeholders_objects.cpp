@@ -1,10 +1,5 @@
-// One hit record serves; a dismount clears the two links.
+// A dismount clears the two links.
 #include "combat/combat.h"
-
-HitInfo* round_GetHitInfo() {
-    static HitInfo hit;
-    return &hit;
-}
 
 int32_t ewep_Dismount(DCB* person, DCB* gun) {
     if (person != nullptr) person->vehicle = nullptr;

@@ -6,6 +6,10 @@
 #include "hud/canvas.h"
 
 struct DCB;
+struct FixVec;
+// The hit-direction mark toward the source of incoming fire (strength
+// 0..255).
+void hud_AddHitIndicator(DCB* source, const FixVec* sourcePos, int32_t strength);
 
 // 0 hides the HUD ("/NOHUD"), 3 shows it.
 void hud_SetVisibility(int32_t flags);

@@ -104,8 +104,12 @@ constexpr int32_t kMissionEndStateEnded = 4;
 extern int32_t mission_EndState;
 extern int32_t save_LoadPending;
 
-// The pre-draw of the tracer tag: sets the tracer's control registers.
-void tracer_PreDraw(DCB* object);
+// The mission history: a hit of a's group or object id on b's group or
+// object id.
+void history_MarkHitGroupGroup(int32_t groupA, int32_t groupB);
+void history_MarkHitObjectGroup(uint32_t idA, int32_t groupB);
+void history_MarkHitGroupObject(int32_t groupA, uint32_t idB);
+void history_MarkHitObjectObject(uint32_t idA, uint32_t idB);
 // The mission's events, triggers and actions freed and their state cleared
 // (the world reset).
 void mission_ResetEvents();

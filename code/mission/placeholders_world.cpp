@@ -2,6 +2,5 @@
 // and loads reach do nothing.
 #include "mission/mission.h"
 
-void tracer_PreDraw(DCB*) {}
 void mission_ResetEvents() {}
 void mission_LoadEvents(BmsStream*) {}

@@ -7,10 +7,17 @@
 #include "net/net_msg.h"
 
 struct DCB;
+struct LaunchPose;
 
 extern int32_t mp_IsMultiplayer;  // 1 in a multiplayer game
 extern int32_t mp_IsHost;         // 1 on the host, and in single play (its own host)
 extern int32_t mp_LocalOutput;    // 0 only on a dedicated host (no sound, no player view)
+// The game option word: 0x200 team damage off, 0x2000 bullet spread in a
+// multiplayer game, 0x4000 in single player; the local client number (0 on
+// the host and in single player).
+extern uint32_t mp_GameOptions;
+extern uint8_t mp_LocalClient;
+constexpr uint32_t kGameOptionNoTeamDamage = 0x200;
 extern int32_t mp_SessionState;   // the session state word
 extern int32_t mp_GameType;       // 2 is the cooperative game
 extern uint32_t mp_SessionRate;   // the rate word: resends wait 310000 / (1000 x rate)
@@ -131,6 +138,13 @@ uint32_t net_WriteTagString(uint8_t* buffer, uint32_t size, uint8_t tag, const c
 // mode; typed lines it takes ("SERVER ...", "GETPLAYERLIST") and the coded
 // commands, each nonzero when it took the line.
 void client_SendEmote(uint16_t emote);
+// The owner destroyed a scored target: its points (times the factor) and
+// its side's count.
+void server_AwardTargetScore(DCB* owner, DCB* object, float factor);
+void server_CountTargetDestroyed(DCB* owner, DCB* object);
+// A shot of the object from the pose: mode 2 of the weapon type index (its
+// round_type, the parameter the speed scale), mode 1 of the ammunition index.
+void client_SendFiredRound(LaunchPose* pose, DCB* object, int32_t unused, int32_t mode, int32_t index, int32_t parameter);
 int32_t client_SendReceiveToggle(int32_t slot, int32_t column);
 void client_RequestLoadAll(int32_t a, int32_t b, int32_t c);
 void client_CycleOverlayMode();

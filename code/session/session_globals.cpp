@@ -13,6 +13,8 @@ int32_t score_SaveScores = 0;
 int32_t mp_IsMultiplayer = 0;
 int32_t mp_IsHost = 1;
 int32_t mp_LocalOutput = 1;
+uint32_t mp_GameOptions = 0;
+uint8_t mp_LocalClient = 0;
 int32_t mp_SessionState = 0;
 int32_t mp_GameType = 0;
 uint32_t mp_SessionRate = 0;
@@ -37,6 +39,8 @@ void session_Reset() {
     mp_IsMultiplayer = 0;
     mp_IsHost = 1;
     mp_LocalOutput = 1;
+    mp_GameOptions = 0;
+    mp_LocalClient = 0;
     mp_SessionState = 0;
     mp_GameType = 0;
     mp_SessionRate = 0;

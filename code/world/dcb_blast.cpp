@@ -2,6 +2,7 @@
 // kill zone, the dirt impact of the source's ammunition and the flying
 // debris; and the sound of a part breaking off.
 #include "combat/combat.h"
+#include "combat/round.h"
 #include "particles/particles.h"
 #include "session/session.h"
 #include "sound/audio.h"
@@ -23,11 +24,11 @@ void dirtImpact(DCB* source, const FixPose* point) {
 
 // One round flying off the point: its yaw about the point's, a pitch of a
 // random share of pitchRange, and (random | 0x100) x speed.
-void throwRound(const FixPose* point, uint32_t pitchRange, int32_t speed) {
+void throwRound(const FixPose* point, DCB* owner, uint32_t pitchRange, int32_t speed) {
     FixPose pose{point->pos, 0, 0, 0};
     pose.yaw = point->yaw + (math_Random3() << 16);
     pose.pitch = static_cast<BinAngle>(math_Random3() * pitchRange);
-    round_SpawnDebrisRound(&pose, static_cast<int32_t>((math_Random3() | 0x100) * static_cast<uint32_t>(speed)));
+    round_SpawnDebrisRound(&pose, owner, static_cast<int32_t>((math_Random3() | 0x100) * static_cast<uint32_t>(speed)));
 }
 
 }  // namespace
@@ -40,8 +41,9 @@ void dcb_BlastEffects(DCB* source, const FixPose* point, int32_t debris) {
     dirtImpact(source, point);
     if (mp_IsMultiplayer) return;
     const int32_t n = debris / 2;
-    for (int32_t i = 0; i < n; ++i) throwRound(point, 32768, 20);
-    for (int32_t i = 0; i < n; ++i) throwRound(point, 65536, 20);
+    DCB* owner = dcb_IsLive(source) ? source : nullptr;
+    for (int32_t i = 0; i < n; ++i) throwRound(point, owner, 32768, 20);
+    for (int32_t i = 0; i < n; ++i) throwRound(point, owner, 65536, 20);
 }
 
 void dcb_ImpactEffects(DCB* source, const FixPose* point, int32_t sparks) {
@@ -49,7 +51,8 @@ void dcb_ImpactEffects(DCB* source, const FixPose* point, int32_t sparks) {
     particle_SpawnEffectAt(nullptr, nullptr, &point->pos, particle_FindEffect("Effect_DirtExp"));
     dirtImpact(source, point);
     const int32_t n = capped(sparks);
-    for (int32_t i = 0; i < n; ++i) throwRound(point, 16384, 30);
+    DCB* owner = dcb_IsLive(source) ? source : nullptr;
+    for (int32_t i = 0; i < n; ++i) throwRound(point, owner, 16384, 30);
 }
 
 void dcb_PartBreakSound(DCB* object, int32_t part, int32_t, DCB* source) {

@@ -16,6 +16,9 @@ void dcb_ImpactEffects(DCB* source, const FixPose* point, int32_t sparks);
 // The part-break sound for a part not yet broken (parts 1..31); the bit is
 // left to the caller.
 void dcb_PartBreakSound(DCB* object, int32_t part, int32_t unused, DCB* source);
+// The glass-break effect of a pane of the object at the point, unless the
+// part is 0 or already hidden.
+void dcb_PlayPaneBreak(DCB* object, int32_t part, const FixVec* direction, const FixVec* point);
 
 // The spawn points: decorations, then items, whose definition has
 // "SpawnPoint", at most 66 (further ones are dropped with a log line).

@@ -37,8 +37,8 @@ void Kill(DCB* d) {
     d->hitPoints = 0;
     HitInfo* hit = round_GetHitInfo();
     if (hit != nullptr) {
-        hit->shooter = nullptr;
-        hit->weaponWord = 0;
+        hit->owner = nullptr;
+        hit->tag = 0;
     }
     if (d->classThink != nullptr) d->classThink(d, 1, 0);
 }

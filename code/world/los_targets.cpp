@@ -2,6 +2,7 @@
 // scored by the query's mode, best first, and checked for a clear line.
 #include <algorithm>
 
+#include "combat/round.h"
 #include "render/render.h"
 #include "runtime/game/gameloop.h"
 #include "terrain/polytrn_height.h"
@@ -259,7 +260,8 @@ DCB* los_FindTargets(TargetQuery* q, DCB** out, int32_t n) {
         }
     }
     if (q->flags & kTargetRounds) {
-        for (DCB* c : round_TargetList.entries) {
+        for (const HeatSourceRecord& h : round_HeatSources.records) {
+            DCB* c = round_HeatSourceObject(&h);
             if (c == nullptr) continue;
             ObjPolar polar;
             uint32_t angle;

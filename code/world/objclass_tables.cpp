@@ -3,6 +3,7 @@
 
 #include "ai/ai.h"
 #include "combat/combat.h"
+#include "combat/round.h"
 #include "mission/mission.h"
 #include "runtime/ascii.h"
 #include "world/objclass.h"
@@ -163,7 +164,7 @@ const TagClassRow tagclass_Rows[] = {
     {tag("bone"), tagcls_DrawBone, tagcls_BonePreDraw, tagcls_BonePartMatrices},
     {tag("bfst"), tagcls_DrawBfst, tagcls_BonePreDraw, tagcls_BfstPartMatrices},
     {tag("ewep"), ewep_Draw, ewep_PreDraw, tagcls_GnrcPartMatrices},
-    {tag("trcr"), tagcls_DrawGnrc, tracer_PreDraw, tagcls_GnrcPartMatrices},
+    {tag("trcr"), tagcls_DrawGnrc, round_SetTracerRegisters, tagcls_GnrcPartMatrices},
     {tag("lndm"), landmine_Draw, kNopPreDraw, tagcls_GnrcPartMatrices},
 };
 const int32_t tagclass_RowCount = sizeof tagclass_Rows / sizeof tagclass_Rows[0];

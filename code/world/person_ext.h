@@ -82,6 +82,13 @@ struct PersonExt {
     uint16_t jumpFromNode;
     uint16_t jumpToNode;
     AIController* controller;
+    // The tracer cadence of the person's shots: the game frame of the last
+    // one and the rounds since the last tracer.
+    uint32_t lastShotFrame;
+    uint8_t tracerCount;
+    // The velocity and spin of the last round that hit the person's hull.
+    FixVec lastHitVelocity;
+    uint32_t lastHitSpin[3];
 };
 
 // Process lifetime: the table, cleared with the object arrays, and one above

@@ -46,13 +46,13 @@ void fuzz_Setup() {
     itemdef_Count = 3;
 }
 
-void checkRound(const RoundQuery& q, int32_t result, DCB* first, int32_t count, int32_t parts) {
+void checkRound(const RoundQuery& q, int32_t result, int32_t count, int32_t parts) {
     if (result != 0) {
-        fuzz_Check(q.hitObject == nullptr && q.hit == 0);
+        fuzz_Check(q.hit == 0);
         return;
     }
-    fuzz_Check(q.hit == 1 && q.hitIndex >= 0 && q.hitIndex < count && q.hitObject == first + q.hitIndex);
-    fuzz_Check(q.hitPart >= 0 && q.hitPart < parts);
+    fuzz_Check(q.hit == 1 && q.objectIndex >= 0 && q.objectIndex < count);
+    fuzz_Check(q.partIndex >= 0 && q.partIndex < parts);
 }
 
 }  // namespace
@@ -135,37 +135,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RoundQuery q{};
     q.start = FixVec{gpm_ReadI32(w + 4 * 10), gpm_ReadI32(w + 4 * 11), gpm_ReadI32(w + 4 * 12)};
     q.end = FixVec{gpm_ReadI32(w + 4 * 13), gpm_ReadI32(w + 4 * 14), gpm_ReadI32(w + 4 * 15)};
-    for (int a = 0; a < 3; ++a) q.dir[a] = gpm_ReadI32(w + 4 * 16 + a);
+    q.direction = FixVec{gpm_ReadI32(w + 4 * 16), gpm_ReadI32(w + 4 * 17), gpm_ReadI32(w + 4 * 18)};
     q.length = gpm_ReadI32(w + 4 * 19);
     const int32_t s[3] = {q.start.x, q.start.y, q.start.z}, e[3] = {q.end.x, q.end.y, q.end.z};
     const int32_t pad = gpm_ReadI32(w + 4 * 20);
     for (int a = 0; a < 3; ++a) {
-        q.boxMin[a] = static_cast<int32_t>(
+        q.box[a] = static_cast<int32_t>(
             std::max<int64_t>(int64_t{std::min(s[a], e[a])} - (pad & 0xFFFFFF), INT32_MIN));
-        q.boxMax[a] = static_cast<int32_t>(
+        q.box[3 + a] = static_cast<int32_t>(
             std::min<int64_t>(int64_t{std::max(s[a], e[a])} + (pad & 0xFFFFFF), INT32_MAX));
     }
     const int32_t partLimit = static_cast<int32_t>(np);
     const RoundQuery start = q;
-    checkRound(q, round_TraceObjects(dcb_Decorations, 1, &q, flags & 1), dcb_Decorations, 1, partLimit);
+    checkRound(q, round_TraceObjects(dcb_Decorations, 1, &q, flags & 1), 1, partLimit);
     q = start;
-    checkRound(q, round_PredictTraceObjects(dcb_Decorations, 1, &q), dcb_Decorations, 1, partLimit);
+    checkRound(q, round_PredictTraceObjects(dcb_Decorations, 1, &q), 1, partLimit);
     q = start;
-    checkRound(q, round_PredictTraceObjectsTwoSided(dcb_Decorations, 1, &q), dcb_Decorations, 1, partLimit);
+    checkRound(q, round_PredictTraceObjectsTwoSided(dcb_Decorations, 1, &q), 1, partLimit);
     q = start;
-    checkRound(q, round_TraceObjectsWide(dcb_Decorations, 1, &q), dcb_Decorations, 1, partLimit);
+    checkRound(q, round_TraceObjectsWide(dcb_Decorations, 1, &q), 1, partLimit);
     q = start;
-    checkRound(q, round_TracePeople(&q, gpm_ReadI32(w + 4 * 21) & 0xFFFFF), dcb_People, 1,
+    checkRound(q, round_TracePeople(&q, gpm_ReadI32(w + 4 * 21) & 0xFFFFF), 1,
                nb > 0 ? static_cast<int32_t>(nb) : 1);
 
     SegmentQuery sight{};
     sight.start = start.start;
     sight.end = start.end;
     for (int a = 0; a < 3; ++a) {
-        sight.dir[a] = start.dir[a];
-        sight.boxMin[a] = start.boxMin[a];
-        sight.boxMax[a] = start.boxMax[a];
+        sight.boxMin[a] = start.box[a];
+        sight.boxMax[a] = start.box[3 + a];
     }
+    sight.dir[0] = start.direction.x;
+    sight.dir[1] = start.direction.y;
+    sight.dir[2] = start.direction.z;
     sight.length = start.length;
     if (flags & 2) sight.exclude[1] = person;
     const int32_t nearest = los_SegmentNearestObjectHit(dcb_Decorations, 1, &sight);

@@ -28,11 +28,13 @@ RoundQuery roundQuery(const FixVec& a, const FixVec& b) {
     const double d[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
     const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     const int32_t s[3] = {a.x, a.y, a.z}, e[3] = {b.x, b.y, b.z};
+    int32_t dir[3];
     for (int i = 0; i < 3; ++i) {
-        q.dir[i] = static_cast<int32_t>(std::lround(d[i] / len * U));
-        q.boxMin[i] = std::min(s[i], e[i]);
-        q.boxMax[i] = std::max(s[i], e[i]);
+        dir[i] = static_cast<int32_t>(std::lround(d[i] / len * U));
+        q.box[i] = std::min(s[i], e[i]);
+        q.box[3 + i] = std::max(s[i], e[i]);
     }
+    q.direction = FixVec{dir[0], dir[1], dir[2]};
     q.length = static_cast<int32_t>(std::lround(len));
     return q;
 }
@@ -116,14 +118,11 @@ TEST_F(HullTest, OneWayFacesLetRoundsOutAndStopThemOnTheWayIn) {
         const FixVec a = c.fromInside ? at(10, 0.3, 0.7) : at(0, 0.3, 0.7);
         RoundQuery q;
         EXPECT_EQ(Round(a, at(20, 0.3, 0.7), c.rule, &q), c.hit ? 0 : 1);
-        EXPECT_EQ(q.hit, c.hit ? 1 : 0);
+        EXPECT_EQ(q.hit, c.hit ? 1u : 0u);
         if (c.hit) {
-            EXPECT_NEAR(q.hitDist, units(c.dist), 2);
-            EXPECT_EQ(q.hitObject, &dcb_Decorations[0]);
-            EXPECT_EQ(q.hitIndex, 0);
+            EXPECT_NEAR(q.distance, units(c.dist), 2);
+            EXPECT_EQ(q.objectIndex, 0);
             EXPECT_EQ(q.hitZone, c.flags);
-        } else {
-            EXPECT_EQ(q.hitObject, nullptr);
         }
     }
 }
@@ -243,7 +242,7 @@ TEST_F(HullTest, ASegmentOnASquaresDiagonalHitsOneOfItsTriangles) {
     Place(0, wall.record(), at(10, 0, 1));
     RoundQuery q;
     ASSERT_EQ(Round(at(0, 0.5, 1.5), at(20, 0.5, 1.5), 1, &q), 0);
-    EXPECT_NEAR(q.hitDist, units(10.0), 2);
+    EXPECT_NEAR(q.distance, units(10.0), 2);
 }
 
 TEST_F(HullTest, EqualDistancesRoundsKeepTheLaterFaceSightTheEarlier) {
@@ -255,11 +254,11 @@ TEST_F(HullTest, EqualDistancesRoundsKeepTheLaterFaceSightTheEarlier) {
     const FixVec a = at(0, 0.3, 1.7), b = at(20, 0.3, 1.7);
     RoundQuery q = roundQuery(a, b);
     ASSERT_EQ(round_TraceObjects(dcb_Decorations, dcb_DecorationCount, &q, 1), 0);
-    EXPECT_EQ(q.hitFace, 3);
-    EXPECT_EQ(q.hitSurface, 2);
+    EXPECT_EQ(q.faceIndex, 3);
+    EXPECT_EQ(q.surface, 2u);
     q = roundQuery(a, b);
     ASSERT_EQ(round_TraceObjectsWide(dcb_Decorations, dcb_DecorationCount, &q), 0);
-    EXPECT_EQ(q.hitFace, 3);
+    EXPECT_EQ(q.faceIndex, 3);
     SegmentQuery s = sightQuery(a, b);
     ASSERT_NE(los_SegmentNearestObjectHit(dcb_Decorations, dcb_DecorationCount, &s), 0);
     EXPECT_EQ(s.hitFace, 1);
@@ -277,17 +276,17 @@ TEST_F(HullTest, ObjectsTheVariantsSkip) {
     DCB* other = &dcb_People[3];
     const Case cases[] = {
         {"nothing", [](DCB*, RoundQuery*, SegmentQuery*) {}, true, true},
-        {"first excluded", [](DCB* w, RoundQuery* q, SegmentQuery* s) { q->exclude[0] = s->exclude[0] = w; },
+        {"first excluded", [](DCB* w, RoundQuery* q, SegmentQuery* s) { q->excluded[0] = s->exclude[0] = w; },
          false, false},
-        {"third excluded", [](DCB* w, RoundQuery* q, SegmentQuery* s) { q->exclude[2] = s->exclude[3] = w; },
+        {"third excluded", [](DCB* w, RoundQuery* q, SegmentQuery* s) { q->excluded[2] = s->exclude[3] = w; },
          false, false},
         {"link group of the second excluded",
          [other](DCB* w, RoundQuery* q, SegmentQuery*) {
              w->eventId2 = other->eventId2 = 5;
-             q->exclude[1] = other;
+             q->excluded[1] = other;
          },
          false, true},
-        {"no link groups", [other](DCB*, RoundQuery* q, SegmentQuery*) { q->exclude[1] = other; }, true,
+        {"no link groups", [other](DCB*, RoundQuery* q, SegmentQuery*) { q->excluded[1] = other; }, true,
          true},
         {"carried", [](DCB* w, RoundQuery*, SegmentQuery*) { w->flags |= DCB_CARRIED; }, false, true},
         {"placed mine", [](DCB* w, RoundQuery*, SegmentQuery*) { w->flags |= kDcbPlacedMine; }, false, true},
@@ -394,12 +393,11 @@ TEST_F(HullTest, BonesHitWithinTheirReachAndHandsReachNoFurtherThan0_1875Units) 
         RoundQuery q = roundQuery(at(25, 0, z), at(35, 0, z));
         ASSERT_EQ(round_TracePeople(&q, 0), c.hit ? 0 : 1);
         if (!c.hit) continue;
-        EXPECT_EQ(q.hitObject, p);
-        EXPECT_EQ(q.hitIndex, 4);
-        EXPECT_EQ(q.hitPart, c.bone);
+        EXPECT_EQ(q.objectIndex, 4);
+        EXPECT_EQ(q.partIndex, c.bone);
         EXPECT_EQ(q.hitZone, static_cast<uint32_t>(c.bone));
-        EXPECT_EQ(q.hitSurface, kSurfaceFlesh);
-        EXPECT_NEAR(q.hitDist, units(5.0 - 0.25), 4);
+        EXPECT_EQ(q.surface, static_cast<uint32_t>(kSurfaceFlesh));
+        EXPECT_NEAR(q.distance, units(5.0 - 0.25), 4);
     }
 }
 
@@ -408,11 +406,11 @@ TEST_F(HullTest, TheShootersLinkGroupAndItselfAreNeverHit) {
     DCB* p = PlacePerson(2, model.record(), at(30, 0, 0));
     DCB* shooter = PlacePerson(0, model.record(), at(0, 0, 0));
     RoundQuery q = roundQuery(at(25, 0, 1), at(35, 0, 1));
-    q.exclude[0] = shooter;
+    q.excluded[0] = shooter;
     EXPECT_EQ(round_TracePeople(&q, 0), 0);
     p->eventId2 = shooter->eventId2 = 9;
     EXPECT_EQ(round_TracePeople(&q, 0), 1);
-    q.exclude[0] = p;
+    q.excluded[0] = p;
     EXPECT_EQ(round_TracePeople(&q, 0), 1);
 }
 

@@ -95,12 +95,11 @@ int32_t coarseHit(DCB* first, int32_t count, SegmentQuery* query, bool firstOnly
 
 int32_t round_TraceObjects(DCB* first, int32_t count, RoundQuery* trace, int32_t mode) {
     fake_Record("round_TraceObjects(%i,%i)", count, mode);
-    trace->hitDist = trace->length;
-    trace->hitObject = nullptr;
+    trace->distance = trace->length;
     trace->hit = 0;
-    const CombatFakeTraceHit* h = tableHit(first, count, trace->exclude, kRoundQueryExcludes, &trace->hitDist, false);
+    const CombatFakeTraceHit* h = tableHit(first, count, trace->excluded, kRoundQueryExcludes, &trace->distance, false);
     if (h == nullptr) return 1;
-    trace->hitObject = h->object;
+    trace->objectIndex = static_cast<int32_t>(h->object - first);
     trace->hit = 1;
     return 0;
 }
@@ -137,8 +136,9 @@ void ammo_PlayImpactEffect(int32_t ammo, int32_t material, const FixVec* point, 
 void round_AddImpact(int32_t ammo, const FixVec* point, DCB* source, int32_t weapon) {
     fake_Record("round_AddImpact(%i,%i,%i,%i,%i,%i)", ammo, point->x, point->y, point->z, dcb_GetIndex(source), weapon);
 }
-void round_SpawnDebrisRound(const FixPose* pose, int32_t speed) {
+int32_t round_SpawnDebrisRound(const FixPose* pose, DCB*, int32_t speed) {
     fake_Record("round_SpawnDebrisRound(%u,%u,%i)", pose->yaw, pose->pitch, speed);
+    return 0;
 }
 
 int32_t los_CheckLineOfFireNoTerrain(DCB* a, const FixVec* from, DCB* b, const FixVec* to) {

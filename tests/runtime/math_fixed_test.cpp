@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -173,6 +174,33 @@ TEST_F(FixedMath, RandomStreamsAreIndependent) {
     math_ResetRandom();
     EXPECT_EQ(math_Random1(), 1u);
     EXPECT_EQ(math_Random3State, 0u);
+}
+
+TEST_F(FixedMath, GeneralGeneratorIsSeededResettableAndApartFromTheStreams) {
+    const uint32_t first[] = {16838, 5758, 10113, 17515, 31051};
+    for (uint32_t v : first) EXPECT_EQ(math_RandomGeneral(), v);
+    // The streams do not move it, nor it them.
+    math_ResetRandom();
+    for (int i = 0; i < 5; ++i) math_Random1(), math_Random3(), math_Random4();
+    EXPECT_EQ(math_RandomGeneral(), first[0]);
+    EXPECT_EQ(math_Random2(), 1u);
+    // A seed gives its own sequence again and again; the reset the first one.
+    const struct {
+        uint32_t seed;
+        uint32_t values[3];
+    } cases[] = {{0, {0, 21468, 9988}}, {1, {16838, 5758, 10113}}, {0xFFFFFFFF, {15929, 4409, 9862}}};
+    for (const auto& c : cases) {
+        for (int pass = 0; pass < 2; ++pass) {
+            math_SeedRandomGeneral(c.seed);
+            for (uint32_t v : c.values) EXPECT_EQ(math_RandomGeneral(), v) << c.seed;
+        }
+    }
+    math_SeedRandomGeneral(0x12345678);
+    uint32_t highest = 0;
+    for (int i = 0; i < 100000; ++i) highest = std::max(highest, math_RandomGeneral());
+    EXPECT_EQ(highest, 32767u);
+    math_ResetRandom();
+    EXPECT_EQ(math_RandomGeneral(), first[0]);
 }
 
 TEST_F(FixedMath, FromAnglesWithZeroAnglesIsTranslation) {

@@ -166,14 +166,14 @@ TEST_F(Groups, KillsGoThroughTheClassThinkWithTheKillCreditCleared) {
     DCB* a = At(0, kDefSoldier, 1, 3);
     DCB* b = At(kDeco0, kDefBuilding, 2, 3);
     a->classThink = b->classThink = RecordThink;
-    combat_Fake.hit.shooter = a;
-    combat_Fake.hit.weaponWord = 5;
+    combat_Fake.hit.owner = a;
+    combat_Fake.hit.tag = 5;
     fake_ResetLog();
     mission_DestroyGroup(3);
     EXPECT_EQ(fake_Calls(), (std::vector<std::string>{"think 1456 1 0", "think 0 1 0"}));
     EXPECT_EQ(a->hitPoints, 0);
-    EXPECT_EQ(combat_Fake.hit.shooter, nullptr);
-    EXPECT_EQ(combat_Fake.hit.weaponWord, 0);
+    EXPECT_EQ(combat_Fake.hit.owner, nullptr);
+    EXPECT_EQ(combat_Fake.hit.tag, 0);
     b->hitPoints = 4;
     fake_ResetLog();
     mission_KillObject(2);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "combat/combat.h"
+#include "combat/round.h"
 #include "runtime/game/gameloop.h"
 #include "world/los.h"
 #include "world/obj_hull.h"
@@ -302,7 +303,7 @@ TEST_F(Targets, TheListKeepsTheBest127AndEqualScoresInOrder) {
     dcb_ClearRecords(item, 1);
     DCB* round = Thing(kItem0 + 5, kDefCrate, FixVec{12 * kUnit, 0, 0}, 0);
     round->flags |= DCB_NO_TARGET;  // the arrays skip it; the rounds list does not
-    round_TargetList.entries[3] = round;
+    round_HeatSources.records[3].object = dcb_MakeRef(round);
     q.flags = kTargetConeC | kTargetRounds;
     EXPECT_EQ(los_FindTargets(&q, out, 3), round);
     EXPECT_EQ(q.found, 1);

@@ -1,6 +1,7 @@
 // The class, control-code and tag tables and their binders.
 #include <gtest/gtest.h>
 
+#include "combat/round.h"
 #include "mission/mission.h"
 #include "world_fixture.h"
 
@@ -49,7 +50,7 @@ TEST_F(ObjClass, TagsCompareExactlyAndUnknownTagsDrawAsGnrc) {
     TagPreDrawFn preDraw = nullptr;
     objclass_FindByTag(tagclass_Pack("trcr"), &draw, &preDraw);
     EXPECT_EQ(draw, tagcls_DrawGnrc);
-    EXPECT_EQ(preDraw, tracer_PreDraw);
+    EXPECT_EQ(preDraw, round_SetTracerRegisters);
     objclass_FindByTag(tagclass_Pack("wrhk"), &draw, nullptr);
     EXPECT_EQ(draw, heli_Draw);
     EXPECT_EQ(objclass_FindPartMatrixFn(tagclass_Pack("pwp0")), static_cast<TagPartMatricesFn>(sys_ReturnZero));
