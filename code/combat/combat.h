@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "combat/hull.h"
 #include "world/world.h"
 
 struct SoundEntry;
@@ -209,11 +210,6 @@ void ammo_PlayImpactEffect(int32_t ammo, int32_t material, const FixVec* point, 
 // outside the table.
 void round_AddImpact(int32_t ammo, const FixVec* point, DCB* owner, int32_t tag);
 
-// The line of fire from a's point to b's point without the terrain: 1
-// clear, 2 clear with an end at or below the water, 0 too long, a negative
-// value minus the distance to the object in the way.
-int32_t los_CheckLineOfFireNoTerrain(DCB* a, const FixVec* from, DCB* b, const FixVec* to);
-
 // The value of an attribute code of a character (charattr.h), 0 when
 // undefined; code 10 is the item id of the character's soldier.
 constexpr int32_t kCharAttrSoldierItem = 10;
@@ -388,21 +384,6 @@ void landmine_Draw(ModelRecord* model, int32_t word, DCB* object, int32_t level)
 // of the rounds in flight.
 void burn_StepEffects();
 void round_StepAll();
-// A round's segment through the convex part hulls of count objects from
-// first on: the nearest hit is kept (hitObject, hitDist; hitDist starts at
-// the length); 1 when nothing was hit, else 0. The excluded objects and
-// their link groups are skipped.
-constexpr int32_t kRoundTraceExcludes = 3;
-struct RoundTrace {
-    FixVec start, end;
-    int32_t dir[3];  // 16.16 unit direction; 0 for a vertical probe
-    int32_t length;
-    int32_t boxMin[3], boxMax[3];
-    DCB* exclude[kRoundTraceExcludes];
-    DCB* hitObject;
-    int32_t hitDist;
-};
-int32_t round_TraceObjects(DCB* first, int32_t count, RoundTrace* trace, int32_t mode);
 // Places the person at the gun's "USEGUN" point; nothing for a missing or
 // dead person or a missing or model-less gun.
 void ewep_PlaceUserAtGun(DCB* person, DCB* gun);
@@ -420,12 +401,6 @@ struct ObjPolar {
     BinAngle pitch;
 };
 void obj_RelativePolar(ObjPolar* out, const FixMatrix* pose, const FixVec* point);
-// The segment query against the objects' spheres and part boxes: the nearest
-// hit kept in hitFlag, hitDist and hitIndex, answering the hit distance, 0
-// for none; the Any form stops at the first hit and answers 0, or 1 for none.
-struct SegmentQuery;
-int32_t los_SegmentNearestObjectHit(DCB* first, int32_t count, SegmentQuery* query);
-int32_t los_SegmentAnyObjectHit(DCB* first, int32_t count, SegmentQuery* query);
 // The number of players in the game with an active object (the host's).
 extern int32_t mp_PlayerCount;
 

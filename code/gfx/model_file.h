@@ -132,6 +132,7 @@ struct ModelCollision {
     uint8_t* blob;
     uint8_t* arrays[kCollArrays];
     uint32_t counts[kCollArrays];
+    uint8_t facesChecked;  // the hit tests' check of the face indices ran
 };
 
 // A model material: the file's 152 bytes in the RModel blob, and what the

@@ -275,24 +275,32 @@ DCB* los_NearestStructure(DCB* excluded, const FixVec* start, const FixVec* end)
 DCB* los_TraceLineOfFire(DCB* excluded, const FixVec* start, FixVec* end) {
     SegmentQuery q;
     if (obj_InitSegmentQuery(&q, start, end, 0) != 0) return nullptr;
-    RoundTrace trace{};
+    RoundQuery trace{};
     trace.start = *start;
     trace.end = *end;
+    trace.direction = FixVec{q.dir[0], q.dir[1], q.dir[2]};
     for (int i = 0; i < 3; ++i) {
-        trace.dir[i] = q.dir[i];
-        trace.boxMin[i] = q.boxMin[i];
-        trace.boxMax[i] = q.boxMax[i];
+        trace.box[i] = q.boxMin[i];
+        trace.box[3 + i] = q.boxMax[i];
     }
     trace.length = q.length;
-    trace.exclude[0] = excluded;
-    trace.hitDist = trace.length;
-    round_TraceObjects(dcb_Decorations, dcb_DecorationCount, &trace, 1);
-    round_TraceObjects(dcb_Items, dcb_ItemCount, &trace, 1);
-    if (trace.hitObject == nullptr) return nullptr;
-    const int64_t h = trace.hitDist;
-    *end = FixVec{sat32(start->x + trace.dir[0] * h / 65536), sat32(start->y + trace.dir[1] * h / 65536),
-                  sat32(start->z + trace.dir[2] * h / 65536)};
-    return trace.hitObject;
+    trace.excluded[0] = excluded;
+    // Each array's trace starts at the full length: the nearer hit wins.
+    DCB* hit = nullptr;
+    int64_t h = trace.length;
+    if (dcb_Decorations != nullptr && round_TraceObjects(dcb_Decorations, dcb_DecorationCount, &trace, 1) == 0) {
+        hit = dcb_Decorations + trace.objectIndex;
+        h = trace.distance;
+    }
+    if (dcb_Items != nullptr && round_TraceObjects(dcb_Items, dcb_ItemCount, &trace, 1) == 0 &&
+        (hit == nullptr || trace.distance < h)) {
+        hit = dcb_Items + trace.objectIndex;
+        h = trace.distance;
+    }
+    if (hit == nullptr) return nullptr;
+    *end = FixVec{sat32(start->x + trace.direction.x * h / 65536), sat32(start->y + trace.direction.y * h / 65536),
+                  sat32(start->z + trace.direction.z * h / 65536)};
+    return hit;
 }
 
 DCB* los_PersonOnSegment(DCB* excluded, const FixVec* start, FixVec* end) {

@@ -154,29 +154,29 @@ int32_t obj_SegmentVsObjects(DCB* first, int32_t count, SegmentQuery* q) {
 }
 
 int32_t obj_SweepTest(const FixVec* point, DCB* excludedObject, DCB** hit, int32_t objectsOnly) {
-    RoundTrace trace{};
+    RoundQuery trace{};
     trace.start = *point;
     trace.end = FixVec{point->x, point->y, 0};
     trace.length = point->z;
-    trace.boxMin[0] = trace.boxMax[0] = point->x;
-    trace.boxMin[1] = trace.boxMax[1] = point->y;
-    trace.boxMin[2] = point->z < 0 ? point->z : 0;
-    trace.boxMax[2] = point->z > 0 ? point->z : 0;
-    trace.exclude[0] = excludedObject;
-    trace.hitDist = trace.length;
+    trace.box[0] = trace.box[3] = point->x;
+    trace.box[1] = trace.box[4] = point->y;
+    trace.box[2] = point->z < 0 ? point->z : 0;
+    trace.box[5] = point->z > 0 ? point->z : 0;
+    trace.excluded[0] = excludedObject;
     DCB* object = nullptr;
     int32_t surface = point->z;
-    if (round_TraceObjects(dcb_Decorations, dcb_DecorationCount, &trace, 0) == 0 && trace.hitObject != nullptr &&
-        trace.hitDist < point->z) {
-        object = trace.hitObject;
-        surface = lo32(int64_t{point->z} - trace.hitDist);
+    int32_t best = point->z;
+    if (dcb_Decorations != nullptr && round_TraceObjects(dcb_Decorations, dcb_DecorationCount, &trace, 0) == 0 &&
+        trace.distance < best) {
+        object = dcb_Decorations + trace.objectIndex;
+        best = trace.distance;
+        surface = lo32(int64_t{point->z} - trace.distance);
     }
-    // The trace keeps the decoration's distance: an item answers only nearer.
-    trace.hitObject = nullptr;
-    if (round_TraceObjects(dcb_Items, dcb_ItemCount, &trace, 0) == 0 && trace.hitObject != nullptr &&
-        trace.hitDist < point->z) {
-        object = trace.hitObject;
-        surface = lo32(int64_t{point->z} - trace.hitDist);
+    // Each trace starts at the full length: an item answers only nearer.
+    if (dcb_Items != nullptr && round_TraceObjects(dcb_Items, dcb_ItemCount, &trace, 0) == 0 &&
+        trace.distance < best) {
+        object = dcb_Items + trace.objectIndex;
+        surface = lo32(int64_t{point->z} - trace.distance);
     }
     if (hit != nullptr) *hit = object;
     if (objectsOnly) return surface;

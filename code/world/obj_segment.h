@@ -25,6 +25,8 @@ struct SegmentQuery {
     int32_t hitDist;  // along the segment; the length when nothing was hit
     int32_t hitIndex;  // in the tested array
     int32_t hitPart, hitFace;  // for the bounce of thrown objects
+    uint32_t hitZone;  // the face tests': the face's flag word and surface code
+    int32_t hitSurface;
 };
 
 // 0 when filled, 1 when the segment is shorter than kSegmentMinLength (the

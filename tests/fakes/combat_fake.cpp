@@ -97,11 +97,14 @@ int32_t coarseHit(DCB* first, int32_t count, SegmentQuery* query, bool firstOnly
 }
 }  // namespace
 
-int32_t round_TraceObjects(DCB* first, int32_t count, RoundTrace* trace, int32_t mode) {
+int32_t round_TraceObjects(DCB* first, int32_t count, RoundQuery* trace, int32_t mode) {
     fake_Record("round_TraceObjects(%i,%i)", count, mode);
-    const CombatFakeTraceHit* h = tableHit(first, count, trace->exclude, kRoundTraceExcludes, &trace->hitDist, false);
+    trace->distance = trace->length;
+    trace->hit = 0;
+    const CombatFakeTraceHit* h = tableHit(first, count, trace->excluded, kRoundQueryExcludes, &trace->distance, false);
     if (h == nullptr) return 1;
-    trace->hitObject = h->object;
+    trace->objectIndex = static_cast<int32_t>(h->object - first);
+    trace->hit = 1;
     return 0;
 }
 
