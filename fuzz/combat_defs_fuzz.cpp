@@ -72,6 +72,7 @@ void readItems(const char* text, size_t size) {
 
 void readHitPoints(const char* text, size_t size) {
     readItems(kItems, sizeof kItems - 1);
+    fuzz_Check(itemdef_Count == 3);
     const int32_t count = itemdef_Count;
     readPlain(text, size, item_ParseHitPointLine);
     fuzz_Check(itemdef_Count == count);
@@ -103,6 +104,7 @@ void readAmmo(const char* text, size_t size) {
 void readWeapons(const char* text, size_t size) {
     std::vector<char> ammo = buffer(kAmmo, sizeof kAmmo - 1);
     ammo_LoadDefsBuffer(ammo.data(), static_cast<uint32_t>(sizeof kAmmo - 1), 0);
+    fuzz_Check(ammo_Count == 3);
     wpn_InitTypes();
     std::vector<char> data = buffer(text, size);
     wpn_LoadDefsBuffer(data.data(), static_cast<uint32_t>(size), 0);
