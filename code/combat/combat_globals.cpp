@@ -3,6 +3,7 @@
 
 #include "combat/charattr.h"
 #include "combat/weapon_types.h"
+#include "combat/wpnslots.h"
 #include "world/action.h"
 
 // Process lifetime: the item definitions, read at start-up.
@@ -32,6 +33,15 @@ ActionRecord g_fallbackActions[kWeaponActions];
 }  // namespace
 ActionRecord* wpn_FallbackActions = g_fallbackActions;
 
+// Mission lifetime: the local player's weapon set and the emplaced weapons.
+WeaponSet player_WeaponSet;
+EwepWeapon ewep_Weapons[kDcbItems];
+
+void wpnslots_Reset() {
+    player_WeaponSet = WeaponSet{};
+    for (EwepWeapon& e : ewep_Weapons) e = EwepWeapon{};
+}
+
 void wpn_Reset() {
     for (WeaponType& w : wpn_Types) w = WeaponType{};
     for (int32_t& m : wpn_MaxCarry) m = 0;
@@ -51,4 +61,5 @@ void combat_Reset() {
     round_TargetList = RoundTargetList{};
     mp_PlayerCount = 0;
     wpn_Reset();
+    wpnslots_Reset();
 }

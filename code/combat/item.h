@@ -43,3 +43,14 @@ int32_t item_ListNsiFiles(const char* folder, char (*names)[kItemNsiNameBytes], 
 // into entries of the bank; empty names (and names the bank lacks) leave
 // their entries.
 void item_ResolveSounds(SoundBank* bank);
+
+// An object with a definition index of 1..count-1 takes its definition's
+// reference, class and control handlers, models, first destroy time, hit
+// points and mana, is marked changed, then runs the definition's set-up
+// handler (unless that is this operation).
+void item_BindObject(DCB* object);
+// The stock effect of a "foliagedebris" kind 1..8, none for any other; every
+// definition's debris effect looked up by it (0 without a kind), once the
+// mission's stock effects are known.
+const char* item_DebrisEffectName(int32_t kind);
+void item_ResolveDebrisEffects(int32_t (*findEffect)(const char* name));

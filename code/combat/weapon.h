@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "runtime/math_fixed.h"
+#include "world/dcb.h"
 
-struct DCB;
 struct ModelRecord;
 struct ParticleSystem;
 struct SoundEntry;
@@ -34,7 +34,7 @@ struct WeaponSlot {
     int32_t requestedState;
     int32_t previousState;
     WeaponType* type;  // none: an empty slot
-    DCB* owner;
+    DcbRef owner;  // the object that carries it
     LaunchPose remoteLaunchPose;
     uint8_t remotePoseValid;
     uint8_t phase;  // kWeaponPhase*

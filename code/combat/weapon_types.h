@@ -96,6 +96,16 @@ struct WeaponType {
     BinAngle elevation[kWeaponElevations];
 };
 
+// The weapons one character carries: 60 entries, each used while its
+// present byte is nonzero; a name from a peer need not be terminated.
+struct WeaponNameEntry {
+    uint8_t present;
+    char name[kWeaponNameSize];
+};
+struct WeaponNameList {
+    WeaponNameEntry entries[kWeaponTypes];
+};
+
 // The state of one weapon.def read: the open record, the action block and
 // its record, the pending animation-file name, whether errors are reported;
 // and the records states take when all 512 action records are named.

@@ -9,4 +9,5 @@ extern uint32_t game_Flags;
 // Back to the value at program start: no flag set.
 void game_ResetFlags();
 
+constexpr uint32_t kGameFlagInfiniteAmmo = 0x100;  // every ammunition count answers the maximum carry
 constexpr uint32_t kGameFlagDebugText = 0x8000;  // every text lookup answers "&"

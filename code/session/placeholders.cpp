@@ -73,4 +73,8 @@ ClientRecord* server_FindClientRecord(uint32_t playerId) {
     return &own;
 }
 
+// No client has a player object yet: every weapon set is the local player's.
+ClientRecord* server_FindClientByObject(const DCB*) { return nullptr; }
+WeaponSlot* server_GetClientWeaponSlots(const DCB*) { return nullptr; }
+
 void mp_RequestCapture(DCB*, int32_t, DCB*) {}

@@ -7,6 +7,8 @@
 #include "net/net_msg.h"
 
 struct DCB;
+struct WeaponSet;
+struct WeaponSlot;
 
 extern int32_t mp_IsMultiplayer;  // 1 in a multiplayer game
 extern int32_t mp_IsHost;         // 1 on the host, and in single play (its own host)
@@ -44,9 +46,14 @@ extern int32_t client_SessionLost;
 // client records fill it in.
 struct ClientRecord {
     uint32_t playerId;
+    WeaponSet* weapons;  // the client's weapon set, none until it has one
 };
 // The record of a player id, none for a player without one.
 ClientRecord* server_FindClientRecord(uint32_t playerId);
+// On the host: the client record whose player object it is, and that
+// record's weapon slot block; none for any other object.
+ClientRecord* server_FindClientByObject(const DCB* object);
+WeaponSlot* server_GetClientWeaponSlots(const DCB* object);
 
 // On the host: a capture request of the object by the team for the person
 // who touched its capture zone.

@@ -164,6 +164,7 @@ struct DCB {
     int32_t timer;
     int8_t playerIndex;
     uint8_t bounceCount;
+    int16_t mana;  // the second gauge; CLASS_MANA rounds
     int32_t scale;
     DCB* vehicle;
     DcbRef carrier;  // who carries it

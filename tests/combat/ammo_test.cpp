@@ -1,13 +1,19 @@
 // Ammunition definitions: defaults and inheritance from the first record,
 // the effect rows and their fall-back to the first record's, the values'
-// units, the 75-record limit and the reports.
+// units, the 75-record limit and the reports; the check form of a record:
+// every field in the file's order at its own width, little-endian, the
+// process's own references written as 0, the same in another process and
+// after a reload.
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "child_answers.h"
 #include "combat/ammo.h"
+#include "combat/check.h"
 #include "combat/combat.h"
 #include "combat_fixture.h"
+#include "runtime/crc32.h"
 #include "sound/sndtrig.h"
 #include "sound/sndtrig_game.h"
 
@@ -146,6 +152,128 @@ TEST_F(AmmoTest, HostileTextsLoadCleanly) {
     Load({});
     EXPECT_EQ(ammo_Count, 0);
     EXPECT_EQ(ammo_GetDef(0), nullptr);
+}
+
+// The test's own writer: little-endian values of the given widths.
+struct Bytes {
+    std::vector<uint8_t> out;
+    Bytes& put(uint64_t v, int width) {
+        for (int i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        return *this;
+    }
+};
+
+const std::vector<std::string> kChecked = {"ammo first", "velocity 900", "max_age 2", "bullet_mass 0.5", "ai_launch whizz",
+                                           "kz_sound hit_dirt", "effects_table", "dirt none hit_dirt 0", "zip none whizz 0",
+                                           "end", "end", "ammo second", "kz_pieslice 91", "light_impact 2 255 128 1 0",
+                                           "flag silenced", "recoil 7", "end"};
+
+TEST_F(AmmoTest, TheAmmunitionFormIsPinnedByteByByteAndLeavesReferencesOut) {
+    ASSERT_EQ(kAmmoCheckBytes, 182);
+    AMMODEFS r;
+    std::memset(static_cast<void*>(&r), 0xA5, sizeof r);  // padding and the name's tail
+    static EffectRow rows[2];
+    r.flags = 0x80000021u;
+    r.velocity = 900;
+    r.max_age = 124;
+    r.arm_age = -3;
+    r.frndlyTrcrID = 4;
+    r.foeTrcrID = 5;
+    r.error = 0x10000;
+    r.drag = 0x4000;
+    r.bullet_mass = 0x8000;
+    r.bullet_radius = 7;
+    r.impact_damage = 80;
+    r.impact_AI_damage = 81;
+    r.kztype = 4;
+    r.kz_damage = 0xBEEF;
+    r.kz_AI_damage = 9;
+    r.spread_count = 12;
+    r.kz_minradius = 13;
+    r.kz_maxradius = 14;
+    r.kz_pieslice = 0x7FFFFFFF;
+    r.ai_launch = &sounds[0];
+    r.ai_launcheffect = 33;
+    r.secondary_effect = 34;
+    r.kz_sound = &sounds[1];
+    r.turnrate_maxpit = -1;
+    r.turnrate_maxyaw = 22;
+    r.boresight_maxang = 23;
+    r.climb_angle = 24;
+    r.climb_time = 25;
+    r.heat_det_range = 26;
+    r.radar_det_range = 27;
+    r.effects = rows;
+    r.effectCount = 2;
+    r.trailParticle = 41;
+    r.scorch_id = 28;
+    r.scar_type = 29;
+    r.lightMoveRadius = 30;
+    r.lightMoveColour = 0x102030;
+    r.lightImpactColour = 0xFF8001;
+    r.lightImpactRadius = 0x20000;
+    r.lightImpactDuration = 10;
+    r.whizzDistance = 3276800;
+    std::strcpy(r.name, "rifle");
+    r.secondary_anim = 1;
+    r.kz_physics = 2;
+    r.tracerRate = 3;
+    r.recoil = 24;
+
+    Bytes b;
+    b.put(0x80000021u, 4);
+    for (uint32_t v : {900u, 124u, 0xFFFFFFFDu, 4u, 5u, 0x10000u, 0x4000u, 0x8000u, 7u, 80u, 81u}) b.put(v, 4);
+    b.put(4, 2).put(0xBEEF, 2).put(9, 2);
+    for (uint32_t v : {12u, 13u, 14u, 0x7FFFFFFFu}) b.put(v, 4);
+    b.put(0, 4).put(0, 4).put(0, 4).put(0, 4);  // launch sound, two particle handles, kill-zone sound
+    for (uint32_t v : {0xFFFFFFFFu, 22u, 23u, 24u, 25u}) b.put(v, 4);
+    b.put(26, 2).put(27, 2);
+    b.put(0, 4);  // the rows
+    b.put(2, 2).put(0, 2).put(28, 2).put(29, 2);
+    for (uint32_t v : {30u, 0x102030u, 0xFF8001u, 0x20000u, 10u, 3276800u}) b.put(v, 4);
+    for (char c : std::string("rifle")) b.put(static_cast<uint8_t>(c), 1);
+    for (int i = 5; i < 32; ++i) b.put(0, 1);
+    b.put(1, 1).put(2, 1).put(3, 1).put(24, 1);
+    ASSERT_EQ(b.out.size(), static_cast<size_t>(kAmmoCheckBytes));
+
+    uint8_t form[kAmmoCheckBytes];
+    check_WriteAmmo(&r, form);
+    EXPECT_EQ(std::vector<uint8_t>(form, form + kAmmoCheckBytes), b.out);
+
+    // Another process's references change nothing; a file value does.
+    r.ai_launch = &sounds[1];
+    r.effects = nullptr;
+    r.trailParticle = 99;
+    uint8_t again[kAmmoCheckBytes];
+    check_WriteAmmo(&r, again);
+    EXPECT_EQ(std::memcmp(form, again, kAmmoCheckBytes), 0);
+    r.recoil = 25;
+    check_WriteAmmo(&r, again);
+    EXPECT_NE(check_Answer(again, kAmmoCheckBytes, 0), check_Answer(form, kAmmoCheckBytes, 0));
+    EXPECT_EQ(check_Answer(form, kAmmoCheckBytes, 0x1234ABCDu),
+              crc32_Compute(b.out.data(), kAmmoCheckBytes) ^ 0x1234ABCDu);
+}
+
+TEST_F(AmmoTest, TheAmmunitionAnswerIsTheSameInAnotherProcessAndAfterAReload) {
+    Load(kChecked);
+    ASSERT_EQ(ammo_Count, 2);
+    const uint32_t here[2] = {check_AmmoAnswer(0, 0xC0FFEEu), check_AmmoAnswer(1, 0xC0FFEEu)};
+    EXPECT_NE(here[0], here[1]);
+    for (int32_t index : {-1, 2, 75}) EXPECT_EQ(check_AmmoAnswer(index, 0xC0FFEEu), 0u) << index;
+    const std::vector<uint32_t> there = AnswersInChild(
+        [this] {
+            ammo_FreeDefs();
+            Load(kChecked);
+            return std::vector<uint32_t>{check_AmmoAnswer(0, 0xC0FFEEu), check_AmmoAnswer(1, 0xC0FFEEu)};
+        },
+        2);
+    ASSERT_EQ(there.size(), 2u);
+    EXPECT_EQ(there[0], here[0]);
+    EXPECT_EQ(there[1], here[1]);
+    ammo_FreeDefs();
+    Load(kChecked);
+    EXPECT_EQ(check_AmmoAnswer(0, 0xC0FFEEu), here[0]);
+    EXPECT_EQ(check_AmmoAnswer(1, 0xC0FFEEu), here[1]);
 }
 
 }  // namespace

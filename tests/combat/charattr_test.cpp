@@ -1,10 +1,7 @@
 #include "combat/charattr.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "child_answers.h"
 #include "combat/check.h"
 #include "combat/combat.h"
 #include "runtime/crc32.h"
@@ -275,29 +273,15 @@ TEST_F(CharAttrTest, CheckFormIsPinnedAndIgnoresPadding) {
 TEST_F(CharAttrTest, AnswerIsTheSameInAnotherProcessAndAfterAReload) {
     load(kPinned);
     const uint32_t here = charattr_ChallengeCrc(3, 0xC0FFEEu);
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Another heap layout: blocks of odd sizes before the reload.
-        std::vector<void*> blocks;
-        for (int i = 1; i < 200; ++i) blocks.push_back(std::malloc(static_cast<size_t>(i * 7)));
-        combat_Reset();
-        load(kPinned);
-        const uint32_t there = charattr_ChallengeCrc(3, 0xC0FFEEu);
-        const ssize_t written = write(pipeEnds[1], &there, sizeof there);
-        for (void* b : blocks) std::free(b);
-        _exit(written == sizeof there ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    uint32_t there = 0;
-    EXPECT_EQ(read(pipeEnds[0], &there, sizeof there), static_cast<ssize_t>(sizeof there));
-    close(pipeEnds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(there, here);
+    const std::vector<uint32_t> there = AnswersInChild(
+        [] {
+            combat_Reset();
+            load(kPinned);
+            return std::vector<uint32_t>{charattr_ChallengeCrc(3, 0xC0FFEEu)};
+        },
+        1);
+    ASSERT_EQ(there.size(), 1u);
+    EXPECT_EQ(there[0], here);
     load(kPinned);
     EXPECT_EQ(charattr_ChallengeCrc(3, 0xC0FFEEu), here);
 }

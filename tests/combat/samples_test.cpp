@@ -1,11 +1,13 @@
 // The sample definitions of data/defs/, scrambled as the pack holds them,
 // load through the start-up and mission readers.
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "combat/ammo.h"
+#include "combat/charattr.h"
 #include "combat/item.h"
 #include "combat/weapon_types.h"
 #include "combat_fixture.h"
@@ -97,6 +99,23 @@ TEST_F(SamplesTest, TheWeaponsLoadAfterTheAmmunitionWithAScopedRifle) {
     const std::string log = ErrorLog();
     for (const char* fault : {"out of range", "unrecognized", "unknown", "invalid", "too few", "didn't"})
         EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
+}
+
+TEST_F(SamplesTest, EveryCharactersLooksArePeopleOfTheItems) {
+    ASSERT_EQ(item_LoadDefs("items.def", kDefReadKey), 1);
+    std::filesystem::copy_file(std::string(KESTREL_SAMPLE_DEFS) + "/charattr.def", "charattr.def");
+    ASSERT_EQ(charattr_Load(), 1);
+    int32_t characters = 0;
+    for (const CharAttr& r : charattr_Table) {
+        if (r.inUse == 0) continue;
+        ++characters;
+        for (int32_t look : {r.jungleCammo, r.desertCammo, r.arcticCammo}) {
+            const int32_t index = item_IndexOfId(static_cast<uint32_t>(look));
+            ASSERT_GT(index, 0) << "character " << int{r.character} << " look " << look;
+            EXPECT_EQ(item_GetDef(index)->kind, ITEMDEF_KIND_PERSON) << look;
+        }
+    }
+    EXPECT_EQ(characters, 10);
 }
 
 }  // namespace
