@@ -1,7 +1,9 @@
 // The combat definitions a mission load reads: weapon.def with 59 weapon
 // types and ammo.def with 75 rounds, in the forms of the sample files, each
 // against the line reader alone with a handler that does nothing over the
-// same text: what turning lines into records costs over the split.
+// same text: what turning lines into records costs over the split. Then the
+// counts a shot and the display ask for every step: a class's rounds and
+// whether a slot's weapon can still fire, against a plain array read.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,6 +14,8 @@
 #include "combat/ammo.h"
 #include "combat/combat.h"
 #include "combat/weapon_types.h"
+#include "combat/wpnslots.h"
+#include "world/dcb.h"
 #include "ratio_report.h"
 #include "runtime/defread.h"
 #include "runtime/mem.h"
@@ -164,7 +168,72 @@ BENCHMARK(AmmoDefLoad)->Unit(benchmark::kMicrosecond);
 void AmmoDefLinesAlone(benchmark::State& state) { linesAlone(state, AmmoText()); }
 BENCHMARK(AmmoDefLinesAlone)->Unit(benchmark::kMicrosecond);
 
+// 256 queries over the sample weapons' forms: an own clip (full or empty), a
+// shared clip store, no clip, and an empty slot; the local player's pools.
+constexpr int kQueries = 256;
+struct CountQueries {
+    WeaponType types[4];
+    WeaponSlot slots[kQueries];
+    int32_t classes[kQueries];
+    int32_t plain[kAmmoClasses];
+};
+
+CountQueries& Queries() {
+    static CountQueries q = [] {
+        CountQueries c{};
+        for (int i = 0; i < 4; ++i) c.types[i].ammoclass = 6 + i;
+        c.types[0].clipsize = 15;
+        c.types[1].clipsize = 30;
+        c.types[1].clipslot = 2;
+        c.types[2].clipsize = -1;
+        c.types[3].clipsize = 5;
+        c.types[3].clipslot = 12;
+        for (int i = 0; i < kQueries; ++i) {
+            c.slots[i].type = i % 5 == 4 ? nullptr : &c.types[i % 5];
+            c.slots[i].roundsInClip = i % 3 == 0 ? 0 : 7;
+            c.classes[i] = 2 + (i * 7) % (kAmmoClasses - 2);
+        }
+        for (int32_t k = 0; k < kAmmoClasses; ++k) c.plain[k] = player_WeaponSet.pools[k] = k % 4 == 0 ? 0 : 10 * k;
+        player_WeaponSet.clips[2] = 3;
+        return c;
+    }();
+    return q;
+}
+
+DCB g_holder{};
+
+// Every query once per pass, summed.
+template <typename Query>
+void everyQuery(benchmark::State& state, Query query) {
+    CountQueries& q = Queries();
+    for (auto _ : state) {
+        int32_t sum = 0;
+        for (int i = 0; i < kQueries; ++i) sum += query(q, i);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void AmmoGetCount(benchmark::State& state) {
+    everyQuery(state, [](CountQueries& q, int i) { return ammo_GetCount(q.classes[i], &g_holder); });
+}
+BENCHMARK(AmmoGetCount);
+
+void WpnHasAmmo(benchmark::State& state) {
+    everyQuery(state, [](CountQueries& q, int i) { return wpn_HasAmmo(&q.slots[i], &g_holder); });
+}
+BENCHMARK(WpnHasAmmo);
+
+void PlainArrayRead(benchmark::State& state) {
+    everyQuery(state, [](CountQueries& q, int i) {
+        benchmark::DoNotOptimize(q.classes[i]);
+        return q.plain[q.classes[i]];
+    });
+}
+BENCHMARK(PlainArrayRead);
+
 const BenchRatio weaponLoad("weapon.def load, 59 types / lines alone", "WeaponDefLoad", "WeaponDefLinesAlone", 3.0);
 const BenchRatio ammoLoad("ammo.def load, 75 rounds / lines alone", "AmmoDefLoad", "AmmoDefLinesAlone", 3.0);
+const BenchRatio getCount("ammo_GetCount / plain array read", "AmmoGetCount", "PlainArrayRead", 3.0);
+const BenchRatio hasAmmo("wpn_HasAmmo / plain array read", "WpnHasAmmo", "PlainArrayRead", 3.0);
 
 }  // namespace
