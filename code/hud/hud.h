@@ -11,6 +11,9 @@ struct DCB;
 void hud_SetVisibility(int32_t flags);
 // Flips the HUD between hidden and shown.
 void hud_ToggleVisibility();
+// The draw frame's HUD, and every in-game overlay after the scene's world.
+void hud_Draw();
+void overlay_DrawAll();
 
 // The view's three one-shot requests and the pair of view flags the local
 // player's turning step makes of them: the first request sets (0, 1), the

@@ -1,12 +1,14 @@
 // Until the missions code exists its entry points do the least their callers
 // need: entering the "Game Loop" takes a pending playback (a file that does
 // not open leaves the mission, with a line in the error log) and loads the
-// mission in place (its weapon definitions only), the restart deletes the
-// saved games, and the demo header carries the mission's name.
+// mission in place (its weapon definitions only) and marks it running, the
+// restart deletes the saved games, and the demo header carries the
+// mission's name.
 #include <cstdio>
 
 #include "combat/combat.h"
 #include "mission/demo.h"
+#include "mission/gameloop_draw.h"
 #include "mission/mission.h"
 #include "runtime/errlog.h"
 #include "runtime/game/game.h"
@@ -30,7 +32,10 @@ void gameloop_OnEnter() {
     Zeziza_Duzid(0);
 }
 
-void Zeziza_Duzid(int32_t reload) { wpn_LoadMission(reload, game_Shell.defReadKey); }
+void Zeziza_Duzid(int32_t reload) {
+    wpn_LoadMission(reload, game_Shell.defReadKey);
+    gameloop_Draw.missionRunning = 1;
+}
 void mission_RunEndEvents() {}
 void dlg_StepMission(int32_t) {}
 void dlg_ClearQueue() {}

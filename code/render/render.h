@@ -100,6 +100,11 @@ void disturb_StepAll();
 // How far the object's destruction sequence has run: 0.0 at its start, 1.0
 // at its end.
 float render_DestroyProgress(const DCB* object);
+// The draw frame's world: every visible object, particle and decal of the
+// current view; a full-screen tint of the colour (blend 0 multiplies, 2
+// adds by the colour's alpha).
+void render_DrawWorld();
+void render_DrawScreenTint(uint32_t colour, int32_t blend);
 
 // The environment's current view distance (the terrain's far distance),
 // 16.16 world units.

@@ -11,6 +11,8 @@ struct DCB;
 extern int32_t mp_IsMultiplayer;  // 1 in a multiplayer game
 extern int32_t mp_IsHost;         // 1 on the host, and in single play (its own host)
 extern int32_t mp_LocalOutput;    // 0 only on a dedicated host (no sound, no player view)
+// The host's status screen, drawn in place of the game's view.
+void server_DrawStatusScreen();
 extern int32_t mp_SessionState;   // the session state word
 extern int32_t mp_GameType;       // 2 is the cooperative game
 extern uint32_t mp_SessionRate;   // the rate word: resends wait 310000 / (1000 x rate)
