@@ -46,6 +46,9 @@ struct TacmapView {
     int32_t centreX, centreY, halfX, halfY;
 };
 void tacmap_DrawOverlay(const TacmapView* view);
+// The tactical map over the whole screen (overlay_MapMode 1 and 2, 2 its
+// full mode in place of the world).
+void tacmap_DrawFullScreen();
 
 // The overlays the system commands and prompt keys open and close: the
 // escape prompt, the recent messages, the score display, the emote menu,

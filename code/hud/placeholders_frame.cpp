@@ -4,3 +4,4 @@
 
 void hud_Draw() {}
 void overlay_DrawAll() {}
+void tacmap_DrawFullScreen() {}

@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "combat/combat.h"
+#include "frontend/frontend.h"
 #include "gfx/glib2/ghw.h"
 #include "gfx/gsys.h"
 #include "hud/hud.h"
@@ -13,6 +14,7 @@
 #include "mission/mission.h"
 #include "render/render.h"
 #include "runtime/game/gameloop.h"
+#include "runtime/text.h"
 #include "runtime/game/state_runner.h"
 #include "session/session.h"
 #include "world/camera.h"
@@ -24,6 +26,7 @@ namespace {
 constexpr uint32_t kClearDepthBits = 0x3F7FFE00;
 constexpr int32_t kBlendMultiply = 0;
 constexpr int32_t kBlendAdd = 2;
+constexpr int32_t kMapFull = 2;
 
 void drawFlashes() {
     if (player_View.flashWhite != 0) render_DrawScreenTint(gameloop_WhiteFlashColour(player_View.flashWhite), kBlendAdd);
@@ -73,18 +76,30 @@ void game_DrawFrame() {
         cine_DrawWorld();
     } else {
         if (Ghw::BeginScene() != 0) return;
+        // Night vision shows only through the player's own eyes.
+        const int32_t night = player_View.nightMode != 0 && camera_Mode == kCameraEye;
+        Ghw::SetClearColor(night ? 0 : env_ClearColour);
         Ghw::SetClearDepth(std::bit_cast<float>(kClearDepthBits));
         Ghw::Clear(nullptr, 3);
-        render_DrawWorld();
+        gameloop_Draw.previousNightMode = player_View.nightMode;
+        if (night)
+            optics_DrawNightView(optics.scoped, optics.sighted, optics.binocular);
+        else if (overlay_MapMode != kMapFull)
+            render_DrawWorld();
         const int32_t alive = (player->flags & DCB_DEAD) == 0;
-        if ((mp_IsMultiplayer == 0 || alive) && camera_Mode != kCameraChase && alive) hud_Draw();
+        if (alive && camera_Mode != kCameraChase) hud_Draw();
         drawFlashes();
+        gameloop_StepTacticalMap(player);
     }
     if (demo_PlaybackActive != 0 && (game_DebugOptions & kDebugFixedStep) != 0) game_SaveScreenshot();
     gameloop_DrawScreenFrame(w, h);
     gsys_BeginFrame();
     cine_DrawOverlay();
     overlay_DrawAll();
+    if (fe_IsInGameMenuOpen() != 0) {
+        stdbox_Draw(&canvas_Main, 64, 64, 960, 704, text_Get("Overlays", "STROVER_WNDTITLE_LOADOUT"), 255);
+        fe_MenuOverlayFrame();
+    }
     Ghw::EndScene();
     Ghw::Present();
     if (gameloop_Draw.missionRunning != 0) state_ResetClockAfterDraw = 1;

@@ -80,6 +80,9 @@ void gameloop_ApplyOptics(CameraDescription* camera, const OpticsView* optics);
 uint32_t gameloop_WhiteFlashColour(int32_t level);
 uint32_t gameloop_RedFlashColour(int32_t level);
 uint32_t gameloop_BlueFlashColour(int32_t level);
+// The tactical map: drawn while the player is alive; while it is dead each
+// frame steps the mode on, 3 wrapping to 0.
+void gameloop_StepTacticalMap(const DCB* player);
 // The muzzle-flash marks of every person and item cleared.
 void gameloop_ClearMuzzleMarks();
 // The one-pixel black frame around a w x h screen.

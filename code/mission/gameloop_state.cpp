@@ -1,6 +1,7 @@
 // The draw frame's words, and its steps over the world's objects: the
 // camera target and the muzzle-flash marks.
 #include "mission/gameloop_draw.h"
+#include "hud/hud.h"
 #include "mission/mission.h"
 #include "session/session.h"
 #include "world/camera.h"
@@ -47,6 +48,15 @@ void gameloop_ChooseCamera(DCB* player) {
     }
     if (mp_IsMultiplayer && (gameloop_Settings.gameOptions & kGameOptionNoChase) != 0 && !cameraIs(player, kCameraEye))
         camera_SetTarget(player, kCameraEye);
+}
+
+void gameloop_StepTacticalMap(const DCB* player) {
+    if (overlay_MapMode == 0) return;
+    if ((player->flags & DCB_DEAD) == 0) {
+        tacmap_DrawFullScreen();
+        return;
+    }
+    overlay_MapMode = overlay_MapMode + 1 >= 3 ? 0 : overlay_MapMode + 1;
 }
 
 void gameloop_ClearMuzzleMarks() {

@@ -4,3 +4,4 @@
 
 void render_DrawWorld() {}
 void render_DrawScreenTint(uint32_t, int32_t) {}
+void optics_DrawNightView(int32_t, int32_t, int32_t) {}

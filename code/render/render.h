@@ -105,10 +105,15 @@ float render_DestroyProgress(const DCB* object);
 // adds by the colour's alpha).
 void render_DrawWorld();
 void render_DrawScreenTint(uint32_t colour, int32_t blend);
+// The night-vision view in place of the world, through the optics the
+// player looks through (none: the plain night view).
+void optics_DrawNightView(int32_t scoped, int32_t sighted, int32_t binocular);
 
 // The environment's current view distance (the terrain's far distance),
 // 16.16 world units.
 extern int32_t env_ViewDistance;
+// The colour the frame's target is cleared to (0x00RRGGBB).
+extern uint32_t env_ClearColour;
 // The frame's sun and ambient device lights from the environment's colours.
 void render_SetupLights();
 // The sky dome in the sky fog colour, the world fog colour after it.

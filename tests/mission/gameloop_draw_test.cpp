@@ -15,7 +15,9 @@
 #include "ghw_fixture.h"
 #include "combat/combat.h"
 #include "hud/canvas.h"
+#include "hud/hud.h"
 #include "mission/mission.h"
+#include "render/render.h"
 #include "platform/gfx8/core/core.h"
 #include "runtime/game/gameloop.h"
 #include "runtime/game/state_runner.h"
@@ -281,6 +283,7 @@ protected:
     }
     void TearDown() override {
         player_LocalObject = nullptr;
+        overlay_MapMode = 0;
         save_LoadPending = 0;
         mp_IsMultiplayer = 0;
         mp_IsHost = 1;
@@ -350,6 +353,54 @@ TEST_F(GameLoopDraw, FirstFrameAfterALoadReadsTheClockAgain) {
         EXPECT_EQ(Presents(), 1u);
         EXPECT_EQ(state_ResetClockAfterDraw, e);
     }
+}
+
+// The tactical map stays while the player lives; while it is dead each
+// frame steps it on, 3 wrapping to 0, until it is off.
+TEST_F(GameLoopDraw, TacticalMapStepsOffWhileThePlayerIsDead) {
+    player_LocalObject = &dcb_People[0];
+    struct Case {
+        uint32_t flags;
+        int32_t mode;
+        std::vector<int32_t> after;
+    } cases[] = {
+        {DCB_DEAD, 1, {2, 0, 0}},
+        {DCB_DEAD, 2, {0, 0}},
+        {0, 1, {1, 1}},
+        {0, 2, {2, 2}},
+        {DCB_DEAD, 0, {0}},
+    };
+    for (const Case& c : cases) {
+        dcb_People[0].flags = c.flags;
+        overlay_MapMode = c.mode;
+        for (int32_t after : c.after) {
+            game_LoopOnDraw();
+            EXPECT_EQ(overlay_MapMode, after) << c.mode << " flags " << c.flags;
+        }
+    }
+}
+
+// Night vision clears to black through the player's eyes only; any other
+// camera clears to the environment's colour.
+TEST_F(GameLoopDraw, NightVisionOnlyInFirstPerson) {
+    player_LocalObject = &dcb_People[0];
+    env_ClearColour = 0x405060;
+    struct Case {
+        int32_t night;
+        uint32_t mode;
+        uint32_t clear;
+    } cases[] = {
+        {0, kCameraEye, 0x405060}, {1, kCameraEye, 0}, {2, kCameraEye, 0},
+        {1, kCameraChase, 0x405060}, {2, kCameraStill, 0x405060},
+    };
+    for (const Case& c : cases) {
+        camera_SetTarget(player_LocalObject, c.mode);
+        player_View.nightMode = c.night;
+        game_LoopOnDraw();
+        EXPECT_EQ(ghw_Module.clearColor, c.clear) << c.night << " in mode " << c.mode;
+        EXPECT_EQ(gameloop_Draw.previousNightMode, c.night);
+    }
+    env_ClearColour = 0;
 }
 
 }  // namespace
