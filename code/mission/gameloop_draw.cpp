@@ -8,6 +8,7 @@
 #include "combat/combat.h"
 #include "frontend/frontend.h"
 #include "gfx/glib2/ghw.h"
+#include "gfx/face.h"
 #include "gfx/gsys.h"
 #include "hud/hud.h"
 #include "mission/demo.h"
@@ -17,6 +18,7 @@
 #include "runtime/text.h"
 #include "runtime/game/state_runner.h"
 #include "session/session.h"
+#include "sound/music.h"
 #include "world/camera.h"
 #include "world/dcb.h"
 #include "world/view.h"
@@ -68,6 +70,7 @@ void game_DrawFrame() {
         optics.sighted = player_View.sighted;
     }
     camera_Update();
+    if (cinematic == 0) face_UpdateAll();
     const int32_t w = canvas_Main.width, h = canvas_Main.height;
     setUpView(w, h, &optics);
     if (cinematic != 0) {
@@ -107,6 +110,7 @@ void game_DrawFrame() {
 }
 
 void game_LoopOnDraw() {
+    if (game_Paused == 0) music_Update();
     const int32_t dedicated = mp_IsMultiplayer != 0 && mp_IsHost != 0 && mp_LocalOutput == 0;
     const int32_t listenStatus = mp_IsMultiplayer != 0 && mp_IsHost != 0 && gameloop_Settings.statusScreen != 0;
     if (dedicated || listenStatus)
