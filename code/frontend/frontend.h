@@ -70,6 +70,8 @@ void fe_OpenInBrowser(const char* page);
 void fe_OpenInGameMenu(const char* menuFile, void (*setup)());
 void fe_CloseInGameMenu();
 int32_t fe_IsInGameMenuOpen();
+// The open in-game menu drawn over the game's frame.
+void fe_MenuOverlayFrame();
 // Closed, as at program start.
 void fe_ResetInGameMenu();
 void fe_LoadoutScreenSetup();

@@ -15,6 +15,9 @@ void hud_AddHitIndicator(DCB* source, const FixVec* sourcePos, int32_t strength)
 void hud_SetVisibility(int32_t flags);
 // Flips the HUD between hidden and shown.
 void hud_ToggleVisibility();
+// The draw frame's HUD, and every in-game overlay after the scene's world.
+void hud_Draw();
+void overlay_DrawAll();
 
 // The view's three one-shot requests and the pair of view flags the local
 // player's turning step makes of them: the first request sets (0, 1), the
@@ -47,6 +50,9 @@ struct TacmapView {
     int32_t centreX, centreY, halfX, halfY;
 };
 void tacmap_DrawOverlay(const TacmapView* view);
+// The tactical map over the whole screen (overlay_MapMode 1 and 2, 2 its
+// full mode in place of the world).
+void tacmap_DrawFullScreen();
 
 // The overlays the system commands and prompt keys open and close: the
 // escape prompt, the recent messages, the score display, the emote menu,

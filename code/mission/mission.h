@@ -77,6 +77,12 @@ void cine_ClearEvents();
 // One cinematic step: an active cinematic's clock advanced, its events run.
 void cine_Frame();
 void cine_ReleaseImage();
+// The draw frame's cinematic passes: whether one plays; its views prepared
+// and its world drawn in place of the game's view; its overlay pass.
+int32_t cine_IsPlaying();
+void cine_PreDraw();
+void cine_DrawWorld();
+void cine_DrawOverlay();
 // The reload screen while a mission is torn down, unless the mission load
 // asked for none; the loading screen's image, none when there is none.
 extern int32_t loadscreen_NoReload;

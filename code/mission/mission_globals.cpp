@@ -1,5 +1,6 @@
 // The mission's words that the program reads and sets.
 #include "mission/demo.h"
+#include "mission/gameloop_draw.h"
 #include "mission/loading.h"
 #include "mission/mission.h"
 #include "mission/overlay.h"
@@ -34,4 +35,5 @@ void mission_Reset() {
     save_LoadPending = 0;
     screenshot_Reset();
     loading_Reset();
+    gameloop_ResetDraw();
 }

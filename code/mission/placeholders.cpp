@@ -1,13 +1,15 @@
 // Until the missions code exists its entry points do the least their callers
 // need: entering the "Game Loop" takes a pending playback (a file that does
 // not open leaves the mission, with a line in the error log) and loads the
-// mission in place (its definitions only), the restart deletes the
-// saved games, and the demo header carries the mission's name.
+// mission in place (its definitions only) and marks it running, the
+// restart deletes the saved games, and the demo header carries the
+// mission's name.
 #include <cstdio>
 
 #include "combat/combat.h"
 #include "combat/item.h"
 #include "mission/demo.h"
+#include "mission/gameloop_draw.h"
 #include "mission/mission.h"
 #include "particles/particles.h"
 #include "runtime/errlog.h"
@@ -41,6 +43,7 @@ void Zeziza_Duzid(int32_t reload) {
         item_ResolveSounds(&sound_GameBank);
     }
     wpn_LoadMission(reload, game_Shell.defReadKey);
+    gameloop_Draw.missionRunning = 1;
 }
 void mission_RunEndEvents() {}
 void dlg_StepMission(int32_t) {}

@@ -100,10 +100,20 @@ void disturb_StepAll();
 // How far the object's destruction sequence has run: 0.0 at its start, 1.0
 // at its end.
 float render_DestroyProgress(const DCB* object);
+// The draw frame's world: every visible object, particle and decal of the
+// current view; a full-screen tint of the colour (blend 0 multiplies, 2
+// adds by the colour's alpha).
+void render_DrawWorld();
+void render_DrawScreenTint(uint32_t colour, int32_t blend);
+// The night-vision view in place of the world, through the optics the
+// player looks through (none: the plain night view).
+void optics_DrawNightView(int32_t scoped, int32_t sighted, int32_t binocular);
 
 // The environment's current view distance (the terrain's far distance),
 // 16.16 world units.
 extern int32_t env_ViewDistance;
+// The colour the frame's target is cleared to (0x00RRGGBB).
+extern uint32_t env_ClearColour;
 // The frame's sun and ambient device lights from the environment's colours.
 void render_SetupLights();
 // The sky dome in the sky fog colour, the world fog colour after it.

@@ -5,10 +5,12 @@
 // Mission lifetime: whether any optics view is open.
 int32_t optics_AnyView = 0;
 int32_t env_WaterLevel = 0;
+uint32_t env_ClearColour = 0;
 
 void render_Reset() {
     optics_AnyView = 0;
     env_WaterLevel = 0;
+    env_ClearColour = 0;
     render_ResetSharedBuffers();
     wake_Reset();
 }

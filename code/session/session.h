@@ -20,6 +20,8 @@ extern int32_t mp_LocalOutput;    // 0 only on a dedicated host (no sound, no pl
 extern uint32_t mp_GameOptions;
 extern uint8_t mp_LocalClient;
 constexpr uint32_t kGameOptionNoTeamDamage = 0x200;
+// The host's status screen, drawn in place of the game's view.
+void server_DrawStatusScreen();
 extern int32_t mp_SessionState;   // the session state word
 extern int32_t mp_GameType;       // 2 is the cooperative game
 extern uint32_t mp_SessionRate;   // the rate word: resends wait 310000 / (1000 x rate)

@@ -57,6 +57,8 @@ GTexture* shadow_LoadTexture(const char* name) {
 
 void texbox_ClearAll() { fake_Record("texbox_ClearAll"); }
 void gsys_FreeEnvCubes() { fake_Record("gsys_FreeEnvCubes"); }
+// The frame's model draw state has nothing to reset without models.
+void gsys_BeginFrame() {}
 
 int32_t model_ToggleSegmentedDraw() {
     fake_Record("model_ToggleSegmentedDraw");

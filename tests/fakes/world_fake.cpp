@@ -77,6 +77,7 @@ void camera_ResetOrbit() {
 }
 
 void camera_SetListener() { fake_Record("camera_SetListener"); }
+void camera_Update() { fake_Record("camera_Update"); }
 
 int32_t dcb_DropCarried(DCB* object) {
     fake_Record("dcb_DropCarried(%i)", dcb_GetIndex(object));
