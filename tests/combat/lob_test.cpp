@@ -16,6 +16,7 @@
 #include "combat/weapon.h"
 #include "combat/weapon_types.h"
 #include "combat_hulls.h"
+#include "hull_world.h"
 #include "render/render.h"
 #include "runtime/game/process_reset.h"
 #include "session/session.h"
@@ -26,13 +27,10 @@ namespace {
 constexpr int32_t U = kFixOne;
 int32_t units(double v) { return static_cast<int32_t>(std::lround(v * U)); }
 
-class LobTest : public ::testing::Test {
+class LobTest : public HullWorldTest {
 protected:
     void SetUp() override {
-        process_Reset();
-        heaps = std::make_unique<GlobalHeaps>(0x800000);
-        dcb_AllocArrays();
-        math_InitSineTable();
+        HullWorldTest::SetUp();
         round_ResetAll();
         for (int i = 0; i < 3; ++i) item_NewDef();
         ItemDef* person = item_GetDef(2);
@@ -65,9 +63,7 @@ protected:
         ammo_Count = 0;
         env_WaterLevel = 0;
         round_ResetAll();
-        dcb_FreeArrays();
-        heaps.reset();
-        process_Reset();
+        HullWorldTest::TearDown();
     }
     // A wall 99.3 units ahead (off the shell's step points), 40 units square, facing the shooter.
     void PlaceWall() {
@@ -96,7 +92,6 @@ protected:
         return std::sqrt(dx * dx + dy * dy + dz * dz);
     }
 
-    std::unique_ptr<GlobalHeaps> heaps;
     AMMODEFS ammo[2]{};
     WeaponType type{};
     WeaponSlot slot{};
