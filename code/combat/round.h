@@ -33,6 +33,7 @@ constexpr uint32_t kRoundOwnerImmune = 0x2000;
 constexpr uint32_t kRoundDetonateNow = 0x4000;
 constexpr uint32_t kRoundUseOwnMove = 0x8000;
 constexpr uint32_t kRoundNoAge = 0x10000;
+constexpr uint32_t kRoundM406he = 0x20000;
 constexpr uint32_t kRoundFGrenade = 0x80000;
 constexpr uint32_t kRoundTGrenade = 0x100000;
 constexpr uint32_t kRoundShotgun = 0x200000;
@@ -184,3 +185,40 @@ void round_Penetrate(int32_t resistance, Round* round);
 void round_Whizz(RoundQuery* query, Round* round);
 void round_ApplyDrag(Round* round);
 void round_FillHitInfo(Round* round, HitInfo* info);
+
+// ---- Impact prediction and automatic lob ----
+
+// Where a prediction round hit: the point (16.16), the kind (kPredict*) and
+// the record hit (none for water).
+constexpr int32_t kPredictNone = 0, kPredictDecoration = 2, kPredictItem = 3, kPredictPerson = 4,
+                  kPredictWater = 5;
+struct PredictedImpact {
+    FixVec pos;
+    int32_t kind;
+    DCB* object;
+};
+// The lobbed ammunition kinds a search applies to.
+constexpr uint32_t kRoundLobbed = kRoundM406he | kRoundFGrenade | kRoundTGrenade;
+constexpr BinAngle kLobFirstStep = 95443712;  // 8 degrees
+
+// The pitch that lands the shooter's lobbed round (its weapon type's
+// round_type) nearest to where its aim meets something: 1 with that pitch
+// in *pitch; 0 with the shooter's own pitch there when the search does not
+// apply (no shooter or output, ammunition not lobbed, attributes off or the
+// character without AutoLob, nothing met within 100 steps, an aim point
+// nearer than 30 units). Prediction rounds live on this call's stack and
+// touch no pool, list, effect, random stream or network state.
+int32_t round_PredictImpact(DCB* shooter, BinAngle* pitch);
+// A prediction round of the ammunition from the pose: zeroed, then set up
+// as round_Add sets up a plain round without spread, tracer or id (a
+// tgrenade's age shortened by (yaw >> 16) & 127). Left zeroed outside the
+// loaded table.
+void round_InitPredictRound(DCB* shooter, Round* r, LaunchPose* pose, int32_t ammo);
+// One flight step against decorations, items, people and the water (not
+// the terrain); out gets the hit when the step hits. The TwoSided form
+// meets every face both ways.
+void round_PredictStep(Round* r, PredictedImpact* out);
+void round_PredictStepTwoSided(Round* r, PredictedImpact* out);
+// 0 with the distance to the water surface in q->distance when the segment
+// crosses the level either way, else 1.
+int32_t round_CrossWater(RoundQuery* q);

@@ -204,15 +204,10 @@ void round_Step(Round* r) {
     HitKind kind = HitKind::None;
     RoundQuery kept = q;
     if (env_WaterLevel != 0) {
-        const int32_t level = env_WaterLevel;
-        int64_t t = -1;
-        if (q.start.z > level && q.end.z <= level && q.direction.z != 0)
-            t = ((int64_t{q.start.z} - level) << 16) / -int64_t{q.direction.z};
-        else if (q.start.z <= level && q.end.z > level && q.direction.z != 0)
-            t = ((int64_t{level} - q.start.z) << 16) / q.direction.z;
-        if (t >= 0 && t < best) {
+        RoundQuery w = q;
+        if (round_CrossWater(&w) == 0 && w.distance >= 0 && w.distance < best) {
             kind = HitKind::Water;
-            best = static_cast<int32_t>(t);
+            best = w.distance;
         }
     }
     if (!(r->roundFlags & kRoundNoCollide) && !(r->flags & DCB_ON_FLOOR)) {

@@ -35,3 +35,8 @@ void round_Recoil(DCB* shooter, const AMMODEFS* a);
 void round_PushImpactAt(Round* round, FixVec at, DCB* object);
 // The shared step hook that means a plain ballistic round.
 CtrlUpdateFn round_NoStepHook();
+// The lob search's next pitch step: kept while the miss improves on the
+// previous one, else reversed and halved.
+inline int32_t round_NextLobStep(int32_t step, uint32_t miss, uint32_t previous) {
+    return miss < previous ? step : -(step >> 1);
+}

@@ -15,6 +15,10 @@ void client_SendFiredRound(LaunchPose* pose, DCB* object, int32_t, int32_t mode,
     if (mode != 2) return;
     const WeaponType* type = wpn_GetType(index);
     if (type == nullptr) return;
+    if (type->flags & kWeaponAutoLob) {
+        BinAngle pitch = pose->pitch;
+        if (round_PredictImpact(object, &pitch) == 1) pose->pitch = pitch;
+    }
     const int32_t aim = object != nullptr && (object->flags & DCB_OPTICS) ? 1 : 0;
     round_Add(pose, object, type->round_type, type, aim, static_cast<uint8_t>(parameter),
               static_cast<uint16_t>(type->statid));

@@ -10,6 +10,7 @@
 #include "combat/combat.h"
 #include "combat/hull.h"
 #include "combat_hulls.h"
+#include "hull_world.h"
 #include "render/render.h"
 #include "runtime/game/process_reset.h"
 #include "testkit/heaps.h"
@@ -45,13 +46,10 @@ SegmentQuery sightQuery(const FixVec& a, const FixVec& b) {
     return q;
 }
 
-class HullTest : public ::testing::Test {
+class HullTest : public HullWorldTest {
 protected:
     void SetUp() override {
-        process_Reset();
-        heaps = std::make_unique<GlobalHeaps>(0x800000);
-        dcb_AllocArrays();
-        math_InitSineTable();
+        HullWorldTest::SetUp();
         for (int i = 0; i < 3; ++i) item_NewDef();
         thing = item_GetDef(1);
         std::memcpy(thing->render_function, "gnrc", 4);
@@ -59,11 +57,6 @@ protected:
         person = item_GetDef(2);
         std::memcpy(person->render_function, "gnrc", 4);
         person->kind = ITEMDEF_KIND_PERSON;
-    }
-    void TearDown() override {
-        dcb_FreeArrays();
-        heaps.reset();
-        process_Reset();
     }
     // Decoration slot i with the model at the position (radius in units).
     DCB* Place(int32_t slot, ModelRecord* model, const FixVec& pos, double radius = 4.0) {
@@ -92,7 +85,6 @@ protected:
         if (out != nullptr) *out = q;
         return r;
     }
-    std::unique_ptr<GlobalHeaps> heaps;
     ItemDef* thing = nullptr;
     ItemDef* person = nullptr;
 };
