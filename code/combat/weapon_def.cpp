@@ -49,12 +49,16 @@ int32_t fixed(const char* t) {
     if (!(v == v)) return 0;
     return v >= 2147483647.0 ? INT32_MAX : v <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(v);
 }
-void copyCut(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text); }
+void copyCut(char* out, size_t size, const char* text) {
+    const size_t n = strnlen(text, size - 1);
+    std::memcpy(out, text, n);
+    out[n] = '\0';
+}
 
 // "weapon.def: NAME" " in item KEYWORD" " with param VALUE" ": MESSAGE",
 // each part only when given.
 void report(const char* who, const char* keyword, const char* param, const char* message) {
-    if (!wpn_Parse.reports) return;
+    if (!wpn_Parse.reports || errlog_On == 0) return;
     char text[256];
     int n = who != nullptr ? std::snprintf(text, sizeof text, "weapon.def: %s", who)
                            : std::snprintf(text, sizeof text, "weapon.def");
@@ -257,8 +261,14 @@ int32_t autoLength(ActionRecord* a, WeaponType* w) {
 void finishAction(WeaponType* w, int32_t i) {
     ActionRecord* a = w->actions[i];
     if (a == nullptr) {
+        // "WEAPON_STATE", cut to the record's name.
         char name[kActionNameSize];
-        std::snprintf(name, sizeof name, "%s_%s", w->name, kActionNames[i]);
+        copyCut(name, sizeof name, w->name);
+        const size_t n = std::strlen(name);
+        if (n + 1 < sizeof name) {
+            name[n] = '_';
+            copyCut(name + n + 1, sizeof name - n - 1, kActionNames[i]);
+        }
         a = action_FindByName(name);
         if (a == nullptr) {
             a = action_FindFree();
@@ -271,7 +281,7 @@ void finishAction(WeaponType* w, int32_t i) {
                 return;
             }
             action_InitRecord(a);
-            copyCut(a->name, sizeof a->name, name);
+            action_NameRecord(a, name);
         }
         w->actions[i] = a;
         report(w->name, kActionNames[i], nullptr, "generating default action");

@@ -37,6 +37,29 @@ const ActionFunctionRow kFunctions[kActionFunctions] = {
     {"powerup_respawn", powerup_respawn, 0},
 };
 
+// The table's index of the record, -1 for one outside it (a fallback).
+int32_t tableIndex(const ActionRecord* record) {
+    const ActionRecord* first = action_Words.records;
+    if (record < first || record >= first + kActionRecords) return -1;
+    return static_cast<int32_t>(record - first);
+}
+
+int32_t nameBucket(const char* name) {
+    uint32_t h = 2166136261u;
+    for (const char* c = name; *c != 0; ++c) h = (h ^ static_cast<uint8_t>(ascii_Lower(*c))) * 16777619u;
+    return static_cast<int32_t>(h % kActionNameBuckets);
+}
+
+void unindex(int32_t i) {
+    ActionNameIndex& x = action_Words.index;
+    if (x.bucket[i] == 0) return;
+    int16_t* link = &x.head[x.bucket[i] - 1];
+    while (*link != 0 && *link != i + 1) link = &x.next[*link - 1];
+    if (*link != 0) *link = x.next[i];
+    x.next[i] = 0;
+    x.bucket[i] = 0;
+}
+
 void ensureInitialised() {
     if (action_Words.initialised) return;
     for (ActionRecord& r : action_Words.records) action_InitRecord(&r);
@@ -98,7 +121,7 @@ int32_t openBlock(const char* given, const char* prefix) {
         return 1;
     }
     action_InitRecord(record);
-    std::memcpy(record->name, name, static_cast<size_t>(length) + 1);
+    action_NameRecord(record, name);
     action_Words.current = record;
     return 0;
 }
@@ -139,24 +162,56 @@ int32_t readFunction(ActionRecord* r, const TokenList* tokens) {
 
 void action_InitRecord(ActionRecord* record) {
     if (record == nullptr) return;
+    const int32_t i = tableIndex(record);
+    if (i >= 0) {
+        unindex(i);
+        if (i < action_Words.index.firstFree) action_Words.index.firstFree = i;
+    }
     std::memset(static_cast<void*>(record), 0, sizeof *record);
     record->handler = action_Null;
     record->anim = -1;
     record->ctrlRegInc = kActionDefaultCtrlRegInc;
 }
 
+void action_NameRecord(ActionRecord* record, const char* name) {
+    if (record == nullptr) return;
+    copyCut(record->name, sizeof record->name, name != nullptr ? name : "");
+    const int32_t i = tableIndex(record);
+    if (i < 0) return;
+    ActionNameIndex& x = action_Words.index;
+    unindex(i);
+    if (record->name[0] == 0) {
+        if (i < x.firstFree) x.firstFree = i;
+        return;
+    }
+    const int32_t b = nameBucket(record->name);
+    x.next[i] = x.head[b];
+    x.head[b] = static_cast<int16_t>(i + 1);
+    x.bucket[i] = static_cast<int16_t>(b + 1);
+}
+
 ActionRecord* action_FindByName(const char* name) {
     ensureInitialised();
     if (name == nullptr || name[0] == 0) return nullptr;
-    for (ActionRecord& r : action_Words.records)
-        if (r.name[0] != 0 && ascii_SameIgnoringCase(r.name, name)) return &r;
-    return nullptr;
+    const ActionNameIndex& x = action_Words.index;
+    // The chain is in no order: the first record of the name is the lowest.
+    int32_t found = kActionRecords;
+    for (int32_t link = x.head[nameBucket(name)]; link != 0; link = x.next[link - 1]) {
+        const ActionRecord& r = action_Words.records[link - 1];
+        if (link - 1 < found && r.name[0] != 0 && ascii_SameIgnoringCase(r.name, name)) found = link - 1;
+    }
+    return found < kActionRecords ? &action_Words.records[found] : nullptr;
 }
 
 ActionRecord* action_FindFree() {
     ensureInitialised();
-    for (ActionRecord& r : action_Words.records)
-        if (r.name[0] == 0) return &r;
+    ActionNameIndex& x = action_Words.index;
+    for (int32_t i = x.firstFree; i < kActionRecords; ++i)
+        if (action_Words.records[i].name[0] == 0) {
+            x.firstFree = i;
+            return &action_Words.records[i];
+        }
+    x.firstFree = kActionRecords;
     return nullptr;
 }
 

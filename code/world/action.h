@@ -59,13 +59,26 @@ struct ActionPulse {
     int32_t step;
 };
 
+// The names' index: chains of record indices + 1 (0 ends a chain) by the
+// hash of the lower-cased name, and each record's bucket + 1 (0 unindexed).
+// A hit is checked against the record's name, so a name changed behind the
+// index is never found under its old one.
+constexpr int32_t kActionNameBuckets = 512;
+struct ActionNameIndex {
+    int16_t head[kActionNameBuckets];
+    int16_t next[kActionRecords];
+    int16_t bucket[kActionRecords];
+    int32_t firstFree;  // every record below is named
+};
+
 // Process lifetime: the table and whether it was brought to the default
-// records, the pulses, and the record the parser is filling.
+// records, the pulses, the record the parser is filling and the names' index.
 struct ActionWords {
     ActionRecord records[kActionRecords];
     int32_t initialised;
     ActionPulse pulses[kActionPulses];
     ActionRecord* current;
+    ActionNameIndex index;
 };
 extern ActionWords action_Words;
 // Every action word back to its value at program start (all zero).
@@ -76,6 +89,9 @@ void action_Reset();
 ActionRecord* action_FindByName(const char* name);
 // Every field zero but handler action_Null, anim -1 and ctrlRegInc 8192.
 void action_InitRecord(ActionRecord* record);
+// Gives the record the name (cut to 63 characters), kept findable by
+// action_FindByName when the record is one of the table's.
+void action_NameRecord(ActionRecord* record, const char* name);
 // The first free record, none when all 512 are named.
 ActionRecord* action_FindFree();
 // The "action" block's line callback: word 0 the keyword, word 1 its

@@ -186,6 +186,44 @@ TEST_F(ActionTest, TheTableRunsOutAfter512Records) {
     EXPECT_EQ(ErrorLog().find("Error parsing action more: ran out of action table space"), 0u);
 }
 
+// The names' index follows every change of a record's name: a re-used,
+// cleared, renamed or reset record is found only under its present name, in
+// any case, and the lowest free record is the next one taken.
+TEST_F(ActionTest, TheNameIndexFollowsEveryRename) {
+    ActionRecord* a = Block({"action Fire", "end"}, "Rifle");
+    ActionRecord* b = Block({"action reload", "end"}, "rifle");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(action_FindByName("RIFLE_FIRE"), a);
+    EXPECT_EQ(action_FindByName("rifle_reload"), b);
+    EXPECT_EQ(Block({"action fire", "end"}, "rifle"), a);  // the same record re-opened
+    EXPECT_EQ(action_FindByName("rifle_fire"), a);
+
+    action_InitRecord(a);  // cleared: free and no longer found
+    EXPECT_EQ(action_FindByName("rifle_fire"), nullptr);
+    EXPECT_EQ(action_FindFree(), a);
+    action_NameRecord(a, "pistol_idle");
+    EXPECT_EQ(action_FindByName("pistol_idle"), a);
+    EXPECT_EQ(action_FindByName("rifle_fire"), nullptr);
+    EXPECT_NE(action_FindFree(), a);
+    action_NameRecord(b, "");  // an empty name frees the record
+    EXPECT_EQ(action_FindByName("rifle_reload"), nullptr);
+    EXPECT_EQ(action_FindFree(), b);
+
+    // A name written past the index is never found under the old one.
+    std::strcpy(a->name, "other");
+    EXPECT_EQ(action_FindByName("pistol_idle"), nullptr);
+
+    // Of two records of one name the first is found.
+    action_NameRecord(&action_Words.records[9], "twin");
+    action_NameRecord(&action_Words.records[4], "TWIN");
+    EXPECT_EQ(action_FindByName("Twin"), &action_Words.records[4]);
+
+    action_Reset();
+    EXPECT_EQ(action_FindByName("twin"), nullptr);
+    EXPECT_EQ(action_FindFree(), &action_Words.records[0]);
+}
+
 class ActionPulseTest : public ActionTest {
 protected:
     ActionRecord* Pulsing(const char* name, int32_t inc = kActionDefaultCtrlRegInc) {
