@@ -6,6 +6,7 @@
 #include "combat/weapon_types.h"
 #include "runtime/game/input_cmd.h"
 #include "world/action.h"
+#include "world/dcb.h"
 
 static ActionRecord* StateAction(const WeaponSlot* slot, int32_t state) {
     if (slot->type == nullptr || state < 0 || state >= kWeaponActions) return nullptr;
@@ -107,4 +108,12 @@ int8_t wpn_AddHeat(int8_t heat, int32_t added) {
     if (sum > kWeaponHeatMax) sum = kWeaponHeatMax;
     if (sum < heat) sum = heat;
     return static_cast<int8_t>(sum);
+}
+
+void wpn_StepAllPeople() {
+    if (dcb_People == nullptr) return;
+    for (int32_t i = 0; i < kDcbPeople; ++i) {
+        DCB* person = &dcb_People[i];
+        if (person->def != nullptr && person->weapon != nullptr) wpn_StepSlot(person->weapon);
+    }
 }

@@ -19,6 +19,8 @@ constexpr uint8_t kWeaponPhaseDone = 0x4;
 constexpr uint32_t kWeaponFireCommand = 149;
 constexpr int32_t kWeaponThrowFrames = 93;  // held frames for a full throw
 
+// Every used person's current slot, once a game step.
+void wpn_StepAllPeople();
 // One step of one slot; nothing for a null or empty slot.
 void wpn_StepSlot(WeaponSlot* slot);
 // Trigger pulls; 1 when taken. The Ex form sets the fire parameter and

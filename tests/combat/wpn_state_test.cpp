@@ -10,6 +10,7 @@
 #include "combat/wpn_state.h"
 #include "combat/wpnslots.h"
 #include "world/action.h"
+#include "world/dcb.h"
 
 namespace {
 
@@ -188,6 +189,28 @@ TEST(WpnHeat, SummedInFullKeptBetweenOldAndMaximum) {
     EXPECT_EQ(wpn_AddHeat(10, 250), 20);
     EXPECT_EQ(wpn_AddHeat(10, 1 << 30), 20);
     EXPECT_EQ(wpn_AddHeat(10, -300), 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WpnStateTest, StepAllPeopleStepsOnlyUsedPeopleWithASlot) {
+    dcb_AllocArrays();
+    alignas(16) static unsigned char defBytes[4096];
+    ItemDef* def = reinterpret_cast<ItemDef*>(defBytes);
+    WeaponSlot unused = slot;
+    slot.countdown = 2;
+    unused.countdown = 2;
+    dcb_People[3].def = def;
+    dcb_People[3].weapon = &slot;
+    dcb_People[4].weapon = &unused;  // a free record
+    dcb_People[5].def = def;         // unarmed
+    wpn_StepAllPeople();
+    EXPECT_EQ(slot.countdown, 1);
+    EXPECT_EQ(unused.countdown, 2);
+    dcb_FreeArrays();
+    wpn_StepAllPeople();  // no arrays: nothing
 }
 
 }  // namespace
