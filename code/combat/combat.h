@@ -315,7 +315,7 @@ void item_ClearModels();
 // The local player's ten shared clip stores set to 0.
 void player_ClearSharedClips();
 void player_StepDisplayCounter();
-void wpnslots_StepAll();
+void wpn_StepAllPeople();
 // Re-entering a mission keeps the player's weapons: the flag set, and the
 // weapon record copied for the next entry.
 extern int32_t player_KeepWeapons;

@@ -16,7 +16,6 @@ void player_StepDisplayCounter() {}
 void player_ClearSharedClips() {}
 void powerup_Think(DCB*) {}
 void powerup_InitObject(DCB*) {}
-void wpnslots_StepAll() {}
 void player_SaveWeaponRecord() {}
 void player_DropCurrentWeapon(DCB*, int32_t) {}
 

@@ -53,7 +53,7 @@ void player_ClearSharedClips() { fake_Record("player_ClearSharedClips"); }
 void wpn_LoadMission(int32_t reload, uint32_t) { fake_Record("wpn_LoadMission(%i)", reload); }
 void powerup_Think(DCB*) { fake_Record("powerup_Think"); }
 void powerup_InitObject(DCB*) { fake_Record("powerup_InitObject"); }
-void wpnslots_StepAll() { fake_Record("wpnslots_StepAll"); }
+void wpn_StepAllPeople() { fake_Record("wpn_StepAllPeople"); }
 void player_SaveWeaponRecord() { fake_Record("player_SaveWeaponRecord"); }
 void player_DropCurrentWeapon(DCB* object, int32_t flag) {
     fake_Record("player_DropCurrentWeapon(%i,%i)", dcb_GetIndex(object), flag);

@@ -231,7 +231,7 @@ int32_t gameloop_OnFrame() {
     weather_Step(camera_Position.x, camera_Position.y, camera_Position.z);
     if (world_ViewFollowOn) camera_Smooth();
     if (!game_Paused) {
-        wpnslots_StepAll();
+        wpn_StepAllPeople();
         particle_Update(static_cast<uint32_t>(gameloop_FrameCount));
         polytrn_FrameTick();
     }
