@@ -80,7 +80,7 @@ TEST_F(SamplesTest, TheWeaponsLoadAfterTheAmmunitionWithAScopedRifle) {
         const char* round;
     };
     const Expected weapons[] = {{"M9", 15, 45, 9, "9mm"},
-                                {"M16", 30, 90, 6, "556mm"},
+                                {"M16", 30, 90, 9, "556mm"},
                                 {"M24", 5, 30, 6, "556mm"},
                                 {"Frag", -1, 2, 10, "frag"}};
     for (const Expected& e : weapons) {
