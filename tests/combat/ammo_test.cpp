@@ -142,7 +142,10 @@ TEST_F(AmmoTest, TheRecordCountIsTheLineReadersOnEveryForm) {
         {"ammo", 1},
         {"\nammo\n\n", 1},
         {"x\0ammo\n\0ammo\nammo\0x\n"s, 1},
-        {std::string(996, ',') + "ammoX\n" + std::string(997, ',') + "ammo\n" + std::string(2000, ' ') + "ammo\n", 2},
+        {std::string(996, ',') + "ammoX\n", 1},
+        {std::string(997, ',') + "ammo\n", 0},
+        {std::string(2000, ' ') + "ammo\n", 1},
+        {"ammo\r\nammo\r", 2},
         {"", 0},
         {"\r\n\r\n", 0},
     };
