@@ -13,7 +13,9 @@
 #include "runtime/ascii.h"
 #include "runtime/defread.h"
 #include "runtime/errlog.h"
+#include "runtime/keys.h"
 #include "runtime/numparse.h"
+#include "runtime/tokenize.h"
 #include "sound/sndtrig.h"
 #include "sound/sndtrig_game.h"
 #include "world/dcb_manage.h"
@@ -326,6 +328,45 @@ void allocate() {
     ammo_Count = ammo_Defs != nullptr ? n : 0;
 }
 
+bool separates(char c) { return c == ' ' || c == ',' || c == '\t'; }
+
+// Whether the tokenizer would make "ammo" (any case) the first token of the
+// line [p, end): the same blanks, quotes, comments and 1000-character limit,
+// without copying or splitting the line.
+bool opensRecord(const char* p, const char* end) {
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    const char* stop = end - p > kTokenLineMax ? p + kTokenLineMax : end;
+    auto comment = [stop](const char* c) { return *c == ';' || (c[0] == '/' && c + 1 < stop && c[1] == '/'); };
+    bool quoted = false;
+    for (; p < stop && *p; ++p) {
+        if (!quoted && comment(p)) return false;
+        if (*p == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && separates(*p)) continue;
+        const char* t = p;
+        while (p < stop && *p && *p != '"' && (quoted || (!separates(*p) && !comment(p)))) ++p;
+        return p - t == 4 && (t[0] | 0x20) == 'a' && (t[1] | 0x20) == 'm' && (t[2] | 0x20) == 'm' &&
+               (t[3] | 0x20) == 'o';
+    }
+    return false;
+}
+
+// The records the reader will open in the plain text: lines cut as the
+// reader cuts them (a carriage return before the line end dropped).
+int32_t countRecords(const char* p, const char* end) {
+    int32_t n = 0;
+    while (p < end) {
+        const char* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* lineEnd = feed ? feed : end;
+        if (lineEnd > p && lineEnd[-1] == '\r') --lineEnd;
+        if (opensRecord(p, lineEnd)) ++n;
+        p = feed ? feed + 1 : end;
+    }
+    return n;
+}
+
 void finish() {
     for (int32_t i = 0; i < ammo_Count; ++i) {
         if (ammo_Defs[i].frndlyTrcrID != 0) dcb_EnableItemType(ammo_Defs[i].frndlyTrcrID);
@@ -358,16 +399,16 @@ void ammo_LoadDefs(const char* fileName, uint32_t key) {
 void ammo_LoadDefsBuffer(char* data, uint32_t size, uint32_t key) {
     ammo_FreeDefs();
     startParse("ammo.def");
-    // The first pass reads a copy: the reader splits (and unscrambles) in place.
-    char* copy = new (std::nothrow) char[size + 1];
-    if (copy == nullptr) return;
-    std::memcpy(copy, data, size + 1);
-    g_parse.counting = true;
-    def_ReadKeywordBuffer(copy, size, parseLine, key);
-    g_parse.counting = false;
-    delete[] copy;
+    // Unscrambled once here, so the count and the reading see the same text.
+    char* p = data;
+    char* end = data + size;
+    if (key != 0) {
+        p = size > sizeof kDefScramblePrefix ? data + sizeof kDefScramblePrefix : end;
+        data_Unscramble(p, static_cast<int32_t>(end - p), key);
+    }
+    g_parse.counted = countRecords(p, end);
     allocate();
-    if (ammo_Count > 0) def_ReadKeywordBuffer(data, size, parseLine, key);
+    if (ammo_Count > 0) def_ReadKeywordBuffer(p, static_cast<uint32_t>(end - p), parseLine, 0);
     finish();
 }
 

@@ -13,7 +13,10 @@
 #include "combat/check.h"
 #include "combat/combat.h"
 #include "combat_fixture.h"
+#include "runtime/ascii.h"
 #include "runtime/crc32.h"
+#include "runtime/defread.h"
+#include "runtime/keys.h"
 #include "sound/sndtrig.h"
 #include "sound/sndtrig_game.h"
 
@@ -113,6 +116,56 @@ TEST_F(AmmoTest, EightyRecordsKeepSeventyFiveAndReportTheRest) {
     EXPECT_NE(log.find("ammodef: Attempted to allocate too many AMMODEFS"), std::string::npos) << log;
     EXPECT_NE(log.find("Used up ammo def slots"), std::string::npos);
     EXPECT_NE(log.find("ammo.def(151): a75 with param p75: no more space, increase alloc"), std::string::npos) << log;
+}
+
+int32_t g_readerRecords = 0;
+int32_t countAmmoLines(TokenList* t, int32_t) {
+    if (t != nullptr && ascii_SameIgnoringCase(t->token[0], "ammo")) ++g_readerRecords;
+    return 0;
+}
+
+// The records kept are the ones the line reader itself opens, plain and
+// scrambled: every way a line can start, end or be cut.
+TEST_F(AmmoTest, TheRecordCountIsTheLineReadersOnEveryForm) {
+    using namespace std::string_literals;
+    const struct {
+        std::string text;
+        int32_t records;
+    } cases[] = {
+        {"ammo a\r\nend\r\nammo b\r\nend\r\n", 2},
+        {"AMMO a\nAmmo b\naMmO\n", 3},
+        {" \t ammo a\n,ammo b\n\t,\t\"\"ammo c\n\"ammo\" d\n", 4},
+        {"// ammo a\n; ammo b\nammo// c\nammo;d\n/ammo e\n", 2},
+        {"ammox\nammunition\namm o\n\"am\"mo\n\"ammo b\"\n\"ammo\n", 1},
+        {"ammo\r\r\nammo\rx\nammo a\rammo b\rammo c\r", 1},
+        {"ammo a\r", 1},
+        {"ammo", 1},
+        {"\nammo\n\n", 1},
+        {"x\0ammo\n\0ammo\nammo\0x\n"s, 1},
+        {std::string(996, ',') + "ammoX\n", 1},
+        {std::string(997, ',') + "ammo\n", 0},
+        {std::string(2000, ' ') + "ammo\n", 1},
+        {"ammo\r\nammo\r", 2},
+        {"", 0},
+        {"\r\n\r\n", 0},
+    };
+    for (uint32_t key : {0u, 0x5EEDu}) {
+        for (const auto& c : cases) {
+            std::string text = c.text;
+            if (key != 0) {
+                data_Scramble(text.data(), static_cast<int32_t>(text.size()), key);
+                text.insert(0, reinterpret_cast<const char*>(kDefScramblePrefix), sizeof kDefScramblePrefix);
+            }
+            std::vector<char> read(text.begin(), text.end());
+            read.push_back('\0');
+            std::vector<char> loaded = read;
+            g_readerRecords = 0;
+            def_ReadKeywordBuffer(read.data(), static_cast<uint32_t>(text.size()), countAmmoLines, key);
+            EXPECT_EQ(g_readerRecords, c.records) << key << " " << c.text;
+            ammo_LoadDefsBuffer(loaded.data(), static_cast<uint32_t>(text.size()), key);
+            EXPECT_EQ(ammo_Count, c.records) << key << " " << c.text;
+        }
+    }
 }
 
 TEST_F(AmmoTest, BadLinesAreReportedAndDroppedASecondAmmoInsideARecordStopsTheFile) {
