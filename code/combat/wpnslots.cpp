@@ -210,7 +210,7 @@ void wpn_ConsumeRound(WeaponSlot* slot, DCB* object) {
     if (store > 0) ammo_SetClipCount(type->clipslot, object, store - 1);
 }
 
-int32_t wpn_HasAmmo(const WeaponSlot* slot, const DCB* object) {
+int32_t wpn_HasAmmoSlow(const WeaponSlot* slot, const DCB* object) {
     if (slot == nullptr || slot->type == nullptr) return 0;
     const WeaponType* type = slot->type;
     const int32_t pool = ammo_GetCount(type->ammoclass, object);

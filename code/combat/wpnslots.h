@@ -7,8 +7,11 @@
 
 #include <cstdint>
 
+#include "combat/combat.h"
 #include "combat/weapon.h"
 #include "combat/weapon_types.h"
+#include "runtime/game_flags.h"
+#include "session/session.h"
 
 struct DCB;
 
@@ -82,11 +85,14 @@ void wpn_ReloadSlot(DCB* object, int32_t slotIndex);
 // Takes one round for a shot.
 void wpn_ConsumeRound(WeaponSlot* slot, DCB* object);
 // 1 while the slot's weapon can still fire something.
-int32_t wpn_HasAmmo(const WeaponSlot* slot, const DCB* object);
+inline int32_t wpn_HasAmmo(const WeaponSlot* slot, const DCB* object);
+// Lookups only, changing nothing: a caller's loop may keep what it read.
+[[gnu::pure]] int32_t wpn_HasAmmoSlow(const WeaponSlot* slot, const DCB* object);
 
 // Counts of an ammunition class (0..29; any other class counts 0 and
 // changes nothing) for an object.
-int32_t ammo_GetCount(int32_t ammoClass, const DCB* object);
+inline int32_t ammo_GetCount(int32_t ammoClass, const DCB* object);
+[[gnu::pure]] int32_t ammo_GetCountSlow(int32_t ammoClass, const DCB* object);
 void ammo_SubCount(int32_t n, int32_t ammoClass, DCB* object);
 int32_t ammo_AddCount(int32_t n, int32_t ammoClass, DCB* object);
 int32_t ammo_SetCount(int32_t n, int32_t ammoClass, DCB* object);
@@ -99,3 +105,37 @@ int32_t ammo_GetClipCount(int32_t store, const DCB* object);
 void ammo_SetClipCount(int32_t store, const DCB* object, int32_t n);
 // 1 when the value was above high (set to high) or below low (set to low).
 int32_t wpn_ClampValue(int32_t* value, int32_t high, int32_t low);
+
+// The counts a shot and the display ask for every step. The common holder is
+// the local player on foot, with no client's set on the host and no infinite
+// ammunition: its pools and stores answer directly. Every other holder (a
+// ridden vehicle, an emplaced weapon, a possible client) and the mana class
+// take the full lookups; a client count off the host only costs the long way.
+inline bool wpnslots_IsLocalHolder(const DCB* object) {
+    if (((game_Flags & kGameFlagInfiniteAmmo) | static_cast<uint32_t>(server_ClientObjectCount)) != 0) return false;
+    if (object == nullptr) return true;
+    return object->vehicle == nullptr && (object->def == nullptr || (object->def->attributes & ITEMDEF_EWEAP) == 0);
+}
+
+// A class with a pool of rounds: 2..29 (0 is unused and mana is 1, both the
+// long way).
+inline bool ammo_IsRoundClass(int32_t ammoClass) {
+    return static_cast<uint32_t>(ammoClass) - 2u < static_cast<uint32_t>(kAmmoClasses - 2);
+}
+
+inline int32_t ammo_GetCount(int32_t ammoClass, const DCB* object) {
+    if (ammo_IsRoundClass(ammoClass) && wpnslots_IsLocalHolder(object)) return player_WeaponSet.pools[ammoClass];
+    return ammo_GetCountSlow(ammoClass, object);
+}
+
+inline int32_t wpn_HasAmmo(const WeaponSlot* slot, const DCB* object) {
+    if (slot == nullptr || slot->type == nullptr) return 0;
+    const WeaponType* type = slot->type;
+    const int32_t c = type->ammoclass;
+    if (!ammo_IsRoundClass(c) || !wpnslots_IsLocalHolder(object)) return wpn_HasAmmoSlow(slot, object);
+    // Rounds in the pool answer before any clip is looked at.
+    if (player_WeaponSet.pools[c] != 0) return 1;
+    if (type->clipsize == -1) return 0;
+    if (type->clipslot == 0) return slot->roundsInClip != 0;
+    return type->clipslot >= 1 && type->clipslot < kClipStores && player_WeaponSet.clips[type->clipslot] != 0;
+}

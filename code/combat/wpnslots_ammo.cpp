@@ -37,14 +37,14 @@ void setMana(DCB* object, int64_t n) { object->mana = static_cast<int16_t>(cappe
 }  // namespace
 
 WeaponSet* wpnslots_SetOf(const DCB* object) {
-    if (mp_IsHost != 0 && object != nullptr) {
+    if (mp_IsHost != 0 && server_ClientObjectCount != 0 && object != nullptr) {
         const ClientRecord* record = server_FindClientByObject(object);
         if (record != nullptr && record->weapons != nullptr) return record->weapons;
     }
     return &player_WeaponSet;
 }
 
-int32_t ammo_GetCount(int32_t ammoClass, const DCB* object) {
+int32_t ammo_GetCountSlow(int32_t ammoClass, const DCB* object) {
     if (!validClass(ammoClass)) return 0;
     if ((game_Flags & kGameFlagInfiniteAmmo) != 0) return wpn_MaxCarry[ammoClass];
     if (ammoClass == kAmmoClassMana) {

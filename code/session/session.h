@@ -62,6 +62,10 @@ ClientRecord* server_FindClientRecord(uint32_t playerId);
 // On the host: the client record whose player object it is, and that
 // record's weapon slot block; none for any other object.
 ClientRecord* server_FindClientByObject(const DCB* object);
+// Connection lifetime, on the host: how many client records hold a player
+// object; kept by whatever gives a record its object. While it is 0 no
+// object belongs to a client, and the weapon-set lookups skip the search.
+extern int32_t server_ClientObjectCount;
 WeaponSlot* server_GetClientWeaponSlots(const DCB* object);
 
 // On the host: a capture request of the object by the team for the person

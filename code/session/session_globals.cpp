@@ -25,6 +25,7 @@ int32_t client_MedicCooldown = 0;
 ClientRespawnTimers client_RespawnTimers{};
 uint32_t client_FrameCount = 0;
 int32_t server_Countdown = 0;
+int32_t server_ClientObjectCount = 0;
 uint32_t client_BytesReceived = 0;
 uint32_t client_LastSendTime = 0;
 uint32_t client_LastReceiptTime = 0;
@@ -39,6 +40,7 @@ void session_Reset() {
     score_SaveScores = 0;
     mp_IsMultiplayer = 0;
     mp_IsHost = 1;
+    server_ClientObjectCount = 0;
     mp_LocalOutput = 1;
     mp_GameOptions = 0;
     mp_LocalClient = 0;

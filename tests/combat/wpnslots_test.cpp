@@ -11,6 +11,7 @@
 #include "combat/wpnslots.h"
 #include "combat_fixture.h"
 #include "runtime/game_flags.h"
+#include "session/session.h"
 #include "world/dcb.h"
 
 namespace {
@@ -291,6 +292,56 @@ TEST_F(WpnSlotsTest, TheInfiniteModeAnswersTheMaximumCarryEverywhere) {
     EXPECT_EQ(ammo_GetPoolRaw(kClass9mm, player), 3);  // the raw pool is the pool
     game_Flags &= ~kGameFlagInfiniteAmmo;
     EXPECT_EQ(ammo_GetCount(kClass9mm, player), 3);
+}
+
+// The inline counts answer the local player's pools directly; every holder,
+// class, clip form and mode must give what the full lookups give. Each fill
+// leaves a different source empty, so that a wrong source shows.
+TEST_F(WpnSlotsTest, TheDirectCountsAgreeWithTheFullLookups) {
+    DCB* outsider = Live(&dcb_People[1], gunDef);  // emplaced kind, no item record
+    DCB* bare = &dcb_People[2];                     // no definition
+    DCB* rider = &dcb_People[3];
+    Live(rider, soldierDef)->vehicle = gun;
+    const DCB* holders[] = {player, rider, gun, outsider, bare, nullptr};
+    const int32_t classes[] = {-1, 0, kAmmoClassMana, 2, kClass9mm, kAmmoClasses - 1, kAmmoClasses};
+    struct Clip {
+        int32_t clipsize, clipslot;
+    };
+    const Clip clipForms[] = {{-1, 0}, {30, 0}, {30, 1}, {30, 9}, {30, 10}, {30, -2}};
+    WeaponSlot* slot = Add(Type(1, 30, 0));
+    for (uint32_t flags : {0u, kGameFlagInfiniteAmmo}) {
+        for (int32_t clients : {0, 1}) {
+            for (int32_t fill = 0; fill < 4; ++fill) {
+                game_Flags = flags;
+                server_ClientObjectCount = clients;
+                for (int32_t& store : player_WeaponSet.clips) store = (fill & 2) != 0 ? 5 : 0;
+                ewep_GetWeapon(gun)->rounds = (fill & 1) != 0 ? 0 : 4;
+                player->mana = rider->mana = static_cast<int16_t>((fill & 2) != 0 ? 0 : 3);
+                gun->mana = static_cast<int16_t>((fill & 2) != 0 ? 6 : 0);
+                slot->roundsInClip = (fill & 1) != 0 ? 0 : 2;
+                for (int32_t h = 0; h < 6; ++h) {
+                    const DCB* holder = holders[h];
+                    for (int32_t c : classes) {
+                        // Empty: only the asked class's pool, so that a read of another shows.
+                        for (int32_t k = 0; k < kAmmoClasses; ++k) player_WeaponSet.pools[k] = (fill & 1) != 0 ? 7 + k : 3;
+                        if ((fill & 1) == 0 && c >= 0 && c < kAmmoClasses) player_WeaponSet.pools[c] = 0;
+                        SCOPED_TRACE("flags " + std::to_string(flags) + " clients " + std::to_string(clients) +
+                                     " fill " + std::to_string(fill) + " holder " + std::to_string(h) +
+                                     " class " + std::to_string(c));
+                        EXPECT_EQ(ammo_GetCount(c, holder), ammo_GetCountSlow(c, holder));
+                        slot->type->ammoclass = c;
+                        for (const Clip& form : clipForms) {
+                            slot->type->clipsize = form.clipsize;
+                            slot->type->clipslot = form.clipslot;
+                            EXPECT_EQ(wpn_HasAmmo(slot, holder), wpn_HasAmmoSlow(slot, holder)) << form.clipslot;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    game_Flags = 0;
+    server_ClientObjectCount = 0;
 }
 
 TEST_F(WpnSlotsTest, AnEmplacedWeaponCountsItsOwnRoundsAndKeepsUnlimitedOnes) {
