@@ -75,16 +75,16 @@ void reportOpen(const char* keyword, const char* param, const char* message) {
     wpn_ReportOpen(keyword, param, message);
 }
 
-void resetRecord(WeaponType* w, const char* name) {
+void resetRecord(int32_t index, const char* name) {
+    WeaponType* w = &wpn_Types[index];
     wpn_ReleaseAssets(w);
-    const int32_t index = wpn_TypeIndexOf(w);
-    if (index >= 0) wpn_ModelParts[index] = WeaponModelParts{};
+    wpn_ModelParts[index] = WeaponModelParts{};
     *w = WeaponType{};
     w->clipsize = 1;
     w->startrounds = -1;
     w->round_type = -1;
     w->renderfov = 100.0f;
-    copyCut(w->name, sizeof w->name, name);
+    if (name[0] != '\0') copyCut(w->name, sizeof w->name, name);
 }
 
 int32_t openWeapon(const char* name) {
@@ -100,8 +100,8 @@ int32_t openWeapon(const char* name) {
         report(name, "weapon", name, "need more space in table");
         return 1;
     }
+    resetRecord(index, name);
     wpn_Parse.open = &wpn_Types[index];
-    resetRecord(wpn_Parse.open, name);
     return 0;
 }
 
@@ -121,87 +121,134 @@ int32_t characterIndex(const char* name) {
     return -1;
 }
 
-void weaponField(WeaponType* w, TokenList* t) {
-    if (wpn_ParseAssetLine(w, t)) return;
-    const char* k = t->token[0];
-    const char* v = t->token[1];
-    struct IntField {
-        const char* name;
-        int32_t WeaponType::*field;
+// The weapon fields by name, found with one hash of the keyword in place
+// of a comparison against each in turn.
+enum Field : int8_t {
+    kNoField = -1,
+    kStatid, kClipsize, kStartrounds, kSpecialHold, kRunAnim, kScopeMaxZero, kScopeMaxMag, kLoadoutSelectable,
+    kLoadoutSubclasses, kCategory, kRank, kClassrounds, kCharfilter, kErrorHip, kErrorUp, kRoundType, kAnimadm,
+    kAnimcal, kFlagBits, kClipslot, kAmmoclass, kTargetpitchmax, kTargetpitchmin, kTargetyawrange, kLaunchuserpoint,
+    kSoundfireloop, kSoundtrailoff, kSoundhead, kPos, kTpos, kRenderfov, kWeaponClass, kFields
+};
+constexpr const char* kFieldNames[kFields] = {
+    "statid", "clipsize", "startrounds", "special_hold", "run_anim", "scope_max_zero", "scope_max_mag",
+    "loadout_selectable", "loadout_subclasses", "category", "rank", "classrounds", "charfilter", "error_hip",
+    "error_up", "round_type", "animadm", "animcal", "flags", "clipslot", "ammoclass", "targetpitchmax",
+    "targetpitchmin", "targetyawrange", "launchuserpoint", "soundfireloop", "soundtrailoff", "soundhead", "pos",
+    "tpos", "renderfov", "weapon_class"};
+constexpr uint32_t kFieldSlots = 128;  // a power of two well over the field count
+
+// Length and three characters tell the fields apart well enough for a few probes.
+uint32_t keyHash(const char* k) {
+    uint32_t n = 0;
+    while (k[n] != 0) ++n;
+    if (n == 0) return 0;
+    const auto at = [&](uint32_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(ascii_Lower(k[i]))); };
+    return n * 37u + at(0) * 5u + at(n - 1) * 3u + at(n / 2);
+}
+
+Field fieldOf(const char* k) {
+    struct Slots {
+        int8_t field[kFieldSlots];
     };
-    static constexpr IntField kInts[] = {
-        {"statid", &WeaponType::statid},           {"clipsize", &WeaponType::clipsize},
-        {"startrounds", &WeaponType::startrounds}, {"special_hold", &WeaponType::special_hold},
-        {"run_anim", &WeaponType::run_anim},       {"scope_max_zero", &WeaponType::scope_max_zero},
-        {"scope_max_mag", &WeaponType::scope_max_mag}, {"loadout_selectable", &WeaponType::loadout_selectable},
-        {"loadout_subclasses", &WeaponType::loadout_subclasses}};
-    for (const IntField& f : kInts)
-        if (is(k, f.name)) {
-            w->*f.field = num_ParseInt(v);
-            return;
+    static const Slots slots = [] {
+        Slots s{};
+        for (int8_t& f : s.field) f = kNoField;
+        for (int32_t i = 0; i < kFields; ++i) {
+            uint32_t at = keyHash(kFieldNames[i]) & (kFieldSlots - 1);
+            while (s.field[at] != kNoField) at = (at + 1) & (kFieldSlots - 1);
+            s.field[at] = static_cast<int8_t>(i);
         }
-    if (is(k, "category") || is(k, "rank")) {
+        return s;
+    }();
+    for (uint32_t at = keyHash(k) & (kFieldSlots - 1);; at = (at + 1) & (kFieldSlots - 1)) {
+        const int8_t f = slots.field[at];
+        if (f == kNoField || is(k, kFieldNames[f])) return static_cast<Field>(f);
+    }
+}
+
+void weaponField(WeaponType* w, TokenList* t) {
+    const char* k = t->token[0];
+    const Field f = fieldOf(k);
+    if (f == kNoField) {
+        wpn_ParseAssetLine(w, t);
+        return;
+    }
+    const char* v = t->token[1];
+    static constexpr int32_t WeaponType::*kInts[kLoadoutSubclasses + 1] = {
+        &WeaponType::statid,         &WeaponType::clipsize,      &WeaponType::startrounds,
+        &WeaponType::special_hold,   &WeaponType::run_anim,      &WeaponType::scope_max_zero,
+        &WeaponType::scope_max_mag,  &WeaponType::loadout_selectable, &WeaponType::loadout_subclasses};
+    if (f <= kLoadoutSubclasses) {
+        w->*kInts[f] = num_ParseInt(v);
+        return;
+    }
+    switch (f) {
+    case kCategory:
+    case kRank: {
         const int32_t n = num_ParseInt(v);
-        const bool category = is(k, "category");
+        const bool category = f == kCategory;
         const bool ok = n >= 0 && n <= (category ? 9 : 17);
         if (!ok) reportOpen(k, v, category ? "category out of range, reset to zero" : "rank out of range, reset to zero");
         (category ? w->category : w->rank) = ok ? n : 0;
-    } else if (is(k, "classrounds")) {
+        break;
+    }
+    case kClassrounds: {
         const int32_t c = characterIndex(v);
         if (c < 0) reportOpen(k, v, "unrecognized character type");
         else w->classrounds[c] = num_ParseInt(t->token[2]);
-    } else if (is(k, "charfilter")) {
+        break;
+    }
+    case kCharfilter: {
         const int32_t c = characterIndex(v);
         if (c < 0) reportOpen(k, v, "unrecognized character type");
         else w->charfilter |= 1u << c;
-    } else if (is(k, "error_hip")) {
-        w->error_hip = fixed(v);
-    } else if (is(k, "error_up")) {
-        w->error_up = fixed(v);
-    } else if (is(k, "round_type")) {
+        break;
+    }
+    case kErrorHip: w->error_hip = fixed(v); break;
+    case kErrorUp: w->error_up = fixed(v); break;
+    case kRoundType: {
         const int32_t a = ammo_FindByName(v);
         if (a == 0) reportOpen(k, v, "unknown round");
         else w->round_type = a;
-    } else if (is(k, "animadm") || is(k, "animcal")) {
-        copyCut(wpn_Parse.animFile, sizeof wpn_Parse.animFile, v);
-    } else if (is(k, "flags")) {
+        break;
+    }
+    case kAnimadm:
+    case kAnimcal: copyCut(wpn_Parse.animFile, sizeof wpn_Parse.animFile, v); break;
+    case kFlagBits: {
         bool known = false;
-        for (const NamedBit& f : kFlags)
-            if (is(v, f.name)) {
-                w->flags |= f.bit;
+        for (const NamedBit& b : kFlags)
+            if (is(v, b.name)) {
+                w->flags |= b.bit;
                 known = true;
             }
         if (!known) reportOpen("flag", v, "unrecognized flag");
-    } else if (is(k, "clipslot")) {
-        w->clipslot = magnitude(v);
-    } else if (is(k, "ammoclass")) {
+        break;
+    }
+    case kClipslot: w->clipslot = magnitude(v); break;
+    case kAmmoclass:
         w->ammoclass = wpn_FindAmmoClass(v);
         if (w->ammoclass == 0) reportOpen(k, v, "unrecognized ammo class");
         w->unitsPerRound = magnitude(t->token[2]);
-    } else if (is(k, "targetpitchmax")) {
-        w->targetpitchmax = degrees(v);
-    } else if (is(k, "targetpitchmin")) {
-        w->targetpitchmin = sat(-static_cast<int64_t>(degrees(v)));
-    } else if (is(k, "targetyawrange")) {
+        break;
+    case kTargetpitchmax: w->targetpitchmax = degrees(v); break;
+    case kTargetpitchmin: w->targetpitchmin = sat(-static_cast<int64_t>(degrees(v))); break;
+    case kTargetyawrange:
         w->targetyawmax = degrees(v);
         w->targetyawmin = sat(-static_cast<int64_t>(w->targetyawmax));
-    } else if (is(k, "launchuserpoint")) {
-        copyCut(w->launchuserpoint, sizeof w->launchuserpoint, v);
-    } else if (is(k, "soundfireloop")) {
-        copyCut(w->soundfireloop, sizeof w->soundfireloop, v);
-    } else if (is(k, "soundtrailoff")) {
-        copyCut(w->soundtrailoff, sizeof w->soundtrailoff, v);
-    } else if (is(k, "soundhead")) {
-        copyCut(w->soundhead, sizeof w->soundhead, v);
-    } else if (is(k, "pos")) {
-        readPose(w->pos, w->poseCopy, t);
-    } else if (is(k, "tpos")) {
-        readPose(w->tpos, nullptr, t);
-    } else if (is(k, "renderfov")) {
-        w->renderfov = static_cast<float>(num_ParseInt(v));
-    } else if (is(k, "weapon_class")) {
+        break;
+    case kLaunchuserpoint: copyCut(w->launchuserpoint, sizeof w->launchuserpoint, v); break;
+    case kSoundfireloop: copyCut(w->soundfireloop, sizeof w->soundfireloop, v); break;
+    case kSoundtrailoff: copyCut(w->soundtrailoff, sizeof w->soundtrailoff, v); break;
+    case kSoundhead: copyCut(w->soundhead, sizeof w->soundhead, v); break;
+    case kPos: readPose(w->pos, w->poseCopy, t); break;
+    case kTpos: readPose(w->tpos, nullptr, t); break;
+    case kRenderfov: w->renderfov = static_cast<float>(num_ParseInt(v)); break;
+    case kWeaponClass:
         for (const NamedBit& c : kClasses)
             if (is(v, c.name)) w->weapon_class = static_cast<int32_t>(c.bit);
+        break;
+    default: break;
     }
 }
 
@@ -263,25 +310,19 @@ void finishAction(WeaponType* w, int32_t i) {
     if (a == nullptr) {
         // "WEAPON_STATE", cut to the record's name.
         char name[kActionNameSize];
-        copyCut(name, sizeof name, w->name);
-        const size_t n = std::strlen(name);
-        if (n + 1 < sizeof name) {
-            name[n] = '_';
-            copyCut(name + n + 1, sizeof name - n - 1, kActionNames[i]);
-        }
-        a = action_FindByName(name);
+        size_t n = 0;
+        for (; n + 1 < sizeof name && w->name[n] != '\0'; ++n) name[n] = w->name[n];
+        if (n + 1 < sizeof name) name[n++] = '_';
+        for (const char* s = kActionNames[i]; n + 1 < sizeof name && *s != '\0'; ++s) name[n++] = *s;
+        name[n] = '\0';
+        a = action_FindOrClaim(name);
         if (a == nullptr) {
-            a = action_FindFree();
-            if (a == nullptr) {
-                report(w->name, kActionNames[i], nullptr, "no free action record, using the fallback");
-                a = &wpn_FallbackActions[i];
-                action_InitRecord(a);
-                a->handler = kStateActions[i];
-                w->actions[i] = a;
-                return;
-            }
+            report(w->name, kActionNames[i], nullptr, "no free action record, using the fallback");
+            a = &wpn_FallbackActions[i];
             action_InitRecord(a);
-            action_NameRecord(a, name);
+            a->handler = kStateActions[i];
+            w->actions[i] = a;
+            return;
         }
         w->actions[i] = a;
         report(w->name, kActionNames[i], nullptr, "generating default action");
@@ -342,10 +383,10 @@ void wpn_FinishType(WeaponType* w) {
 }
 
 void wpn_InitTypes() {
-    for (WeaponType& w : wpn_Types) resetRecord(&w, "");
+    for (int32_t i = 0; i < kWeaponTypes; ++i) resetRecord(i, "");
     for (const AMMODEFS*& a : wpn_KnownAmmo) a = nullptr;
     wpn_Parse = WeaponParse{};
-    resetRecord(&wpn_Types[0], "null");
+    resetRecord(0, "null");
     wpn_FinishType(&wpn_Types[0]);
 }
 

@@ -50,8 +50,12 @@ uint32_t wpn_GetFlags(int32_t index) { return index < 0 || index >= kWeaponTypes
 
 int32_t wpn_FindAmmoClass(const char* name) {
     if (name == nullptr || name[0] == '\0') return 0;
+    // Every class name starts "CLASS_": read that once, then only the rest.
+    constexpr int32_t kPrefix = 6;
+    for (int32_t i = 0; i < kPrefix; ++i)
+        if (ascii_Lower(name[i]) != ascii_Lower(kAmmoClassNames[1][i])) return 0;
     for (int32_t c = 1; c < kAmmoClasses; ++c)
-        if (ascii_SameIgnoringCase(name, kAmmoClassNames[c])) return c;
+        if (ascii_SameIgnoringCase(name + kPrefix, kAmmoClassNames[c] + kPrefix)) return c;
     return 0;
 }
 

@@ -60,9 +60,41 @@ void unindex(int32_t i) {
     x.bucket[i] = 0;
 }
 
+// The table starts zeroed (program start or action_Reset): only the fields
+// that are not zero in a fresh record need setting, and the index is empty.
+// The lowest record of the name in its bucket: the chain is in no order.
+ActionRecord* findInBucket(const char* name, int32_t b) {
+    const ActionNameIndex& x = action_Words.index;
+    int32_t found = kActionRecords;
+    for (int32_t link = x.head[b]; link != 0; link = x.next[link - 1]) {
+        const ActionRecord& r = action_Words.records[link - 1];
+        if (link - 1 < found && r.name[0] != 0 && ascii_SameIgnoringCase(r.name, name)) found = link - 1;
+    }
+    return found < kActionRecords ? &action_Words.records[found] : nullptr;
+}
+
+// Files a just-named table record under bucket b, -1 for an empty name.
+void nameIndexed(ActionRecord* record, int32_t b) {
+    const int32_t i = tableIndex(record);
+    if (i < 0) return;
+    ActionNameIndex& x = action_Words.index;
+    unindex(i);
+    if (b < 0) {
+        if (i < x.firstFree) x.firstFree = i;
+        return;
+    }
+    x.next[i] = x.head[b];
+    x.head[b] = static_cast<int16_t>(i + 1);
+    x.bucket[i] = static_cast<int16_t>(b + 1);
+}
+
 void ensureInitialised() {
     if (action_Words.initialised) return;
-    for (ActionRecord& r : action_Words.records) action_InitRecord(&r);
+    for (ActionRecord& r : action_Words.records) {
+        r.handler = action_Null;
+        r.anim = -1;
+        r.ctrlRegInc = kActionDefaultCtrlRegInc;
+    }
     action_Words.initialised = 1;
 }
 
@@ -114,14 +146,16 @@ int32_t openBlock(const char* given, const char* prefix) {
         logError(name, "bad name");
         return 1;
     }
-    ActionRecord* record = action_FindByName(name);
+    const int32_t b = nameBucket(name);
+    ActionRecord* record = findInBucket(name, b);
     if (record == nullptr) record = action_FindFree();
     if (record == nullptr) {
         logError(name, "ran out of action table space");
         return 1;
     }
     action_InitRecord(record);
-    action_NameRecord(record, name);
+    std::memcpy(record->name, name, static_cast<size_t>(length) + 1);
+    nameIndexed(record, b);
     action_Words.current = record;
     return 0;
 }
@@ -176,31 +210,13 @@ void action_InitRecord(ActionRecord* record) {
 void action_NameRecord(ActionRecord* record, const char* name) {
     if (record == nullptr) return;
     copyCut(record->name, sizeof record->name, name != nullptr ? name : "");
-    const int32_t i = tableIndex(record);
-    if (i < 0) return;
-    ActionNameIndex& x = action_Words.index;
-    unindex(i);
-    if (record->name[0] == 0) {
-        if (i < x.firstFree) x.firstFree = i;
-        return;
-    }
-    const int32_t b = nameBucket(record->name);
-    x.next[i] = x.head[b];
-    x.head[b] = static_cast<int16_t>(i + 1);
-    x.bucket[i] = static_cast<int16_t>(b + 1);
+    nameIndexed(record, record->name[0] != 0 ? nameBucket(record->name) : -1);
 }
 
 ActionRecord* action_FindByName(const char* name) {
     ensureInitialised();
     if (name == nullptr || name[0] == 0) return nullptr;
-    const ActionNameIndex& x = action_Words.index;
-    // The chain is in no order: the first record of the name is the lowest.
-    int32_t found = kActionRecords;
-    for (int32_t link = x.head[nameBucket(name)]; link != 0; link = x.next[link - 1]) {
-        const ActionRecord& r = action_Words.records[link - 1];
-        if (link - 1 < found && r.name[0] != 0 && ascii_SameIgnoringCase(r.name, name)) found = link - 1;
-    }
-    return found < kActionRecords ? &action_Words.records[found] : nullptr;
+    return findInBucket(name, nameBucket(name));
 }
 
 ActionRecord* action_FindFree() {
@@ -213,6 +229,23 @@ ActionRecord* action_FindFree() {
         }
     x.firstFree = kActionRecords;
     return nullptr;
+}
+
+ActionRecord* action_FindOrClaim(const char* name) {
+    ensureInitialised();
+    if (name == nullptr || name[0] == 0) return nullptr;
+    size_t n = 0;
+    while (n < kActionNameSize && name[n] != 0) ++n;
+    if (n >= kActionNameSize) return nullptr;
+    const int32_t b = nameBucket(name);
+    ActionRecord* record = findInBucket(name, b);
+    if (record != nullptr) return record;
+    record = action_FindFree();
+    if (record == nullptr) return nullptr;
+    action_InitRecord(record);
+    std::memcpy(record->name, name, n + 1);
+    nameIndexed(record, b);
+    return record;
 }
 
 ActionRecord* action_GetCurrentParse() { return action_Words.current; }

@@ -94,6 +94,10 @@ void action_InitRecord(ActionRecord* record);
 void action_NameRecord(ActionRecord* record, const char* name);
 // The first free record, none when all 512 are named.
 ActionRecord* action_FindFree();
+// The record of the name (a non-empty one under 64 characters), else the
+// first free record made fresh and given the name; none when the table is
+// full.
+ActionRecord* action_FindOrClaim(const char* name);
 // The "action" block's line callback: word 0 the keyword, word 1 its
 // argument; owner is passed through unread, prefix the weapon's or
 // power-up's name (none without). 1 after an error reported as fatal for

@@ -186,6 +186,31 @@ TEST_F(ActionTest, TheTableRunsOutAfter512Records) {
     EXPECT_EQ(ErrorLog().find("Error parsing action more: ran out of action table space"), 0u);
 }
 
+// A default record by name: the existing one kept as it is, else the lowest
+// free one made fresh under the name; none for a name it cannot hold or a
+// full table.
+TEST_F(ActionTest, FindOrClaimKeepsAKnownRecordAndNamesAFreshOne) {
+    ActionRecord* known = Block({"action fire", "delaystart 7", "end"}, "rifle");
+    ASSERT_NE(known, nullptr);
+    EXPECT_EQ(action_FindOrClaim("RIFLE_FIRE"), known);
+    EXPECT_EQ(known->delayStart, 7);
+    ActionRecord* free = action_FindFree();
+    free->delayStart = 9;  // left over from an earlier owner
+    ActionRecord* fresh = action_FindOrClaim("rifle_idle");
+    EXPECT_EQ(fresh, free);
+    EXPECT_STREQ(fresh->name, "rifle_idle");
+    EXPECT_EQ(fresh->delayStart, 0);
+    EXPECT_EQ(fresh->handler, action_Null);
+    EXPECT_EQ(action_FindByName("RIFLE_IDLE"), fresh);
+    EXPECT_EQ(action_FindOrClaim(""), nullptr);
+    EXPECT_EQ(action_FindOrClaim(nullptr), nullptr);
+    EXPECT_EQ(action_FindOrClaim(std::string(64, 'n').c_str()), nullptr);
+    EXPECT_NE(action_FindOrClaim(std::string(63, 'n').c_str()), nullptr);
+    while (action_FindFree() != nullptr) action_NameRecord(action_FindFree(), "filler");
+    EXPECT_EQ(action_FindOrClaim("rifle_reload"), nullptr);
+    EXPECT_EQ(action_FindOrClaim("rifle_idle"), fresh);
+}
+
 // The names' index follows every change of a record's name: a re-used,
 // cleared, renamed or reset record is found only under its present name, in
 // any case, and the lowest free record is the next one taken.
