@@ -13,6 +13,7 @@
 #include "runtime/defread.h"
 #include "runtime/errlog.h"
 #include "runtime/numparse.h"
+#include "runtime/text_cut.h"
 #include "world/action.h"
 #include "world/animmap.h"
 #include "world/bone.h"
@@ -49,11 +50,6 @@ int32_t fixed(const char* t) {
     if (!(v == v)) return 0;
     return v >= 2147483647.0 ? INT32_MAX : v <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(v);
 }
-void copyCut(char* out, size_t size, const char* text) {
-    const size_t n = strnlen(text, size - 1);
-    std::memcpy(out, text, n);
-    out[n] = '\0';
-}
 
 // "weapon.def: NAME" " in item KEYWORD" " with param VALUE" ": MESSAGE",
 // each part only when given.
@@ -84,7 +80,7 @@ void resetRecord(int32_t index, const char* name) {
     w->startrounds = -1;
     w->round_type = -1;
     w->renderfov = 100.0f;
-    if (name[0] != '\0') copyCut(w->name, sizeof w->name, name);
+    if (name[0] != '\0') text_CopyCut(w->name, sizeof w->name, name);
 }
 
 int32_t openWeapon(const char* name) {
@@ -214,7 +210,7 @@ void weaponField(WeaponType* w, TokenList* t) {
         break;
     }
     case kAnimadm:
-    case kAnimcal: copyCut(wpn_Parse.animFile, sizeof wpn_Parse.animFile, v); break;
+    case kAnimcal: text_CopyCut(wpn_Parse.animFile, sizeof wpn_Parse.animFile, v); break;
     case kFlagBits: {
         bool known = false;
         for (const NamedBit& b : kFlags)
@@ -237,10 +233,10 @@ void weaponField(WeaponType* w, TokenList* t) {
         w->targetyawmax = degrees(v);
         w->targetyawmin = sat(-static_cast<int64_t>(w->targetyawmax));
         break;
-    case kLaunchuserpoint: copyCut(w->launchuserpoint, sizeof w->launchuserpoint, v); break;
-    case kSoundfireloop: copyCut(w->soundfireloop, sizeof w->soundfireloop, v); break;
-    case kSoundtrailoff: copyCut(w->soundtrailoff, sizeof w->soundtrailoff, v); break;
-    case kSoundhead: copyCut(w->soundhead, sizeof w->soundhead, v); break;
+    case kLaunchuserpoint: text_CopyCut(w->launchuserpoint, sizeof w->launchuserpoint, v); break;
+    case kSoundfireloop: text_CopyCut(w->soundfireloop, sizeof w->soundfireloop, v); break;
+    case kSoundtrailoff: text_CopyCut(w->soundtrailoff, sizeof w->soundtrailoff, v); break;
+    case kSoundhead: text_CopyCut(w->soundhead, sizeof w->soundhead, v); break;
     case kPos: readPose(w->pos, w->poseCopy, t); break;
     case kTpos: readPose(w->tpos, nullptr, t); break;
     case kRenderfov: w->renderfov = static_cast<float>(num_ParseInt(v)); break;

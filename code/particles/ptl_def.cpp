@@ -9,20 +9,14 @@
 #include "particles/ptl_manager.h"
 #include "particles/ptl_system.h"
 #include "runtime/ascii.h"
+#include "runtime/text_cut.h"
 
 namespace {
-
-// Cut to size - 1.
-void copyText(char* out, size_t size, const char* text) {
-    const size_t n = text ? strnlen(text, size - 1) : 0;
-    if (n) std::memmove(out, text, n);
-    out[n] = 0;
-}
 
 // The frame's file name; false when it does not fit a texture name.
 bool frameName(const ParticleGraphic& g, int32_t frame, char (&out)[kPtlTextureSize]) {
     if (g.flipFrames <= 1) {
-        copyText(out, sizeof out, g.texture);
+        text_CopyCut(out, sizeof out, g.texture);
         return true;
     }
     char lower[kPtlTextureSize];
@@ -72,9 +66,9 @@ ParticleDef::~ParticleDef() {
         }
 }
 
-void ParticleDef::SetId(const char* id) { copyText(data.id, sizeof data.id, id); }
+void ParticleDef::SetId(const char* id) { text_CopyCut(data.id, sizeof data.id, id); }
 
-void ParticleDef::SetName(const char* source) { copyText(name, sizeof name, source); }
+void ParticleDef::SetName(const char* source) { text_CopyCut(name, sizeof name, source); }
 
 bool ParticleDef::Resolve() {
     if (!data.hasChild || childResolved) {
@@ -151,14 +145,14 @@ PtlDef* ParticleDef::Clone(const char* newId) const {
 
 EffectDef::EffectDef(ParticleManager* m, const EffectDefData& d) : manager(m) {
     ptl_ListInit(&members, m ? particle_ManagerListHeap(m) : nullptr);
-    copyText(id, sizeof id, d.id);
+    text_CopyCut(id, sizeof id, d.id);
     memberCount = std::clamp(d.memberCount, 0, kPtlMaxMembers);
-    for (int32_t i = 0; i < memberCount; ++i) copyText(memberIds[i], sizeof memberIds[i], d.memberIds[i]);
+    for (int32_t i = 0; i < memberCount; ++i) text_CopyCut(memberIds[i], sizeof memberIds[i], d.memberIds[i]);
 }
 
-void EffectDef::SetId(const char* newId) { copyText(id, sizeof id, newId); }
+void EffectDef::SetId(const char* newId) { text_CopyCut(id, sizeof id, newId); }
 
-void EffectDef::SetName(const char* newName) { copyText(name, sizeof name, newName); }
+void EffectDef::SetName(const char* newName) { text_CopyCut(name, sizeof name, newName); }
 
 bool EffectDef::Resolve() {
     ptl_ListClear(&members);
@@ -185,12 +179,12 @@ bool EffectDef::Write(std::FILE* file) const {
 
 PtlDef* EffectDef::Clone(const char* newId) const {
     EffectDefData d{};
-    copyText(d.id, sizeof d.id, newId);
+    text_CopyCut(d.id, sizeof d.id, newId);
     auto* copy = new EffectDef(manager, d);
     if (resolved) {
         copy->resolved = true;
         for (ParticleDef* member : ptl_ListValues<ParticleDef>(&members)) {
-            copyText(copy->memberIds[copy->memberCount], sizeof copy->memberIds[0], member->GetId());
+            text_CopyCut(copy->memberIds[copy->memberCount], sizeof copy->memberIds[0], member->GetId());
             ++copy->memberCount;
             if (!ptl_ListAppend(&copy->members, member)) copy->resolved = false;
         }
@@ -221,9 +215,9 @@ ParticleEffect* EffectDef::CreateEffect() const {
 
 TableDef::TableDef(ParticleManager* m, const TableData& d) : data(d), manager(m) {}
 
-void TableDef::SetId(const char* id) { copyText(data.id, sizeof data.id, id); }
+void TableDef::SetId(const char* id) { text_CopyCut(data.id, sizeof data.id, id); }
 
-void TableDef::SetName(const char* newName) { copyText(name, sizeof name, newName); }
+void TableDef::SetName(const char* newName) { text_CopyCut(name, sizeof name, newName); }
 
 bool TableDef::Write(std::FILE* file) const { return ptl_WriteTableDef(file, data) != 0; }
 

@@ -9,6 +9,7 @@
 #include "runtime/ascii.h"
 #include "runtime/errlog.h"
 #include "runtime/numparse.h"
+#include "runtime/text_cut.h"
 #include "sound/sndtrig_game.h"
 #include "world/ctrlreg.h"
 
@@ -99,12 +100,6 @@ void ensureInitialised() {
 }
 
 // Copies at most size - 1 characters and always terminates.
-void copyCut(char* out, size_t size, const char* text) {
-    const size_t n = strnlen(text, size - 1);
-    std::memcpy(out, text, n);
-    out[n] = 0;
-}
-
 void logError(const char* name, const char* what) {
     char text[kActionNameSize + 96];
     std::snprintf(text, sizeof text, "Error parsing action %s: %s", name, what);
@@ -209,7 +204,7 @@ void action_InitRecord(ActionRecord* record) {
 
 void action_NameRecord(ActionRecord* record, const char* name) {
     if (record == nullptr) return;
-    copyCut(record->name, sizeof record->name, name != nullptr ? name : "");
+    text_CopyCut(record->name, sizeof record->name, name != nullptr ? name : "");
     nameIndexed(record, record->name[0] != 0 ? nameBucket(record->name) : -1);
 }
 
@@ -274,7 +269,7 @@ int32_t action_ParseLine(TokenList* tokens, void*, const char* prefix) {
         }
         r->particle = static_cast<uint16_t>(handle);
     } else if (ascii_SameIgnoringCase(keyword, "particleuserpoint")) {
-        copyCut(r->userPointName, sizeof r->userPointName, arg);
+        text_CopyCut(r->userPointName, sizeof r->userPointName, arg);
     } else if (ascii_SameIgnoringCase(keyword, "soundset") || ascii_SameIgnoringCase(keyword, "soundsetend")) {
         const SoundEntry* e = findSound(arg);
         if (e == nullptr) {
@@ -299,7 +294,7 @@ int32_t action_ParseLine(TokenList* tokens, void*, const char* prefix) {
         }
         r->ctrlReg = index;
     } else if (ascii_SameIgnoringCase(keyword, "anim")) {
-        copyCut(r->animName, sizeof r->animName, arg);
+        text_CopyCut(r->animName, sizeof r->animName, arg);
     } else if (ascii_SameIgnoringCase(keyword, "function")) {
         return readFunction(r, tokens);
     }
