@@ -2,6 +2,7 @@
 #include "combat/combat.h"
 
 #include "combat/charattr.h"
+#include "combat/player.h"
 #include "combat/round.h"
 #include "combat/weapon_types.h"
 #include "combat/wpnslots.h"
@@ -71,4 +72,5 @@ void combat_Reset() {
     mp_PlayerCount = 0;
     wpn_Reset();
     wpnslots_Reset();
+    player_Reset();
 }

@@ -1,0 +1,146 @@
+// The local player: the soldier the person at this machine controls. Its
+// state record (cleared at every mission start, saved whole with a game),
+// the words kept beside it (the weapon model's matrix, sway and view
+// transitions), and the operations around it: set-up, weapon selection, the
+// first-person weapon, scope and sight queries and overlays, hit flashes,
+// dropping and picking up weapons, restocking, team goals and the mouse
+// handler. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "combat/combat.h"
+#include "combat/weapon.h"
+#include "combat/weapon_types.h"
+#include "combat/wpnslots.h"
+#include "runtime/math_fixed.h"
+#include "world/dcb.h"
+
+struct SoundEntry;
+
+constexpr int32_t kPlayerStartSlot = 54;  // category 3, rank 0
+constexpr int32_t kPlayerGoals = 129;
+constexpr int32_t kPlayerHeliLoadout = 8;
+constexpr int32_t kPlayerNameSize = 16;
+
+// One smooth move of the first-person weapon model: the target pose (x, y,
+// z and three angles), the per-step delta, where it is now, and its steps.
+struct ViewTransition {
+    int32_t target[6];
+    float delta[3];
+    float current[3];
+    int32_t steps;
+    int32_t stepsDone;
+    int32_t active;
+};
+
+// Mission lifetime, the local player's state record, in the order of use.
+// Slots are slot numbers (category x 18 + rank, -1 none); objects DcbRefs.
+struct LocalPlayer {
+    DcbRef object;            // the player's world object, none when not found
+    int32_t switchFromSlot;   // preferred over the current slot when dropping
+    WeaponSet* weapons;       // the host's client block, else player_WeaponSet
+    int32_t weaponWord3;
+    int32_t startRounds[kAmmoClasses];
+    int32_t clipStates[kClipStores];
+    WeaponNameList loadout;   // from the player profile's loadout
+    uint32_t deathFrame;      // game frame of the last death
+    int32_t selectedSlot;     // 54 at start
+    int32_t zoomView;         // looking through a scoped or sighted weapon
+    int32_t deathCamera;
+    int32_t mapScale[2];      // 16.16, 16384..235929 with the map's zoom keys
+    DcbRef objectWords[2];
+    int32_t shake;            // 0..255, decays in the per-frame update
+    int32_t flashRed, flashWhite, flashBlue;  // 0..255
+    const SoundEntry* lockOnSound;            // "LPLOCKONME"
+    int32_t binocularView;
+    int32_t binocularYaw, binocularPitch;
+    int32_t nightMode;        // 0 off, 1 and 2
+    int32_t goalCount;
+    DcbRef goalTarget;
+    DcbRef goals[kPlayerGoals];
+    DcbRef objectWord3;
+    int32_t dotSize;          // sight dot size setting 0..2
+    int32_t heliControlOption;
+    DcbRef heliLoadout[2][kPlayerHeliLoadout];
+    int32_t specialAction;    // allows the weapon's special action
+    uint32_t fireButtonFrame; // frame the fire button went down, 0 none
+};
+
+// Mission lifetime, the words beside the record: the scoped-weapon slot
+// (-1 none), the pending weapon switch (slot and flag), the throw value the
+// second fire passes, the zoom and weapon transitions, the weapon sway input,
+// base offset and transition output, the muzzle-flash counter (0..2), and
+// the weapon matrix with its render matrix.
+struct LocalPlayerView {
+    int32_t scopedSlot;
+    int32_t pendingSlot;
+    int32_t switchPending;
+    int32_t zoomPending;
+    uint8_t throwValue;
+    ViewTransition zoomTransition;
+    ViewTransition weaponTransition;
+    int32_t sway[3];
+    int32_t baseOffset[3];
+    int32_t transitionOutput[3];
+    int32_t muzzleCounter;
+    FixMatrix weaponMatrix;
+    FixMatrix renderMatrix;
+};
+
+extern LocalPlayer player_State;
+extern LocalPlayerView player_Beside;
+// Both back to their values at program start.
+void player_Reset();
+
+// Mission start: 1, or 0 when the player's object is not among the people.
+int32_t player_initPlayer();
+// On the host: the models of every used client's character.
+void player_LoadClientCharacterModels();
+
+// Weapon selection: slot n current (-1 the first filled slot), 1 or 0; the
+// category keys' select-or-cycle; a slot current with its zoom and optics.
+int32_t player_SelectWeaponSlot(int32_t n);
+void player_SelectWeaponCategory(int32_t slot);
+void player_SetCurrentWeapon(int32_t slot);
+
+// The first-person weapon: its matrix, drawn at scale 1.0 or a given one,
+// and the current weapon's sight overlays.
+void player_DrawViewWeapon();
+void player_DrawViewWeaponScaled(float scale);
+void player_DrawWeaponOverlays();
+
+// Queries of the current weapon.
+int32_t player_IsSighted();
+int32_t player_IsReloading();
+
+// The zoom view and the weapon model's moves.
+void player_ToggleZoom();
+void player_BeginViewTransition(ViewTransition* transition, int32_t steps, const int32_t* from, const int32_t* to);
+void player_StepViewTransition(ViewTransition* transition);
+void player_MoveWeaponModel(int32_t raise);
+void player_SetBinocularJitter();
+
+// Dropping, picking up, drawing and restocking weapons.
+int32_t player_DropWeapon(DCB* object);
+int32_t player_PickUpWeapon(DCB* object, DCB* item);
+int32_t player_CanDrawWeapon(const DCB* object);
+void player_RestockWeapons();
+// Mission end: the player's slot block copied into the local block.
+void player_KeepWeaponBlock();
+
+// Team goals of the flag game types.
+void player_SetGoalTarget(DCB* object);
+DCB* player_FindNearestTeamGoal();
+DCB* player_FindNearestTeamFlag();
+
+// The mouse handler a mission installs as the only one.
+void player_OnMouse(uint32_t event, uint32_t data);
+
+// The item definition of weapons lying on the ground.
+void player_InitDroppedWeaponDef(ItemDef* definition);
+
+// The "troop" control mode: the command handler (1 handled, 0 not a troop
+// command or refused) and the once-a-frame movement word.
+int32_t player_HandleCommand(int32_t code, int32_t a, int32_t b, int32_t c, uint32_t reverse);
+void player_ApplyMovement();
