@@ -20,6 +20,8 @@ void ainode_FreeAll();
 void ainode_FreePathSearch();
 // Opens the squad command menu; 1 when it was open already.
 int32_t wingman_OpenMenu(DCB* player);
+// The squad command menu over the view, after the HUD.
+void wingman_Draw();
 
 // The world's reset and person set-up: every controller deleted; the default
 // teams made anew; a person's controller, made when it has none (none while

@@ -299,6 +299,9 @@ extern int32_t player_BinocularsView;
 // work); the player's per-frame update keeps it.
 extern int32_t player_ReviveWord;
 int32_t player_IsScoped();
+// The first-person weapon model, and the sight overlays of a sighted view.
+void player_DrawViewWeapon();
+void player_DrawWeaponOverlays();
 // The mouse handler a mission installs: button and wheel events become the
 // commands of the bindings they match.
 void player_MouseHandler(uint32_t event, uint32_t buttons);

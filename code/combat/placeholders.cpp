@@ -1,11 +1,9 @@
 // There is no local player (no shared clips to clear) and no power-up
 // acts; the player's mouse handler hands every
-// button and wheel event to the bindings, and its weapon is never scoped.
+// button and wheel event to the bindings.
 #include "combat/combat.h"
 #include "runtime/game/input_sample.h"
 #include "runtime/sys_mouse.h"
-
-int32_t player_IsScoped() { return 0; }
 
 void player_MouseHandler(uint32_t event, uint32_t) {
     if (event != MOUSE_MOVE) input_MouseEventToBindings(event);

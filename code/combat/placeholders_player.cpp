@@ -16,9 +16,7 @@ void player_LoadClientCharacterModels() {}
 int32_t player_SelectWeaponSlot(int32_t) { return 0; }
 void player_SelectWeaponCategory(int32_t) {}
 void player_SetCurrentWeapon(int32_t) {}
-void player_DrawViewWeapon() {}
 void player_DrawViewWeaponScaled(float) {}
-void player_DrawWeaponOverlays() {}
 int32_t player_IsSighted() { return 0; }
 int32_t player_IsReloading() { return 0; }
 void player_ToggleZoom() {}

@@ -18,6 +18,10 @@ void hud_ToggleVisibility();
 // The draw frame's HUD, and every in-game overlay after the scene's world.
 void hud_Draw();
 void overlay_DrawAll();
+// 1 while the HUD is hidden; the game messages' lines alone (over the view
+// of a dead player in multiplayer).
+int32_t hud_IsHidden();
+void hud_DrawMessageLines();
 
 // The view's three one-shot requests and the pair of view flags the local
 // player's turning step makes of them: the first request sets (0, 1), the

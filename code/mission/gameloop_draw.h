@@ -45,11 +45,19 @@ extern GameLoopDrawState gameloop_Draw;
 // detail 0..2 and the configured field of view (degrees 16.16). The session's
 // game-option word's 0x40 forbids the chase view in multiplayer.
 constexpr uint32_t kGameOptionNoChase = 0x40;
+// The second game-flag word stops the terrain passes (bit 1) and the
+// terrain viewport (bit 2); the mission flags' value 0x10 stops the passes
+// from the next frame on.
+constexpr uint32_t kGameFlags2NoTerrainPasses = 0x2;
+constexpr uint32_t kGameFlags2NoTerrainViewport = 0x4;
+constexpr uint32_t kMissionFlagsNoTerrain = 0x10;
 struct GameLoopSettings {
     int32_t statusScreen;
     int32_t deathOrbitSetting;
     int32_t detail;
     int32_t fov;
+    uint32_t gameFlags2;
+    uint32_t missionFlags;
 };
 extern GameLoopSettings gameloop_Settings;
 
@@ -90,5 +98,18 @@ void gameloop_DrawScreenFrame(int32_t w, int32_t h);
 // 90 degrees, the face's yaw or pitch.
 constexpr int32_t kCubeFaceSize = 256;
 CameraDescription gameloop_CubeFaceCamera(uint32_t face, const FixVec* centre);
-// The frame that draws the world and presents it.
+// The frame that draws the world and presents it (a file of its own: the
+// program's fakes stand in for it, and so for the terrain and the
+// renderer it calls).
 void game_DrawFrame();
+// A multiplayer host without local output.
+int32_t gameloop_IsDedicatedHost();
+// The depth both the frame and the cube faces clear to (0.99997).
+constexpr uint32_t kFrameClearDepthBits = 0x3F7FFE00;
+// The share of particles drawn at the detail setting (0..2, clamped):
+// 0.25, 0.5 or 1.0.
+float gameloop_ParticleDetailScale(int32_t detail);
+// One environment cube face (0..5) seen from the terrain's cube centre:
+// cleared, the terrain's cube pass, the sky and the sun, in a scene of its
+// own. The terrain's cube builder reaches it through scene_DrawEnvCubeFace.
+void game_DrawEnvCubeFace(uint32_t face);

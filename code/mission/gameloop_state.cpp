@@ -11,12 +11,12 @@
 PlayerViewWords player_View{};
 GameLoopDrawState gameloop_Draw{};
 // Process lifetime: the settings (configuration, front end, session).
-GameLoopSettings gameloop_Settings{0, 0, 2, 90 << 16};
+GameLoopSettings gameloop_Settings{0, 0, 2, 90 << 16, 0, 0};
 
 void gameloop_ResetDraw() {
     player_View = PlayerViewWords{};
     gameloop_Draw = GameLoopDrawState{};
-    gameloop_Settings = GameLoopSettings{0, 0, 2, 90 << 16};
+    gameloop_Settings = GameLoopSettings{0, 0, 2, 90 << 16, 0, 0};
 }
 
 namespace {

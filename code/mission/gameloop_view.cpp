@@ -55,6 +55,11 @@ void gameloop_ApplyOptics(CameraDescription* camera, const OpticsView* optics) {
     }
 }
 
+float gameloop_ParticleDetailScale(int32_t detail) {
+    const int32_t d = detail < 0 ? 0 : detail > 2 ? 2 : detail;
+    return static_cast<float>(0x10000 >> (2 - d)) / 65536.0f;
+}
+
 uint32_t gameloop_WhiteFlashColour(int32_t level) {
     return static_cast<uint32_t>(level) << 24 | 0xFFFFFF;
 }

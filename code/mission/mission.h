@@ -20,6 +20,8 @@ void loading_Tick();
 void wac_Load();
 void wac_Tick();
 void wac_Unload();
+// The mission script's voice wave, moved on once a drawn frame.
+void wac_UpdateWave();
 // The environment cube's scene: one face's sky, terrain and models drawn
 // with the face's view.
 void scene_DrawEnvCubeFace(const gfx8::Matrix* view, uint32_t face);

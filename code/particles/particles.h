@@ -11,6 +11,8 @@ struct DCB;
 void particle_KillAllSystems();
 // The per-step update while not paused.
 void particle_Update(uint32_t frame);
+// The share of particles drawn this frame (0.25, 0.5 or 1.0 by the detail).
+void particle_SetDetailScale(float scale);
 // The object's attached system moved with it (each step).
 void particle_UpdateAttachedSystem(DCB* object);
 // The object's own attached system stopped and particles cleared.

@@ -1,8 +1,6 @@
-// Until the world renderer exists there are no optics views, and the entry
-// points do nothing.
+// Until the world renderer exists the entry points do nothing.
 #include "render/render.h"
 
-int32_t optics_IsActive() { return 0; }
 void optics_ReleaseViews() {}
 void optics_ReleaseDeviceObjects() {}
 void optics_CreateDeviceObjects() {}

@@ -108,6 +108,24 @@ void render_DrawScreenTint(uint32_t colour, int32_t blend);
 // The night-vision view in place of the world, through the optics the
 // player looks through (none: the plain night view).
 void optics_DrawNightView(int32_t scoped, int32_t sighted, int32_t binocular);
+// The draw frame's other optics passes: the scope's own pass started; the
+// view prepared for binoculars, scope, sight or the plain night view (told
+// whether the night mode changed since the last frame); 1 when the scope
+// pass may render the view; the scope and binocular overlays.
+void optics_StartScopePass();
+void optics_PrepareView(int32_t binocular, int32_t scoped, int32_t sighted, int32_t nightChanged);
+int32_t optics_ScopeRenders();
+void optics_DrawScopeOverlay();
+void optics_DrawBinocularOverlay();
+// The frame's environment and marks: the pending sky and environment
+// changes applied before it; the decal kinds marked for drawing; the object
+// labels and the screen tint; the sun glare; the sun of an environment cube
+// face.
+void sky_ApplyEnvChanges();
+void render_MarkDecals();
+void render_DrawLabelsAndTint();
+void render_DrawSunGlare();
+void sky_DrawSun();
 
 // The environment's current view distance (the terrain's far distance),
 // 16.16 world units.

@@ -22,6 +22,8 @@ extern uint8_t mp_LocalClient;
 constexpr uint32_t kGameOptionNoTeamDamage = 0x200;
 // The host's status screen, drawn in place of the game's view.
 void server_DrawStatusScreen();
+// The per-player statistics page over a participant's view.
+void client_DrawPlayerStats();
 extern int32_t mp_SessionState;   // the session state word
 extern int32_t mp_GameType;       // 2 is the cooperative game
 extern uint32_t mp_SessionRate;   // the rate word: resends wait 310000 / (1000 x rate)

@@ -24,6 +24,8 @@ void world_InitFixedMatrices();
 int32_t cmd_OfferToHandlers(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse);
 // The current weapon's zoom level, kept in 2..max.
 int32_t player_ClampZoom();
+// The timed object labels counted down (once a drawn frame).
+void label_UpdateTimed();
 
 // A mission's world: cleared at its end and on an in-place restart; the
 // animation maps freed at its end.

@@ -8,6 +8,7 @@
 
 #include "fakes/fake_log.h"
 #include "mission/demo.h"
+#include "mission/gameloop_draw.h"
 #include "mission/mission.h"
 
 MissionFakeSetup mission_Fake;
@@ -47,6 +48,9 @@ void save_DeleteAll() {
 }
 
 void game_SaveScreenshot() { fake_Record("game_SaveScreenshot"); }
+// The frame draws nothing (the terrain and the renderer it calls are fakes
+// or absent here); the draw step around it is the real one.
+void game_DrawFrame() {}
 void cmap_Toggle() { fake_Record("cmap_Toggle"); }
 
 void replay_WriteHeader() {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gameloop_fixture.h"
 #include "ghw_fixture.h"
 #include "combat/combat.h"
 #include "hud/canvas.h"
@@ -269,42 +270,7 @@ namespace {
 
 // The draw step on the null executor: who draws the game's view, the
 // frames it skips, the counters and the clock read again after a load.
-class GameLoopDraw : public ghwtest::GhwTest {
-protected:
-    void SetUp() override {
-        GhwTest::SetUp();
-        Open();
-        dcb_AllocArrays();
-        dcb_PeopleCount = 1;
-        canvas_Main.width = 640;
-        canvas_Main.height = 480;
-        gameloop_ResetDraw();
-        camera_Reset();
-    }
-    void TearDown() override {
-        player_LocalObject = nullptr;
-        overlay_MapMode = 0;
-        save_LoadPending = 0;
-        mp_IsMultiplayer = 0;
-        mp_IsHost = 1;
-        mp_LocalOutput = 1;
-        state_ResetClockAfterDraw = 0;
-        gameloop_DrawnFrames = 0;
-        gameloop_DrawnSinceStep = 0;
-        camera_Reset();
-        camera_Mode = 0;
-        gameloop_ResetDraw();
-        canvas_Main = Canvas{};
-        dcb_PeopleCount = 0;
-        dcb_FreeArrays();
-        GhwTest::TearDown();
-    }
-    size_t Presents() const {
-        size_t n = 0;
-        for (const gfx8::rec::Entry& e : Calls()) n += e.method == gfx8::Method::Present;
-        return n;
-    }
-};
+using GameLoopDraw = GameLoopDrawFixture;
 
 TEST_F(GameLoopDraw, DrawsTheViewOnlyWhereThereIsOne) {
     struct Case {

@@ -53,7 +53,7 @@ struct Model {
     char kind = 'M';
     int64_t version = 2, revision = 0x103;
     std::vector<Bytes> vertices, attaches, textures, ctrlRegs;
-    int64_t parts = 1, volumes = 1, ladders = 0, planes = 0;
+    int64_t parts = 1, volumes = 1, ladders = 0, floors = 0, planes = 0;
     std::vector<RModel> rmodels;
     int64_t matrices = 0;
     bool light = false, stream = false;
@@ -236,6 +236,7 @@ public:
             Option(l, "parts", &m.parts);
             Option(l, "volumes", &m.volumes);
             Option(l, "ladders", &m.ladders);
+            Option(l, "floors", &m.floors);
             Option(l, "planes", &m.planes);
         } else if (v == "rmodel") {
             RModel r;
@@ -547,7 +548,7 @@ Bytes writeCollision(const Model& m) {
     for (int64_t i = 0; i < planes; ++i) append(blob, Bytes(16));
     for (int64_t v = 0; v < volumes; ++v) {
         Bytes volume(96);
-        put32(volume, 0, v < m.ladders ? 4 : 1);
+        put32(volume, 0, v < m.ladders ? 4 : v < m.ladders + m.floors ? 8 : 1);
         if (v == 0) put32(volume, 72, planes);
         append(blob, volume);
     }

@@ -17,8 +17,10 @@
 //                                 the first 1, the rest 0)
 //   attach NAME [node=N]          an attach point
 //   texture ID NAME [second=NAME] [flags=N] [fallback=W,H]
-//   collision [parts=N] [volumes=N] [ladders=N] [planes=N]
-//                                 part 0 owns every volume, volume 0 every plane
+//   collision [parts=N] [volumes=N] [ladders=N] [floors=N] [planes=N]
+//                                 part 0 owns every volume, volume 0 every plane;
+//                                 the first volumes ladders (kind 4), the next
+//                                 floors (kind 8), the rest convex (kind 1)
 //   rmodel [skinned] [nodes] [blob=N]
 //                                 a render model; what follows goes into it
 //                                 (blob: the blob size written instead)

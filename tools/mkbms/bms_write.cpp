@@ -138,6 +138,16 @@ std::string bmswrite_Parse(const std::string& description, BmsWriteMission* m) {
             m->info = rest;
             continue;
         }
+        // The names of the files the mission's terrain is read from, each
+        // in its header field (the load keeps what fits).
+        if (word == "terrain" || word == "environment") {
+            if (rest.empty()) return "a name" + at;
+            if (word == "terrain")
+                putText(m->header.data() + 68, 16, rest);
+            else
+                putText(m->header.data() + 220, 31, rest);
+            continue;
+        }
         if (word == "version" || word == "flags") {
             int64_t v;
             if (!number(rest, &v)) return "a number " + rest + at;

@@ -6,6 +6,9 @@
 //   version N                      the header's version byte (17)
 //   flags N                        the header's mission flags
 //   info TEXT                      the info block
+//   terrain|environment NAME       the terrain's keyword and environment
+//                                  file names without extension (at most
+//                                  16 and 31 bytes)
 //   item|decoration|marker|organic ID [key=value ...]
 //       object=N flags=N pos=X,Y,Z (whole units) yaw=DEG pitch=DEG team=N namenumber=N
 //       group=N radius=N wpgroup=N number=N text=NAME event=N goal=N

@@ -1,0 +1,6 @@
+// Until the HUD exists it is never hidden and the message lines draw
+// nothing. On their own, so that a fake can record them.
+#include "hud/hud.h"
+
+int32_t hud_IsHidden() { return 0; }
+void hud_DrawMessageLines() {}
