@@ -214,6 +214,9 @@ void round_AddImpact(int32_t ammo, const FixVec* point, DCB* owner, int32_t tag)
 // undefined; code 10 is the item id of the character's soldier.
 constexpr int32_t kCharAttrSoldierItem = 10;
 float charattr_GetValue(int32_t slot, int32_t code);
+// Mission start: the FARP's stores and the helicopters' items made ready,
+// the helicopter controls read and the FARP types set up.
+void farp_SetupItems();
 
 // The shared record of the last hit, which class handlers read when told of
 // it: the round's pose, velocity and spin, the damage, the part, the round,

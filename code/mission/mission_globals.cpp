@@ -1,8 +1,11 @@
 // The mission's words that the program reads and sets.
+#include <cstring>
+
 #include "mission/demo.h"
 #include "mission/gameloop_draw.h"
 #include "mission/loading.h"
 #include "mission/mission.h"
+#include "mission/mission_passes.h"
 #include "mission/overlay.h"
 
 // Process lifetime: the command line's switches.
@@ -20,6 +23,7 @@ int32_t loadscreen_NoReload = 0;
 GImage* loadscreen_Image = nullptr;
 int32_t mission_EndState = 0;
 int32_t save_LoadPending = 0;
+uint8_t mission_PartStates[kMissionPartStates] = {};
 
 void mission_Reset() {
     loadscreen_BarOn = 0;
@@ -33,6 +37,7 @@ void mission_Reset() {
     loadscreen_Image = nullptr;
     mission_EndState = 0;
     save_LoadPending = 0;
+    std::memset(mission_PartStates, 0, sizeof mission_PartStates);
     screenshot_Reset();
     loading_Reset();
     gameloop_ResetDraw();

@@ -31,6 +31,12 @@ void particle_ReleaseDeviceObjects();
 struct DCB;
 int32_t particle_FindEffect(const char* name);
 void particle_SpawnEffectAt(DCB* parent, DCB* velocitySource, const FixVec* position, int32_t effect);
+// The effect of that name spawned at a 16.16 position, parented to an
+// object and moving with another (each may be none); the new system, none
+// when the effect is missing or particles are off.
+struct ParticleSystem;
+ParticleSystem* particle_SpawnEffectByName(DCB* parent, DCB* velocitySource, int32_t x, int32_t y, int32_t z,
+                                           const char* name);
 // The renderer's vertex shader and buffers made again after a device reset.
 void particle_CreateDeviceObjects();
 // Flips the particle debug switch.

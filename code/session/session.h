@@ -137,6 +137,9 @@ struct MpPlayerRecord {
 void mp_PlaceSpawnedPlayer(MpPlayerRecord* player, int32_t spawnChoice);
 // The receive flags of a destroyed player's slot cleared.
 void client_ClearReceiveFlags(DCB* object);
+// The object of the 0-based block index loses its hit points and, unless it
+// is dead already, goes through its death handling.
+void client_KillPersonByIndex(int32_t index, int32_t a, int32_t b);
 // The host's removal of an object: broadcast, then destroyed here.
 void server_RemoveObject(DCB* object);
 // The local player's hit points and second status word: on the host its

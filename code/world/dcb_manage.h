@@ -88,7 +88,7 @@ constexpr uint32_t kModelHdrClassTags = 8;
 struct ItemTypeParts {
     AnimModelParts model, husk, shadow;
 };
-extern ItemTypeParts dcb_ItemTypeParts[kItemDefMax];
+extern ItemTypeParts dcb_ItemTypeParts[kItemDefLimit];
 // The mission's two extra types, items 7037 and 7038: found and enabled.
 constexpr uint32_t kItemMissionTypeA = 7037;
 constexpr uint32_t kItemMissionTypeB = 7038;

@@ -57,7 +57,7 @@ void BindParts(const ModelRecord* model, uint32_t everyPart, AnimModelParts* par
 }  // namespace
 
 // Lives with the definition table: each entry is rebound with its type's models.
-ItemTypeParts dcb_ItemTypeParts[kItemDefMax];
+ItemTypeParts dcb_ItemTypeParts[kItemDefLimit];
 
 void dcb_EnableItemType(int32_t index) {
     ItemDef* def = item_GetDef(index);

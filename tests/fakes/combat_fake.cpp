@@ -207,3 +207,4 @@ void wpn_GetAttachMatrix(FixPose* pose, int32_t, FixMatrix* matrix, DCB* gun, We
 }
 void player_UpdateWeaponMatrix() { fake_Record("player_UpdateWeaponMatrix"); }
 const FixMatrix* player_GetWeaponMatrix() { return &combat_Fake.viewWeaponMatrix; }
+void farp_SetupItems() { fake_Record("farp_SetupItems"); }

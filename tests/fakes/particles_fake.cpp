@@ -38,3 +38,9 @@ ParticleSystem* particle_SpawnEffect(const ParticleEmitterRec* e, int32_t) {
     fake_Record("particle_SpawnEffect(%u,%i,%i,%i,%i,%i)", e->mode, e->effect, e->pos.x, e->pos.y, e->pos.z, e->keep);
     return reinterpret_cast<ParticleSystem*>(&system);
 }
+// A spawn by name answers a system but for a name starting with "unknown".
+ParticleSystem* particle_SpawnEffectByName(DCB*, DCB*, int32_t x, int32_t y, int32_t z, const char* name) {
+    static char system;
+    fake_Record("particle_SpawnEffectByName(%i,%i,%i,%s)", x, y, z, name);
+    return std::strncmp(name, "unknown", 7) == 0 ? nullptr : reinterpret_cast<ParticleSystem*>(&system);
+}

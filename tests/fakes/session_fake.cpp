@@ -157,3 +157,6 @@ void server_BroadcastObjectState(DCB* object) {
 void mp_PlaceSpawnedPlayer(MpPlayerRecord* player, int32_t spawnChoice) {
     fake_Record("mp_PlaceSpawnedPlayer(%i,%i)", player->playerNumber, spawnChoice);
 }
+void client_KillPersonByIndex(int32_t index, int32_t a, int32_t b) {
+    fake_Record("client_KillPersonByIndex(%i,%i,%i)", index, a, b);
+}

@@ -870,6 +870,18 @@ TEST_F(ItemTypes, TheModelsAreBoundByTheirClassTagsAndTheShadowByItsOwn) {
     }
 }
 
+// A definition past the first 1000 (the table grows in blocks) has its
+// parts bound like any other.
+TEST_F(ItemTypes, AGrownDefinitionsModelsAreBoundToo) {
+    TaggedModel("late", {"bldg", "gnrc", "", ""});
+    constexpr int32_t kLate = kItemDefMax + 60;
+    ItemDef* def = Define(kLate, 4901);
+    std::strcpy(def->graphic, "late");
+    dcb_EnableItemType(kLate);
+    ASSERT_NE(def->model, nullptr);
+    ExpectBound(dcb_ItemTypeParts[kLate].model, {"bldg", "gnrc", "", ""}, "grown");
+}
+
 // A network soldier's animation set-up prepares the tracks of its type's
 // bound model: every tag but "bfst" becomes "bone".
 TEST_F(ItemTypes, ANetworkSoldierPreparesItsTypesModelForTheBoneDrawing) {

@@ -1,0 +1,8 @@
+// Until the client's death handling exists a killed object only loses its
+// hit points.
+#include "session/session.h"
+#include "world/dcb.h"
+
+void client_KillPersonByIndex(int32_t index, int32_t, int32_t) {
+    if (DCB* object = dcb_FromIndex(index)) object->hitPoints = 0;
+}
