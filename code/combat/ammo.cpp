@@ -13,7 +13,9 @@
 #include "runtime/ascii.h"
 #include "runtime/defread.h"
 #include "runtime/errlog.h"
+#include "runtime/file.h"
 #include "runtime/keys.h"
+#include "runtime/mem.h"
 #include "runtime/numparse.h"
 #include "runtime/tokenize.h"
 #include "sound/sndtrig.h"
@@ -385,20 +387,11 @@ void ammo_FreeDefs() {
     std::memset(ammo_DefaultRows, 0, sizeof ammo_DefaultRows);
 }
 
-void ammo_LoadDefs(const char* fileName, uint32_t key) {
+namespace {
+// The count and the reading over one text in memory, reports naming the file.
+void loadText(const char* fileName, char* data, uint32_t size, uint32_t key) {
     ammo_FreeDefs();
     startParse(fileName);
-    g_parse.counting = true;
-    def_ReadKeywordFile(fileName, parseLine, key);
-    g_parse.counting = false;
-    allocate();
-    if (ammo_Count > 0) def_ReadKeywordFile(fileName, parseLine, key);
-    finish();
-}
-
-void ammo_LoadDefsBuffer(char* data, uint32_t size, uint32_t key) {
-    ammo_FreeDefs();
-    startParse("ammo.def");
     // Unscrambled once here, so the count and the reading see the same text.
     char* p = data;
     char* end = data + size;
@@ -411,6 +404,25 @@ void ammo_LoadDefsBuffer(char* data, uint32_t size, uint32_t key) {
     if (ammo_Count > 0) def_ReadKeywordBuffer(p, static_cast<uint32_t>(end - p), parseLine, 0);
     finish();
 }
+}  // namespace
+
+void ammo_LoadDefs(const char* fileName, uint32_t key) {
+    // The file read once, as the line reader reads it (a missing or short
+    // one gives no records).
+    const int32_t size = file_Exists(fileName) ? file_FileSizeEx(fileName) : -1;
+    void* block = size >= 0 ? mem_GetMem(static_cast<uint32_t>(size) + 1, 16, 0) : nullptr;
+    if (block != nullptr) std::memset(block, 0, static_cast<size_t>(size) + 1);
+    if (block != nullptr && file_RawLoaderEx(fileName, block, size) == size) {
+        loadText(fileName, static_cast<char*>(block), static_cast<uint32_t>(size), key);
+    } else {
+        ammo_FreeDefs();
+        startParse(fileName);
+        finish();
+    }
+    if (block != nullptr) mem_FreeMem(block);
+}
+
+void ammo_LoadDefsBuffer(char* data, uint32_t size, uint32_t key) { loadText("ammo.def", data, size, key); }
 
 const AMMODEFS* ammo_GetDef(int32_t index) {
     if (ammo_Count <= 0) return nullptr;

@@ -30,6 +30,8 @@ int32_t mp_PlayerCount = 0;
 WeaponType wpn_Types[kWeaponTypes];
 int32_t wpn_MaxCarry[kAmmoClasses];
 WeaponParse wpn_Parse;
+uint64_t wpn_FreshTypes = 0;
+WeaponNameIndex wpn_TypeNames;
 namespace {
 ActionRecord g_fallbackActions[kWeaponActions];
 }  // namespace
@@ -52,6 +54,8 @@ void wpn_Reset() {
     for (WeaponType& w : wpn_Types) w = WeaponType{};
     for (int32_t& m : wpn_MaxCarry) m = 0;
     wpn_Parse = WeaponParse{};
+    wpn_FreshTypes = 0;
+    wpn_TypeNames = WeaponNameIndex{};
     for (ActionRecord& a : g_fallbackActions) a = ActionRecord{};
     for (WeaponModelParts& p : wpn_ModelParts) p = WeaponModelParts{};
     for (const AMMODEFS*& a : wpn_KnownAmmo) a = nullptr;

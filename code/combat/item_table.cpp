@@ -82,7 +82,15 @@ int32_t item_IndexOfId(uint32_t itemId) {
 
 int32_t item_IndexOfName(const char* name) {
     if (name == nullptr) return -1;
-    for (int32_t i = 0; i < itemdef_Count; ++i)
-        if (ascii_SameIgnoringCase(slotOf(i)->name, name)) return i;
+    // The first character decides most comparisons: it is folded once.
+    const char first = ascii_Lower(name[0]);
+    const auto same = [&](const ItemDef& d) {
+        return ascii_Lower(d.name[0]) == first && ascii_SameIgnoringCase(d.name, name);
+    };
+    const int32_t inTable = itemdef_Count < kItemDefMax ? itemdef_Count : kItemDefMax;
+    for (int32_t i = 0; i < inTable; ++i)
+        if (same(itemdef_Table[i])) return i;
+    for (int32_t i = kItemDefMax; i < itemdef_Count; ++i)
+        if (same(*slotOf(i))) return i;
     return -1;
 }

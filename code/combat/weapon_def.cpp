@@ -71,16 +71,27 @@ void reportOpen(const char* keyword, const char* param, const char* message) {
     wpn_ReportOpen(keyword, param, message);
 }
 
+// A record as wpn_InitTypes leaves it; a fresh one is named without being
+// cleared again.
 void resetRecord(int32_t index, const char* name) {
     WeaponType* w = &wpn_Types[index];
-    wpn_ReleaseAssets(w);
-    wpn_ModelParts[index] = WeaponModelParts{};
-    *w = WeaponType{};
-    w->clipsize = 1;
-    w->startrounds = -1;
-    w->round_type = -1;
-    w->renderfov = 100.0f;
-    if (name[0] != '\0') text_CopyCut(w->name, sizeof w->name, name);
+    const uint64_t bit = uint64_t{1} << index;
+    if ((wpn_FreshTypes & bit) == 0) {
+        wpn_ReleaseAssets(w);
+        wpn_ModelParts[index] = WeaponModelParts{};
+        *w = WeaponType{};
+        w->clipsize = 1;
+        w->startrounds = -1;
+        w->round_type = -1;
+        w->renderfov = 100.0f;
+    }
+    if (name[0] == '\0') {
+        wpn_FreshTypes |= bit;
+    } else {
+        wpn_FreshTypes &= ~bit;
+        text_CopyCut(w->name, sizeof w->name, name);
+    }
+    wpn_IndexTypeName(index);
 }
 
 int32_t openWeapon(const char* name) {
@@ -89,9 +100,10 @@ int32_t openWeapon(const char* name) {
         return 1;
     }
     int32_t index = wpn_FindTypeIndex(name);
-    if (index < 0)
-        for (int32_t i = 0; i < kWeaponTypes && index < 0; ++i)
-            if (wpn_Types[i].name[0] == '\0') index = i;
+    // Records are named in table order during a read: the search for a
+    // free one starts where the last one was found.
+    for (int32_t& i = wpn_Parse.freeFrom; index < 0 && i < kWeaponTypes; ++i)
+        if (wpn_Types[i].name[0] == '\0') index = i;
     if (index <= 0) {
         report(name, "weapon", name, "need more space in table");
         return 1;
@@ -117,27 +129,26 @@ int32_t characterIndex(const char* name) {
     return -1;
 }
 
-// The weapon fields by name, found with one hash of the keyword in place
-// of a comparison against each in turn.
+// The weapon fields and the reader's own keywords by name, found with one
+// hash of the keyword in place of a comparison against each in turn.
 enum Field : int8_t {
     kNoField = -1,
     kStatid, kClipsize, kStartrounds, kSpecialHold, kRunAnim, kScopeMaxZero, kScopeMaxMag, kLoadoutSelectable,
     kLoadoutSubclasses, kCategory, kRank, kClassrounds, kCharfilter, kErrorHip, kErrorUp, kRoundType, kAnimadm,
     kAnimcal, kFlagBits, kClipslot, kAmmoclass, kTargetpitchmax, kTargetpitchmin, kTargetyawrange, kLaunchuserpoint,
-    kSoundfireloop, kSoundtrailoff, kSoundhead, kPos, kTpos, kRenderfov, kWeaponClass, kFields
+    kSoundfireloop, kSoundtrailoff, kSoundhead, kPos, kTpos, kRenderfov, kWeaponClass,
+    kWeaponLine, kEndLine, kMaxCarryLine, kActionLine, kFields
 };
 constexpr const char* kFieldNames[kFields] = {
     "statid", "clipsize", "startrounds", "special_hold", "run_anim", "scope_max_zero", "scope_max_mag",
     "loadout_selectable", "loadout_subclasses", "category", "rank", "classrounds", "charfilter", "error_hip",
     "error_up", "round_type", "animadm", "animcal", "flags", "clipslot", "ammoclass", "targetpitchmax",
     "targetpitchmin", "targetyawrange", "launchuserpoint", "soundfireloop", "soundtrailoff", "soundhead", "pos",
-    "tpos", "renderfov", "weapon_class"};
+    "tpos", "renderfov", "weapon_class", "weapon", "end", "ammoclass_max_carry", "action"};
 constexpr uint32_t kFieldSlots = 128;  // a power of two well over the field count
 
 // Length and three characters tell the fields apart well enough for a few probes.
-uint32_t keyHash(const char* k) {
-    uint32_t n = 0;
-    while (k[n] != 0) ++n;
+uint32_t keyHash(const char* k, uint32_t n) {
     if (n == 0) return 0;
     const auto at = [&](uint32_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(ascii_Lower(k[i]))); };
     return n * 37u + at(0) * 5u + at(n - 1) * 3u + at(n / 2);
@@ -146,26 +157,38 @@ uint32_t keyHash(const char* k) {
 Field fieldOf(const char* k) {
     struct Slots {
         int8_t field[kFieldSlots];
+        uint8_t length[kFields];
     };
     static const Slots slots = [] {
         Slots s{};
         for (int8_t& f : s.field) f = kNoField;
         for (int32_t i = 0; i < kFields; ++i) {
-            uint32_t at = keyHash(kFieldNames[i]) & (kFieldSlots - 1);
+            const uint32_t n = static_cast<uint32_t>(std::strlen(kFieldNames[i]));
+            s.length[i] = static_cast<uint8_t>(n);
+            uint32_t at = keyHash(kFieldNames[i], n) & (kFieldSlots - 1);
             while (s.field[at] != kNoField) at = (at + 1) & (kFieldSlots - 1);
             s.field[at] = static_cast<int8_t>(i);
         }
         return s;
     }();
-    for (uint32_t at = keyHash(k) & (kFieldSlots - 1);; at = (at + 1) & (kFieldSlots - 1)) {
+    uint32_t n = 0;
+    while (k[n] != 0 && n < 32) ++n;
+    // No field name is that long.
+    if (n == 32) return kNoField;
+    // The names are lower case: only the keyword folds.
+    const auto same = [&](const char* name) {
+        for (uint32_t i = 0; i < n; ++i)
+            if (ascii_Lower(k[i]) != name[i]) return false;
+        return true;
+    };
+    for (uint32_t at = keyHash(k, n) & (kFieldSlots - 1);; at = (at + 1) & (kFieldSlots - 1)) {
         const int8_t f = slots.field[at];
-        if (f == kNoField || is(k, kFieldNames[f])) return static_cast<Field>(f);
+        if (f == kNoField || (slots.length[f] == n && same(kFieldNames[f]))) return static_cast<Field>(f);
     }
 }
 
-void weaponField(WeaponType* w, TokenList* t) {
+void weaponField(WeaponType* w, TokenList* t, Field f) {
     const char* k = t->token[0];
-    const Field f = fieldOf(k);
     if (f == kNoField) {
         wpn_ParseAssetLine(w, t);
         return;
@@ -351,9 +374,10 @@ int32_t wpn_AutoTiming(int32_t frames, float rate) {
 int32_t wpn_ParseLine(TokenList* t, int32_t) {
     if (t == nullptr || t->count == 0) return 0;
     const char* k = t->token[0];
-    if (is(k, "weapon")) return openWeapon(t->token[1]);
-    if (is(k, "end")) return endLine(t);
-    if (is(k, "ammoclass_max_carry")) {
+    const Field f = fieldOf(k);
+    if (f == kWeaponLine) return openWeapon(t->token[1]);
+    if (f == kEndLine) return endLine(t);
+    if (f == kMaxCarryLine) {
         const int32_t c = wpn_FindAmmoClass(t->token[1]);
         if (c == 0) reportOpen(k, t->token[1], "unrecognized ammo class");
         else wpn_MaxCarry[c] = magnitude(t->token[2]);
@@ -365,8 +389,8 @@ int32_t wpn_ParseLine(TokenList* t, int32_t) {
         action_ParseLine(t, nullptr, w->name);
         return 0;
     }
-    if (is(k, "action")) return actionLine(w, t);
-    weaponField(w, t);
+    if (f == kActionLine) return actionLine(w, t);
+    weaponField(w, t, f);
     return 0;
 }
 
@@ -379,6 +403,7 @@ void wpn_FinishType(WeaponType* w) {
 }
 
 void wpn_InitTypes() {
+    wpn_FreshTypes = 0;
     for (int32_t i = 0; i < kWeaponTypes; ++i) resetRecord(i, "");
     for (const AMMODEFS*& a : wpn_KnownAmmo) a = nullptr;
     wpn_Parse = WeaponParse{};

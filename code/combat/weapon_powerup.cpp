@@ -3,10 +3,12 @@
 // 9900 + the type's index, past ids items.def already uses; a later read
 // gives each type its item again with the mission's models.
 #include <cstdio>
+#include <cstring>
 
 #include "combat/combat.h"
 #include "combat/weapon_types.h"
 #include "runtime/errlog.h"
+#include "runtime/text_cut.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ void setUp(ItemDef* d, const char* name, int32_t id, ModelRecord* model) {
     d->spawn = powerup_InitObject;
     d->powerupBaseTime = 0;
     d->powerupAddTime = 0;
-    std::snprintf(d->name, sizeof d->name, "%s", name);
+    text_CopyCut(d->name, sizeof d->name, name);
     d->itemId = static_cast<uint32_t>(id);
     d->model = model;
     d->huskModel = model;
@@ -44,8 +46,10 @@ void wpn_CreatePowerupItem(WeaponType* type) {
     if (index < 0) return;
     ModelRecord* model = type->gfx3 != nullptr ? type->gfx3 : type->gfx1;
     // A long weapon name is cut so that the suffix stays.
+    constexpr char kSuffix[] = "-pwrup";
     char name[sizeof(ItemDef::name)];
-    std::snprintf(name, sizeof name, "%.*s-pwrup", static_cast<int>(sizeof name - 7), type->name);
+    text_CopyCut(name, sizeof name - (sizeof kSuffix - 1), type->name);
+    std::memcpy(name + std::strlen(name), kSuffix, sizeof kSuffix);
     // A redefined weapon, or a later mission: the item made before.
     if (ItemDef* d = ownItem(name)) {
         type->powerupItemId = static_cast<int32_t>(d->itemId);

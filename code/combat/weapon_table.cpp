@@ -2,12 +2,14 @@
 // classes, and the sight elevations from the flight of a type's round.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "combat/ammo.h"
 #include "combat/combat.h"
 #include "combat/weapon.h"
 #include "combat/weapon_types.h"
 #include "runtime/ascii.h"
+#include "runtime/text_fold.h"
 
 namespace {
 constexpr const char* kAmmoClassNames[kAmmoClasses] = {
@@ -24,11 +26,41 @@ WeaponType* wpn_GetType(int32_t index) {
     return &wpn_Types[index];
 }
 
+namespace {
+int32_t nameBucket(const char* name, size_t n) {
+    return static_cast<int32_t>(text_FoldHash(name, n) % kWeaponNameBuckets);
+}
+}  // namespace
+
+void wpn_IndexTypeName(int32_t index) {
+    if (index < 0 || index >= kWeaponTypes) return;
+    WeaponNameIndex& x = wpn_TypeNames;
+    if (x.bucket[index] != 0) {
+        int8_t* link = &x.head[x.bucket[index] - 1];
+        while (*link != 0 && *link != index + 1) link = &x.next[*link - 1];
+        if (*link != 0) *link = x.next[index];
+        x.next[index] = 0;
+        x.bucket[index] = 0;
+    }
+    const char* name = wpn_Types[index].name;
+    if (name[0] == '\0') return;
+    const int32_t b = nameBucket(name, strnlen(name, kWeaponNameSize));
+    x.next[index] = x.head[b];
+    x.head[b] = static_cast<int8_t>(index + 1);
+    x.bucket[index] = static_cast<int8_t>(b + 1);
+}
+
 int32_t wpn_FindTypeIndex(const char* name) {
     if (name == nullptr || name[0] == '\0') return -1;
-    for (int32_t i = 0; i < kWeaponTypes; ++i)
-        if (wpn_Types[i].name[0] != '\0' && ascii_SameIgnoringCase(wpn_Types[i].name, name)) return i;
-    return -1;
+    // A record's name ends within its field: a longer one names none.
+    const size_t n = strnlen(name, kWeaponNameSize);
+    if (n == kWeaponNameSize) return -1;
+    int32_t found = kWeaponTypes;
+    for (int32_t link = wpn_TypeNames.head[nameBucket(name, n)]; link != 0; link = wpn_TypeNames.next[link - 1]) {
+        const WeaponType& w = wpn_Types[link - 1];
+        if (link - 1 < found && w.name[0] != '\0' && ascii_SameIgnoringCase(w.name, name)) found = link - 1;
+    }
+    return found < kWeaponTypes ? found : -1;
 }
 
 WeaponType* wpn_FindType(const char* name) {
@@ -37,9 +69,10 @@ WeaponType* wpn_FindType(const char* name) {
 }
 
 int32_t wpn_TypeIndexOf(const WeaponType* type) {
-    for (int32_t i = 0; i < kWeaponTypes; ++i)
-        if (type == &wpn_Types[i]) return i;
-    return -1;
+    const auto at = reinterpret_cast<uintptr_t>(type);
+    const auto first = reinterpret_cast<uintptr_t>(wpn_Types);
+    if (at < first || at >= first + sizeof wpn_Types || (at - first) % sizeof(WeaponType) != 0) return -1;
+    return static_cast<int32_t>((at - first) / sizeof(WeaponType));
 }
 
 int32_t wpn_GetRoundType(int32_t index) {

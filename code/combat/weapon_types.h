@@ -111,6 +111,7 @@ struct WeaponParse {
     char animFile[256];
     bool reports;
     uint32_t key;  // the file's key, also the animation map's
+    int32_t freeFrom;  // every record below is named
 };
 
 // Mission lifetime: the records (0 is "null") and the maximum carry per
@@ -118,6 +119,10 @@ struct WeaponParse {
 extern WeaponType wpn_Types[kWeaponTypes];
 extern int32_t wpn_MaxCarry[kAmmoClasses];
 extern WeaponParse wpn_Parse;
+// The records (bit i) still as wpn_InitTypes left them, which a block names
+// without clearing them again.
+extern uint64_t wpn_FreshTypes;
+static_assert(kWeaponTypes <= 64, "a bit per weapon record");
 extern ActionRecord* wpn_FallbackActions;  // kWeaponActions records
 // The models' class tags bound to their draw handlers, by record: gfx1,
 // the alternative, gfx3 and the hands.
@@ -185,9 +190,25 @@ void wpn_ReleaseAssets(WeaponType* type);
 // game steps (62.5 a second): round(frames x 62.5 / rate) + 1; 0 at rate 0.
 int32_t wpn_AutoTiming(int32_t frames, float rate);
 
+// The records by name: chains of record index + 1 (0 ends a chain) by the
+// hash of the name ignoring case, and each record's bucket + 1 (0 not
+// filed). A hit is checked against the record's name, so a record cleared
+// behind the index is not found; one named behind it is found only once
+// filed again.
+constexpr int32_t kWeaponNameBuckets = 64;
+struct WeaponNameIndex {
+    int8_t head[kWeaponNameBuckets];
+    int8_t next[kWeaponTypes];
+    int8_t bucket[kWeaponTypes];
+};
+extern WeaponNameIndex wpn_TypeNames;
+// Files the record under the name it holds now (none when empty): whoever
+// writes a record's name calls it.
+void wpn_IndexTypeName(int32_t index);
+
 // Case-insensitive, skipping unused records (the index itself,
-// wpn_FindTypeIndex, is in combat.h): the record or
-// none. The index of a record start inside the table, else -1.
+// wpn_FindTypeIndex, is in combat.h, the lowest record of the name): the
+// record or none. The index of a record start inside the table, else -1.
 WeaponType* wpn_FindType(const char* name);
 int32_t wpn_TypeIndexOf(const WeaponType* type);
 // round_type and flags, 0 outside 0..59.

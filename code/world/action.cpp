@@ -10,6 +10,7 @@
 #include "runtime/errlog.h"
 #include "runtime/numparse.h"
 #include "runtime/text_cut.h"
+#include "runtime/text_fold.h"
 #include "sound/sndtrig_game.h"
 #include "world/ctrlreg.h"
 
@@ -45,11 +46,11 @@ int32_t tableIndex(const ActionRecord* record) {
     return static_cast<int32_t>(record - first);
 }
 
-int32_t nameBucket(const char* name) {
-    uint32_t h = 2166136261u;
-    for (const char* c = name; *c != 0; ++c) h = (h ^ static_cast<uint8_t>(ascii_Lower(*c))) * 16777619u;
-    return static_cast<int32_t>(h % kActionNameBuckets);
+// The bucket of a name of n characters, ignoring case.
+int32_t nameBucket(const char* name, size_t n) {
+    return static_cast<int32_t>(text_FoldHash(name, n) % kActionNameBuckets);
 }
+int32_t nameBucket(const char* name) { return nameBucket(name, std::strlen(name)); }
 
 void unindex(int32_t i) {
     ActionNameIndex& x = action_Words.index;
@@ -88,6 +89,17 @@ void nameIndexed(ActionRecord* record, int32_t b) {
     x.head[b] = static_cast<int16_t>(i + 1);
     x.bucket[i] = static_cast<int16_t>(b + 1);
 }
+
+ActionRecord freshRecord() {
+    ActionRecord r{};
+    r.handler = action_Null;
+    r.anim = -1;
+    r.ctrlRegInc = kActionDefaultCtrlRegInc;
+    return r;
+}
+// Process lifetime, never written: what action_InitRecord copies, a short
+// run of wide moves where clearing in place is a slower string store.
+ActionRecord g_freshRecord = freshRecord();
 
 void ensureInitialised() {
     if (action_Words.initialised) return;
@@ -141,7 +153,7 @@ int32_t openBlock(const char* given, const char* prefix) {
         logError(name, "bad name");
         return 1;
     }
-    const int32_t b = nameBucket(name);
+    const int32_t b = nameBucket(name, static_cast<size_t>(length));
     ActionRecord* record = findInBucket(name, b);
     if (record == nullptr) record = action_FindFree();
     if (record == nullptr) {
@@ -196,10 +208,7 @@ void action_InitRecord(ActionRecord* record) {
         unindex(i);
         if (i < action_Words.index.firstFree) action_Words.index.firstFree = i;
     }
-    std::memset(static_cast<void*>(record), 0, sizeof *record);
-    record->handler = action_Null;
-    record->anim = -1;
-    record->ctrlRegInc = kActionDefaultCtrlRegInc;
+    *record = g_freshRecord;
 }
 
 void action_NameRecord(ActionRecord* record, const char* name) {
@@ -229,10 +238,9 @@ ActionRecord* action_FindFree() {
 ActionRecord* action_FindOrClaim(const char* name) {
     ensureInitialised();
     if (name == nullptr || name[0] == 0) return nullptr;
-    size_t n = 0;
-    while (n < kActionNameSize && name[n] != 0) ++n;
+    const size_t n = strnlen(name, kActionNameSize);
     if (n >= kActionNameSize) return nullptr;
-    const int32_t b = nameBucket(name);
+    const int32_t b = nameBucket(name, n);
     ActionRecord* record = findInBucket(name, b);
     if (record != nullptr) return record;
     record = action_FindFree();

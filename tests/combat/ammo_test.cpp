@@ -4,6 +4,7 @@
 // every field in the file's order at its own width, little-endian, the
 // process's own references written as 0, the same in another process and
 // after a reload.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -166,6 +167,38 @@ TEST_F(AmmoTest, TheRecordCountIsTheLineReadersOnEveryForm) {
             EXPECT_EQ(ammo_Count, c.records) << key << " " << c.text;
         }
     }
+}
+
+// A file reads as its text does in memory, plain or scrambled, its reports
+// naming it; a missing file leaves no records.
+TEST_F(AmmoTest, AFileReadsAsItsTextAndAMissingOneGivesNone) {
+    std::vector<std::string> lines = kTwo;
+    lines.insert(lines.begin() + 2, "wobble 3");
+    Load(lines);
+    ASSERT_EQ(ammo_Count, 3);
+    const AMMODEFS third = ammo_Defs[2];
+    for (uint32_t key : {0u, 0x5EEDu}) {
+        SCOPED_TRACE(key);
+        std::string text = Lines(lines);
+        if (key != 0) {
+            data_Scramble(text.data(), static_cast<int32_t>(text.size()), key);
+            text.insert(0, reinterpret_cast<const char*>(kDefScramblePrefix), sizeof kDefScramblePrefix);
+        }
+        std::FILE* f = std::fopen("rounds.def", "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
+        std::fclose(f);
+        ammo_LoadDefs("rounds.def", key);
+        ASSERT_EQ(ammo_Count, 3);
+        EXPECT_STREQ(ammo_Defs[2].name, "third");
+        EXPECT_EQ(ammo_Defs[2].max_age, third.max_age);
+        EXPECT_EQ(ammo_Defs[2].bullet_mass, third.bullet_mass);
+        EXPECT_NE(ErrorLog().find("rounds.def(3): first at wobble: unrecognized token"), std::string::npos)
+            << ErrorLog();
+    }
+    ammo_LoadDefs("absent.def", 0);
+    EXPECT_EQ(ammo_Count, 0);
+    EXPECT_EQ(ammo_Defs, nullptr);
 }
 
 TEST_F(AmmoTest, BadLinesAreReportedAndDroppedASecondAmmoInsideARecordStopsTheFile) {

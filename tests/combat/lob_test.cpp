@@ -132,6 +132,7 @@ TEST_F(LobTest, TheFireRequestLobsOnlyAnAutoLobWeapon) {
         round_ResetAll();
         wpn_Types[5] = type;
         std::strcpy(wpn_Types[5].name, "LAUNCHER");
+        wpn_IndexTypeName(5);
         wpn_Types[5].flags = flags;
         LaunchPose pose{shooter->pos, 0, 0, 0};
         client_SendFiredRound(&pose, shooter, 0, 2, 5, 0);

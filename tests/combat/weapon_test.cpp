@@ -139,6 +139,40 @@ TEST_F(WeaponTest, ARedefinitionResetsItsRecordAndAFullTableStops) {
     EXPECT_EQ(wpn_FindTypeIndex("W60"), -1);
 }
 
+// The lookup by name follows every read, clear and redefinition: names in
+// any case, the records of a cleared table gone, a cut name found only as
+// the record holds it.
+TEST_F(WeaponTest, TheTypesAreFoundByNameAfterEveryChange) {
+    const auto lines = [](const char* prefix, bool reverse) {
+        std::vector<std::string> l;
+        for (int32_t k = 1; k <= 59; ++k) {
+            l.push_back(std::string("weapon ") + prefix + std::to_string(reverse ? 60 - k : k));
+            l.push_back("end");
+        }
+        return l;
+    };
+    ASSERT_EQ(Load(lines("W", false)), 0);
+    for (int32_t i = 1; i <= 59; ++i) ASSERT_EQ(wpn_FindTypeIndex(("w" + std::to_string(i)).c_str()), i) << i;
+    wpn_InitTypes();
+    EXPECT_EQ(wpn_FindTypeIndex("NULL"), 0);
+    ASSERT_EQ(Load(lines("Rifle", true)), 0);
+    for (int32_t i = 1; i <= 59; ++i) {
+        ASSERT_EQ(wpn_FindTypeIndex(("W" + std::to_string(i)).c_str()), -1) << i;
+        ASSERT_EQ(wpn_FindTypeIndex(("RIFLE" + std::to_string(i)).c_str()), 60 - i) << i;
+    }
+    // A second read redefines in place; the full table takes no new name.
+    EXPECT_NE(Load({"weapon rifle7", "rank 3", "end", "weapon W1", "end"}), 0);
+    EXPECT_EQ(wpn_FindTypeIndex("Rifle7"), 53);
+    EXPECT_EQ(wpn_GetType(53)->rank, 3);
+    EXPECT_EQ(wpn_FindTypeIndex("W1"), -1);
+
+    wpn_InitTypes();
+    const std::string longName(40, 'L');
+    ASSERT_EQ(Load({"weapon " + longName, "end"}), 0);
+    EXPECT_EQ(wpn_FindTypeIndex(longName.c_str()), -1);
+    EXPECT_EQ(wpn_FindTypeIndex(longName.substr(0, kWeaponNameSize - 1).c_str()), 1);
+}
+
 TEST_F(WeaponTest, TextsAreCutAndNumbersSaturate) {
     const std::string longName(80, 'n');
     ASSERT_EQ(Load({"weapon " + longName, "launchuserpoint " + longName, "soundhead " + longName,

@@ -48,6 +48,7 @@ protected:
     static WeaponType* Type(int32_t i, int32_t clipsize, int32_t clipslot, const char* name = nullptr) {
         WeaponType* t = &wpn_Types[i];
         std::snprintf(t->name, sizeof t->name, "%s", name != nullptr ? name : ("W" + std::to_string(i)).c_str());
+        wpn_IndexTypeName(i);
         t->category = 1;
         t->rank = i;
         t->clipsize = clipsize;
