@@ -140,7 +140,7 @@ protected:
 struct Transition {
     const char* name;
     int32_t state;
-    int32_t clip, pool;
+    int32_t clip, pool;  // clip -1: the type has no clip
     int32_t burst;
     bool underWater;
     int32_t want;
@@ -150,6 +150,7 @@ class WpnTransitionTest : public WpnStdTest, public ::testing::WithParamInterfac
 
 TEST_P(WpnTransitionTest, TheStateAsksForItsSuccessor) {
     const Transition& t = GetParam();
+    if (t.clip == -1) type->clipsize = -1;
     slot->roundsInClip = t.clip;
     player_WeaponSet.pools[kClass] = t.pool;
     slot->burstCounter = t.burst;
@@ -177,6 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Transition{"FireUnderWater", kWeaponStateFire, 30, 10, 0, true, kWeaponStateEmpty},
                       Transition{"FireClipAndPoolEmpty", kWeaponStateFire, 0, 0, 0, false, kWeaponStateEmptyIdle},
                       Transition{"FireClipEmpty", kWeaponStateFire, 0, 10, 0, false, kWeaponStateRecoil},
+                      Transition{"FireNoClipNothingLeft", kWeaponStateFire, -1, 0, 0, false,
+                                 kWeaponStateEmptyIdle},
+                      Transition{"FireNoClipUnlimited", kWeaponStateFire, -1, -1, 0, false, kWeaponStateRecoil},
+                      Transition{"FireNoClipRoundsLeft", kWeaponStateFire, -1, 1, 0, false, kWeaponStateRecoil},
                       Transition{"RecoilFullClipLeft", kWeaponStateRecoil, 0, 30, 0, false, kWeaponStateReload},
                       Transition{"RecoilLessThanAClip", kWeaponStateRecoil, 0, 29, 0, false,
                                  kWeaponStateEmptyIdle},
@@ -380,6 +385,83 @@ TEST_F(WpnStdTest, ANetworkDrivenSlotSwitchesAtOnce) {
         EXPECT_EQ(slot->currentState, kWeaponStateFire) << state;
         EXPECT_EQ(slot->phase, kWeaponPhaseNetwork);
     }
+}
+
+TEST_F(WpnStdTest, SwitchRankTakesThePendingSlotAtOnce) {
+    WeaponType* next = MakeType(kTypeIndex + 1);
+    wpnslots_InitSlot(&player_WeaponSet.slots[kNextSlotNumber], next, dcb_MakeRef(owner));
+    player_Beside.pendingSlot = kNextSlotNumber;
+    player_Beside.switchPending = 1;
+    slot->raiseOffset = -300;
+    wpn_View.raiseOffset = -300;
+    wpn_RequestSwitchRank(slot);
+    Step();
+    EXPECT_EQ(slot->currentState, kWeaponStateSwitchRank);
+    EXPECT_EQ(player_Beside.switchPending, 0);
+    EXPECT_EQ(owner->weaponIndex, kTypeIndex + 1);
+    EXPECT_EQ(slot->raiseOffset, 0);
+    EXPECT_EQ(wpn_View.raiseOffset, 0);
+    EXPECT_EQ(slot->requestedState, kWeaponStateIdle);
+    EXPECT_EQ(slot->phase, kWeaponPhaseDone);
+}
+
+TEST_F(WpnStdTest, AStateIsShownFromOutsideUnlessTheLocalPlayerSeesItInFirstPerson) {
+    ItemDef vehicleDef{};
+    vehicleDef.attributes = ITEMDEF_AIDATA;
+    DCB vehicle{};
+    vehicle.def = &vehicleDef;
+    const struct {
+        const char* name;
+        bool local, rides;
+        uint32_t camera;
+        int32_t zoom;
+        int32_t want;
+    } cases[] = {
+        {"another soldier's", false, false, 0, 0, 1},
+        {"first person", true, false, 0, 0, 0},
+        {"in a vehicle with attributes", true, true, 0, 0, 1},
+        {"camera mode 1", true, false, 1, 0, 1},
+        {"camera mode 3", true, false, 3, 0, 1},
+        {"camera mode 1 through the optics", true, false, 1, 1, 0},
+        {"camera mode 2", true, false, 2, 0, 0},
+    };
+    for (const auto& c : cases) {
+        player_LocalObject = c.local ? owner : nullptr;
+        owner->vehicle = c.rides ? &vehicle : nullptr;
+        camera_Mode = c.camera;
+        player_State.zoomView = c.zoom;
+        EXPECT_EQ(wpn_IsShownFromOutside(owner), c.want) << c.name;
+    }
+    owner->vehicle = nullptr;
+    camera_Mode = 0;
+}
+
+TEST_F(WpnStdTest, AShotSeenFromOutsideKeepsOneEffectOnTheSlot) {
+    player_LocalObject = nullptr;
+    ActionRecord& fire = Action(kWeaponStateFire);
+    fire.particle = 6;
+    slot->currentState = kWeaponStateFire;
+    slot->phase = kWeaponPhaseEntered;
+    wpn_PresentExternal(&fire, slot, owner, 1);
+    EXPECT_EQ(Count("particle_SpawnEffect("), 1);
+    EXPECT_NE(slot->attachedSystem, nullptr);
+    EXPECT_EQ(slot->attachedState, kWeaponStateFire);
+    EXPECT_EQ(slot->phase, kWeaponPhaseShown);
+    // While the kept effect lives the next shot starts none.
+    slot->phase = kWeaponPhaseEntered;
+    wpn_PresentExternal(&fire, slot, owner, 1);
+    EXPECT_EQ(Count("particle_SpawnEffect("), 1);
+    // A shot replayed from the network shows it every time.
+    slot->phase = kWeaponPhaseNetwork;
+    wpn_PresentExternal(&fire, slot, owner, 1);
+    EXPECT_EQ(Count("particle_SpawnEffect("), 2);
+    // Out of time with recoil asked for: the effect again, not kept.
+    slot->attachedSystem = nullptr;
+    slot->phase = kWeaponPhaseDone;
+    slot->requestedState = kWeaponStateRecoil;
+    wpn_PresentExternal(&fire, slot, owner, 1);
+    EXPECT_EQ(Count("particle_SpawnEffect("), 3);
+    EXPECT_EQ(slot->attachedSystem, nullptr);
 }
 
 TEST_F(WpnStdTest, TheRecoilKickComesFromTheGeneralGenerator) {
