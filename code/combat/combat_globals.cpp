@@ -5,6 +5,7 @@
 #include "combat/player.h"
 #include "combat/round.h"
 #include "combat/weapon_types.h"
+#include "combat/wpn_view.h"
 #include "combat/wpnslots.h"
 #include "world/action.h"
 
@@ -45,6 +46,11 @@ WeaponPowerupWords wpn_Powerups{kWeaponPowerupBase, false};
 WeaponSet player_WeaponSet;
 EwepWeapon ewep_Weapons[kDcbItems];
 
+// Mission lifetime: the local player's weapon view.
+WeaponView wpn_View;
+
+void wpn_ResetView() { wpn_View = WeaponView{}; }
+
 void wpnslots_Reset() {
     player_WeaponSet = WeaponSet{};
     for (EwepWeapon& e : ewep_Weapons) e = EwepWeapon{};
@@ -77,4 +83,5 @@ void combat_Reset() {
     wpn_Reset();
     wpnslots_Reset();
     player_Reset();
+    wpn_ResetView();
 }

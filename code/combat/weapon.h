@@ -45,6 +45,15 @@ constexpr int32_t kWeaponStateFire = 2;
 constexpr uint8_t kWeaponPhaseNetwork = 0x40;  // driven from the network
 constexpr int32_t kWeaponHeatMax = 20;
 
+// Heat after one shot adding the given amount: summed in full and kept
+// between the old heat and the maximum, so it never wraps or falls.
+inline int8_t wpn_AddHeat(int8_t heat, int32_t added) {
+    int64_t sum = static_cast<int64_t>(heat) + added;
+    if (sum > kWeaponHeatMax) sum = kWeaponHeatMax;
+    if (sum < heat) sum = heat;
+    return static_cast<int8_t>(sum);
+}
+
 // The type of index, none out of range.
 WeaponType* wpn_GetType(int32_t index);
 // The type's first word: 1 two-handed, 2 optics.

@@ -103,13 +103,6 @@ uint8_t wpn_ThrowStrength(int32_t heldFrames) {
     return static_cast<uint8_t>(share * 255.0);
 }
 
-int8_t wpn_AddHeat(int8_t heat, int32_t added) {
-    int64_t sum = static_cast<int64_t>(heat) + added;
-    if (sum > kWeaponHeatMax) sum = kWeaponHeatMax;
-    if (sum < heat) sum = heat;
-    return static_cast<int8_t>(sum);
-}
-
 void wpn_StepAllPeople() {
     if (dcb_People == nullptr) return;
     for (int32_t i = 0; i < kDcbPeople; ++i) {

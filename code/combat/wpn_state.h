@@ -34,6 +34,3 @@ void wpn_RequestSwitchRank(WeaponSlot* slot);
 // A grenade's throw strength (fire parameter) after the key was held so
 // many frames: 25 at once, 255 from 93 frames on.
 uint8_t wpn_ThrowStrength(int32_t heldFrames);
-// Heat after one shot adding the given amount: summed in full and kept
-// between the old heat and the maximum, so it never wraps or falls.
-int8_t wpn_AddHeat(int8_t heat, int32_t added);

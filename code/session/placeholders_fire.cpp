@@ -1,8 +1,10 @@
 // Until the session code exists a shot goes the single-player host's way:
-// the round is made at once, with a fresh local id.
+// the round is made at once, with a fresh local id; a reload notice reloads
+// the slot at once.
 #include "combat/round.h"
 #include "combat/weapon.h"
 #include "combat/weapon_types.h"
+#include "combat/wpnslots.h"
 #include "session/session.h"
 
 void client_SendFiredRound(LaunchPose* pose, DCB* object, int32_t, int32_t mode, int32_t index, int32_t parameter) {
@@ -23,3 +25,5 @@ void client_SendFiredRound(LaunchPose* pose, DCB* object, int32_t, int32_t mode,
     round_Add(pose, object, type->round_type, type, aim, static_cast<uint8_t>(parameter),
               static_cast<uint16_t>(type->statid));
 }
+
+void client_SendWeaponSelect(DCB* object, int32_t slot) { wpn_ReloadSlot(object, slot); }

@@ -173,6 +173,8 @@ void server_CountTargetDestroyed(DCB* owner, DCB* object);
 // A shot of the object from the pose: mode 2 of the weapon type index (its
 // round_type, the parameter the speed scale), mode 1 of the ammunition index.
 void client_SendFiredRound(LaunchPose* pose, DCB* object, int32_t unused, int32_t mode, int32_t index, int32_t parameter);
+// The reload notice of the object's slot (category x 18 + rank) to the host.
+void client_SendWeaponSelect(DCB* object, int32_t slot);
 int32_t client_SendReceiveToggle(int32_t slot, int32_t column);
 void client_RequestLoadAll(int32_t a, int32_t b, int32_t c);
 void client_CycleOverlayMode();

@@ -116,6 +116,8 @@ int32_t action_Null(ActionRecord* action, WeaponSlot* slot, DCB* object, int32_t
 void action_StartPulse(ActionRecord* action, WeaponSlot* slot, DCB* object);
 // Every pulse one game frame on.
 void action_StepPulses();
+// Queues the action's delayed follow-up when it asks for one.
+void action_QueueDelayed(ActionRecord* action, WeaponSlot* slot);
 // startSound (endSound) at the position for the object; nothing unset.
 void action_PlaySound(ActionRecord* action, WeaponSlot* slot, DCB* object, const FixVec* position);
 void action_PlaySound2(ActionRecord* action, WeaponSlot* slot, DCB* object, const FixVec* position);

@@ -22,10 +22,12 @@ bool inTable(int32_t index) { return index >= 0 && index < kActionRecords; }
 
 int32_t action_Null(ActionRecord* action, WeaponSlot* slot, DCB* object, int32_t) {
     if (action == nullptr) return 0;
+    action_QueueDelayed(action, slot);
     if (action->ctrlReg != 0) action_StartPulse(action, slot, object);
     if (object != nullptr) {
         action_PlaySound(action, slot, object, &object->pos);
-        if (slot == nullptr || slot->phase == kWeaponPhaseNetwork) action_PlaySound2(action, slot, object, &object->pos);
+        // A replayed network state had its closing sound from the sender.
+        if (slot == nullptr || slot->phase != kWeaponPhaseNetwork) action_PlaySound2(action, slot, object, &object->pos);
         if (action->particle != 0) action_SpawnParticle(action, slot, object, 0);
     }
     if (slot != nullptr && slot->currentState == kWeaponStateFire) {
@@ -33,9 +35,8 @@ int32_t action_Null(ActionRecord* action, WeaponSlot* slot, DCB* object, int32_t
             const SoundEntry* head = wpn_GetHeadSound(slot->type);
             if (head != nullptr) sound_PlayAtObject(head, &object->pos, object);
         }
-        const int32_t heat = slot->heat + wpn_GetHeatIncrement(slot->type) +
-                             static_cast<uint8_t>(slot->countdown & 0xFF) + 4;
-        slot->heat = static_cast<int8_t>(heat < kWeaponHeatMax ? heat : kWeaponHeatMax);
+        const int64_t added = int64_t{wpn_GetHeatIncrement(slot->type)} + static_cast<uint8_t>(slot->countdown & 0xFF) + 4;
+        slot->heat = wpn_AddHeat(slot->heat, static_cast<int32_t>(added < kWeaponHeatMax ? added : kWeaponHeatMax));
     }
     return 0;
 }

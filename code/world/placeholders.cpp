@@ -1,11 +1,15 @@
 // Until the rest of the world code exists its entry points do the least
-// their callers need: no handler takes a player command; no kill zone or
+// their callers need: no handler takes a player command; no action has a
+// delayed follow-up; a shot leaves from the slot's remote pose or the
+// object's own; no kill zone or
 // door moves and nobody is placed in a seat (a rider's leave clears its
 // links); no soldier has a start state to reset. The
 // class, control and tag handlers of the world's rows do nothing and draw
 // nothing; their part matrices put every part group at the
 // object's pose.
+#include "combat/weapon.h"
 #include "gfx/model_file.h"
+#include "world/action.h"
 #include "world/group.h"
 #include "world/obj_hull.h"
 #include "world/obj_motion.h"
@@ -140,3 +144,16 @@ int32_t seat_DetachRider(DCB* person, DCB* object) {
 void org_ResetAtSpawn(DCB*, int32_t) {}
 
 int32_t model_PartTypeByName(const char*) { return 0; }
+
+void action_QueueDelayed(ActionRecord*, WeaponSlot*) {}
+
+void dcb_GetLaunchPose(LaunchPose* pose, DCB* object, WeaponSlot* slot) {
+    if (pose == nullptr) return;
+    if (slot != nullptr && slot->remotePoseValid != 0) {
+        *pose = slot->remoteLaunchPose;
+    } else if (object != nullptr) {
+        *pose = LaunchPose{object->pos, object->yaw, object->pitch, object->roll};
+    } else {
+        *pose = LaunchPose{};
+    }
+}

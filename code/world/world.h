@@ -114,6 +114,10 @@ struct ParticleEmitterRec {
     int32_t keep;
     WeaponSlot* slot;
 };
+// The pose the object's next shot leaves from: the slot's remote pose when
+// valid, an emplaced weapon's muzzle for its rider, else the object's aim.
+struct LaunchPose;
+void dcb_GetLaunchPose(LaunchPose* pose, DCB* object, WeaponSlot* slot);
 // The new system, none when the effect is not spawned.
 ParticleSystem* particle_SpawnEffect(const ParticleEmitterRec* emitter, int32_t flags);
 

@@ -208,3 +208,15 @@ void wpn_GetAttachMatrix(FixPose* pose, int32_t, FixMatrix* matrix, DCB* gun, We
 void player_UpdateWeaponMatrix() { fake_Record("player_UpdateWeaponMatrix"); }
 const FixMatrix* player_GetWeaponMatrix() { return &combat_Fake.viewWeaponMatrix; }
 void farp_SetupItems() { fake_Record("farp_SetupItems"); }
+
+// The weapon states the action table names: they do nothing.
+int32_t wpn_std_null(ActionRecord*, WeaponSlot*, DCB*, int32_t) { return 0; }
+int32_t wpn_std_idle(ActionRecord*, WeaponSlot*, DCB*, int32_t) { return 0; }
+int32_t wpn_std_emptyidle(ActionRecord*, WeaponSlot*, DCB*, int32_t) { return 0; }
+int32_t wpn_std_fire(ActionRecord*, WeaponSlot*, DCB*, int32_t) { return 0; }
+int32_t wpn_std_recoil(ActionRecord*, WeaponSlot*, DCB*, int32_t) { return 0; }
+int32_t wpn_std_reload(ActionRecord*, WeaponSlot*, DCB*, int32_t) { return 0; }
+int32_t wpn_std_empty(ActionRecord*, WeaponSlot*, DCB*, int32_t) { return 0; }
+int32_t wpn_std_switchto(ActionRecord*, WeaponSlot*, DCB*, int32_t) { return 0; }
+int32_t wpn_std_switchfrom(ActionRecord*, WeaponSlot*, DCB*, int32_t) { return 0; }
+int32_t wpn_std_switchrank(ActionRecord*, WeaponSlot*, DCB*, int32_t) { return 0; }

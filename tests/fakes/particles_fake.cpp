@@ -24,8 +24,15 @@ int32_t particle_FindEffect(const char* name) {
     if (std::strncmp(name, "unknown", 7) == 0) return 0;
     return 1 + static_cast<int32_t>(std::strlen(name));
 }
-void particle_SpawnEffectAt(DCB*, DCB*, const FixVec* position, int32_t effect) {
-    fake_Record("particle_SpawnEffectAt(%i,%i,%i,%i)", position->x, position->y, position->z, effect);
+// With a source of its motion, the source's velocity too.
+void particle_SpawnEffectAt(DCB*, DCB* velocitySource, const FixVec* position, int32_t effect) {
+    if (velocitySource == nullptr) {
+        fake_Record("particle_SpawnEffectAt(%i,%i,%i,%i)", position->x, position->y, position->z, effect);
+        return;
+    }
+    const FixVec& v = velocitySource->velocity;
+    fake_Record("particle_SpawnEffectAt(%i,%i,%i,%i,%i,%i,%i)", position->x, position->y, position->z, effect, v.x, v.y,
+                v.z);
 }
 void particle_DetachFromObject(DCB* object) {
     fake_Record("particle_DetachFromObject(%i)", dcb_GetIndex(object));

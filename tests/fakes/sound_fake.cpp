@@ -78,6 +78,8 @@ int32_t sound_StartEmitter(DCB*, const SoundEntry* entry, const FixVec*, uint32_
                 velocity ? "v" : "-");
     return 0;
 }
+// The entry's own range, as the sound code answers it.
+int64_t sound_GetRange(const SoundEntry* entry) { return entry != nullptr ? int64_t{entry->range} << 16 : 0; }
 void sound_PlayAtDelayed(const SoundEntry* entry, const FixVec* position, DCB*) {
     fake_Record("sound_PlayAtDelayed(%s,%i,%i,%i)", entry ? entry->name : "0", position->x, position->y, position->z);
 }

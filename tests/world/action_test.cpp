@@ -314,10 +314,12 @@ TEST_F(ActionTest, TheDefaultActionPlaysItsSoundsAndEmitsAtTheObject) {
     } cases[] = {
         {false, 0, {"sound_PlayAtObject(wpn_cock,65536,131072,196608)", "sound_PlayAtObject(wpn_drop,65536,131072,196608)",
                     "particle_SpawnEffect(0,6,65536,131072,196608,0)"}},
-        {true, 0, {"sound_PlayAtObject(wpn_cock,65536,131072,196608)", "particle_SpawnEffect(0,6,65536,131072,196608,0)"}},
-        {true, kWeaponPhaseNetwork,
+        {true, 0,
          {"sound_PlayAtObject(wpn_cock,65536,131072,196608)", "sound_PlayAtObject(wpn_drop,65536,131072,196608)",
           "particle_SpawnEffect(0,6,65536,131072,196608,0)"}},
+        // A state replayed from the network leaves out its closing sound.
+        {true, kWeaponPhaseNetwork,
+         {"sound_PlayAtObject(wpn_cock,65536,131072,196608)", "particle_SpawnEffect(0,6,65536,131072,196608,0)"}},
     };
     for (const auto& c : cases) {
         fake_ResetLog();
