@@ -209,6 +209,10 @@ void ammo_PlayImpactEffect(int32_t ammo, int32_t material, const FixVec* point, 
 // owner with the tag, dropped while 30 are queued or for an ammunition
 // outside the table.
 void round_AddImpact(int32_t ammo, const FixVec* point, DCB* owner, int32_t tag);
+// The same kill zone at every attach point of the model whose name is name
+// (ignoring case), carried to the world by the object's matrix (built from
+// its pose and scale unless the object keeps a ready one); no owner.
+void round_AddImpactsAtPoints(int32_t ammo, DCB* object, const ModelRecord* model, const char* name, int32_t tag);
 
 // The value of an attribute code of a character (charattr.h), 0 when
 // undefined; code 10 is the item id of the character's soldier.

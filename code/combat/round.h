@@ -112,8 +112,11 @@ extern RoundPool round_Pool;
 extern ImpactList round_Impacts;
 extern HeatSourceRing round_HeatSources;
 
-// Pool, activity, impact list, heat-source ring and hit record cleared
-// (mission load); nothing is freed.
+// Mission load: pool, activity, ring, ids, impact list, heat-source ring,
+// hit record and wind cleared, so nothing points at the last mission's
+// rounds or objects. The lights, trails and sound emitters rounds held
+// are not freed here: the mission's end and restart clear those tables
+// first, and a handle freed now could name a new mission's light.
 void round_ResetAll();
 
 // The weapon argument that asks for no spread at all.

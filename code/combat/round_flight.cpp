@@ -20,9 +20,6 @@
 #include "world/objclass_types.h"
 #include "world/world.h"
 
-// Mission lifetime: the weather's wind, which air drag carries rounds with.
-FixVec round_Wind;
-
 namespace {
 
 constexpr int32_t kGravity = 167;         // 16.16 units a step squared

@@ -1,13 +1,16 @@
-// The round pool, the impact list and the heat-source ring, with their reset.
+// The round pool, the impact list, the heat-source ring and the wind, with
+// their reset.
 #include <cstring>
 
 #include "combat/combat.h"
 #include "combat/round.h"
 
-// Mission lifetime: the pool, the impact list, the heat-source ring.
+// Mission lifetime: the pool, the impact list, the heat-source ring, and
+// the weather's wind, which air drag carries rounds with.
 RoundPool round_Pool;
 ImpactList round_Impacts;
 HeatSourceRing round_HeatSources;
+FixVec round_Wind;
 
 void round_ResetAll() {
     // The records are plain words: zeroing them is what a fresh mission finds.
@@ -19,6 +22,7 @@ void round_ResetAll() {
     round_Impacts = ImpactList{};
     round_HeatSources = HeatSourceRing{};
     *round_GetHitInfo() = HitInfo{};
+    round_Wind = FixVec{};
 }
 
 int32_t round_PushImpact(const ImpactRecord* record) {

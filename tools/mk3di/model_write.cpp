@@ -2,6 +2,8 @@
 // written in file order.
 #include "mk3di/model_write.h"
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -49,11 +51,20 @@ struct RModel {
     bool hasSkin = false;
     std::vector<Bytes> materials, nodeRecords, specials, projectors;
 };
+// A collision part's faces with their vertices and normals, as the hit
+// tests read them (hull.h): vertices i16 in 1/256 units, normals i16 with
+// 16384 = 1.0 and the projection code, faces of 44 bytes.
+struct HullPart {
+    std::vector<std::array<int16_t, 3>> vertices;
+    std::vector<std::array<int16_t, 4>> normals;
+    std::vector<Bytes> faces;
+};
 struct Model {
     char kind = 'M';
     int64_t version = 2, revision = 0x103;
     std::vector<Bytes> vertices, attaches, textures, ctrlRegs;
     int64_t parts = 1, volumes = 1, ladders = 0, floors = 0, planes = 0;
+    std::map<int64_t, HullPart> hulls;  // by collision part
     std::vector<RModel> rmodels;
     int64_t matrices = 0;
     bool light = false, stream = false;
@@ -238,6 +249,8 @@ public:
             Option(l, "ladders", &m.ladders);
             Option(l, "floors", &m.floors);
             Option(l, "planes", &m.planes);
+        } else if (v == "hullvertex" || v == "hullnormal" || v == "hullface" || v == "hullbox") {
+            HullStatement(l);
         } else if (v == "rmodel") {
             RModel r;
             r.skinned = l.Has("skinned");
@@ -487,6 +500,146 @@ public:
         (*items)[size_t(item)].lists[l.Has("translucent") ? 1 : 0].push_back(g);
     }
 
+    // The collision part a hull statement adds to: part=P, below the
+    // collision statement's part count.
+    HullPart* HullOf(const Line& l) {
+        int64_t part = 0;
+        Option(l, "part", &part);
+        if (!error.empty()) return nullptr;
+        if (part < 0 || part >= m.parts) {
+            error = "a hull part below the collision's part count";
+            return nullptr;
+        }
+        return &m.hulls[part];
+    }
+    // Three numbers (floats), each times scale and rounded, within i16.
+    static bool Scaled(const std::vector<float>& v, double scale, int16_t out[3]) {
+        if (v.size() != 3) return false;
+        for (size_t k = 0; k < 3; ++k) {
+            const double r = std::round(double(v[k]) * scale);
+            if (!(r >= -32768 && r <= 32767)) return false;
+            out[k] = int16_t(r);
+        }
+        return true;
+    }
+    static std::string Joined(const std::vector<std::string>& words) {
+        std::string s;
+        for (const std::string& w : words) s += (s.empty() ? "" : ",") + w;
+        return s;
+    }
+    static int16_t ProjectionOf(const int16_t n[3]) {
+        const int ax = std::abs(n[0]), ay = std::abs(n[1]), az = std::abs(n[2]);
+        if (ax >= ay && ax >= az) return 4;
+        return ay >= az ? 2 : 1;
+    }
+    // A face of the part's vertices a, b, c and normal: its plane through
+    // the first vertex and the box of the three, as far as the indices
+    // reach (an index outside the part leaves them 0).
+    static Bytes Face(const HullPart& h, const int64_t v[3], int64_t normal, int64_t flags, int64_t surface) {
+        Bytes f(44);
+        for (int k = 0; k < 3; ++k) put16(f, size_t(2 * k), v[k]);
+        put16(f, 6, normal);
+        const auto inPart = [&](int64_t i) { return i >= 0 && i < int64_t(h.vertices.size()); };
+        if (normal >= 0 && normal < int64_t(h.normals.size()) && inPart(v[0])) {
+            const auto& n = h.normals[size_t(normal)];
+            const auto& p = h.vertices[size_t(v[0])];
+            const int64_t dot = (int64_t{n[0]} * p[0] + int64_t{n[1]} * p[1] + int64_t{n[2]} * p[2]) * 256;
+            put32(f, 8, -(dot >> 14));
+        }
+        for (int a = 0; a < 3; ++a) {
+            int64_t lo = INT64_MAX, hi = INT64_MIN;
+            for (int k = 0; k < 3; ++k) {
+                if (!inPart(v[k])) continue;
+                const int64_t c = int64_t{h.vertices[size_t(v[k])][size_t(a)]} * 256;
+                lo = c < lo ? c : lo;
+                hi = c > hi ? c : hi;
+            }
+            if (lo > hi) lo = hi = 0;
+            put32(f, size_t(12 + 8 * a), lo);
+            put32(f, size_t(16 + 8 * a), hi);
+        }
+        put32(f, 36, flags);
+        put8(f, 40, surface);
+        return f;
+    }
+
+    void HullStatement(const Line& l) {
+        const std::string& v = l.verb;
+        HullPart* h = HullOf(l);
+        if (h == nullptr) return;
+        int64_t flags = 0, surface = 0;
+        Option(l, "flags", &flags);
+        Option(l, "surface", &surface);
+        if (!error.empty()) return;
+        std::vector<float> f;
+        int16_t x[3];
+        if (v == "hullvertex") {
+            if (l.words.size() != 3 || !fractions(Joined(l.words), ',', &f) || !Scaled(f, 256.0, x)) {
+                error = "a hull vertex needs X Y Z within 128 units";
+                return;
+            }
+            h->vertices.push_back({x[0], x[1], x[2]});
+        } else if (v == "hullnormal") {
+            if (l.words.size() != 3 || !fractions(Joined(l.words), ',', &f) || !Scaled(f, 16384.0, x)) {
+                error = "a hull normal needs NX NY NZ below 2";
+                return;
+            }
+            int64_t code = ProjectionOf(x);
+            Option(l, "code", &code);
+            h->normals.push_back({x[0], x[1], x[2], int16_t(code)});
+        } else if (v == "hullface") {
+            std::vector<int64_t> idx;
+            int64_t normal = -1;
+            for (const std::string& w : l.words) {
+                int64_t i;
+                if (!number(w, &i)) break;
+                idx.push_back(i);
+            }
+            if (idx.size() != 3 || l.words.size() != 3 || !Option(l, "normal", &normal)) {
+                if (error.empty()) error = "a hull face needs A B C normal=N";
+                return;
+            }
+            h->faces.push_back(Face(*h, idx.data(), normal, flags, surface));
+        } else {
+            HullBox(l, h, flags, surface);
+        }
+    }
+
+    // A closed box: corner i at (i & 1 ? max : min) in x, (i & 2) in y,
+    // (i & 4) in z; per side an outward normal and two faces.
+    void HullBox(const Line& l, HullPart* h, int64_t flags, int64_t surface) {
+        std::vector<float> lo, hi;
+        auto a = l.options.find("min"), b = l.options.find("max");
+        if (a == l.options.end() || b == l.options.end() || !fractions(a->second, ',', &lo) || lo.size() != 3 ||
+            !fractions(b->second, ',', &hi) || hi.size() != 3) {
+            error = "a hull box needs min=X,Y,Z and max=X,Y,Z";
+            return;
+        }
+        int16_t p0[3], p1[3];
+        if (!Scaled(lo, 256.0, p0) || !Scaled(hi, 256.0, p1)) {
+            error = "a hull box within 128 units";
+            return;
+        }
+        const int64_t v0 = int64_t(h->vertices.size()), n0 = int64_t(h->normals.size());
+        for (int i = 0; i < 8; ++i)
+            h->vertices.push_back({i & 1 ? p1[0] : p0[0], i & 2 ? p1[1] : p0[1], i & 4 ? p1[2] : p0[2]});
+        static const struct {
+            int axis, sign;
+            int corners[4];
+        } kSides[6] = {{0, -1, {0, 2, 6, 4}}, {0, 1, {1, 3, 7, 5}}, {1, -1, {0, 1, 5, 4}},
+                       {1, 1, {2, 3, 7, 6}},  {2, -1, {0, 1, 3, 2}}, {2, 1, {4, 5, 7, 6}}};
+        static const int16_t kProjection[3] = {4, 2, 1};
+        for (int s = 0; s < 6; ++s) {
+            std::array<int16_t, 4> n{0, 0, 0, kProjection[kSides[s].axis]};
+            n[size_t(kSides[s].axis)] = int16_t(16384 * kSides[s].sign);
+            h->normals.push_back(n);
+            const int* c = kSides[s].corners;
+            const int64_t first[3] = {v0 + c[0], v0 + c[1], v0 + c[2]}, second[3] = {v0 + c[0], v0 + c[2], v0 + c[3]};
+            h->faces.push_back(Face(*h, first, n0 + s, flags, surface));
+            h->faces.push_back(Face(*h, second, n0 + s, flags, surface));
+        }
+    }
+
     void Occluder(const Line& l) {
         int64_t points = 8, facePoint = -1, facePlane = -1, edge = -1;
         Option(l, "points", &points);
@@ -540,9 +693,37 @@ Bytes writeCollision(const Model& m) {
     Bytes blob;
     const int64_t parts = m.parts < 0 ? 0 : m.parts, volumes = m.volumes < 0 ? 0 : m.volumes;
     const int64_t planes = m.planes < 0 ? 0 : m.planes;
+    // The hull arrays A (vertices), B (normals), C (faces), each part's run
+    // after the one before, as the reader hands them out.
+    int64_t counts[3] = {0, 0, 0};
+    for (const auto& [p, h] : m.hulls) {
+        (void)p;
+        for (const auto& v : h.vertices) {
+            for (int k = 0; k < 3; ++k) put16(blob, blob.size(), v[size_t(k)]);
+            put16(blob, blob.size(), 0);
+        }
+        counts[0] += int64_t(h.vertices.size());
+    }
+    for (const auto& [p, h] : m.hulls) {
+        (void)p;
+        for (const auto& n : h.normals)
+            for (int k = 0; k < 4; ++k) put16(blob, blob.size(), n[size_t(k)]);
+        counts[1] += int64_t(h.normals.size());
+    }
+    for (const auto& [p, h] : m.hulls) {
+        (void)p;
+        for (const Bytes& f : h.faces) append(blob, f);
+        counts[2] += int64_t(h.faces.size());
+    }
     for (int64_t p = 0; p < parts; ++p) {
         Bytes part(128);
         if (p == 0) put32(part, 28, volumes);
+        const auto h = m.hulls.find(p);
+        if (h != m.hulls.end()) {
+            put32(part, 4, int64_t(h->second.vertices.size()));
+            put32(part, 12, int64_t(h->second.faces.size()));
+            put32(part, 20, int64_t(h->second.normals.size()));
+        }
         append(blob, part);
     }
     for (int64_t i = 0; i < planes; ++i) append(blob, Bytes(16));
@@ -554,6 +735,9 @@ Bytes writeCollision(const Model& m) {
     }
     Bytes h(136);
     put32(h, 4, int64_t(blob.size()));
+    put32(h, 48, counts[0]);
+    put32(h, 56, counts[1]);
+    put32(h, 64, counts[2]);
     put32(h, 72, parts);
     put32(h, 88, planes);
     put32(h, 96, volumes);

@@ -21,6 +21,21 @@
 //                                 part 0 owns every volume, volume 0 every plane;
 //                                 the first volumes ladders (kind 4), the next
 //                                 floors (kind 8), the rest convex (kind 1)
+//   hullvertex X Y Z [part=P]     a vertex of collision part P's faces (default
+//                                 0, below the part count), in units (kept in
+//                                 1/256 units, within 128)
+//   hullnormal NX NY NZ [code=C] [part=P]
+//                                 a face normal (kept x 16384); the projection
+//                                 code by default that of its largest
+//                                 component: x 4, y 2, z 1
+//   hullface A B C normal=N [flags=F] [surface=S] [part=P]
+//                                 a face of the part's vertices and normal
+//                                 (indices within the part, unchecked); its
+//                                 plane and box follow from them
+//   hullbox min=X,Y,Z max=X,Y,Z [flags=F] [surface=S] [part=P]
+//                                 a closed box: 8 vertices, 6 outward normals,
+//                                 12 faces
+//                                 Without hull statements the arrays are empty.
 //   rmodel [skinned] [nodes] [blob=N]
 //                                 a render model; what follows goes into it
 //                                 (blob: the blob size written instead)
