@@ -68,15 +68,17 @@ struct LocalPlayer {
 };
 
 // Mission lifetime, the words beside the record: the scoped-weapon slot
-// (-1 none), the pending weapon switch (slot and flag), the throw value the
-// second fire passes, the zoom and weapon transitions, the weapon sway input,
-// base offset and transition output, the muzzle-flash counter (0..2), and
-// the weapon matrix with its render matrix.
+// (-1 none), the pending weapon switch (slot and flag), the pending zoom-in,
+// whether walking lowered the raised scope, the throw value the second fire
+// passes, the zoom and weapon transitions, the weapon sway input, base
+// offset and transition output, the muzzle-flash counter (0..2), and the
+// weapon matrix with its render matrix.
 struct LocalPlayerView {
     int32_t scopedSlot;
     int32_t pendingSlot;
     int32_t switchPending;
     int32_t zoomPending;
+    int32_t scopeLowered;  // walking lowered the raised scope
     uint8_t throwValue;
     ViewTransition zoomTransition;
     ViewTransition weaponTransition;
