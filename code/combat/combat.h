@@ -405,13 +405,12 @@ void obj_RelativePolar(ObjPolar* out, const FixMatrix* pose, const FixVec* point
 extern int32_t mp_PlayerCount;
 
 // The handlers of the pilot binding rows: the helicopter pilot's commands
-// and eye pose, the player soldier's commands and input hook, and the
-// shared eye pose of the other rows (the object's own pose).
+// and eye pose, and the shared eye pose of the other rows (the object's own
+// pose). The player soldier's row takes player_HandleCommand and
+// player_ApplyMovement (combat/player.h).
 int32_t heli_PilotCommand(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse);
 void heli_PilotInput();
 void heli_PilotEyePose(DCB* object, FixPose* pose);
-int32_t player_TroopCommand(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse);
-void player_TroopInput();
 void item_ObjectEyePose(DCB* object, FixPose* pose);
 
 // Every combat word back to its value at program start.

@@ -36,5 +36,3 @@ DCB* player_FindNearestTeamGoal() { return nullptr; }
 DCB* player_FindNearestTeamFlag() { return nullptr; }
 void player_OnMouse(uint32_t, uint32_t) {}
 void player_InitDroppedWeaponDef(ItemDef*) {}
-int32_t player_HandleCommand(int32_t, int32_t, int32_t, int32_t, uint32_t) { return 0; }
-void player_ApplyMovement() {}

@@ -45,6 +45,18 @@ extern int32_t game_JoyInvert[3];
 extern int32_t game_ThrottleAxis;
 extern int32_t game_RudderAxis;
 extern int32_t game_HatAsButtons;
+// The player's view options, which the player's commands step: the view
+// option word (bit 0 toggled), the first-person weapon view 0..3 (bit 0
+// shows the weapon), the HUD declutter level 0..3 and the scope scale
+// 128..511.
+struct PlayerViewOptions {
+    uint32_t viewOption;
+    int32_t weaponView;
+    int32_t hudDeclutter;
+    int32_t scopeScale;
+};
+constexpr PlayerViewOptions kPlayerViewOptionsNew = {0, 1, 1, 256};
+extern PlayerViewOptions plr_ViewOptions;
 // The current profile's appearance value (the first field of its face row);
 // 2 in a multiplayer game selects the alternative first-person weapon models.
 int32_t fe_GetAppearance();

@@ -2,7 +2,6 @@
 // points do nothing.
 #include "render/render.h"
 
-int32_t optics_IsActive() { return 0; }
 void optics_ReleaseViews() {}
 void optics_ReleaseDeviceObjects() {}
 void optics_CreateDeviceObjects() {}

@@ -30,7 +30,6 @@ void server_ResetClientsForNextMission() {}
 
 void score_ClearTimer(ScoreTimer* record) { *record = ScoreTimer{}; }
 
-void client_QueueMessage(uint32_t, uint32_t, int32_t, uint8_t*, uint32_t) {}
 
 void client_SendEmote(uint16_t) {}
 

@@ -141,6 +141,12 @@ void server_RemoveObject(DCB* object);
 // object's, on a client the last status message's.
 int32_t client_GetLocalHitPoints();
 int32_t client_GetLocalSecondGauge();
+// The local player's two stance states (prone, crouched) as the host's
+// answer to a stance change set them; mission lifetime.
+extern int32_t client_StanceStates[2];
+// On the host: how many more fire missions it grants (the first argument is
+// not used).
+void server_SetFireMissionCount(int32_t unused, int32_t count);
 // The host's score-timer record, zeroed when a mission is left.
 struct ScoreTimer {
     int32_t words[4];

@@ -40,6 +40,7 @@ void pool_InitObjectList() {}
 
 int32_t cmd_OfferToHandlers(int32_t, int32_t, int32_t, int32_t, uint32_t) { return 0; }
 int32_t player_ClampZoom() { return 2; }
+void player_CycleWeapon(int32_t) {}
 
 void rescue_StepAll() {}
 void org_UpdateAttachments() {}

@@ -24,6 +24,9 @@ void world_InitFixedMatrices();
 int32_t cmd_OfferToHandlers(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse);
 // The current weapon's zoom level, kept in 2..max.
 int32_t player_ClampZoom();
+// The next (+1) or previous (-1) filled slot of all 180 made current,
+// wrapping; 0 does nothing.
+void player_CycleWeapon(int32_t direction);
 
 // A mission's world: cleared at its end and on an in-place restart; the
 // animation maps freed at its end.

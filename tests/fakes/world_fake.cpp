@@ -55,6 +55,7 @@ int32_t cmd_OfferToHandlers(int32_t command, int32_t arg1, int32_t arg2, int32_t
 }
 
 int32_t player_ClampZoom() { return world_Fake.zoom; }
+void player_CycleWeapon(int32_t direction) { fake_Record("player_CycleWeapon(%i)", direction); }
 
 void mission_ResetWorld() { fake_Record("mission_ResetWorld"); }
 void animmap_FreeAll() { fake_Record("animmap_FreeAll"); }
