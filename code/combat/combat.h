@@ -317,9 +317,8 @@ void player_ClearSharedClips();
 void player_StepDisplayCounter();
 void wpn_StepAllPeople();
 // Re-entering a mission keeps the player's weapons: the flag set, and the
-// weapon record copied for the next entry.
+// slot block copied for the next entry (player_KeepWeaponBlock, player.h).
 extern int32_t player_KeepWeapons;
-void player_SaveWeaponRecord();
 // Asks to drop the current weapon in front of the object.
 void player_DropCurrentWeapon(DCB* object, int32_t flag);
 // The local player's view flag, read by the player command code.

@@ -5,7 +5,6 @@
 #include "runtime/game/input_sample.h"
 #include "runtime/sys_mouse.h"
 
-int32_t player_IsScoped() { return 0; }
 
 void player_MouseHandler(uint32_t event, uint32_t) {
     if (event != MOUSE_MOVE) input_MouseEventToBindings(event);
@@ -16,7 +15,6 @@ void player_StepDisplayCounter() {}
 void player_ClearSharedClips() {}
 void powerup_Think(DCB*) {}
 void powerup_InitObject(DCB*) {}
-void player_SaveWeaponRecord() {}
 void player_DropCurrentWeapon(DCB*, int32_t) {}
 
 void powerup_Pickup(DCB*, DCB*) {}

@@ -85,7 +85,7 @@ void showMessage(const char* id, const char* value) {
 
 void restock(DCB* player) {
     WeaponSet* set = wpnslots_SetOf(player);
-    wpnslots_StartAmmoByClass(set->slots, set->pools, set->character);
+    wpnslots_StartAmmoByClass(set->slots, set->pools, player->playerSlot);
     wpnslots_UpdateClipStates(set->clips, set->slots, dcb_MakeRef(player));
 }
 

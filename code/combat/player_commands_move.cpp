@@ -3,7 +3,6 @@
 // word; moving lowers a raised scope and standing still raises it again.
 #include "combat/player.h"
 #include "combat/player_commands.h"
-#include "combat/wpnslots.h"
 #include "runtime/game/input_cmd.h"
 #include "session/session.h"
 
@@ -21,11 +20,9 @@ constexpr int8_t kDirections[16] = {0, 0, 4, kStanding, 2, 1, 3, 2, 6, 7, 5, 6, 
 uint32_t directionBits(uint32_t requests) { return (requests >> 1) & 0xF; }
 
 // The scope of the remembered scoped weapon against the walking player.
-void scope_FollowMovement(DCB* player, bool moving) {
-    const int32_t n = player_Beside.scopedSlot;
-    if (n < 0 || n >= kWeaponSlots) return;
-    WeaponSet* set = player_State.weapons != nullptr ? player_State.weapons : wpnslots_SetOf(player);
-    const WeaponType* type = set->slots[n].type;
+void scope_FollowMovement(bool moving) {
+    const WeaponSlot* slot = player_BlockSlot(player_Beside.scopedSlot);
+    const WeaponType* type = slot != nullptr ? slot->type : nullptr;
     if (type == nullptr || (type->flags & kWeaponScoped) == 0) return;
     ViewTransition* t = &player_Beside.zoomTransition;
     if (moving) {
@@ -75,6 +72,6 @@ void player_ApplyMovement() {
     const uint32_t requests = player_MoveRequests();
     const bool moving = directionBits(requests) != 0;
     if (moving) player_State.binocularView = 0;
-    scope_FollowMovement(player, moving);
+    scope_FollowMovement(moving);
     player->commandBits = player_MovementWord(requests, client_StanceStates[0], client_StanceStates[1]);
 }

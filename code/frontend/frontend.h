@@ -97,6 +97,12 @@ constexpr int32_t kChatMacroSize = 40;
 extern int32_t fe_CurrentPlayer;
 extern char game_ChatMacros[kChatMacroCount][kChatMacroSize];
 extern uint32_t plr_CarriedSwitches;
+// The current profile's loadout text (weapon names separated by commas),
+// and a weapon name list built from such a text: each name present, cut to
+// its 32 bytes, at most one per list entry.
+struct WeaponNameList;
+const char* fe_GetProfileLoadout();
+void plrsave_BuildNameList(WeaponNameList* list, const char* loadout);
 // The finished mission's counters into the current player's record, and
 // the player file written.
 void plrsave_AddMissionStats();

@@ -72,6 +72,11 @@ ClientRecord* server_FindClientRecord(uint32_t playerId) {
     return &own;
 }
 
+// Only the host's own record (slot 0) is in use.
+ClientRecord* server_GetClientSlot(int32_t slot) {
+    return slot == 0 ? server_FindClientRecord(transportLocalPlayerId) : nullptr;
+}
+
 // No client has a player object yet: every weapon set is the local player's.
 ClientRecord* server_FindClientByObject(const DCB*) { return nullptr; }
 WeaponSlot* server_GetClientWeaponSlots(const DCB*) { return nullptr; }

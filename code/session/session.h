@@ -56,7 +56,11 @@ extern int32_t client_SessionLost;
 struct ClientRecord {
     uint32_t playerId;
     WeaponSet* weapons;  // the client's weapon set, none until it has one
+    uint32_t flagWord;   // nonzero: the client plays the alternative character
+    int32_t character;   // its character slot, 0 none
 };
+// The record in slot 0..16 while it is in use, none otherwise.
+ClientRecord* server_GetClientSlot(int32_t slot);
 // The record of a player id, none for a player without one.
 ClientRecord* server_FindClientRecord(uint32_t playerId);
 // On the host: the client record whose player object it is, and that

@@ -39,6 +39,7 @@
 namespace {
 
 constexpr int32_t kSlot = 54;
+constexpr int32_t kPistolSlot = 36, kGrenadeSlot = 72;
 constexpr uint32_t kReverse = 1;
 constexpr uint16_t kFace = 0x8001;
 constexpr uint32_t kPlus80 = 0x38E38E00u, kMinus80 = 0xC71C7200u, kPlus40 = 0x1C71C700u;
@@ -91,6 +92,9 @@ Field Zoom(int32_t v) {
 }
 Field RangeIndex(int32_t v) {
     return {"range index", [](const Rig& r) { return r.slot->rangeIndex; }, v};
+}
+Field Current(int32_t v) {
+    return {"current slot", [](const Rig& r) { return r.player->weapon - player_WeaponSet.slots; }, v};
 }
 Field Binoculars(int32_t v) {
     return {"binoculars", [](const Rig&) { return player_State.binocularView; }, v};
@@ -386,18 +390,18 @@ std::vector<Case> Cases() {
          1,
          0,
          {},
-         {Zoom(4)}},
+         {Zoom(4), Current(kGrenadeSlot)}},
         {"zoom step without a range table",
          [](Rig& r) {
              Scoped(r);
              r.type->scope_max_zero = 0;
              r.slot->zoomLevel = 4;
          },
-         {Cmd(CMD_CYCLEWEAPONN), Cmd(CMD_ZOOM_STEP)},
+         {Cmd(CMD_ZOOM_STEP), Cmd(CMD_CYCLEWEAPONN)},
          1,
          0,
          {},
-         {Zoom(6)}},
+         {Zoom(6), Current(kGrenadeSlot)}},
         {"range step up to the last",
          [](Rig& r) {
              Scoped(r);
@@ -435,6 +439,20 @@ std::vector<Case> Cases() {
          0,
          {},
          {RangeIndex(0)}},
+
+        // Weapon selection: the category keys, and the weapon step of 211
+        // without optics.
+        {"category 2", nullptr, {Cmd(CMD_SECONDARY)}, 1, 0, {}, {Current(kPistolSlot)}},
+        {"category 4", nullptr, {Cmd(CMD_FLASHBANG)}, 1, 0, {}, {Current(kGrenadeSlot)}},
+        {"an empty category", nullptr, {Cmd(CMD_KNIFE)}, 1, 0, {}, {Current(kSlot)}},
+        {"the next weapon", nullptr, {Cmd(CMD_CYCLEWEAPONN)}, 1, 0, {}, {Current(kGrenadeSlot)}},
+        {"the previous weapon", nullptr, {Cmd(CMD_CYCLEWEAPONN, 0, kReverse)}, 1, 0, {}, {Current(kPistolSlot)}},
+        {"the next weapon through optics",
+         [](Rig& r) {
+             Scoped(r);
+             r.slot->zoomLevel = 4;
+         },
+         {Cmd(CMD_CYCLEWEAPONN)}, 1, 0, {}, {Current(kSlot), Zoom(6)}},
 
         // Options.
         {"scope scale down at 130", [](Rig&) { plr_ViewOptions.scopeScale = 130; },
@@ -625,6 +643,8 @@ protected:
         face_Words.faces[kFace & 0x7FFF].queuedRepeats = 0;
         rig.vehicle = Place(1, Define(2, 4100, 0, ITEMDEF_KIND_VEHICLE), 2);
         player_LocalObject = rig.player;
+        player_State.object = dcb_MakeRef(rig.player);
+        player_State.weapons = &player_WeaponSet;
         std::memset(static_cast<void*>(&rifle), 0, sizeof rifle);
         rifle.category = 3;
         rifle.clipsize = 30;
@@ -640,6 +660,13 @@ protected:
         player_WeaponSet.pools[kAmmoClass] = 60;
         rig.player->weapon = rig.slot;
         player_Beside.scopedSlot = -1;
+        for (int32_t i = 0; i < 2; ++i) {
+            std::memset(static_cast<void*>(&others[i]), 0, sizeof others[i]);
+            others[i].category = i == 0 ? 2 : 4;
+            others[i].weapon_class = 2;
+            wpnslots_InitSlot(&player_WeaponSet.slots[i == 0 ? kPistolSlot : kGrenadeSlot], &others[i],
+                              dcb_MakeRef(rig.player));
+        }
     }
     void TearDown() override {
         folder.reset();
@@ -667,6 +694,7 @@ protected:
     std::unique_ptr<ScratchFolder> folder;
     Rig rig{};
     WeaponType rifle;
+    WeaponType others[2];  // a pistol in slot 36, a grenade in slot 72
 };
 
 TEST_F(PlayerCommands, TheTroopTable) {
