@@ -63,6 +63,11 @@ void ai_MovePersonToTeam(DCB* person, int32_t a, int32_t b);
 int32_t ai_NearestWaypointInGroup(DCB* person, int32_t group);
 void ainode_LeaveNode(DCB* person);
 void ai_ReleaseController(DCB* person);
+// What the local player's commands ask of the AI: whether the object flies
+// (a rider may not step out), and the player team's take-down of the room
+// ahead.
+int32_t ai_IsObjectAloft(const DCB* object);
+void ai_StartPlayerTeamRoomAttack();
 
 // The simulation pass's AI work: one step of the brains of vehicles and
 // guns; every remembered node link cost lowered by 0x40000, those below 1

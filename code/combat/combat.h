@@ -327,9 +327,8 @@ void player_ClearSharedClips();
 void player_StepDisplayCounter();
 void wpn_StepAllPeople();
 // Re-entering a mission keeps the player's weapons: the flag set, and the
-// weapon record copied for the next entry.
+// slot block copied for the next entry (player_KeepWeaponBlock, player.h).
 extern int32_t player_KeepWeapons;
-void player_SaveWeaponRecord();
 // Asks to drop the current weapon in front of the object.
 void player_DropCurrentWeapon(DCB* object, int32_t flag);
 // The local player's view flag, read by the player command code.
@@ -415,13 +414,12 @@ void obj_RelativePolar(ObjPolar* out, const FixMatrix* pose, const FixVec* point
 extern int32_t mp_PlayerCount;
 
 // The handlers of the pilot binding rows: the helicopter pilot's commands
-// and eye pose, the player soldier's commands and input hook, and the
-// shared eye pose of the other rows (the object's own pose).
+// and eye pose, and the shared eye pose of the other rows (the object's own
+// pose). The player soldier's row takes player_HandleCommand and
+// player_ApplyMovement (combat/player.h).
 int32_t heli_PilotCommand(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse);
 void heli_PilotInput();
 void heli_PilotEyePose(DCB* object, FixPose* pose);
-int32_t player_TroopCommand(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse);
-void player_TroopInput();
 void item_ObjectEyePose(DCB* object, FixPose* pose);
 
 // Every combat word back to its value at program start.

@@ -1,6 +1,7 @@
 // The pilot binding tables: static rows searched by code ignoring case.
 #include "combat/item.h"
 
+#include "combat/player.h"
 #include "runtime/ascii.h"
 #include "world/dcb.h"
 
@@ -18,7 +19,7 @@ const PilotHandlerRow item_PilotTable[kPilotRows] = {
 };
 const PilotHandlerRow item_ObjectPilotTable[kObjectPilotRows] = {
     {"null", nullCommand, nullInput, item_ObjectEyePose},
-    {"troop", player_TroopCommand, player_TroopInput, item_ObjectEyePose},
+    {"troop", player_HandleCommand, player_ApplyMovement, item_ObjectEyePose},
 };
 
 const PilotHandlerRow* item_FindPilotRow(const PilotHandlerRow* table, int32_t rows, const char* name) {

@@ -14,7 +14,6 @@ void player_StepDisplayCounter() {}
 void player_ClearSharedClips() {}
 void powerup_Think(DCB*) {}
 void powerup_InitObject(DCB*) {}
-void player_SaveWeaponRecord() {}
 void player_DropCurrentWeapon(DCB*, int32_t) {}
 
 void powerup_Pickup(DCB*, DCB*) {}

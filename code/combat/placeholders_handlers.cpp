@@ -56,10 +56,8 @@ void landmine_Spawn(DCB*) {}
 int32_t landmine_NetState(ObjNetIO*) { return -1; }
 void landmine_Draw(ModelRecord*, int32_t, DCB*, int32_t) {}
 
-// Until the pilot and player commands exist they take no command and
-// leave the pose as it is.
+// Until the pilot commands exist they take no command and leave the pose as
+// it is.
 int32_t heli_PilotCommand(int32_t, int32_t, int32_t, int32_t, uint32_t) { return 0; }
 void heli_PilotInput() {}
 void heli_PilotEyePose(DCB*, FixPose*) {}
-int32_t player_TroopCommand(int32_t, int32_t, int32_t, int32_t, uint32_t) { return 0; }
-void player_TroopInput() {}

@@ -15,6 +15,7 @@
 #include "combat/wpnslots.h"
 #include "runtime/math_fixed.h"
 #include "world/dcb.h"
+#include "world/world.h"
 
 struct SoundEntry;
 
@@ -68,15 +69,17 @@ struct LocalPlayer {
 };
 
 // Mission lifetime, the words beside the record: the scoped-weapon slot
-// (-1 none), the pending weapon switch (slot and flag), the throw value the
-// second fire passes, the zoom and weapon transitions, the weapon sway input,
-// base offset and transition output, the muzzle-flash counter (0..2), and
-// the weapon matrix with its render matrix.
+// (-1 none), the pending weapon switch (slot and flag), the pending zoom-in,
+// whether walking lowered the raised scope, the throw value the second fire
+// passes, the zoom and weapon transitions, the weapon sway input, base
+// offset and transition output, the muzzle-flash counter (0..2), and the
+// weapon matrix with its render matrix.
 struct LocalPlayerView {
     int32_t scopedSlot;
     int32_t pendingSlot;
     int32_t switchPending;
     int32_t zoomPending;
+    int32_t scopeLowered;  // walking lowered the raised scope
     uint8_t throwValue;
     ViewTransition zoomTransition;
     ViewTransition weaponTransition;
@@ -90,19 +93,25 @@ struct LocalPlayerView {
 
 extern LocalPlayer player_State;
 extern LocalPlayerView player_Beside;
+// Across a re-entry that keeps the weapons (player_KeepWeapons): the current
+// slot of the kept block, -1 none.
+extern int32_t player_KeptSlot;
 // Both back to their values at program start.
 void player_Reset();
+// Slot n of the player's block; none without a block or outside 0..179.
+WeaponSlot* player_BlockSlot(int32_t slot);
 
 // Mission start: 1, or 0 when the player's object is not among the people.
 int32_t player_initPlayer();
 // On the host: the models of every used client's character.
 void player_LoadClientCharacterModels();
 
-// Weapon selection: slot n current (-1 the first filled slot), 1 or 0; the
-// category keys' select-or-cycle; a slot current with its zoom and optics.
+// Weapon selection: slot n current (-1 the first filled slot; else n's
+// category, then all), 1 or 0 when no slot holds a weapon; the category
+// keys' select-or-cycle. A slot made current with its zoom and optics state
+// is the world's player_SetCurrentWeapon (world.h).
 int32_t player_SelectWeaponSlot(int32_t n);
 void player_SelectWeaponCategory(int32_t slot);
-void player_SetCurrentWeapon(int32_t slot);
 
 // The first-person weapon: its matrix, drawn at scale 1.0 or a given one,
 // and the current weapon's sight overlays.
@@ -110,7 +119,9 @@ void player_DrawViewWeapon();
 void player_DrawViewWeaponScaled(float scale);
 void player_DrawWeaponOverlays();
 
-// Queries of the current weapon.
+// Queries of the current weapon (player_IsScoped, the Scoped flag with the
+// zoom view on, is in combat.h): the zoom view flag of a Sighted weapon; its
+// slot in the reload state.
 int32_t player_IsSighted();
 int32_t player_IsReloading();
 
@@ -126,7 +137,8 @@ int32_t player_DropWeapon(DCB* object);
 int32_t player_PickUpWeapon(DCB* object, DCB* item);
 int32_t player_CanDrawWeapon(const DCB* object);
 void player_RestockWeapons();
-// Mission end: the player's slot block copied into the local block.
+// Mission end: the player's slot block copied into the local block, slot
+// by slot, and its current slot kept.
 void player_KeepWeaponBlock();
 
 // Team goals of the flag game types.

@@ -45,6 +45,18 @@ extern int32_t game_JoyInvert[3];
 extern int32_t game_ThrottleAxis;
 extern int32_t game_RudderAxis;
 extern int32_t game_HatAsButtons;
+// The player's view options, which the player's commands step: the view
+// option word (bit 0 toggled), the first-person weapon view 0..3 (bit 0
+// shows the weapon), the HUD declutter level 0..3 and the scope scale
+// 128..511.
+struct PlayerViewOptions {
+    uint32_t viewOption;
+    int32_t weaponView;
+    int32_t hudDeclutter;
+    int32_t scopeScale;
+};
+constexpr PlayerViewOptions kPlayerViewOptionsNew = {0, 1, 1, 256};
+extern PlayerViewOptions plr_ViewOptions;
 // The current profile's appearance value (the first field of its face row);
 // 2 in a multiplayer game selects the alternative first-person weapon models.
 int32_t fe_GetAppearance();
@@ -85,6 +97,12 @@ constexpr int32_t kChatMacroSize = 40;
 extern int32_t fe_CurrentPlayer;
 extern char game_ChatMacros[kChatMacroCount][kChatMacroSize];
 extern uint32_t plr_CarriedSwitches;
+// The current profile's loadout text (weapon names separated by commas),
+// and a weapon name list built from such a text: each name present, cut to
+// its 32 bytes, at most one per list entry.
+struct WeaponNameList;
+const char* fe_GetProfileLoadout();
+void plrsave_BuildNameList(WeaponNameList* list, const char* loadout);
 // The finished mission's counters into the current player's record, and
 // the player file written.
 void plrsave_AddMissionStats();

@@ -18,6 +18,7 @@ int32_t game_JoyInvert[3] = {0, 0, 0};
 int32_t game_ThrottleAxis = 0;
 int32_t game_RudderAxis = 0;
 int32_t game_HatAsButtons = 0;
+PlayerViewOptions plr_ViewOptions = kPlayerViewOptionsNew;
 char fe_ExitPage[256] = "";
 // Session lifetime: the current player and what a mission carries over.
 int32_t fe_CurrentPlayer = 0;
@@ -38,6 +39,7 @@ void fe_Reset() {
     game_ThrottleAxis = 0;
     game_RudderAxis = 0;
     game_HatAsButtons = 0;
+    plr_ViewOptions = kPlayerViewOptionsNew;
     fe_ExitPage[0] = '\0';
     fe_CurrentPlayer = 0;
     for (char* macro : game_ChatMacros) macro[0] = '\0';

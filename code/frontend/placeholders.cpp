@@ -2,6 +2,10 @@
 // test passes and the in-game menu is open from its opening to its closing.
 #include "frontend/frontend.h"
 
+#include <cstring>
+
+#include "combat/weapon_types.h"
+
 void gamecfg_Load() { gamecfg_Config = GameConfig{5, 32, 1, 0.8f, 2, "", "", 2, 1, 0, 255, 255, 255}; }
 
 void gamecfg_Write() {}
@@ -24,3 +28,21 @@ void fe_ResetInGameMenu() { s_inGameMenuOpen = 0; }
 void fe_LoadoutScreenSetup() {}
 void fe_ColourEditorSetup() {}
 void plrsave_AddMissionStats() {}
+
+// The placeholder profile's loadout.
+const char* fe_GetProfileLoadout() { return "M9,M16,Frag"; }
+
+void plrsave_BuildNameList(WeaponNameList* list, const char* loadout) {
+    *list = WeaponNameList{};
+    int32_t n = 0;
+    for (const char* p = loadout; p != nullptr && *p != '\0' && n < kWeaponTypes;) {
+        const char* end = std::strchr(p, ',');
+        const size_t length = end != nullptr ? static_cast<size_t>(end - p) : std::strlen(p);
+        if (length != 0) {
+            WeaponNameEntry& e = list->entries[n++];
+            e.present = 1;
+            std::memcpy(e.name, p, length < sizeof e.name ? length : sizeof e.name);
+        }
+        p = end != nullptr ? end + 1 : nullptr;
+    }
+}

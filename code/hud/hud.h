@@ -15,6 +15,8 @@ void hud_AddHitIndicator(DCB* source, const FixVec* sourcePos, int32_t strength)
 void hud_SetVisibility(int32_t flags);
 // Flips the HUD between hidden and shown.
 void hud_ToggleVisibility();
+// The HUD elements shown at declutter level 0..3.
+void hud_SetDeclutterLevel(int32_t level);
 // The draw frame's HUD, and every in-game overlay after the scene's world.
 void hud_Draw();
 void overlay_DrawAll();

@@ -41,6 +41,19 @@ void game_LoopOnDraw();
 // restart.
 void Zeziza_Duzid(int32_t reload);
 
+// Mission lifetime: the mission start record the front end fills and a
+// played demo's header restores: the player's name (16 characters, not
+// always terminated), the player's object id (the header's word 16), the
+// character slot (word 20) and the helicopter control option.
+constexpr int32_t kStartPlayerNameSize = 16;
+struct MissionStartRecord {
+    char playerName[kStartPlayerNameSize];
+    uint32_t playerObjectId;
+    int32_t characterSlot;
+    int32_t heliControlOption;
+};
+extern MissionStartRecord mission_StartRecord;
+
 // The running mission: its file name ("m01.bms"); the result word (in single
 // play 1 won, 2 lost, 0 neutral); the switch bits that mission actions set
 // and conditions test.

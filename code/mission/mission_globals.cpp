@@ -24,8 +24,10 @@ GImage* loadscreen_Image = nullptr;
 int32_t mission_EndState = 0;
 int32_t save_LoadPending = 0;
 uint8_t mission_PartStates[kMissionPartStates] = {};
+MissionStartRecord mission_StartRecord;
 
 void mission_Reset() {
+    mission_StartRecord = MissionStartRecord{};
     loadscreen_BarOn = 0;
     demo_RecordRequested = 0;
     demo_PendingPlayback[0] = '\0';

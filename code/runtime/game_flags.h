@@ -9,5 +9,7 @@ extern uint32_t game_Flags;
 // Back to the value at program start: no flag set.
 void game_ResetFlags();
 
+constexpr uint32_t kGameFlagWeaponEdit = 0x20;     // the movement keys move the current weapon's model
 constexpr uint32_t kGameFlagInfiniteAmmo = 0x100;  // every ammunition count answers the maximum carry
+constexpr uint32_t kGameFlagAiIgnoresPlayer = 0x800;  // the AI's sight and targets skip the local player
 constexpr uint32_t kGameFlagDebugText = 0x8000;  // every text lookup answers "&"

@@ -30,7 +30,6 @@ void server_ResetClientsForNextMission() {}
 
 void score_ClearTimer(ScoreTimer* record) { *record = ScoreTimer{}; }
 
-void client_QueueMessage(uint32_t, uint32_t, int32_t, uint8_t*, uint32_t) {}
 
 void client_SendEmote(uint16_t) {}
 
@@ -71,6 +70,11 @@ ClientRecord* server_FindClientRecord(uint32_t playerId) {
     if (playerId != transportLocalPlayerId) return nullptr;
     own.playerId = playerId;
     return &own;
+}
+
+// Only the host's own record (slot 0) is in use.
+ClientRecord* server_GetClientSlot(int32_t slot) {
+    return slot == 0 ? server_FindClientRecord(transportLocalPlayerId) : nullptr;
 }
 
 // No client has a player object yet: every weapon set is the local player's.

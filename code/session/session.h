@@ -58,7 +58,11 @@ extern int32_t client_SessionLost;
 struct ClientRecord {
     uint32_t playerId;
     WeaponSet* weapons;  // the client's weapon set, none until it has one
+    uint32_t flagWord;   // nonzero: the client plays the alternative character
+    int32_t character;   // its character slot, 0 none
 };
+// The record in slot 0..16 while it is in use, none otherwise.
+ClientRecord* server_GetClientSlot(int32_t slot);
 // The record of a player id, none for a player without one.
 ClientRecord* server_FindClientRecord(uint32_t playerId);
 // On the host: the client record whose player object it is, and that
@@ -146,6 +150,12 @@ void server_RemoveObject(DCB* object);
 // object's, on a client the last status message's.
 int32_t client_GetLocalHitPoints();
 int32_t client_GetLocalSecondGauge();
+// The local player's two stance states (prone, crouched) as the host's
+// answer to a stance change set them; mission lifetime.
+extern int32_t client_StanceStates[2];
+// On the host: how many more fire missions it grants (the first argument is
+// not used).
+void server_SetFireMissionCount(int32_t unused, int32_t count);
 // The host's score-timer record, zeroed when a mission is left.
 struct ScoreTimer {
     int32_t words[4];

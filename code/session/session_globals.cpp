@@ -23,6 +23,7 @@ int32_t client_Verbose = 0;
 int32_t client_RestartPending = 0;
 int32_t client_MedicCooldown = 0;
 ClientRespawnTimers client_RespawnTimers{};
+int32_t client_StanceStates[2] = {0, 0};
 uint32_t client_FrameCount = 0;
 int32_t server_Countdown = 0;
 int32_t server_ClientObjectCount = 0;
@@ -52,6 +53,7 @@ void session_Reset() {
     client_RestartPending = 0;
     client_MedicCooldown = 0;
     client_RespawnTimers = ClientRespawnTimers{};
+    client_StanceStates[0] = client_StanceStates[1] = 0;
     client_FrameCount = 0;
     server_Countdown = 0;
     client_BytesReceived = client_LastSendTime = client_LastReceiptTime = 0;

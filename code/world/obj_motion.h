@@ -77,3 +77,8 @@ void seat_PlaceRider(DCB* person, DCB* object);
 // The person leaves the object it rides: its vehicle and seat, the
 // object's carrier, each when given, cleared; 1.
 int32_t seat_DetachRider(DCB* person, DCB* object);
+// A client's seat request to the host for the rider in the carrier (mode 0
+// enter, 1 switch, 2 leave), and the rider's use key: it leaves its seat or
+// takes another (let go only while the carrier is not aloft).
+void seat_SendChange(DCB* rider, DCB* carrier, int32_t mode);
+void seat_ToggleVehicleSeat(DCB* rider);

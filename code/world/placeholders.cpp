@@ -8,6 +8,7 @@
 // nothing; their part matrices put every part group at the
 // object's pose.
 #include "combat/weapon.h"
+#include "combat/player.h"
 #include "gfx/model_file.h"
 #include "world/action.h"
 #include "world/group.h"
@@ -43,7 +44,23 @@ FixMatrix* posePartsAtObject(ModelRecord* model, DCB* object) {
 void pool_InitObjectList() {}
 
 int32_t cmd_OfferToHandlers(int32_t, int32_t, int32_t, int32_t, uint32_t) { return 0; }
-int32_t player_ClampZoom() { return 2; }
+// The current weapon's zoom: the maximum when 0, kept in 2..max.
+int32_t player_ClampZoom() {
+    const DCB* object = dcb_Resolve(player_State.object);
+    WeaponSlot* slot = object != nullptr ? object->weapon : nullptr;
+    if (slot == nullptr || slot->type == nullptr) return 2;
+    const int32_t max = slot->type->scope_max_mag;
+    if (slot->zoomLevel == 0) slot->zoomLevel = max;
+    if (slot->zoomLevel > max) slot->zoomLevel = max;
+    if (slot->zoomLevel < 2) slot->zoomLevel = 2;
+    return slot->zoomLevel;
+}
+
+// The mission header's words the local player reads: no flags, no map
+// value, the first character variant.
+uint32_t mission_GetHeaderFlags() { return 0; }
+int32_t mission_GetMapValue() { return 0; }
+int32_t mission_GetCharacterVariant() { return 0; }
 
 void rescue_StepAll() {}
 void org_UpdateAttachments() {}

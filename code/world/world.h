@@ -22,10 +22,22 @@ void world_InitFixedMatrices();
 // Offers a player command in turn to the rearm screen, the squad command
 // menu and the cinematic player; 1 as soon as one of them takes it.
 int32_t cmd_OfferToHandlers(int32_t command, int32_t arg1, int32_t arg2, int32_t arg3, uint32_t reverse);
-// The current weapon's zoom level, kept in 2..max.
+// The local player's glue: the current weapon's zoom level, set to the
+// maximum when 0 and kept in 2..max (2 without a weapon); a slot made
+// current with its zoom and optics state; the next (+1) or previous (-1)
+// filled slot of the 180 made current; the per-step update of the flashes,
+// the shake and the weapon model's moves.
 int32_t player_ClampZoom();
 // The timed object labels counted down (once a drawn frame).
 void label_UpdateTimed();
+void player_SetCurrentWeapon(int32_t slot);
+void player_CycleWeapon(int32_t direction);
+void player_StepHousekeeping();
+// The mission header's words the local player reads: its flag word, its
+// map value (16.16) and its character variant (0..2).
+uint32_t mission_GetHeaderFlags();
+int32_t mission_GetMapValue();
+int32_t mission_GetCharacterVariant();
 
 // A mission's world: cleared at its end and on an in-place restart; the
 // animation maps freed at its end.

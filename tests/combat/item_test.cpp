@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "combat/item.h"
+#include "combat/player.h"
 #include "combat_fixture.h"
 #include "runtime/file.h"
 
@@ -196,7 +197,7 @@ TEST_F(ItemTest, PilotCodesFindTheirRowsIgnoringCaseAndOthersThePilotRow) {
     EXPECT_EQ(d.commandHandler, item_ObjectPilotTable[0].command);
     EXPECT_EQ(d.commandHandler(1, 2, 3, 4, 0), 0);
     item_BindPilotHandlers("TROOP", &d);
-    EXPECT_EQ(d.commandHandler, &player_TroopCommand);
+    EXPECT_EQ(d.commandHandler, &player_HandleCommand);
     EXPECT_EQ(d.eyePose, &item_ObjectEyePose);
     item_BindPilotHandlers("whatever", &d);
     EXPECT_EQ(d.commandHandler, &heli_PilotCommand);

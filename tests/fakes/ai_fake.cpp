@@ -104,3 +104,8 @@ int32_t ai_NearestWaypointInGroup(DCB* person, int32_t group) {
     return ai_Fake.nearestWaypoint;
 }
 void ainode_LeaveNode(DCB* person) { fake_Record("ainode_LeaveNode(%i)", dcb_GetIndex(person)); }
+int32_t ai_IsObjectAloft(const DCB* object) {
+    fake_Record("ai_IsObjectAloft(%i)", dcb_GetIndex(object));
+    return ai_Fake.aloft;
+}
+void ai_StartPlayerTeamRoomAttack() { fake_Record("ai_StartPlayerTeamRoomAttack"); }

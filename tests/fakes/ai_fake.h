@@ -19,6 +19,7 @@ struct AiFakeSetup {
     int32_t teams = 1;
     uint16_t brainIndex = 7;       // every brain's place in the brain table
     int32_t nearestWaypoint = 4;  // the nearest waypoint of any group
+    int32_t aloft = 0;            // every object stands on the ground
 };
 extern AiFakeSetup ai_Fake;
 // The setup, the controllers handed out and the teams' members back to none.

@@ -54,7 +54,7 @@ void wpn_LoadMission(int32_t reload, uint32_t) { fake_Record("wpn_LoadMission(%i
 void powerup_Think(DCB*) { fake_Record("powerup_Think"); }
 void powerup_InitObject(DCB*) { fake_Record("powerup_InitObject"); }
 void wpn_StepAllPeople() { fake_Record("wpn_StepAllPeople"); }
-void player_SaveWeaponRecord() { fake_Record("player_SaveWeaponRecord"); }
+void player_KeepWeaponBlock() { fake_Record("player_KeepWeaponBlock"); }
 void player_DropCurrentWeapon(DCB* object, int32_t flag) {
     fake_Record("player_DropCurrentWeapon(%i,%i)", dcb_GetIndex(object), flag);
 }

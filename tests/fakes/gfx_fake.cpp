@@ -39,6 +39,9 @@ uint16_t face_Create(DCB*, const char* graphic) {
 }
 
 void face_SetAnchor(FaceHandle handle, const DCB*) { fake_Record("face_SetAnchor(%u)", handle); }
+void face_QueueExpression(FaceHandle handle, int32_t expression, int32_t repeats) {
+    fake_Record("face_QueueExpression(%u,%i,%i)", handle, expression, repeats);
+}
 int32_t face_LoadModel(const char* name) {
     fake_Record("face_LoadModel(%.31s)", name);
     return 0;

@@ -14,6 +14,7 @@ void hud_ResetFake() {
 
 void hud_SetVisibility(int32_t flags) { fake_Record("hud_SetVisibility(%i)", flags); }
 void hud_ToggleVisibility() { fake_Record("hud_ToggleVisibility"); }
+void hud_SetDeclutterLevel(int32_t level) { fake_Record("hud_SetDeclutterLevel(%i)", level); }
 
 void canvas_ResetClip(Canvas* canvas) {
     fake_Record("canvas_ResetClip(%ix%i)", canvas->width, canvas->height);

@@ -27,6 +27,9 @@ void server_WritePuntLog() { ++session_FakeCalls.writePuntLog; }
 void score_InitSettings() { fake_Record("score_InitSettings"); }
 void score_FreeSettings() { fake_Record("score_FreeSettings"); }
 void server_Init() { fake_Record("server_Init"); }
+void server_SetFireMissionCount(int32_t unused, int32_t count) {
+    fake_Record("server_SetFireMissionCount(%i,%i)", unused, count);
+}
 void client_ResetSession() { fake_Record("client_ResetSession"); }
 void server_LoadTeamNames() { fake_Record("server_LoadTeamNames"); }
 void server_WriteBanFile() { fake_Record("server_WriteBanFile"); }

@@ -55,6 +55,12 @@ int32_t cmd_OfferToHandlers(int32_t command, int32_t arg1, int32_t arg2, int32_t
 }
 
 int32_t player_ClampZoom() { return world_Fake.zoom; }
+void player_SetCurrentWeapon(int32_t slot) { fake_Record("player_SetCurrentWeapon(%i)", slot); }
+void player_CycleWeapon(int32_t direction) { fake_Record("player_CycleWeapon(%i)", direction); }
+void player_StepHousekeeping() { fake_Record("player_StepHousekeeping"); }
+uint32_t mission_GetHeaderFlags() { return 0; }
+int32_t mission_GetMapValue() { return 0; }
+int32_t mission_GetCharacterVariant() { return 0; }
 
 void mission_ResetWorld() { fake_Record("mission_ResetWorld"); }
 void animmap_FreeAll() { fake_Record("animmap_FreeAll"); }

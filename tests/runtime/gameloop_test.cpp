@@ -361,7 +361,7 @@ TEST_F(GameLoop, StatusEightKeepsThePlayersWeaponsForTheNextEntry) {
         fake_ResetLog();
         Vavova_Vavar();
         EXPECT_EQ(player_KeepWeapons, status == 8 ? 1 : 0);
-        EXPECT_EQ(with_Prefix(all(), {"player_SaveWeaponRecord"}).size(), status == 8 ? 1u : 0u);
+        EXPECT_EQ(with_Prefix(all(), {"player_KeepWeaponBlock"}).size(), status == 8 ? 1u : 0u);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "ai/ai.h"
 #include "combat/combat.h"
+#include "combat/player.h"
 #include "frontend/frontend.h"
 #include "gfx/font.h"
 #include "gfx/mission_gfx.h"
@@ -260,7 +261,7 @@ void Vavova_Vavar() {
     ammo_FreeDefs();
     if (mission_EndStatus == kEndStatusReenter) {
         player_KeepWeapons = 1;
-        player_SaveWeaponRecord();
+        player_KeepWeaponBlock();
     } else {
         player_KeepWeapons = 0;
     }

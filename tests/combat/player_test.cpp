@@ -1,0 +1,205 @@
+// The local player on the real combat and world code: its set-up at mission
+// start (the object search, slot 54, the log lines, a re-entry that keeps
+// the weapons) and its weapon selection (a slot's fallbacks, the category
+// keys' cycle).
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "combat/combat.h"
+#include "combat/player.h"
+#include "combat/weapon_types.h"
+#include "combat/wpnslots.h"
+#include "combat_fixture.h"
+#include "mission/mission.h"
+#include "world/dcb.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr int32_t kClass9mm = 9;
+constexpr int32_t kClassGrenade = 12;
+constexpr uint32_t kPlayerId = 77;
+
+int32_t SlotOf(int32_t category, int32_t rank) { return category * kWeaponRanks + rank; }
+
+class PlayerTest : public CombatTest {
+protected:
+    void SetUp() override {
+        CombatTest::SetUp();
+        dcb_AllocArrays();
+        wpn_InitTypes();
+        item_NewDef();  // index 0 means none
+        soldierDef = item_NewDef();
+        // The placeholder profile's loadout: M9, M16, Frag.
+        Type(1, "M9", 1, 0, kClass9mm, 1);
+        Type(2, "M16", 2, 0, kClass9mm, 1);
+        Type(3, "Frag", 3, 0, kClassGrenade, 3);
+    }
+    void TearDown() override {
+        dcb_FreeArrays();
+        CombatTest::TearDown();
+    }
+    // Record i of the weapon types: its category, rank, class and weapon class.
+    static WeaponType* Type(int32_t i, const char* name, int32_t category, int32_t rank, int32_t ammoClass,
+                            int32_t weaponClass, uint32_t flags = 0) {
+        WeaponType* t = &wpn_Types[i];
+        std::snprintf(t->name, sizeof t->name, "%s", name);
+        wpn_IndexTypeName(i);
+        t->category = category;
+        t->rank = rank;
+        t->ammoclass = ammoClass;
+        t->weapon_class = weaponClass;
+        t->flags = flags;
+        t->clipsize = -1;
+        t->clipslot = kClipStores;
+        t->startrounds = 10;
+        t->unitsPerRound = 1;
+        return t;
+    }
+    // A person in slot i of the people, a player with the object id when asked.
+    DCB* Person(int32_t i, uint32_t objectId, bool player) {
+        DCB* d = &dcb_People[i];
+        d->def = soldierDef;
+        d->defIndex = static_cast<uint32_t>(item_IndexOfDef(soldierDef));
+        d->objectId = objectId;
+        d->flags = player ? DCB_PLAYER | DCB_CARRIED : 0;
+        return d;
+    }
+    static int32_t CurrentSlot(const DCB* object) {
+        if (object->weapon == nullptr) return -1;
+        return static_cast<int32_t>(object->weapon - player_WeaponSet.slots);
+    }
+    // Empties the block and gives it the types, owned by the object in play.
+    static void Fill(DCB* object, std::initializer_list<WeaponType*> types) {
+        object->flags &= ~DCB_CARRIED;
+        wpnslots_ClearAll(player_WeaponSet.slots, dcb_MakeRef(object));
+        for (WeaponType* t : types) wpnslots_AddType(player_WeaponSet.slots, t, dcb_MakeRef(object));
+        player_State.object = dcb_MakeRef(object);
+        player_State.weapons = &player_WeaponSet;
+        object->weapon = nullptr;
+    }
+    ItemDef* soldierDef = nullptr;
+};
+
+TEST_F(PlayerTest, SetUpFindsOnlyAPlayerOfTheStartRecordsObjectId) {
+    Person(0, kPlayerId, false);  // the id, but no player
+    Person(1, kPlayerId + 1, true);
+    mission_StartRecord.playerObjectId = kPlayerId;
+    EXPECT_EQ(player_initPlayer(), 0);
+    EXPECT_EQ(dcb_Resolve(player_State.object), nullptr);
+    EXPECT_EQ(player_State.dotSize, 1);
+    EXPECT_THAT(ErrorLog(), Not(HasSubstr("player_init")));
+}
+
+TEST_F(PlayerTest, SetUpLoadsTheLoadoutSelectsSlot54AndSaysSo) {
+    DCB* player = Person(2, kPlayerId, true);
+    mission_StartRecord.playerObjectId = kPlayerId;
+    mission_StartRecord.characterSlot = 3;
+    std::memcpy(mission_StartRecord.playerName, "ABCDEFGHIJKLMNOP", kStartPlayerNameSize);  // unterminated
+    ASSERT_EQ(player_initPlayer(), 1);
+    EXPECT_EQ(dcb_Resolve(player_State.object), player);
+    EXPECT_EQ(player_LocalObject, player);
+    EXPECT_EQ(player_State.selectedSlot, kPlayerStartSlot);
+    EXPECT_EQ(CurrentSlot(player), kPlayerStartSlot);
+    EXPECT_EQ(player->weaponIndex, 3);
+    EXPECT_EQ(player_WeaponSet.slots[SlotOf(1, 0)].type, &wpn_Types[1]);
+    EXPECT_EQ(player_WeaponSet.slots[SlotOf(2, 0)].type, &wpn_Types[2]);
+    EXPECT_EQ(player_WeaponSet.pools[kClass9mm], 20);
+    EXPECT_EQ(player_State.startRounds[kClass9mm], 20);
+    EXPECT_STREQ(player->name, "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(player->playerSlot, 3);
+    EXPECT_EQ(player->eyeOffset.z, 0xB333);
+    EXPECT_EQ(player->flags & DCB_CARRIED, 0u);
+    const std::string log = ErrorLog();
+    EXPECT_THAT(log, HasSubstr("player_initPlayer: not using net weapon slots - "));
+    EXPECT_THAT(log, HasSubstr("player_initplayer: loading all weapons for dev - "));
+    EXPECT_LT(log.find("not using net"), log.find("loading all weapons"));
+}
+
+TEST_F(PlayerTest, AReEntryThatKeepsTheWeaponsRestoresTheBlockInsteadOfTheLoadout) {
+    DCB* player = Person(0, kPlayerId, true);
+    mission_StartRecord.playerObjectId = kPlayerId;
+    ASSERT_EQ(player_initPlayer(), 1);
+    // During the mission: a weapon outside the loadout, the M16 current and half empty.
+    wpnslots_AddType(player_WeaponSet.slots, Type(4, "M24", 2, 3, kClass9mm, 1, kWeaponScoped), player_State.object);
+    player_SelectWeaponSlot(SlotOf(2, 0));
+    player_WeaponSet.slots[SlotOf(2, 0)].roundsInClip = 7;
+    player_KeepWeapons = 1;
+    player_KeepWeaponBlock();
+
+    // The next entry: a new object in another record.
+    std::memset(static_cast<void*>(player), 0, sizeof *player);
+    DCB* again = Person(5, kPlayerId, true);
+    ASSERT_EQ(player_initPlayer(), 1);
+    EXPECT_EQ(CurrentSlot(again), SlotOf(2, 0));
+    EXPECT_EQ(player_WeaponSet.slots[SlotOf(2, 3)].type, &wpn_Types[4]);
+    EXPECT_EQ(player_WeaponSet.slots[SlotOf(2, 0)].roundsInClip, 7);
+    for (const WeaponSlot& slot : player_WeaponSet.slots) ASSERT_EQ(dcb_Resolve(slot.owner), again);
+    EXPECT_THAT(ErrorLog(), HasSubstr("not using net weapon slots"));
+    const std::string log = ErrorLog();
+    EXPECT_EQ(log.find("loading all weapons"), log.rfind("loading all weapons"));  // the first entry's only
+}
+
+TEST_F(PlayerTest, ASlotFallsBackToItsCategoryThenToAllSlots) {
+    DCB* player = Person(0, kPlayerId, true);
+    WeaponType* pistol = Type(5, "P", 1, 4, kClass9mm, 2);
+    WeaponType* rifle = Type(6, "R", 2, 7, kClass9mm, 1);
+    struct Case {
+        const char* what;
+        bool withPistol, withRifle;
+        int32_t n, result, slot;
+    };
+    const Case cases[] = {
+        {"its own slot", true, true, SlotOf(2, 7), 1, SlotOf(2, 7)},
+        {"the category's first", true, true, SlotOf(1, 0), 1, SlotOf(1, 4)},
+        {"the first of all", true, true, SlotOf(5, 0), 1, SlotOf(1, 4)},
+        {"-1, the first of all", false, true, -1, 1, SlotOf(2, 7)},
+        {"beyond the block", false, true, 500, 1, SlotOf(2, 7)},
+        {"nothing anywhere", false, false, SlotOf(1, 0), 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill(player, {});
+        if (c.withPistol) wpnslots_AddType(player_WeaponSet.slots, pistol, player_State.object);
+        if (c.withRifle) wpnslots_AddType(player_WeaponSet.slots, rifle, player_State.object);
+        EXPECT_EQ(player_SelectWeaponSlot(c.n), c.result);
+        EXPECT_EQ(CurrentSlot(player), c.slot);
+    }
+}
+
+TEST_F(PlayerTest, TheCategoryKeyCyclesToTheNextWeaponWithAmmunitionOrNeedingNone) {
+    DCB* player = Person(0, kPlayerId, true);
+    WeaponType* a = Type(5, "A", 4, 0, kClass9mm, 3);
+    WeaponType* dry = Type(6, "Dry", 4, 2, kClassGrenade, 3);  // no rounds: passed over
+    WeaponType* knife = Type(7, "Knife", 4, 5, kClassGrenade, 1);  // primary: needs none
+    WeaponType* b = Type(8, "B", 4, 9, kClass9mm, 3);
+    Fill(player, {&wpn_Types[2], a, dry, knife, b});
+    player_WeaponSet.pools[kClass9mm] = 30;
+    ASSERT_EQ(player_SelectWeaponSlot(SlotOf(2, 0)), 1);
+    const int32_t key = SlotOf(4, 0);
+    const int32_t expected[] = {SlotOf(4, 0), SlotOf(4, 5), SlotOf(4, 9), SlotOf(4, 0)};
+    for (int32_t want : expected) {
+        player_SelectWeaponCategory(key);
+        EXPECT_EQ(CurrentSlot(player), want);
+        EXPECT_EQ(player_State.selectedSlot, want);
+    }
+    // A reloading weapon of the category stays; a rider's key does nothing.
+    player->weapon->currentState = kWeaponStateReload;
+    player_SelectWeaponCategory(key);
+    EXPECT_EQ(CurrentSlot(player), SlotOf(4, 0));
+    EXPECT_EQ(player_IsReloading(), 1);
+    player->weapon->currentState = 0;
+    DCB vehicle{};
+    player->vehicle = &vehicle;
+    player_SelectWeaponCategory(key);
+    EXPECT_EQ(CurrentSlot(player), SlotOf(4, 0));
+    (void)a;
+    (void)b;
+}
+
+}  // namespace
