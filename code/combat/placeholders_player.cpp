@@ -3,12 +3,6 @@
 
 void player_DrawViewWeapon() {}
 void player_DrawViewWeaponScaled(float) {}
-void player_DrawWeaponOverlays() {}
-void player_ToggleZoom() {}
-void player_BeginViewTransition(ViewTransition*, int32_t, const int32_t*, const int32_t*) {}
-void player_StepViewTransition(ViewTransition*) {}
-void player_MoveWeaponModel(int32_t) {}
-void player_SetBinocularJitter() {}
 int32_t player_DropWeapon(DCB*) { return 0; }
 int32_t player_PickUpWeapon(DCB*, DCB*) { return 0; }
 int32_t player_CanDrawWeapon(const DCB*) { return 0; }

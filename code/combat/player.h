@@ -14,6 +14,7 @@
 #include "combat/weapon_types.h"
 #include "combat/wpnslots.h"
 #include "runtime/math_fixed.h"
+#include "runtime/math_render.h"
 #include "world/dcb.h"
 #include "world/world.h"
 
@@ -86,7 +87,7 @@ struct LocalPlayerView {
     int32_t transitionOutput[3];
     int32_t muzzleCounter;
     FixMatrix weaponMatrix;
-    FixMatrix renderMatrix;
+    RenderMatrix renderMatrix;
 };
 
 extern LocalPlayer player_State;
@@ -111,8 +112,14 @@ void player_LoadClientCharacterModels();
 int32_t player_SelectWeaponSlot(int32_t n);
 void player_SelectWeaponCategory(int32_t slot);
 
-// The first-person weapon: its matrix, drawn at scale 1.0 or a given one,
-// and the current weapon's sight overlays.
+// The first-person weapon: its matrix rebuilt (nothing without a current
+// weapon) and read, drawn at scale 1.0 or a given one, and the current
+// weapon's sight overlays; a sight layer's rectangle in the 1024 x 768
+// screen {x0, y0, x1, y1}, a scaled one 50, 75 or 100 percent of its own by
+// the dot size 0, 1 or 2.
+void player_UpdateWeaponMatrix();
+const FixMatrix* player_GetWeaponMatrix();
+void player_SightRect(const WeaponSight* sight, int32_t dotSize, int32_t* out);
 void player_DrawViewWeapon();
 void player_DrawViewWeaponScaled(float scale);
 void player_DrawWeaponOverlays();
@@ -123,7 +130,13 @@ void player_DrawWeaponOverlays();
 int32_t player_IsSighted();
 int32_t player_IsReloading();
 
-// The zoom view and the weapon model's moves.
+// Hit feedback: the red flash up 120 and the shake up 10 (each at most
+// 255), and the HUD's hit indicator toward the source (full strength when
+// the object is the player).
+void player_HitFlash(DCB* object, DCB* source);
+
+// The zoom view and the weapon model's moves; the binocular view's offsets
+// 8 x the sine and cosine of a random angle.
 void player_ToggleZoom();
 void player_BeginViewTransition(ViewTransition* transition, int32_t steps, const int32_t* from, const int32_t* to);
 void player_StepViewTransition(ViewTransition* transition);

@@ -32,7 +32,7 @@ extern int32_t overlay_HelpShown;
 // The screen flash (0..255) that hits raise, the shake amount and strength
 // a hit on the local player sets, and the overlay dispatcher's last flag
 // (no capture request while it is set).
-extern int32_t hud_FlashLevel;
+extern int32_t& hud_FlashLevel;  // the local player's red flash (player_State)
 extern int32_t hud_ShakeAmount;
 extern int32_t hud_ShakeStrength;
 extern int32_t overlay_LastFlag;
