@@ -143,8 +143,11 @@ void player_StepViewTransition(ViewTransition* transition);
 void player_MoveWeaponModel(int32_t raise);
 void player_SetBinocularJitter();
 
-// Dropping, picking up, drawing and restocking weapons.
+// Dropping, picking up, drawing and restocking weapons: a drop request of
+// the slot being switched from, else the current one (0 and nothing sent
+// for a NotDropable weapon), only for an object while connected.
 int32_t player_DropWeapon(DCB* object);
+void player_DropCurrentWeapon(DCB* object);
 int32_t player_PickUpWeapon(DCB* object, DCB* item);
 int32_t player_CanDrawWeapon(const DCB* object);
 void player_RestockWeapons();
@@ -157,7 +160,9 @@ void player_SetGoalTarget(DCB* object);
 DCB* player_FindNearestTeamGoal();
 DCB* player_FindNearestTeamFlag();
 
-// The mouse handler a mission installs as the only one.
+// The mouse handler a mission installs as the only one: the command map's
+// while it is open, nothing under an in-game menu, the fire button's frame,
+// then the mouse bindings.
 void player_OnMouse(uint32_t event, uint32_t data);
 
 // The item definition of weapons lying on the ground.

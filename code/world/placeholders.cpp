@@ -52,6 +52,8 @@ int32_t player_ClampZoom() {
     return slot->zoomLevel;
 }
 
+void seat_SendChange(DCB*, DCB*, int32_t) {}
+
 // The mission header's words the local player reads: no flags, no map
 // value, the first character variant.
 uint32_t mission_GetHeaderFlags() { return 0; }

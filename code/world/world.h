@@ -31,6 +31,9 @@ int32_t player_ClampZoom();
 void player_SetCurrentWeapon(int32_t slot);
 void player_CycleWeapon(int32_t direction);
 void player_StepHousekeeping();
+// A client's request to the host to change seats: mode 0 enter, 1 switch,
+// 2 leave.
+void seat_SendChange(DCB* rider, DCB* carrier, int32_t mode);
 // The mission header's words the local player reads: its flag word, its
 // map value (16.16) and its character variant (0..2).
 uint32_t mission_GetHeaderFlags();

@@ -1,8 +1,8 @@
 // The local player on the real combat and world code: its set-up at mission
 // start (the object search, slot 54, the log lines, a re-entry that keeps
 // the weapons), its weapon selection (a slot's fallbacks, the category keys'
-// cycle), the weapon model's moves and the zoom view, hit flashes and the
-// sight overlays' sizes.
+// cycle), the weapon model's moves and the zoom view, hit flashes, the
+// sight overlays' sizes, drops and the team goal search.
 #include <gmock/gmock.h>
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "combat/weapon_types.h"
 #include "combat/wpnslots.h"
 #include "combat_fixture.h"
+#include "fakes/player_neighbours_fake.h"
 #include "hud/hud.h"
 #include "mission/mission.h"
 #include "session/session.h"
@@ -211,7 +212,9 @@ protected:
     void SetUp() override {
         PlayerTest::SetUp();
         player = Person(0, kPlayerId, true);
+        player_State.object = dcb_MakeRef(player);
         mp_LocalOutput = 1;
+        math_InitSineTable();
     }
     WeaponType* Optic(int32_t i, uint32_t flags) {
         WeaponType* t = Type(i, "Optic", 6, i, kClass9mm, 1, flags);
@@ -327,6 +330,81 @@ TEST_F(PlayerViewTest, AScaledSightCoversHalfToAllOfItsRectangleByTheDotSize) {
         player_SightRect(c.sight, c.dotSize, r);
         EXPECT_THAT(r, ::testing::ElementsAreArray(c.rect));
     }
+}
+
+TEST_F(PlayerViewTest, ANotDropableWeaponStaysAndNothingIsSent) {
+    WeaponType* knife = Type(10, "Knife", 0, 1, 0, 1, kWeaponNotDropable);
+    WeaponType* rifle = Type(11, "Rifle", 2, 1, kClass9mm, 1);
+    Fill(player, {knife, rifle});
+    player->pos = FixVec{0x50000, 0x60000, 0x70000};
+    player->yaw = 0x40000000;  // a quarter turn: +y ahead
+    player_NeighboursFake = PlayerNeighboursFake{};
+    player_SelectWeaponSlot(SlotOf(0, 1));
+    EXPECT_EQ(player_DropWeapon(player), 0);
+    EXPECT_TRUE(player_NeighboursFake.drops.empty());
+    player_SelectWeaponSlot(SlotOf(2, 1));
+    EXPECT_EQ(player_DropWeapon(player), 1);
+    ASSERT_EQ(player_NeighboursFake.drops.size(), 1u);
+    const PlayerDropSent& sent = player_NeighboursFake.drops[0];
+    EXPECT_EQ(sent.weaponType, 11);
+    EXPECT_NEAR(sent.at.pos.x, 0x50000, 2);
+    EXPECT_NEAR(sent.at.pos.y, 0x70000, 2);
+    EXPECT_EQ(sent.at.pos.z, 0x70000);
+    // The slot being switched from goes first; nothing without a connection.
+    player_State.switchFromSlot = SlotOf(0, 1);
+    EXPECT_EQ(player_DropWeapon(player), 0);
+    player_State.switchFromSlot = 0;
+    player_NeighboursFake.connected = 0;
+    player_DropCurrentWeapon(player);
+    EXPECT_EQ(player_NeighboursFake.drops.size(), 1u);
+}
+
+TEST_F(PlayerViewTest, TheNearestGoalOfThePlayersTeamIsTheTarget) {
+    ItemDef* own = item_NewDef();
+    own->itemId = 4098;  // team 1's goal
+    ItemDef* other = item_NewDef();
+    other->itemId = 4100;
+    player->team = 1;
+    player->pos = FixVec{-0x7FFF0000, 0, 0};
+    struct Goal {
+        ItemDef* def;
+        int32_t x;
+    };
+    // The far edge would wrap to a near one in 32 bits.
+    const Goal goals[] = {{own, 0x7FFF0000}, {other, -0x7FF00000}, {own, -0x7F000000}, {own, -0x70000000}};
+    for (int32_t i = 0; i < 4; ++i) {
+        DCB* g = &dcb_Items[i];
+        g->def = goals[i].def;
+        g->defIndex = static_cast<uint32_t>(item_IndexOfDef(goals[i].def));
+        g->pos = FixVec{goals[i].x, 0, 0};
+        player_State.goals[i] = dcb_MakeRef(g);
+    }
+    struct Case {
+        int32_t gameType, count;
+        DCB* want;
+    };
+    const Case cases[] = {{7, 4, &dcb_Items[2]}, {8, 4, &dcb_Items[2]}, {7, 1, nullptr}, {2, 4, nullptr},
+                          {7, 2, &dcb_Items[0]}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.gameType) + " " + std::to_string(c.count));
+        mp_GameType = c.gameType;
+        player_State.goalCount = c.count;
+        player_State.goalTarget = DcbRef{};
+        EXPECT_EQ(player_FindNearestTeamGoal(), c.want);
+        EXPECT_EQ(dcb_Resolve(player_State.goalTarget), c.want);
+    }
+    // A person of another team is never the target.
+    DCB* enemy = Person(9, 901, false);
+    enemy->team = 2;
+    ItemDef* soldier = item_NewDef();
+    soldier->kind = ITEMDEF_KIND_PERSON;
+    enemy->def = soldier;
+    player_State.goalTarget = DcbRef{};
+    player_SetGoalTarget(enemy);
+    EXPECT_EQ(dcb_Resolve(player_State.goalTarget), nullptr);
+    enemy->team = 1;
+    player_SetGoalTarget(enemy);
+    EXPECT_EQ(dcb_Resolve(player_State.goalTarget), enemy);
 }
 
 }  // namespace
