@@ -306,12 +306,13 @@ extern int32_t player_BinocularsView;
 // work); the player's per-frame update keeps it.
 extern int32_t player_ReviveWord;
 int32_t player_IsScoped();
+// What the program shell calls of the local player (player.h): the mouse
+// handler a mission installs, and the drop request of the current weapon.
+void player_OnMouse(uint32_t event, uint32_t data);
+void player_DropCurrentWeapon(DCB* object);
 // The first-person weapon model, and the sight overlays of a sighted view.
 void player_DrawViewWeapon();
 void player_DrawWeaponOverlays();
-// The mouse handler a mission installs: button and wheel events become the
-// commands of the bindings they match.
-void player_MouseHandler(uint32_t event, uint32_t buttons);
 
 // The mission load's weapon steps: a restart (reload 1) starts the weapon
 // types' animation objects again; a full load reads ammo.def, resets the
@@ -329,8 +330,6 @@ void wpn_StepAllPeople();
 // Re-entering a mission keeps the player's weapons: the flag set, and the
 // slot block copied for the next entry (player_KeepWeaponBlock, player.h).
 extern int32_t player_KeepWeapons;
-// Asks to drop the current weapon in front of the object.
-void player_DropCurrentWeapon(DCB* object, int32_t flag);
 // The local player's view flag, read by the player command code.
 extern int32_t player_ViewFlag;
 

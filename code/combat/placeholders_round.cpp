@@ -1,7 +1,5 @@
-// Until the thrown and placed explosives and the local player's feedback
-// exist no satchel charge lies anywhere to be set off and a hit flashes
-// nothing.
+// Until the thrown and placed explosives exist no satchel charge lies
+// anywhere to be set off.
 #include "combat/round.h"
 
 void explo_DetonateSatchels(DCB*) {}
-void player_HitFlash(DCB*, DCB*) {}

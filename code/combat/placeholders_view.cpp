@@ -1,6 +1,5 @@
-// Until the local player exists its first-person weapon and sight overlays
-// draw nothing. On their own, so that a fake can record them.
+// Until the local player exists its first-person weapon draws
+// nothing. On its own, so that a fake can record it.
 #include "combat/combat.h"
 
 void player_DrawViewWeapon() {}
-void player_DrawWeaponOverlays() {}

@@ -1,12 +1,7 @@
 // Until the weapon state machine's model nodes exist there is no
-// first-person node; a mounted weapon's pose is the
-// gun's own; the first-person weapon matrix is the identity.
+// first-person node; a mounted weapon's pose is the gun's own.
 #include "combat/weapon.h"
 #include "world/dcb.h"
-
-namespace {
-constexpr FixMatrix kIdentity{{{kFixOne, 0, 0, 0}, {0, kFixOne, 0, 0}, {0, 0, kFixOne, 0}, {0, 0, 0, kFixOne}}};
-}  // namespace
 
 int32_t wpn_GetViewNode(const WeaponType*) { return 0; }
 
@@ -15,6 +10,3 @@ void wpn_GetAttachMatrix(FixPose* pose, int32_t, FixMatrix* matrix, DCB* gun, We
     if (pose != nullptr) *pose = FixPose{gun->pos, gun->yaw, gun->pitch, gun->roll};
     if (matrix != nullptr) *matrix = gun->matrix;
 }
-
-void player_UpdateWeaponMatrix() {}
-const FixMatrix* player_GetWeaponMatrix() { return &kIdentity; }

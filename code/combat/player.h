@@ -14,6 +14,7 @@
 #include "combat/weapon_types.h"
 #include "combat/wpnslots.h"
 #include "runtime/math_fixed.h"
+#include "runtime/math_render.h"
 #include "world/dcb.h"
 #include "world/world.h"
 
@@ -88,7 +89,7 @@ struct LocalPlayerView {
     int32_t transitionOutput[3];
     int32_t muzzleCounter;
     FixMatrix weaponMatrix;
-    FixMatrix renderMatrix;
+    RenderMatrix renderMatrix;
 };
 
 extern LocalPlayer player_State;
@@ -113,8 +114,14 @@ void player_LoadClientCharacterModels();
 int32_t player_SelectWeaponSlot(int32_t n);
 void player_SelectWeaponCategory(int32_t slot);
 
-// The first-person weapon: its matrix, drawn at scale 1.0 or a given one,
-// and the current weapon's sight overlays.
+// The first-person weapon: its matrix rebuilt (nothing without a current
+// weapon) and read, drawn at scale 1.0 or a given one, and the current
+// weapon's sight overlays; a sight layer's rectangle in the 1024 x 768
+// screen {x0, y0, x1, y1}, a scaled one 50, 75 or 100 percent of its own by
+// the dot size 0, 1 or 2.
+void player_UpdateWeaponMatrix();
+const FixMatrix* player_GetWeaponMatrix();
+void player_SightRect(const WeaponSight* sight, int32_t dotSize, int32_t* out);
 void player_DrawViewWeapon();
 void player_DrawViewWeaponScaled(float scale);
 void player_DrawWeaponOverlays();
@@ -125,15 +132,24 @@ void player_DrawWeaponOverlays();
 int32_t player_IsSighted();
 int32_t player_IsReloading();
 
-// The zoom view and the weapon model's moves.
+// Hit feedback: the red flash up 120 and the shake up 10 (each at most
+// 255), and the HUD's hit indicator toward the source (full strength when
+// the object is the player).
+void player_HitFlash(DCB* object, DCB* source);
+
+// The zoom view and the weapon model's moves; the binocular view's offsets
+// 8 x the sine and cosine of a random angle.
 void player_ToggleZoom();
 void player_BeginViewTransition(ViewTransition* transition, int32_t steps, const int32_t* from, const int32_t* to);
 void player_StepViewTransition(ViewTransition* transition);
 void player_MoveWeaponModel(int32_t raise);
 void player_SetBinocularJitter();
 
-// Dropping, picking up, drawing and restocking weapons.
+// Dropping, picking up, drawing and restocking weapons: a drop request of
+// the slot being switched from, else the current one (0 and nothing sent
+// for a NotDropable weapon), only for an object while connected.
 int32_t player_DropWeapon(DCB* object);
+void player_DropCurrentWeapon(DCB* object);
 int32_t player_PickUpWeapon(DCB* object, DCB* item);
 int32_t player_CanDrawWeapon(const DCB* object);
 void player_RestockWeapons();
@@ -146,7 +162,9 @@ void player_SetGoalTarget(DCB* object);
 DCB* player_FindNearestTeamGoal();
 DCB* player_FindNearestTeamFlag();
 
-// The mouse handler a mission installs as the only one.
+// The mouse handler a mission installs as the only one: the command map's
+// while it is open, nothing under an in-game menu, the fire button's frame,
+// then the mouse bindings.
 void player_OnMouse(uint32_t event, uint32_t data);
 
 // The item definition of weapons lying on the ground.

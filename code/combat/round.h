@@ -159,9 +159,8 @@ HeatSourceRecord* round_TrackHeatSource(DCB* object, HeatSourceRecord* record, i
 DCB* round_HeatSourceObject(const HeatSourceRecord* record);
 
 // What a round asks of neighbours not built yet: every satchel charge of
-// the shooter set off; the local player's hit feedback.
+// the shooter set off (the local player's hit feedback is player.h's).
 void explo_DetonateSatchels(DCB* shooter);
-void player_HitFlash(DCB* object, DCB* source);
 
 // ---- Flight, hits and impacts ----
 

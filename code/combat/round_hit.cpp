@@ -9,6 +9,7 @@
 #include "combat/ammo.h"
 #include "combat/combat.h"
 #include "combat/hull.h"
+#include "combat/player.h"
 #include "combat/round.h"
 #include "combat/round_local.h"
 #include "hud/hud.h"

@@ -70,9 +70,6 @@ int32_t wpn_GetHeatIncrement(const WeaponType* type);
 // The pose and matrix of a mounted weapon (a vehicle's gun or an emplaced
 // one) for its weapon record.
 void wpn_GetAttachMatrix(FixPose* pose, int32_t zero, FixMatrix* matrix, DCB* gun, WeaponSlot* slot, int32_t flag);
-// The local player's first-person weapon matrix rebuilt, and read.
-void player_UpdateWeaponMatrix();
-const FixMatrix* player_GetWeaponMatrix();
 
 // The action functions of the weapon states and power-ups that the action
 // table names (action, weapon slot or none, the object that acts, a word).

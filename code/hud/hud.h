@@ -38,13 +38,15 @@ extern int32_t overlay_HelpShown;
 // The screen flash (0..255) that hits raise, the shake amount and strength
 // a hit on the local player sets, and the overlay dispatcher's last flag
 // (no capture request while it is set).
-extern int32_t hud_FlashLevel;
+extern int32_t& hud_FlashLevel;  // the local player's red flash (player_State)
 extern int32_t hud_ShakeAmount;
 extern int32_t hud_ShakeStrength;
 extern int32_t overlay_LastFlag;
 extern uint32_t overlay_TextColour;
 // 1 while the command map is open: the mouse then belongs to the map.
 extern int32_t cmap_Open;
+// The open command map's mouse handling of a move (1) or a left press (2).
+void cmap_OnMouse(uint32_t event);
 // The command map's tab (0 the map, 4 the mission, up to 5), set through
 // cmap_SetTab.
 extern int32_t cmap_Tab;

@@ -1,5 +1,7 @@
 // The HUD's words that the program reads and sets.
 #include "hud/hud.h"
+
+#include "combat/player.h"
 #include "hud/worldmark.h"
 
 namespace {
@@ -17,7 +19,7 @@ Canvas canvas_Main;
 int32_t overlay_HelpShown = 0;
 uint8_t view_Requests[kViewRequests] = {};
 int32_t view_Flags[2] = {};
-int32_t hud_FlashLevel = 0;
+int32_t& hud_FlashLevel = player_State.flashRed;
 DCB* hud_KeptObject = nullptr;
 int32_t hud_ShakeAmount = 0;
 int32_t hud_ShakeStrength = 0;

@@ -63,6 +63,12 @@ struct ClientRecord {
 };
 // The record in slot 0..16 while it is in use, none otherwise.
 ClientRecord* server_GetClientSlot(int32_t slot);
+// The drop request of the local player's current weapon: where it lands,
+// its weapon type and the dropped item's definition index; whether the
+// client is connected to a game (single play is, to its own host).
+struct FixPose;
+void client_SendPlayerState(DCB* object, const FixPose* at, int32_t weaponType, int32_t itemType);
+int32_t client_IsConnected();
 // The record of a player id, none for a player without one.
 ClientRecord* server_FindClientRecord(uint32_t playerId);
 // On the host: the client record whose player object it is, and that

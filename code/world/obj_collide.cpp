@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "combat/combat.h"
+#include "combat/player.h"
 #include "hud/hud.h"
 #include "render/render.h"
 #include "session/session.h"
@@ -258,7 +259,7 @@ void obj_KnockBack(DCB* person, int32_t burn, int32_t kind, int32_t sourceX, int
     case 4:
         if (kind == 3 && person == player_LocalObject) {
             const int32_t own = attacker == person || (inGroup && attacker->team == person->team);
-            hud_FlashLevel = 255;
+            player_State.flashRed = 255;
             hud_ShakeAmount = 40960;
             hud_ShakeStrength = own ? 32768 / (f * 124 / 4) : (f * 32768 / 4) / (f * 155 / 2);
         }
@@ -273,7 +274,7 @@ void obj_KnockBack(DCB* person, int32_t burn, int32_t kind, int32_t sourceX, int
 
 void obj_HitReaction(DCB* person, int32_t physics, DCB* attacker) {
     if (person == nullptr) return;
-    if (physics == 3 && person == player_LocalObject && hud_FlashLevel < 128) hud_FlashLevel = 128;
+    if (physics == 3 && person == player_LocalObject && player_State.flashRed < 128) player_State.flashRed = 128;
     if (attacker == person) return;
     DcbPersonArea& p = person->kind.person;
     if (p.alertTime < 2) p.alertTime += 2;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "combat/combat.h"
+#include "combat/player.h"
 #include "combat/weapon.h"
 #include "gfx/model_file.h"
 #include "gfx/model_nodes.h"

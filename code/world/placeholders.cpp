@@ -56,6 +56,7 @@ int32_t player_ClampZoom() {
     return slot->zoomLevel;
 }
 
+
 // The mission header's words the local player reads: no flags, no map
 // value, the first character variant.
 uint32_t mission_GetHeaderFlags() { return 0; }

@@ -1,7 +1,8 @@
 // The local player on the real combat and world code: its set-up at mission
 // start (the object search, slot 54, the log lines, a re-entry that keeps
-// the weapons) and its weapon selection (a slot's fallbacks, the category
-// keys' cycle).
+// the weapons), its weapon selection (a slot's fallbacks, the category keys'
+// cycle), the weapon model's moves and the zoom view, hit flashes, the
+// sight overlays' sizes, drops and the team goal search.
 #include <gmock/gmock.h>
 
 #include <cstdio>
@@ -13,7 +14,10 @@
 #include "combat/weapon_types.h"
 #include "combat/wpnslots.h"
 #include "combat_fixture.h"
+#include "fakes/player_sends_fake.h"
+#include "hud/hud.h"
 #include "mission/mission.h"
+#include "session/session.h"
 #include "world/dcb.h"
 
 namespace {
@@ -200,6 +204,208 @@ TEST_F(PlayerTest, TheCategoryKeyCyclesToTheNextWeaponWithAmmunitionOrNeedingNon
     EXPECT_EQ(CurrentSlot(player), SlotOf(4, 0));
     (void)a;
     (void)b;
+}
+
+// The weapon model's moves and the zoom view, stepped as the player's
+// per-step update steps them.
+class PlayerViewTest : public PlayerTest {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        player = Person(0, kPlayerId, true);
+        player_State.object = dcb_MakeRef(player);
+        mp_LocalOutput = 1;
+        math_InitSineTable();
+    }
+    WeaponType* Optic(int32_t i, uint32_t flags) {
+        WeaponType* t = Type(i, "Optic", 6, i, kClass9mm, 1, flags);
+        const int32_t pos[6] = {30, 10, -15, 0, 0, 0};
+        const int32_t zoom[6] = {0, 4, -45, 0, 0, 0};
+        for (int32_t k = 0; k < 6; ++k) {
+            t->pos[k] = t->poseCopy[k] = pos[k];
+            t->tpos[k] = zoom[k];
+        }
+        return t;
+    }
+    static bool At(const int32_t* pose) {
+        for (int32_t k = 0; k < 3; ++k) {
+            if (player_Beside.transitionOutput[k] != pose[k]) return false;
+        }
+        return true;
+    }
+    DCB* player = nullptr;
+};
+
+TEST_F(PlayerViewTest, ZoomingMovesInFifteenStepsAndOnlyForScopedOrSightedWeapons) {
+    struct Case {
+        uint32_t flags;
+        bool zooms;
+    };
+    const Case cases[] = {{kWeaponScoped, true}, {kWeaponSighted, true}, {kWeaponAuto | kWeaponBurst, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        player_Reset();
+        WeaponType* t = Optic(10, c.flags);
+        Fill(player, {t});
+        player_SelectWeaponSlot(SlotOf(6, 10));
+        player_ToggleZoom();
+        int32_t steps = 0;
+        while (steps < 40 && !At(t->tpos)) {
+            player_StepHousekeeping();
+            ++steps;
+            if (!At(t->tpos)) {
+                EXPECT_EQ(player_State.zoomView, 0);
+            }
+        }
+        if (!c.zooms) {
+            EXPECT_EQ(steps, 40);
+            EXPECT_EQ(player_State.zoomView, 0);
+            EXPECT_EQ(player_Beside.zoomTransition.active, 0);
+            continue;
+        }
+        EXPECT_EQ(steps, 15);
+        player_StepHousekeeping();  // the move ends: the view goes on
+        EXPECT_EQ(player_State.zoomView, 1);
+        EXPECT_EQ(c.flags == kWeaponScoped ? player_IsScoped() : player_IsSighted(), 1);
+        // Out again in 15 steps, the view off at once.
+        player_ToggleZoom();
+        EXPECT_EQ(player_State.zoomView, 0);
+        for (steps = 0; steps < 40 && !At(t->poseCopy); ++steps) player_StepHousekeeping();
+        EXPECT_EQ(steps, 15);
+    }
+}
+
+TEST_F(PlayerViewTest, LoweringTheWeaponTakes31StepsAndAnEmplacedOneRisesInOne) {
+    WeaponType* t = Optic(10, 0);
+    Fill(player, {t});
+    player_SelectWeaponSlot(SlotOf(6, 10));
+    const int32_t lowered[3] = {-100, -20, -300};
+    player_MoveWeaponModel(0);
+    EXPECT_EQ(player_State.switchFromSlot, SlotOf(6, 10));
+    int32_t steps = 0;
+    for (; steps < 60 && !At(lowered); ++steps) player_StepHousekeeping();
+    EXPECT_EQ(steps, 31);
+    player_MoveWeaponModel(1);
+    for (steps = 0; steps < 60 && !At(t->poseCopy); ++steps) player_StepHousekeeping();
+    EXPECT_EQ(steps, 31);
+    t->flags = kWeaponEmplaced;
+    player_MoveWeaponModel(0);
+    for (steps = 0; steps < 60 && !At(lowered); ++steps) player_StepHousekeeping();
+    player_MoveWeaponModel(1);
+    player_StepHousekeeping();
+    EXPECT_TRUE(At(t->poseCopy));
+}
+
+TEST_F(PlayerViewTest, ThreeHitsBringTheRedFlashTo255AndLightTheHitIndicator) {
+    DCB* shooter = Person(1, 900, false);
+    const int32_t red[] = {120, 240, 255};
+    const int32_t shake[] = {10, 20, 30};
+    for (int32_t i = 0; i < 3; ++i) {
+        player_HitFlash(player, shooter);
+        EXPECT_EQ(player_State.flashRed, red[i]);
+        EXPECT_EQ(hud_FlashLevel, red[i]);
+        EXPECT_EQ(player_State.shake, shake[i]);
+    }
+    player_State.shake = 250;
+    player_HitFlash(shooter, player);
+    EXPECT_EQ(player_State.shake, 255);
+}
+
+TEST_F(PlayerViewTest, AScaledSightCoversHalfToAllOfItsRectangleByTheDotSize) {
+    const WeaponSight scaled{nullptr, nullptr, 100, 200, 300, 600, 1};
+    const WeaponSight fixed{nullptr, nullptr, 100, 200, 300, 600, 0};
+    struct Case {
+        const WeaponSight* sight;
+        int32_t dotSize;
+        int32_t rect[4];
+    };
+    const Case cases[] = {
+        {&scaled, 0, {150, 300, 250, 500}},  // half of 200 x 400
+        {&scaled, 1, {125, 250, 275, 550}},
+        {&scaled, 2, {100, 200, 300, 600}},
+        {&fixed, 0, {100, 200, 300, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dotSize);
+        int32_t r[4];
+        player_SightRect(c.sight, c.dotSize, r);
+        EXPECT_THAT(r, ::testing::ElementsAreArray(c.rect));
+    }
+}
+
+TEST_F(PlayerViewTest, ANotDropableWeaponStaysAndNothingIsSent) {
+    WeaponType* knife = Type(10, "Knife", 0, 1, 0, 1, kWeaponNotDropable);
+    WeaponType* rifle = Type(11, "Rifle", 2, 1, kClass9mm, 1);
+    Fill(player, {knife, rifle});
+    player->pos = FixVec{0x50000, 0x60000, 0x70000};
+    player->yaw = 0x40000000;  // a quarter turn: +y ahead
+    player_SendsFake = PlayerNeighboursFake{};
+    player_SelectWeaponSlot(SlotOf(0, 1));
+    EXPECT_EQ(player_DropWeapon(player), 0);
+    EXPECT_TRUE(player_SendsFake.drops.empty());
+    player_SelectWeaponSlot(SlotOf(2, 1));
+    EXPECT_EQ(player_DropWeapon(player), 1);
+    ASSERT_EQ(player_SendsFake.drops.size(), 1u);
+    const PlayerDropSent& sent = player_SendsFake.drops[0];
+    EXPECT_EQ(sent.weaponType, 11);
+    EXPECT_NEAR(sent.at.pos.x, 0x50000, 2);
+    EXPECT_NEAR(sent.at.pos.y, 0x70000, 2);
+    EXPECT_EQ(sent.at.pos.z, 0x70000);
+    // The slot being switched from goes first; nothing without a connection.
+    player_State.switchFromSlot = SlotOf(0, 1);
+    EXPECT_EQ(player_DropWeapon(player), 0);
+    player_State.switchFromSlot = 0;
+    player_SendsFake.connected = 0;
+    player_DropCurrentWeapon(player);
+    EXPECT_EQ(player_SendsFake.drops.size(), 1u);
+}
+
+TEST_F(PlayerViewTest, TheNearestGoalOfThePlayersTeamIsTheTarget) {
+    ItemDef* own = item_NewDef();
+    own->itemId = 4098;  // team 1's goal
+    ItemDef* other = item_NewDef();
+    other->itemId = 4100;
+    player->team = 1;
+    player->pos = FixVec{-0x7FFF0000, 0, 0};
+    struct Goal {
+        ItemDef* def;
+        int32_t x;
+    };
+    // The far edge would wrap to a near one in 32 bits.
+    const Goal goals[] = {{own, 0x7FFF0000}, {other, -0x7FF00000}, {own, -0x7F000000}, {own, -0x70000000}};
+    for (int32_t i = 0; i < 4; ++i) {
+        DCB* g = &dcb_Items[i];
+        g->def = goals[i].def;
+        g->defIndex = static_cast<uint32_t>(item_IndexOfDef(goals[i].def));
+        g->pos = FixVec{goals[i].x, 0, 0};
+        player_State.goals[i] = dcb_MakeRef(g);
+    }
+    struct Case {
+        int32_t gameType, count;
+        DCB* want;
+    };
+    const Case cases[] = {{7, 4, &dcb_Items[2]}, {8, 4, &dcb_Items[2]}, {7, 1, nullptr}, {2, 4, nullptr},
+                          {7, 2, &dcb_Items[0]}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.gameType) + " " + std::to_string(c.count));
+        mp_GameType = c.gameType;
+        player_State.goalCount = c.count;
+        player_State.goalTarget = DcbRef{};
+        EXPECT_EQ(player_FindNearestTeamGoal(), c.want);
+        EXPECT_EQ(dcb_Resolve(player_State.goalTarget), c.want);
+    }
+    // A person of another team is never the target.
+    DCB* enemy = Person(9, 901, false);
+    enemy->team = 2;
+    ItemDef* soldier = item_NewDef();
+    soldier->kind = ITEMDEF_KIND_PERSON;
+    enemy->def = soldier;
+    player_State.goalTarget = DcbRef{};
+    player_SetGoalTarget(enemy);
+    EXPECT_EQ(dcb_Resolve(player_State.goalTarget), nullptr);
+    enemy->team = 1;
+    player_SetGoalTarget(enemy);
+    EXPECT_EQ(dcb_Resolve(player_State.goalTarget), enemy);
 }
 
 }  // namespace

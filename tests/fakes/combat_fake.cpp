@@ -23,7 +23,7 @@ void combat_ResetFake() {
 
 int32_t player_IsScoped() { return combat_Fake.scoped; }
 
-void player_MouseHandler(uint32_t event, uint32_t) {
+void player_OnMouse(uint32_t event, uint32_t) {
     if (event != MOUSE_MOVE) input_MouseEventToBindings(event);
 }
 
@@ -55,8 +55,8 @@ void powerup_Think(DCB*) { fake_Record("powerup_Think"); }
 void powerup_InitObject(DCB*) { fake_Record("powerup_InitObject"); }
 void wpn_StepAllPeople() { fake_Record("wpn_StepAllPeople"); }
 void player_KeepWeaponBlock() { fake_Record("player_KeepWeaponBlock"); }
-void player_DropCurrentWeapon(DCB* object, int32_t flag) {
-    fake_Record("player_DropCurrentWeapon(%i,%i)", dcb_GetIndex(object), flag);
+void player_DropCurrentWeapon(DCB* object) {
+    fake_Record("player_DropCurrentWeapon(%i)", dcb_GetIndex(object));
 }
 
 int32_t item_NewObjectId() {

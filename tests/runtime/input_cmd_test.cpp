@@ -364,7 +364,7 @@ TEST_F(Commands, TheMissionSetUpClearsWhatCameBeforeAndPreparesTheRest) {
     EXPECT_EQ(input_LastHoldFrame, 17u);
     EXPECT_EQ(chat_LastSendTime, 900u);
     ASSERT_EQ(MouseState.handlerCount, 1u);
-    EXPECT_EQ(MouseState.handlers[0], &player_MouseHandler);
+    EXPECT_EQ(MouseState.handlers[0], &player_OnMouse);
     EXPECT_TRUE(calls("").empty());
     for (const auto& channel : msg_Channels) EXPECT_STREQ(channel[0].text, "");
     EXPECT_STREQ(chat_RecentLines[kChatRecentLines - 1].text, "");

@@ -851,7 +851,7 @@ TEST_F(SystemCommands, TheRemainingCommandsReachTheirNeighbours) {
         {33, 0, 0, {"dcb_DropCarried(0)"}},
         {42, 0, 1, {"player_NextWaypointByType(-1)"}},
         {50, 7, 0, {"client_RequestLoadAll(7,0,0)"}},
-        {60, 0, 0, {"player_DropCurrentWeapon(0,1)"}},
+        {60, 0, 0, {"player_DropCurrentWeapon(0)"}},
         {102, 0, 0, {"client_CycleOverlayMode"}},
         {128, 0, 0, {"hud_ToggleVisibility"}},
         {300, 0, 0, {"wingman_OpenMenu"}},

@@ -147,7 +147,7 @@ void input_ClearQueues() {
 }
 
 void input_InitForMission() {
-    sys_SetMouseHandlerList(player_MouseHandler);
+    sys_SetMouseHandlerList(player_OnMouse);
     input_LastHoldFrame = static_cast<uint32_t>(gameloop_FrameCount);
     input_AxisMask = KEYB_JOY_AXES;
     if (!game_ThrottleAxis) input_AxisMask = 0xFB000;

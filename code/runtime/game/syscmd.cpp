@@ -556,7 +556,7 @@ bool commands_Player(const SystemCommand& c) {
             if (single_Play() && local != nullptr) dcb_DropCarried(local);
             return true;
         case CMD_DROP_WEAPON:
-            if (local != nullptr) player_DropCurrentWeapon(local, 1);
+            if (local != nullptr) player_DropCurrentWeapon(local);
             return true;
         case CMD_TEAMMATEMENU:
             if (local != nullptr) wingman_OpenMenu(local);

@@ -1,0 +1,6 @@
+// Until the client's sends exist the local player's drop requests go
+// nowhere; single play is connected to its own host.
+#include "session/session.h"
+
+void client_SendPlayerState(DCB*, const FixPose*, int32_t, int32_t) {}
+int32_t client_IsConnected() { return 1; }
