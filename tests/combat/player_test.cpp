@@ -339,7 +339,7 @@ TEST_F(PlayerViewTest, ANotDropableWeaponStaysAndNothingIsSent) {
     Fill(player, {knife, rifle});
     player->pos = FixVec{0x50000, 0x60000, 0x70000};
     player->yaw = 0x40000000;  // a quarter turn: +y ahead
-    player_SendsFake = PlayerNeighboursFake{};
+    player_SendsFake = PlayerSendsFake{};
     player_SelectWeaponSlot(SlotOf(0, 1));
     EXPECT_EQ(player_DropWeapon(player), 0);
     EXPECT_TRUE(player_SendsFake.drops.empty());
