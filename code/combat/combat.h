@@ -301,7 +301,7 @@ void item_BindPilotHandlers(const char* name, ItemDef* definition);
 // current weapon is scoped with the zoom view on, and the binoculars view
 // flag that its command 35 flips.
 extern DCB* player_LocalObject;
-extern int32_t player_BinocularsView;
+extern int32_t& player_BinocularsView;  // the record's binocularView
 // Nonzero while the local player's object is being revived (a medic is at
 // work); the player's per-frame update keeps it.
 extern int32_t player_ReviveWord;

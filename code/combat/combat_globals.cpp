@@ -19,7 +19,7 @@ uint8_t charattr_Off[kCharAttrCodes];
 
 // Mission lifetime: the local player.
 DCB* player_LocalObject = nullptr;
-int32_t player_BinocularsView = 0;
+int32_t& player_BinocularsView = player_State.binocularView;
 int32_t player_ReviveWord = 0;
 int32_t player_KeepWeapons = 0;
 int32_t player_ViewFlag = 1;

@@ -131,6 +131,8 @@ void player_DrawWeaponOverlays();
 // slot in the reload state.
 int32_t player_IsSighted();
 int32_t player_IsReloading();
+// The current slot's range elevation (binary angle), 0 without one.
+BinAngle player_RangeElevation();
 
 // Hit feedback: the red flash up 120 and the shake up 10 (each at most
 // 255), and the HUD's hit indicator toward the source (full strength when

@@ -1,9 +1,29 @@
-// Whether the local player looks through a scope: the current weapon type is
-// scoped and the zoom view is on. On its own, so that a fake can answer it.
+// What the draw frame asks of the local player's optics: whether the current
+// weapon is scoped with the zoom view on, or sighted (the zoom view flag),
+// and its slot's range elevation. On their own, so that a fake can answer.
 #include "combat/player.h"
 
-int32_t player_IsScoped() {
+namespace {
+
+const WeaponSlot* currentSlot() {
     const DCB* object = dcb_Resolve(player_State.object);
-    if (object == nullptr || object->weapon == nullptr || object->weapon->type == nullptr) return 0;
-    return (object->weapon->type->flags & kWeaponScoped) != 0 && player_State.zoomView != 0 ? 1 : 0;
+    if (object == nullptr || object->weapon == nullptr || object->weapon->type == nullptr) return nullptr;
+    return object->weapon;
+}
+
+}  // namespace
+
+int32_t player_IsScoped() {
+    const WeaponSlot* slot = currentSlot();
+    return slot != nullptr && (slot->type->flags & kWeaponScoped) != 0 && player_State.zoomView != 0 ? 1 : 0;
+}
+
+int32_t player_IsSighted() {
+    const WeaponSlot* slot = currentSlot();
+    return slot != nullptr && (slot->type->flags & kWeaponSighted) != 0 ? player_State.zoomView : 0;
+}
+
+BinAngle player_RangeElevation() {
+    const WeaponSlot* slot = currentSlot();
+    return slot != nullptr ? slot->rangeElevation : 0;
 }

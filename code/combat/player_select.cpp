@@ -109,11 +109,6 @@ void player_SelectWeaponCategory(int32_t slot) {
     }
 }
 
-int32_t player_IsSighted() {
-    const WeaponSlot* slot = currentSlot(playerObject());
-    return slot != nullptr && (slot->type->flags & kWeaponSighted) != 0 ? player_State.zoomView : 0;
-}
-
 int32_t player_IsReloading() {
     const WeaponSlot* slot = currentSlot(playerObject());
     return slot != nullptr && slot->currentState == kWeaponStateReload ? 1 : 0;

@@ -11,31 +11,16 @@
 
 struct DCB;
 
-// Mission lifetime, the local player's view words: whether the death camera
-// took the view (and the camera mode the player chose, given back after
-// it); the white and blue flash levels (0..255; the red one and the camera
-// shake are the HUD's hud_FlashLevel and hud_ShakeAmount); the binocular view's two angle offsets; the night-vision mode
-// (0 off, 1 and 2); whether the current weapon's sight is up; its slot's
-// range elevation (binary angle).
-struct PlayerViewWords {
-    int32_t deathCamera;
-    uint32_t chosenMode;
-    int32_t flashWhite, flashBlue;
-    int32_t binocularYaw, binocularPitch;
-    int32_t nightMode;
-    int32_t sighted;
-    int32_t rangeElevation;
-};
-extern PlayerViewWords player_View;
-
 // Mission lifetime, the draw frame's own words: frames drawn (every
 // game_LoopOnDraw), the night mode of the last frame, the binocular start
-// mark, and the mission-running flag the loading sequence sets last.
+// mark, the mission-running flag the loading sequence sets last, and the
+// camera mode the player chose, given back when the death camera ends.
 struct GameLoopDrawState {
     uint32_t frames;
     int32_t previousNightMode;
     int32_t binocularStarted;
     int32_t missionRunning;
+    uint32_t chosenMode;
 };
 extern GameLoopDrawState gameloop_Draw;
 
@@ -81,6 +66,7 @@ void gameloop_ShakeCamera(int32_t shake, int32_t* x, int32_t* y, int32_t* z);
 // lowered by the range elevation.
 struct OpticsView {
     int32_t binocular, sighted, scoped;
+    int32_t rangeElevation;  // the scoped weapon slot's (binary angle)
 };
 void gameloop_ApplyOptics(CameraDescription* camera, const OpticsView* optics);
 // The full-screen tint colours of the flashes.

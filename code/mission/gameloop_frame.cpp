@@ -8,6 +8,7 @@
 
 #include "ai/ai.h"
 #include "combat/combat.h"
+#include "combat/player.h"
 #include "frontend/frontend.h"
 #include "gfx/glib2/ghw.h"
 #include "gfx/face.h"
@@ -52,10 +53,10 @@ struct FrameView {
 };
 
 void drawFlashes() {
-    if (player_View.flashWhite != 0) render_DrawScreenTint(gameloop_WhiteFlashColour(player_View.flashWhite), kBlendAdd);
+    if (player_State.flashWhite != 0) render_DrawScreenTint(gameloop_WhiteFlashColour(player_State.flashWhite), kBlendAdd);
     if (hud_FlashLevel != 0 && camera_Mode != kCameraFlyBy)
         render_DrawScreenTint(gameloop_RedFlashColour(hud_FlashLevel), kBlendMultiply);
-    if (player_View.flashBlue != 0) render_DrawScreenTint(gameloop_BlueFlashColour(player_View.flashBlue), kBlendMultiply);
+    if (player_State.flashBlue != 0) render_DrawScreenTint(gameloop_BlueFlashColour(player_State.flashBlue), kBlendMultiply);
 }
 
 // The camera description of this frame from the camera's pose, shaken,
@@ -153,10 +154,11 @@ FrameView prepareFrame(DCB* player, int32_t cinematic) {
     f.terrainViewport = (s.gameFlags2 & kGameFlags2NoTerrainViewport) == 0;
     if (s.missionFlags == kMissionFlagsNoTerrain) s.gameFlags2 |= kGameFlags2NoTerrainPasses;
     gameloop_ChooseCamera(player);
-    f.optics = OpticsView{player_BinocularsView, 0, 0};
+    f.optics = OpticsView{player_State.binocularView, 0, 0, 0};
     if (optics_IsActive() != 0) {
         f.optics.scoped = player_IsScoped();
-        f.optics.sighted = player_View.sighted;
+        f.optics.sighted = player_IsSighted();
+        f.optics.rangeElevation = player_RangeElevation();
     }
     const int32_t eye = camera_State.target.object == player && camera_Mode == kCameraEye;
     f.viewWeapon = eye && f.optics.scoped == 0 && f.optics.sighted == 0 && f.optics.binocular == 0;
@@ -175,7 +177,7 @@ FrameView prepareFrame(DCB* player, int32_t cinematic) {
         polytrn_PreRender();
         face_UpdateAll();
     }
-    const int32_t nightMode = player_View.nightMode;
+    const int32_t nightMode = player_State.nightMode;
     f.night = nightMode != 0 && camera_Mode == kCameraEye;
     if (!f.night) {
         if (f.optics.scoped != 0) optics_StartScopePass();

@@ -1,6 +1,7 @@
 // The draw frame's words, and its steps over the world's objects: the
 // camera target and the muzzle-flash marks.
 #include "mission/gameloop_draw.h"
+#include "combat/player.h"
 #include "hud/hud.h"
 #include "mission/mission.h"
 #include "session/session.h"
@@ -8,13 +9,11 @@
 #include "world/dcb.h"
 
 // Mission lifetime.
-PlayerViewWords player_View{};
 GameLoopDrawState gameloop_Draw{};
 // Process lifetime: the settings (configuration, front end, session).
 GameLoopSettings gameloop_Settings{0, 0, 2, 90 << 16, 0, 0};
 
 void gameloop_ResetDraw() {
-    player_View = PlayerViewWords{};
     gameloop_Draw = GameLoopDrawState{};
     gameloop_Settings = GameLoopSettings{0, 0, 2, 90 << 16, 0, 0};
 }
@@ -35,15 +34,15 @@ void gameloop_ChooseCamera(DCB* player) {
         return;
     }
     if (dead) {
-        if (player_View.deathCamera == 0) player_View.chosenMode = camera_Mode;
+        if (player_State.deathCamera == 0) gameloop_Draw.chosenMode = camera_Mode;
         if (!cameraIs(player, kCameraChase)) camera_SetTarget(player, kCameraChase);
         camera_Yaw = static_cast<BinAngle>(static_cast<uint32_t>(gameloop_Settings.deathOrbitSetting) << 21);
-        player_View.deathCamera = 1;
+        player_State.deathCamera = 1;
         return;
     }
-    if (player_View.deathCamera != 0) {
-        camera_SetTarget(player, player_View.chosenMode);
-        player_View.deathCamera = 0;
+    if (player_State.deathCamera != 0) {
+        camera_SetTarget(player, gameloop_Draw.chosenMode);
+        player_State.deathCamera = 0;
         return;
     }
     if (mp_IsMultiplayer && (mp_GameOptions & kGameOptionNoChase) != 0 && !cameraIs(player, kCameraEye))

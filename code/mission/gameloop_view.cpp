@@ -6,6 +6,7 @@
 #include "gfx/glib2/ghw.h"
 #include "gfx/glib2/gmaterial.h"
 #include "mission/gameloop_draw.h"
+#include "combat/player.h"
 #include "runtime/math_fixed.h"
 #include "world/world.h"
 
@@ -32,15 +33,12 @@ void gameloop_ApplyOptics(CameraDescription* camera, const OpticsView* optics) {
     if (optics->binocular != 0) {
         if (gameloop_Draw.binocularStarted == 0) {
             // The first frame of a binocular view picks its steady offset.
-            int32_t sine = 0, cosine = 0;
-            math_SinCos(math_Random1() << 16, &sine, &cosine);
-            player_View.binocularYaw = 8 * sine;
-            player_View.binocularPitch = 8 * cosine;
+            player_SetBinocularJitter();
             gameloop_Draw.binocularStarted = 1;
         }
         camera->fov = kBinocularFov;
-        camera->yaw += player_View.binocularYaw;
-        camera->pitch += player_View.binocularPitch;
+        camera->yaw += player_State.binocularYaw;
+        camera->pitch += player_State.binocularPitch;
         return;
     }
     gameloop_Draw.binocularStarted = 0;
@@ -49,7 +47,7 @@ void gameloop_ApplyOptics(CameraDescription* camera, const OpticsView* optics) {
     } else if (optics->scoped != 0) {
         const int32_t zoom = player_ClampZoom();
         camera->fov = fov / (zoom < 2 ? 2 : zoom);
-        camera->pitch -= player_View.rangeElevation;
+        camera->pitch -= optics->rangeElevation;
     } else {
         camera->fov = fov;
     }

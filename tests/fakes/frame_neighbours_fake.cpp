@@ -5,6 +5,7 @@
 
 #include "ai/ai.h"
 #include "combat/combat.h"
+#include "combat/player.h"
 #include "frontend/frontend.h"
 #include "hud/hud.h"
 #include "mission/mission.h"
@@ -62,6 +63,8 @@ void hud_DrawMessageLines() { record("hud_DrawMessageLines"); }
 
 // The local player, the squad menu, the particles, the labels.
 int32_t player_IsScoped() { return framefake_Setup.scoped; }
+int32_t player_IsSighted() { return framefake_Setup.sighted; }
+BinAngle player_RangeElevation() { return 0; }
 void player_DrawViewWeapon() { record("player_DrawViewWeapon"); }
 void player_DrawWeaponOverlays() { record("player_DrawWeaponOverlays"); }
 void wingman_Draw() { record("wingman_Draw"); }

@@ -15,6 +15,7 @@
 struct FrameFakeSetup {
     int32_t opticsActive = 0;
     int32_t scoped = 0;
+    int32_t sighted = 0;
     int32_t scopeRenders = 0;
     int32_t hudHidden = 0;
     int32_t cinematic = 0;

@@ -36,6 +36,7 @@ protected:
         dcb_PeopleCount = 1;
         player = &dcb_People[0];
         gameloop_ResetDraw();
+        player_Reset();
         camera_Reset();
         camera_Mode = kCameraEye;
         mp_IsMultiplayer = 0;
@@ -45,6 +46,7 @@ protected:
         camera_Reset();
         camera_Mode = 0;
         gameloop_ResetDraw();
+        player_Reset();
         mp_IsMultiplayer = 0;
         mission_EndState = 0;
         dcb_FreeArrays();
@@ -89,12 +91,12 @@ TEST_F(GameLoopCamera, FollowsDeathRespawnAndTheNoChaseOption) {
             player->flags = flags;
             gameloop_ChooseCamera(player);
             EXPECT_EQ(camera_State.target.object, player) << c.name;
-            if (player_View.deathCamera != 0) {
+            if (player_State.deathCamera != 0) {
                 EXPECT_EQ(camera_Yaw, 3u << 21) << c.name;
             }
         }
         EXPECT_EQ(camera_Mode, c.modeAfter) << c.name;
-        EXPECT_EQ(player_View.deathCamera, c.deathCameraAfter) << c.name;
+        EXPECT_EQ(player_State.deathCamera, c.deathCameraAfter) << c.name;
         TearDown();
     }
 }
@@ -120,23 +122,25 @@ TEST(GameLoopShake, MovesByAtMostAQuarterOfTheAmount) {
 
 TEST(GameLoopOptics, FieldOfViewAndTurnByView) {
     gameloop_ResetDraw();
+    player_Reset();
     gameloop_Settings.fov = 90 << 16;
-    player_View.rangeElevation = 0x100000;
     struct Case {
         const char* name;
         OpticsView optics;
         int32_t fov;
         int32_t pitch;  // from 0x1000
     } cases[] = {
-        {"plain", {0, 0, 0}, 90 << 16, 0x1000},
-        {"sighted", {0, 1, 0}, static_cast<int32_t>((90 << 16) * 0.8f), 0x1000},
-        {"scoped: over the zoom, lowered", {0, 0, 1}, (90 << 16) / 2, 0x1000 - 0x100000},
-        {"sighted before scoped", {0, 1, 1}, static_cast<int32_t>((90 << 16) * 0.8f), 0x1000},
+        {"plain", {0, 0, 0, 0}, 90 << 16, 0x1000},
+        {"sighted", {0, 1, 0, 0}, static_cast<int32_t>((90 << 16) * 0.8f), 0x1000},
+        {"scoped: over the zoom, lowered", {0, 0, 1, 0}, (90 << 16) / 2, 0x1000 - 0x100000},
+        {"sighted before scoped", {0, 1, 1, 0}, static_cast<int32_t>((90 << 16) * 0.8f), 0x1000},
     };
     for (const Case& c : cases) {
         CameraDescription cam{};
         cam.pitch = 0x1000;
-        gameloop_ApplyOptics(&cam, &c.optics);
+        OpticsView optics = c.optics;
+        optics.rangeElevation = 0x100000;
+        gameloop_ApplyOptics(&cam, &optics);
         EXPECT_EQ(cam.fov, c.fov) << c.name;
         EXPECT_EQ(cam.pitch, c.pitch) << c.name;
         EXPECT_EQ(gameloop_Draw.binocularStarted, 0) << c.name;
@@ -147,13 +151,13 @@ TEST(GameLoopOptics, FieldOfViewAndTurnByView) {
     // and kept while the view stays on; a new view picks them again.
     math_InitSineTable();
     math_SeedRandom1(7);
-    const OpticsView binocular{1, 1, 1};
+    const OpticsView binocular{1, 1, 1, 0};
     CameraDescription first{};
     gameloop_ApplyOptics(&first, &binocular);
     EXPECT_EQ(first.fov, 0x140000);
     EXPECT_EQ(gameloop_Draw.binocularStarted, 1);
-    EXPECT_EQ(first.yaw, player_View.binocularYaw);
-    EXPECT_EQ(first.pitch, player_View.binocularPitch);
+    EXPECT_EQ(first.yaw, player_State.binocularYaw);
+    EXPECT_EQ(first.pitch, player_State.binocularPitch);
     EXPECT_NE(int64_t{first.yaw} * first.yaw + int64_t{first.pitch} * first.pitch, 0);
     for (int i = 0; i < 3; ++i) {
         CameraDescription again{};
@@ -162,10 +166,11 @@ TEST(GameLoopOptics, FieldOfViewAndTurnByView) {
         EXPECT_EQ(again.pitch, first.pitch);
     }
     CameraDescription off{};
-    const OpticsView plain{0, 0, 0};
+    const OpticsView plain{0, 0, 0, 0};
     gameloop_ApplyOptics(&off, &plain);
     EXPECT_EQ(gameloop_Draw.binocularStarted, 0);
     gameloop_ResetDraw();
+    player_Reset();
 }
 
 TEST(GameLoopFlashes, TintColoursByLevel) {
@@ -361,7 +366,7 @@ TEST_F(GameLoopDraw, NightVisionOnlyInFirstPerson) {
     };
     for (const Case& c : cases) {
         camera_SetTarget(player_LocalObject, c.mode);
-        player_View.nightMode = c.night;
+        player_State.nightMode = c.night;
         game_LoopOnDraw();
         EXPECT_EQ(ghw_Module.clearColor, c.clear) << c.night << " in mode " << c.mode;
         EXPECT_EQ(gameloop_Draw.previousNightMode, c.night);

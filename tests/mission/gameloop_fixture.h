@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "combat/combat.h"
+#include "combat/player.h"
 #include "ghw_fixture.h"
 #include "hud/canvas.h"
 #include "hud/hud.h"
@@ -27,6 +28,7 @@ protected:
         canvas_Main.width = 640;
         canvas_Main.height = 480;
         gameloop_ResetDraw();
+        player_Reset();
         camera_Reset();
     }
     void TearDown() override {
@@ -44,6 +46,7 @@ protected:
         camera_Reset();
         camera_Mode = 0;
         gameloop_ResetDraw();
+        player_Reset();
         canvas_Main = Canvas{};
         dcb_PeopleCount = 0;
         dcb_FreeArrays();

@@ -10,6 +10,7 @@
 
 #include "fakes/frame_neighbours_fake.h"
 #include "gameloop_fixture.h"
+#include "combat/player.h"
 #include "gfx/gsys.h"
 #include "terrain/polytrn_life.h"
 
@@ -58,7 +59,7 @@ TEST_F(GameLoopFrameCalls, EachViewCallsItsPasses) {
         {"sighted: the sight overlays",
          [](DCB*) {
              framefake_Setup.opticsActive = 1;
-             player_View.sighted = 1;
+             framefake_Setup.sighted = 1;
          },
          join({kBefore, {"render_MarkDecals"}, kWorld, {"player_DrawWeaponOverlays"}, kHud, kLabels, kAfter})},
         {"binoculars: their overlay", [](DCB*) { player_BinocularsView = 1; },
@@ -81,12 +82,12 @@ TEST_F(GameLoopFrameCalls, EachViewCallsItsPasses) {
          [](DCB*) { framefake_Setup.scoped = 1; },
          join({kBefore, {"render_MarkDecals", "player_DrawViewWeapon"}, kWorld, kHud, kLabels, kAfter})},
         {"night vision in first person: the night view",
-         [](DCB*) { player_View.nightMode = 1; },
+         [](DCB*) { player_State.nightMode = 1; },
          join({kBefore, {"optics_PrepareView(0,0,0,1)", "render_MarkDecals", "optics_DrawNightView(0,0,0)"}, kHud,
                kAfter})},
         {"night vision scoped",
          [](DCB*) {
-             player_View.nightMode = 2;
+             player_State.nightMode = 2;
              framefake_Setup.opticsActive = 1;
              framefake_Setup.scoped = 1;
          },
@@ -94,7 +95,7 @@ TEST_F(GameLoopFrameCalls, EachViewCallsItsPasses) {
                kAfter})},
         {"night vision in the chase view: the normal colours",
          [](DCB* p) {
-             player_View.nightMode = 1;
+             player_State.nightMode = 1;
              camera_SetTarget(p, kCameraChase);
          },
          join({kBefore, {"render_MarkDecals"}, kWorld, kLabels, kAfter})},
@@ -113,9 +114,9 @@ TEST_F(GameLoopFrameCalls, EachViewCallsItsPasses) {
                 "overlay_DrawAll"}})},
         {"flashes: white added, red and blue multiplied",
          [](DCB*) {
-             player_View.flashWhite = 255;
+             player_State.flashWhite = 255;
              hud_FlashLevel = 255;
-             player_View.flashBlue = 255;
+             player_State.flashBlue = 255;
          },
          join({kBefore, {"render_MarkDecals", "player_DrawViewWeapon"}, kWorld, kHud, kLabels,
                {"render_DrawScreenTint(FFFFFFFF,2)", "render_DrawScreenTint(FFFF8080,0)",
@@ -125,7 +126,7 @@ TEST_F(GameLoopFrameCalls, EachViewCallsItsPasses) {
          [](DCB* p) {
              camera_SetTarget(p, kCameraFlyBy);
              hud_FlashLevel = 255;
-             player_View.flashBlue = 2;
+             player_State.flashBlue = 2;
          },
          join({kBefore, {"render_MarkDecals"}, kWorld, kHud, kLabels, {"render_DrawScreenTint(FFFEFEFF,0)"}, kAfter})},
         {"lowest detail: a quarter of the particles", [](DCB*) { gameloop_Settings.detail = 0; },
@@ -172,7 +173,7 @@ TEST_F(GameLoopFrameCalls, NightModeChangeIsToldOnce) {
                   {2, "optics_PrepareView(0,0,0,1)"}, {0, nullptr},
                   {2, "optics_PrepareView(0,0,0,1)"}};
     for (const auto& f : frames) {
-        player_View.nightMode = f.mode;
+        player_State.nightMode = f.mode;
         framefake_Log.clear();
         game_LoopOnDraw();
         ASSERT_GE(framefake_Log.size(), 3u);
@@ -187,6 +188,7 @@ TEST_F(GameLoopFrameCalls, MissionFlagStopsTheTerrainPasses) {
     game_LoopOnDraw();
     EXPECT_EQ(gameloop_Settings.gameFlags2, kGameFlags2NoTerrainPasses);
     gameloop_ResetDraw();
+    player_Reset();
     gameloop_Settings.missionFlags = kMissionFlagsNoTerrain | 1;
     game_LoopOnDraw();
     EXPECT_EQ(gameloop_Settings.gameFlags2, 0u);
