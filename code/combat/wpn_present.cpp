@@ -6,6 +6,7 @@
 #include "combat/weapon_types.h"
 #include "combat/wpn_state.h"
 #include "combat/wpn_std.h"
+#include "particles/particles.h"
 #include "world/action.h"
 #include "world/animmap.h"
 #include "world/world.h"
@@ -37,6 +38,10 @@ void showEntry(ActionRecord* action, WeaponSlot* slot, DCB* owner) {
     action_QueueDelayed(action, slot);
 }
 
+void attachedSystemEnded(ParticleSystem* system, uintptr_t slot) {
+    wpn_ReleaseAttachedSystem(system, reinterpret_cast<WeaponSlot*>(slot));
+}
+
 }  // namespace
 
 int32_t wpn_IsShownFromOutside(const DCB* owner) {
@@ -66,6 +71,10 @@ void wpn_PresentExternal(ActionRecord* action, WeaponSlot* slot, DCB* owner, int
         const bool replay = (phase & kWeaponPhaseEntered) == 0;
         if (action->particle != 0 && (replay || (keep != 0 && slot->attachedSystem == nullptr))) {
             action_SpawnParticle(action, slot, owner, keep);
+            // The slot lets go of its system when the system ends.
+            if (keep != 0 && slot->attachedSystem != nullptr) {
+                particle_SetDeathCallback(slot->attachedSystem, attachedSystemEnded, reinterpret_cast<uintptr_t>(slot));
+            }
         }
         return;
     }

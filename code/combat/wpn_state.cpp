@@ -4,9 +4,11 @@
 #include "combat/round.h"
 #include "combat/wpnslots.h"
 #include "combat/weapon_types.h"
+#include "particles/particles.h"
 #include "runtime/game/input_cmd.h"
 #include "world/action.h"
 #include "world/dcb.h"
+#include "world/world.h"
 
 static ActionRecord* StateAction(const WeaponSlot* slot, int32_t state) {
     if (slot->type == nullptr || state < 0 || state >= kWeaponActions) return nullptr;
@@ -18,8 +20,21 @@ static void RunState(WeaponSlot* slot) {
     if (action != nullptr && action->handler != nullptr) action->handler(action, slot, dcb_Resolve(slot->owner), 0);
 }
 
+// The kept effect follows the weapon: to the attach point of the action
+// that started it.
+static void MoveAttachedSystem(WeaponSlot* slot) {
+    if (slot->attachedSystem == nullptr) return;
+    DCB* owner = dcb_Resolve(slot->owner);
+    ActionRecord* action = StateAction(slot, slot->attachedState);
+    if (owner == nullptr || action == nullptr) return;  // nowhere to move it
+    ParticleEmitterRec emitter{};
+    action_GetEmitterPoint(&emitter, owner, action, slot->type);
+    particle_SetSystemPosition(slot->attachedSystem, &emitter.pos);
+}
+
 void wpn_StepSlot(WeaponSlot* slot) {
     if (slot == nullptr || slot->type == nullptr) return;
+    MoveAttachedSystem(slot);
     if (slot->countdown >= 1) {
         slot->countdown -= 1;
         RunState(slot);

@@ -37,6 +37,12 @@ void particle_SpawnEffectAt(DCB* parent, DCB* velocitySource, const FixVec* posi
 struct ParticleSystem;
 ParticleSystem* particle_SpawnEffectByName(DCB* parent, DCB* velocitySource, int32_t x, int32_t y, int32_t z,
                                            const char* name);
+// The system's emitters moved to a 16.16 position; nothing for none.
+void particle_SetSystemPosition(ParticleSystem* system, const FixVec* position);
+// The function run once with the user word when the system ends, however it
+// ends; nothing for no system or no function.
+using ParticleEndFn = void (*)(ParticleSystem* system, uintptr_t user);
+void particle_SetDeathCallback(ParticleSystem* system, ParticleEndFn fn, uintptr_t user);
 // The renderer's vertex shader and buffers made again after a device reset.
 void particle_CreateDeviceObjects();
 // Flips the particle debug switch.

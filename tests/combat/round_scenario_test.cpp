@@ -19,6 +19,8 @@
 #include "combat/round.h"
 #include "combat/weapon.h"
 #include "combat/weapon_types.h"
+#include "combat/wpn_state.h"
+#include "combat/wpnslots.h"
 #include "combat_hulls.h"
 #include "fakes/round_effects_fake.h"
 #include "gfx/model_file.h"
@@ -33,6 +35,7 @@
 #include "terrain/polytrn_height.h"
 #include "terrain/polytrn_maps.h"
 #include "testkit/scratch.h"
+#include "world/action.h"
 
 namespace {
 
@@ -91,6 +94,7 @@ protected:
         round_ResetEffectsFake();
         mp_IsMultiplayer = 0;
         mp_IsHost = 1;
+        for (int32_t w : {kRifle, kLauncher}) wpn_Types[w].actions[kWeaponStateFire] = nullptr;
         folder.reset();
         HullWorldTest::TearDown();
     }
@@ -161,6 +165,15 @@ protected:
             t.round_type = w.round;
             t.statid = w.statid;
             t.error_hip = t.error_up = 3 * U;  // spread the game's options leave off
+            t.clipsize = kClip;
+            t.clipslot = 0;
+            // The fire state alone: the shot is all the scenario watches.
+            ActionRecord& fire = fireActions[w.index];
+            fire = ActionRecord{};
+            fire.handler = wpn_std_fire;
+            fire.anim = -1;
+            fire.delay = 1;
+            t.actions[kWeaponStateFire] = &fire;
         }
     }
 
@@ -195,13 +208,21 @@ protected:
         sound_Listener.pos = FixVec{units(-900), units(-900), 0};
     }
 
-    // The player's shot as its weapon's fire handler makes it: from the
-    // player's position raised to the eye, through the session's fired-round
-    // request, mode 2 with the weapon type, at full speed.
+    // The player's shot through its weapon's states: a loaded slot of the
+    // weapon, the trigger pulled, stepped until the round leaves. The shot
+    // leaves from the player's aim, so the player stands at eye height.
     void Fire(int32_t weapon, double x, double y, double eye, BinAngle yaw, BinAngle pitch) {
-        player->pos = FixVec{units(x), units(y), polytrn_GetHeight(units(x), units(y))};
-        LaunchPose pose{{player->pos.x, player->pos.y, player->pos.z + units(eye)}, yaw, pitch, 0};
-        client_SendFiredRound(&pose, player, 0, 2, weapon, 0);
+        player->pos = FixVec{units(x), units(y), polytrn_GetHeight(units(x), units(y)) + units(eye)};
+        player->yaw = yaw;
+        player->pitch = pitch;
+        player->weaponIndex = weapon;
+        wpnslots_InitSlot(&slot, &wpn_Types[weapon], dcb_MakeRef(player));
+        slot.roundsInClip = kClip;
+        player->weapon = &slot;
+        ASSERT_EQ(wpn_PullTrigger(&slot), 1);
+        for (int i = 0; i < 4 && slot.roundsInClip == kClip; ++i) wpn_StepSlot(&slot);
+        ASSERT_EQ(slot.roundsInClip, kClip - 1);
+        ASSERT_EQ(slot.requestedState, kWeaponStateRecoil);
     }
     static Round* LastRound() { return &round_GetRounds()[round_Pool.ring]; }
     static bool Live(const Round* r) { return round_Pool.active[r - round_GetRounds()] != 0; }
@@ -216,8 +237,11 @@ protected:
     }
     bool Authoritative() const { return GetParam().multiplayer == 0 || GetParam().host != 0; }
 
+    static constexpr int32_t kClip = 5;
     std::unique_ptr<ScratchFolder> folder;
     AMMODEFS ammo[2]{};
+    ActionRecord fireActions[3]{};
+    WeaponSlot slot{};
     std::unique_ptr<BoneModel> skeleton;
     int32_t ground = 0, shore = 0;
     DCB* tent = nullptr;
@@ -229,7 +253,7 @@ protected:
 constexpr BinAngle kYawPlusY = 0x40000000, kYawMinusY = static_cast<BinAngle>(0xC0000000);
 
 TEST_P(RoundScenarioTest, ARifleRoundSlowsThroughTheTentBreaksTheWindowAndStops) {
-    Fire(kRifle, 100, -100, 1.5, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(Fire(kRifle, 100, -100, 1.5, 0, 0));
     Round* r = LastRound();
     ASSERT_TRUE(Live(r));
     EXPECT_EQ(r->velocity.x, 951329);  // 900 units a second, no spread
@@ -257,7 +281,7 @@ TEST_P(RoundScenarioTest, ARifleRoundSlowsThroughTheTentBreaksTheWindowAndStops)
 }
 
 TEST_P(RoundScenarioTest, AHeadShotTakesTwiceTheImpactDamage) {
-    Fire(kRifle, 100, -100, 1.6, kYawMinusY, 0);
+    ASSERT_NO_FATAL_FAILURE(Fire(kRifle, 100, -100, 1.6, kYawMinusY, 0));
     Round* r = LastRound();
     for (int i = 0; i < 10 && !(soldier->flags & 0x8000); ++i) round_StepAll();
     ASSERT_NE(soldier->flags & 0x8000, 0u);  // marked a head shot either way
@@ -275,7 +299,7 @@ TEST_P(RoundScenarioTest, AHeadShotTakesTwiceTheImpactDamage) {
 }
 
 TEST_P(RoundScenarioTest, AnArmedGrenadeLeavesOneKillZoneWhereItLands) {
-    Fire(kLauncher, 100, -100, 1.5, kYawPlusY, static_cast<BinAngle>(-0x02000000));
+    ASSERT_NO_FATAL_FAILURE(Fire(kLauncher, 100, -100, 1.5, kYawPlusY, static_cast<BinAngle>(-0x02000000)));
     Round* r = LastRound();
     FixVec last = r->pos;
     int32_t steps = 0;
@@ -304,7 +328,7 @@ TEST_P(RoundScenarioTest, AShotIntoTheWaterSplashes) {
     // From the shallows of the ramp, half a unit above the surface and
     // pitched down: the round meets the water in its first step, short of
     // the ground.
-    Fire(kRifle, 2, -768, 3.0, kYawPlusY, static_cast<BinAngle>(-0x04000000));
+    ASSERT_NO_FATAL_FAILURE(Fire(kRifle, 2, -768, 3.0, kYawPlusY, static_cast<BinAngle>(-0x04000000)));
     Round* r = LastRound();
     round_StepAll();
     EXPECT_FALSE(Live(r));

@@ -18,6 +18,7 @@
 #include "combat/wpn_view.h"
 #include "combat/wpnslots.h"
 #include "fakes/fake_log.h"
+#include "fakes/particles_fake.h"
 #include "render/render.h"
 #include "runtime/game/input_bind.h"
 #include "runtime/game/input_cmd.h"
@@ -387,6 +388,88 @@ TEST_F(WpnStdTest, ANetworkDrivenSlotSwitchesAtOnce) {
     }
 }
 
+// An emplaced weapon is never lowered or raised in view: the local player's
+// switch from one drops it at once, and while one is pending the weapon
+// coming up stays out of view.
+TEST_F(WpnStdTest, AnEmplacedWeaponSkipsTheLoweringAndHoldsTheRaisingDown) {
+    const struct {
+        const char* name;
+        int32_t state;
+        bool local, pending, currentEmplaced, pendingEmplaced;
+        int32_t wantOffset;
+        bool switched;
+    } cases[] = {
+        {"from emplaced", kWeaponStateSwitchFrom, true, true, true, false, kWeaponGone, true},
+        {"from emplaced, nothing pending", kWeaponStateSwitchFrom, true, false, true, false, -330, false},
+        {"from emplaced, another soldier", kWeaponStateSwitchFrom, false, true, true, false, -330, false},
+        {"from plain to emplaced", kWeaponStateSwitchFrom, true, true, false, true, -330, false},
+        {"to, emplaced pending", kWeaponStateSwitchTo, true, true, false, true, kWeaponGone + kWeaponRaiseStep, false},
+        {"to, emplaced pending, another soldier", kWeaponStateSwitchTo, false, true, false, true, -270, false},
+        {"to, plain pending", kWeaponStateSwitchTo, true, true, true, false, -270, false},
+        {"to, nothing pending", kWeaponStateSwitchTo, true, false, false, true, -270, false},
+    };
+    for (const auto& c : cases) {
+        Fresh();
+        WeaponType* next = MakeType(kTypeIndex + 1);
+        WeaponSlot* nextSlot = &player_WeaponSet.slots[kNextSlotNumber];
+        wpnslots_InitSlot(nextSlot, next, dcb_MakeRef(owner));
+        type->flags = c.currentEmplaced ? kWeaponEmplaced : 0;
+        next->flags = c.pendingEmplaced ? kWeaponEmplaced : 0;
+        player_Beside.pendingSlot = kNextSlotNumber;
+        player_Beside.switchPending = c.pending ? 1 : 0;
+        player_LocalObject = c.local ? owner : nullptr;
+        slot->currentState = c.state;
+        slot->phase = kWeaponPhaseDone;  // past its first completion
+        slot->raiseOffset = -300;
+        ActionRecord& a = Action(c.state);
+        a.handler(&a, slot, owner, 0);
+        EXPECT_EQ(slot->raiseOffset, c.wantOffset) << c.name;
+        EXPECT_EQ(player_Beside.switchPending == 0 && c.pending, c.switched) << c.name;
+        EXPECT_EQ(owner->weaponIndex, c.switched ? kTypeIndex + 1 : kTypeIndex) << c.name;
+        if (c.switched) {
+            EXPECT_EQ(nextSlot->requestedState, kWeaponStateSwitchTo) << c.name;
+        }
+    }
+}
+
+// The kept effect follows the weapon: each step, before the state runs, to
+// the point of the action that started it.
+TEST_F(WpnStdTest, TheAttachedSystemFollowsTheWeaponEveryStep) {
+    char a = 0;
+    slot->attachedSystem = reinterpret_cast<ParticleSystem*>(&a);
+    slot->attachedState = kWeaponStateFire;
+    slot->phase = kWeaponPhaseDone;
+    Step();
+    ASSERT_FALSE(Calls().empty());
+    EXPECT_EQ(Calls()[0], "particle_SetSystemPosition(65536,131072,196608)");
+    owner->pos = FixVec{0x50000, -0x60000, 0x70000};
+    slot->countdown = 3;  // counting down moves it too
+    fake_ResetLog();
+    Step();
+    ASSERT_FALSE(Calls().empty());
+    EXPECT_EQ(Calls()[0], "particle_SetSystemPosition(327680,-393216,458752)");
+    // Nothing to move, or no action or owner to move it to: left alone.
+    const struct {
+        const char* name;
+        bool system;
+        int32_t state;
+        bool action, owned;
+    } still[] = {{"no system", false, kWeaponStateFire, true, true},
+                 {"its state has no action", true, kWeaponStateFire, false, true},
+                 {"a state outside the table", true, kWeaponActions, true, true},
+                 {"no owner", true, kWeaponStateFire, true, false}};
+    for (const auto& c : still) {
+        Fresh();
+        slot->attachedSystem = c.system ? reinterpret_cast<ParticleSystem*>(&a) : nullptr;
+        slot->attachedState = c.state;
+        if (!c.action) type->actions[kWeaponStateFire] = nullptr;
+        if (!c.owned) slot->owner = DcbRef{};
+        slot->phase = kWeaponPhaseDone;
+        Step();
+        EXPECT_EQ(Count("particle_SetSystemPosition"), 0) << c.name;
+    }
+}
+
 TEST_F(WpnStdTest, SwitchRankTakesThePendingSlotAtOnce) {
     WeaponType* next = MakeType(kTypeIndex + 1);
     wpnslots_InitSlot(&player_WeaponSet.slots[kNextSlotNumber], next, dcb_MakeRef(owner));
@@ -462,6 +545,33 @@ TEST_F(WpnStdTest, AShotSeenFromOutsideKeepsOneEffectOnTheSlot) {
     wpn_PresentExternal(&fire, slot, owner, 1);
     EXPECT_EQ(Count("particle_SpawnEffect("), 3);
     EXPECT_EQ(slot->attachedSystem, nullptr);
+}
+
+// The kept system tells the slot when it ends; the slot then has none, and
+// a later shot keeps a new one.
+TEST_F(WpnStdTest, TheKeptSystemsEndFreesTheSlot) {
+    player_LocalObject = nullptr;
+    ActionRecord& fire = Action(kWeaponStateFire);
+    fire.particle = 6;
+    slot->currentState = kWeaponStateFire;
+    particles_FakeEnd = ParticlesFakeEnd{};
+    // Not kept: no end to hear of.
+    slot->phase = kWeaponPhaseEntered;
+    wpn_PresentExternal(&fire, slot, owner, 0);
+    EXPECT_EQ(Count("particle_SetDeathCallback"), 0);
+    slot->phase = kWeaponPhaseEntered;
+    wpn_PresentExternal(&fire, slot, owner, 1);
+    ASSERT_NE(slot->attachedSystem, nullptr);
+    ASSERT_EQ(Count("particle_SetDeathCallback"), 1);
+    ASSERT_NE(particles_FakeEnd.fn, nullptr);
+    EXPECT_EQ(particles_FakeEnd.system, slot->attachedSystem);
+    particles_FakeEnd.fn(particles_FakeEnd.system, particles_FakeEnd.user);
+    EXPECT_EQ(slot->attachedSystem, nullptr);
+    EXPECT_EQ(slot->attachedState, 0);
+    slot->phase = kWeaponPhaseEntered;
+    wpn_PresentExternal(&fire, slot, owner, 1);
+    EXPECT_EQ(Count("particle_SpawnEffect("), 2);
+    EXPECT_NE(slot->attachedSystem, nullptr);
 }
 
 TEST_F(WpnStdTest, TheRecoilKickComesFromTheGeneralGenerator) {

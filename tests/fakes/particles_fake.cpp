@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fakes/fake_log.h"
+#include "fakes/particles_fake.h"
 #include "world/dcb.h"
 #include "particles/particles.h"
 #include "world/world.h"
@@ -50,4 +51,12 @@ ParticleSystem* particle_SpawnEffectByName(DCB*, DCB*, int32_t x, int32_t y, int
     static char system;
     fake_Record("particle_SpawnEffectByName(%i,%i,%i,%s)", x, y, z, name);
     return std::strncmp(name, "unknown", 7) == 0 ? nullptr : reinterpret_cast<ParticleSystem*>(&system);
+}
+void particle_SetSystemPosition(ParticleSystem*, const FixVec* p) {
+    fake_Record("particle_SetSystemPosition(%i,%i,%i)", p->x, p->y, p->z);
+}
+ParticlesFakeEnd particles_FakeEnd{};
+void particle_SetDeathCallback(ParticleSystem* system, ParticleEndFn fn, uintptr_t user) {
+    fake_Record("particle_SetDeathCallback");
+    particles_FakeEnd = ParticlesFakeEnd{system, fn, user};
 }
