@@ -3,6 +3,7 @@
 #include "mission/gameloop_draw.h"
 #include "mission/loading.h"
 #include "mission/mission.h"
+#include "mission/mission_load.h"
 #include "mission/overlay.h"
 
 // Process lifetime: the command line's switches.
@@ -36,4 +37,5 @@ void mission_Reset() {
     screenshot_Reset();
     loading_Reset();
     gameloop_ResetDraw();
+    mission_ResetLoad();
 }
