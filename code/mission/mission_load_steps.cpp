@@ -234,8 +234,10 @@ void load_Terrain(const MissionLoad* load) {
 }
 
 int32_t load_Step11(const MissionLoad* load) {
-    if (mission_Name[0] == '\0' || !file_Exists(mission_Name)) {
-        mission_AbandonLoad("no mission file to load");
+    // The name may have come from a host, a demo header or a saved game.
+    char checked[kMissionNameSize];
+    if (!mission_TakeOutsideName(mission_Name, kMissionNameSize, checked)) {
+        mission_AbandonLoad("no mission file of the game folder to load");
         return kLoadStop;
     }
     if (load->kind == kLoadRestart) {

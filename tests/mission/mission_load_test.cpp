@@ -344,6 +344,24 @@ TEST_F(MissionLoadTest, CriticalErrorsAreShownForFiveSecondsAndTheLoadLeaves) {
     EXPECT_FALSE(Called("client_SendMissionCheck"));
 }
 
+// A file that passes the check but ends inside its objects: the full load
+// records a critical error, which step 37 shows before it leaves.
+TEST_F(MissionLoadTest, AMissionFileThatFailsToLoadIsACriticalError) {
+    std::ifstream in("m01.bms", std::ios::binary);
+    std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    in.close();
+    ASSERT_GT(bytes.size(), 700u);
+    bytes.resize(700);
+    WriteFile("m01.bms", bytes);
+    Zeziza_Duzid(0);
+    ASSERT_EQ(game_CountCriticalErrors(), 1);
+    EXPECT_STREQ(game_FormatCriticalError(0),
+                 "Error while loading mission file!: Critical file not found - 'm01.bms'");
+    EXPECT_EQ(mission_EndStatus, kEndStatusLeaveMission);
+    EXPECT_EQ(state_Pending(), &fe_PostMenuState);
+    EXPECT_EQ(loadscreen_NoReload, 1);
+}
+
 TEST_F(MissionLoadTest, EscapeAtTheSoundStepLeavesTheLoad) {
     load_Fake.observer = [](const std::string& call) {
         if (call == "ai_ResetData") ADD_FAILURE() << "the load went past the sound step";
@@ -442,7 +460,10 @@ TEST_F(MissionLoadTest, APlaybackOrMissionThatDoesNotOpenLeavesTheLoad) {
     EXPECT_EQ(state_Pending(), &fe_PostMenuState);
     EXPECT_TRUE(load_Fake.calls.empty());
 
-    for (const char* name : {"", "gone.bms"}) {
+    // As a host's or a header's name: only a bare name of the game folder.
+    std::filesystem::create_directory("sub");
+    WriteFile("sub/m01.bms", {1});
+    for (const char* name : {"", "gone.bms", "sub/m01.bms", "../m01.bms"}) {
         state_ResetRunner();
         mission_EndStatus = kEndStatusRuns;
         std::snprintf(mission_Name, sizeof mission_Name, "%s", name);
