@@ -82,3 +82,12 @@ void aiheli_Spawn(DCB* object);
 void aiveh_ClassMessage(DCB* object, int32_t code, int32_t argument);
 void aiveh_Spawn(DCB* object);
 int32_t aiveh_NetState(ObjNetIO* io);
+
+// The mission load's calls of the AI: the node data reset and the mission's
+// node file read, the path search set up, the AI data reset, the squad
+// command menu set up.
+void ainode_Reset();
+void ainode_LoadForMission();
+void ainode_InitPathSearch();
+void ai_ResetData();
+void wingman_Load();

@@ -423,3 +423,13 @@ void item_ObjectEyePose(DCB* object, FixPose* pose);
 
 // Every combat word back to its value at program start.
 void combat_Reset();
+
+// The mission load's calls of the combat code not built yet (and
+// farp_SetupItems above): farppos.def and the FARP icons, the debris slots
+// and timed sounds cleared, powerup.def (1 read) and the power-ups bound to
+// it.
+void farp_LoadLayout();
+void farp_LoadIcons();
+void burn_Reset();
+int32_t powerup_LoadDefs();
+void powerup_BindObjects();

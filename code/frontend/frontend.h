@@ -112,3 +112,7 @@ void fe_ResetMainMenu();
 // Every front-end word back to its value at program start, MainMenu's and
 // the in-game menu's too.
 void fe_Reset();
+
+// The mission load's call of the player profiles: the multiplayer player
+// description built.
+void plrsave_BuildMpDescription();

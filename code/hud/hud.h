@@ -120,3 +120,14 @@ int32_t hud_LoadIcon(const char* fileName);
 
 // The small HUD font, in which the status texts are drawn.
 const FontRecord* hud_SmallFont();
+
+// The mission load's calls of the HUD: the friendly-tag mode, the HUD
+// definitions, render targets and resources, the cockpit display nodes,
+// the command map's reset, the mission title card.
+void hud_SetFriendlyTagMode(int32_t mode);
+void hud_LoadDefs();
+void hud_CreateTargets();
+void hud_LoadResources();
+void hud_FindMfdNodes();
+void cmap_Reset();
+void overlay_MakeMissionTitle();

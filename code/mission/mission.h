@@ -114,6 +114,8 @@ void save_DeleteAll();
 // The restart's deletion of the saved games, and nothing else: regular
 // "*.bmx" files of the game folder, the extension matched ignoring case.
 void save_DeleteGameFiles();
+// The same, except the file of that name (none or "": every one goes).
+void save_DeleteGameFilesExcept(const char* keep);
 // The next screenshot file.
 void game_SaveScreenshot();
 // Opens or closes the command map (cmap_Open).
@@ -138,3 +140,16 @@ void mission_ResetEvents();
 // which stands at the start of the events part.
 struct BmsStream;
 void mission_LoadEvents(BmsStream* stream);
+
+// The mission load's calls of the cinematics, saved games and scripts not
+// built yet: the cinematic render target, the mission's cinematic file, the
+// clock set to -1 and a skip to the end; a saved game's 948-byte header
+// (1 read) and a pending load failure shown; the mission's start events.
+constexpr int32_t kSaveHeaderSize = 948;
+void cine_CreateRenderTarget(int32_t width, int32_t height);
+void cine_LoadMissionCin();
+void cine_ResetClock();
+void cine_Skip();
+int32_t save_ReadTaggedFile(const char* fileName, uint8_t* header);
+void save_ShowLoadFailure();
+void mission_RunStartEvents();

@@ -6,6 +6,7 @@
 #include "mission/loading.h"
 #include "mission/mission.h"
 #include "mission/mission_passes.h"
+#include "mission/mission_load.h"
 #include "mission/overlay.h"
 
 // Process lifetime: the command line's switches.
@@ -43,4 +44,5 @@ void mission_Reset() {
     screenshot_Reset();
     loading_Reset();
     gameloop_ResetDraw();
+    mission_ResetLoad();
 }

@@ -17,12 +17,15 @@ bool save_IsSavedGameName(const char* name) {
 
 }  // namespace
 
-void save_DeleteGameFiles() {
+void save_DeleteGameFiles() { save_DeleteGameFilesExcept(nullptr); }
+
+void save_DeleteGameFilesExcept(const char* keep) {
     DIR* folder = opendir(".");
     if (folder == nullptr) return;
     while (const dirent* e = readdir(folder)) {
         struct stat st;
         if (!save_IsSavedGameName(e->d_name) || lstat(e->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (keep != nullptr && keep[0] != '\0' && std::strcmp(e->d_name, keep) == 0) continue;
         unlink(e->d_name);
     }
     closedir(folder);

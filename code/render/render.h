@@ -173,3 +173,18 @@ extern EnvColours env_Colours;
 
 // Every rendering word back to its value at program start.
 void render_Reset();
+
+// The mission load's calls of the world rendering: the sun placed (two
+// mission values, or a random one from random stream 1), the weather and
+// the two environment values from the mission header, the sky models, the
+// disturbance volumes, the scene traversal, the optics target sizes and the
+// decal arena.
+void weather_SetSun(int32_t a, int32_t b);
+void weather_SetRandomSun();
+void weather_SetValue(uint32_t value);
+void env_SetHeaderValues(int32_t first, int32_t second);
+void sky_LoadModels();
+void disturb_Reset();
+void scene_ResetTraversal();
+void optics_ChooseTargetSizes();
+void scar_SetupArena();

@@ -221,3 +221,31 @@ void server_ToggleStatusDetail();
 // Every session word back to its value at program start, the host's
 // toggles too.
 void session_Reset();
+
+// The mission load's calls of the session: lists released and reset, the
+// host's mission marked running or not, the client's sends flushed, the
+// score record, the host's player list sized, the host's weapon cache (its
+// own record filled and the cache cleared, every player's cached), the
+// client's join stages 3 and 5 (1 start the load again, 2..4 give up, else
+// go on), the loadout and mission check sent, the overlay state and the
+// pending record cleared, the host's counters, the mission started, its
+// units counted, the spawn-marker lists, the load-game request.
+void client_FreeLists();
+void server_ResetMissionLists();
+void server_SetMissionRunning(int32_t running);
+void client_FlushSends();
+void score_ResetRecord();
+void client_SizeHostPlayerList();
+void server_ClearCachePlayerWeapons();
+int32_t client_EnterStage3();
+int32_t client_EnterStage5();
+void client_SendMissionLoadout();
+void client_ResetOverlayState();
+void server_ClearHostCounters();
+void client_SendMissionCheck();
+void server_StartMission();
+void client_ClearPendingRecord();
+void server_CacheAllPlayerWeapons();
+void server_CountMissionUnits();
+void server_BuildSpawnLists();
+void client_RequestLoadGame();

@@ -54,10 +54,11 @@ protected:
 };
 
 TEST_F(ScenarioTest, TheFirstWeaponsGetTheirStartingRoundsAndFullClips) {
-    // Start-up's definition steps, then the mission load.
+    // Start-up's definition steps, then the mission load's weapon step (the
+    // whole load needs a mission file and its terrain).
     ASSERT_EQ(item_LoadDefs("items.def", game_Shell.defReadKey), 1);
     item_LoadHitPointTable("hparmdta.csv", game_Shell.defReadKey);
-    Zeziza_Duzid(0);
+    wpn_LoadMission(0, game_Shell.defReadKey);
     wpn_ResolveTypes();
     const WeaponType* rifle = wpn_FindType("M24");
     ASSERT_NE(rifle, nullptr);

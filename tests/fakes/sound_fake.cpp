@@ -53,6 +53,9 @@ void music_Close() { fake_Record("music_Close"); }
 // No music bank is ever found.
 int32_t music_Open(const char*, const char*, const char*) { return 0; }
 void music_SetVolume(int32_t) {}
+void music_SetVariable(uint32_t, int32_t) {}
+// No sound set is ever found.
+int32_t sound_LoadSoundSets(const char*, const char*) { return 0; }
 void sound_ResetEmitterVolume() { fake_Record("sound_ResetEmitterVolume"); }
 void sound_ClearEmitters() { fake_Record("sound_ClearEmitters"); }
 void sound_StopAndUnload() { fake_Record("sound_StopAndUnload"); }

@@ -60,7 +60,8 @@ TEST_F(DemoStart, EnteringTheGameLoopOpensThePendingPlayback) {
     EXPECT_EQ(demo_PlaybackActive, 1);
     EXPECT_STREQ(mission_Name, "sample01.bms");
     EXPECT_EQ(replay_NextRecord.command, 300u);
-    EXPECT_EQ(mission_EndStatus, kEndStatusRuns);
+    // The header's mission is not in the game folder: the load leaves.
+    EXPECT_EQ(mission_EndStatus, kEndStatusLeaveMission);
 }
 
 TEST_F(DemoStart, AFileThatDoesNotOpenLeavesTheMission) {
@@ -69,10 +70,12 @@ TEST_F(DemoStart, AFileThatDoesNotOpenLeavesTheMission) {
     EXPECT_EQ(demo_PendingPlayback[0], '\0');
     EXPECT_EQ(demo_PlaybackActive, 0);
     EXPECT_EQ(mission_EndStatus, kEndStatusLeaveMission);
-    // Taken once: the next entry finds nothing pending.
+    // Taken once: the next entry finds nothing pending (and, naming no
+    // mission, leaves too).
     mission_EndStatus = kEndStatusRuns;
     gameloop_OnEnter();
-    EXPECT_EQ(mission_EndStatus, kEndStatusRuns);
+    EXPECT_EQ(demo_PlaybackActive, 0);
+    EXPECT_EQ(demo_PendingPlayback[0], '\0');
 }
 
 TEST(DemoPending, OnlyBareNamesThatFit) {

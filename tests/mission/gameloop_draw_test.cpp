@@ -315,7 +315,7 @@ TEST_F(GameLoopDraw, DrawsTheViewOnlyWhereThereIsOne) {
 // loading; later frames do not.
 TEST_F(GameLoopDraw, FirstFrameAfterALoadReadsTheClockAgain) {
     player_LocalObject = &dcb_People[0];
-    Zeziza_Duzid(1);
+    gameloop_Draw.missionRunning = 1;  // as a finished load leaves it
     const int32_t expected[] = {1, 0, 0};
     for (int32_t e : expected) {
         state_ResetClockAfterDraw = 0;

@@ -1,0 +1,11 @@
+// The cinematics', saved games' and scripts' part of the mission load until
+// they exist: no cinematic, no saved game's header, no start events.
+#include "mission/mission.h"
+
+void cine_CreateRenderTarget(int32_t, int32_t) {}
+void cine_LoadMissionCin() {}
+void cine_ResetClock() {}
+void cine_Skip() {}
+int32_t save_ReadTaggedFile(const char*, uint8_t*) { return 0; }
+void save_ShowLoadFailure() {}
+void mission_RunStartEvents() {}

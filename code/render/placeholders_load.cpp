@@ -1,0 +1,13 @@
+// The world rendering's part of the mission load until it exists: the sun,
+// weather and sky stay as they are.
+#include "render/render.h"
+
+void weather_SetSun(int32_t, int32_t) {}
+void weather_SetRandomSun() {}
+void weather_SetValue(uint32_t) {}
+void env_SetHeaderValues(int32_t, int32_t) {}
+void sky_LoadModels() {}
+void disturb_Reset() {}
+void scene_ResetTraversal() {}
+void optics_ChooseTargetSizes() {}
+void scar_SetupArena() {}

@@ -1,0 +1,23 @@
+// The session's part of the mission load until the session code exists:
+// nothing to release or send, and every join stage goes on.
+#include "session/session.h"
+
+void client_FreeLists() {}
+void server_ResetMissionLists() {}
+void server_SetMissionRunning(int32_t) {}
+void client_FlushSends() {}
+void score_ResetRecord() {}
+void client_SizeHostPlayerList() {}
+void server_ClearCachePlayerWeapons() {}
+int32_t client_EnterStage3() { return 0; }
+int32_t client_EnterStage5() { return 0; }
+void client_SendMissionLoadout() {}
+void client_ResetOverlayState() {}
+void server_ClearHostCounters() {}
+void client_SendMissionCheck() {}
+void server_StartMission() {}
+void client_ClearPendingRecord() {}
+void server_CacheAllPlayerWeapons() {}
+void server_CountMissionUnits() {}
+void server_BuildSpawnLists() {}
+void client_RequestLoadGame() {}
