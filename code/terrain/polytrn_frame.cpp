@@ -41,7 +41,7 @@ int32_t polytrn_ScaleAxis(int32_t entry, int32_t length) {
 }
 
 int32_t polytrn_SegmentClear(const FixVec& from, const FixVec& to) {
-    return polytrn_TestSegment(&from, &to, nullptr) != 0;
+    return polytrn_TestGroundSegment(&from, &to) != 0;
 }
 
 }  // namespace
@@ -101,11 +101,11 @@ void polytrn_InvalidateTilesInRect(const FixVec* min, const FixVec* max) {
 }
 
 int32_t polytrn_TestSegmentClear(const FixVec* start, const FixVec* end) {
-    return polytrn_TestSegmentExact(start, end, nullptr);
+    return polytrn_TestGroundSegmentExact(start, end);
 }
 
 int32_t polytrn_IntersectSegment(const FixVec* start, const FixVec* end, FixVec* hit) {
-    return polytrn_RefineSegmentHit(start, end, hit);
+    return polytrn_IntersectGround(start, end, hit);
 }
 
 int32_t polytrn_IsPointVisible(const FixVec* point, int32_t radius) {

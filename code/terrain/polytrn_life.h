@@ -71,6 +71,8 @@ void polytrn_InvalidateTilesInRect(const FixVec* min, const FixVec* max);
 // 1 when the segment stays above the ground.
 int32_t polytrn_TestSegmentClear(const FixVec* start, const FixVec* end);
 // 0 on a hit (the refined hit point in hit, when given), 1 when clear.
+// Before a terrain is loaded these and polytrn_IsPointVisible take the
+// ground as flat at 0, whatever the segment's length.
 int32_t polytrn_IntersectSegment(const FixVec* start, const FixVec* end, FixVec* hit);
 // 1 as soon as one of three segments from the view's eye (to the point
 // raised by radius, then moved down half a radius along the camera's up

@@ -23,7 +23,7 @@ struct PyramidGround {
     static constexpr int32_t kStepShift = 34;  // 4 units a step
     bool loaded() const { return level != nullptr; }
     void enter(int32_t slot) {
-        quarter = slot < 0 ? nullptr
+        quarter = slot < 0 || level == nullptr ? nullptr
                            : level + ((slot & 1) ? kPyramidQuarter * 256 : 0) + ((slot & 2) ? kPyramidQuarter : 0);
     }
     int64_t at(int64_t px, int64_t pw) const {
@@ -38,7 +38,7 @@ struct SampleGround {
     static constexpr int32_t kStepShift = 32;  // 1 unit a step
     bool loaded() const { return map != nullptr; }
     void enter(int32_t slot) {
-        quadrant = slot < 0 ? nullptr
+        quadrant = slot < 0 || map == nullptr ? nullptr
                             : map + ((slot & 1) ? kTerrainSectorSide * kTerrainMapSide : 0) +
                                   ((slot & 2) ? kTerrainSectorSide : 0);
     }
@@ -49,12 +49,16 @@ struct SampleGround {
 
 enum class Walk { Clear, Hit, NoTerrain };
 
+// What a long walk does before a terrain is loaded: give up undecided, or
+// go on (flat), the sector lookups finding no terrain and so ground at 0.
+enum class Unloaded { GiveUp, Flat };
+
 // Steps from the start toward the end (the end never tested) until the
 // ground stands at or above the walk's height. On a hit, hit (when given)
 // gets the point and step the step vector (x, negated y, z).
 template <class Ground>
-Walk polytrn_Walk(Ground ground, const FixVec& s, const FixVec& e, FixVec* hit, int64_t* step) {
-    if (!ground.loaded()) return Walk::NoTerrain;
+Walk polytrn_Walk(Ground ground, const FixVec& s, const FixVec& e, FixVec* hit, int64_t* step, Unloaded unloaded) {
+    if (!ground.loaded() && unloaded == Unloaded::GiveUp) return Walk::NoTerrain;
     const int64_t dx = int64_t{e.x} - s.x, dw = int64_t{s.y} - e.y, dz = int64_t{e.z} - s.z;
     const int64_t d = std::llabs(dx) > std::llabs(dw) ? std::llabs(dx) : std::llabs(dw);
     const int64_t k = (int64_t{1} << Ground::kStepShift) / d;
@@ -101,29 +105,20 @@ Walk polytrn_TestShort(const FixVec& s, const FixVec& e, FixVec* hit, int64_t* s
     return Walk::Hit;
 }
 
-Walk polytrn_WalkExact(const FixVec& s, const FixVec& e, FixVec* hit) {
+Walk polytrn_WalkExact(const FixVec& s, const FixVec& e, FixVec* hit, Unloaded unloaded) {
     if (polytrn_IsShort(s, e)) return polytrn_TestShort(s, e, hit, polytrn_Surface.hitStep);
-    return polytrn_Walk(SampleGround{polytrn_Maps.heights}, s, e, hit, polytrn_Surface.hitStep);
+    return polytrn_Walk(SampleGround{polytrn_Maps.heights}, s, e, hit, polytrn_Surface.hitStep, unloaded);
+}
+
+Walk polytrn_WalkPyramid(const FixVec& s, const FixVec& e, FixVec* hit, Unloaded unloaded) {
+    if (polytrn_IsShort(s, e)) return polytrn_TestShort(s, e, hit, nullptr);
+    return polytrn_Walk(PyramidGround{polytrn_Maps.boundsLevel[kPyramidLevel]}, s, e, hit, nullptr, unloaded);
 }
 
 inline int32_t polytrn_Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
-}  // namespace
-
-int32_t polytrn_TestSegment(const FixVec* start, const FixVec* end, FixVec* hit) {
-    const Walk r = polytrn_IsShort(*start, *end)
-                       ? polytrn_TestShort(*start, *end, hit, nullptr)
-                       : polytrn_Walk(PyramidGround{polytrn_Maps.boundsLevel[kPyramidLevel]}, *start, *end, hit, nullptr);
-    return r == Walk::Clear ? 1 : 0;
-}
-
-int32_t polytrn_TestSegmentExact(const FixVec* start, const FixVec* end, FixVec* hit) {
-    return polytrn_WalkExact(*start, *end, hit) == Walk::Clear ? 1 : 0;
-}
-
-int32_t polytrn_RefineSegmentHit(const FixVec* start, const FixVec* end, FixVec* hit) {
-    const Walk r = polytrn_WalkExact(*start, *end, hit);
-    if (r != Walk::Hit || hit == nullptr) return r == Walk::Clear ? 1 : 0;
+// Moves a hit of the exact walk onto the interpolated ground.
+void polytrn_Refine(FixVec* hit) {
     const int64_t* step = polytrn_Surface.hitStep;
     int64_t s[3] = {step[0] >> 2, -(step[1] >> 2), step[2] >> 2};
     int64_t p[3] = {hit->x, hit->y, hit->z};
@@ -138,5 +133,37 @@ int32_t polytrn_RefineSegmentHit(const FixVec* start, const FixVec* end, FixVec*
         for (int64_t& c : s) c >>= 1;
     }
     *hit = FixVec{polytrn_Wrap(p[0]), polytrn_Wrap(p[1]), polytrn_Wrap(p[2])};
+}
+
+int32_t polytrn_RefineWalk(const FixVec* start, const FixVec* end, FixVec* hit, Unloaded unloaded) {
+    const Walk r = polytrn_WalkExact(*start, *end, hit, unloaded);
+    if (r != Walk::Hit || hit == nullptr) return r == Walk::Clear ? 1 : 0;
+    polytrn_Refine(hit);
     return 0;
+}
+
+}  // namespace
+
+int32_t polytrn_TestSegment(const FixVec* start, const FixVec* end, FixVec* hit) {
+    return polytrn_WalkPyramid(*start, *end, hit, Unloaded::GiveUp) == Walk::Clear ? 1 : 0;
+}
+
+int32_t polytrn_TestSegmentExact(const FixVec* start, const FixVec* end, FixVec* hit) {
+    return polytrn_WalkExact(*start, *end, hit, Unloaded::GiveUp) == Walk::Clear ? 1 : 0;
+}
+
+int32_t polytrn_RefineSegmentHit(const FixVec* start, const FixVec* end, FixVec* hit) {
+    return polytrn_RefineWalk(start, end, hit, Unloaded::GiveUp);
+}
+
+int32_t polytrn_TestGroundSegment(const FixVec* start, const FixVec* end) {
+    return polytrn_WalkPyramid(*start, *end, nullptr, Unloaded::Flat) == Walk::Clear ? 1 : 0;
+}
+
+int32_t polytrn_TestGroundSegmentExact(const FixVec* start, const FixVec* end) {
+    return polytrn_WalkExact(*start, *end, nullptr, Unloaded::Flat) == Walk::Clear ? 1 : 0;
+}
+
+int32_t polytrn_IntersectGround(const FixVec* start, const FixVec* end, FixVec* hit) {
+    return polytrn_RefineWalk(start, end, hit, Unloaded::Flat);
 }

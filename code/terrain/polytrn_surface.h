@@ -75,3 +75,11 @@ int32_t polytrn_TestSegmentExact(const FixVec* start, const FixVec* end, FixVec*
 // As polytrn_TestSegmentExact, with the hit moved onto the interpolated
 // ground (polytrn_GetHeight) by a short back-off and eight bisections.
 int32_t polytrn_RefineSegmentHit(const FixVec* start, const FixVec* end, FixVec* hit);
+
+// The terrain's entry points (polytrn_life.h) answer through these: the
+// same walks, but before a terrain is loaded the ground is flat at 0
+// everywhere (as the height queries answer then), so every segment ends
+// clear or with a point, whatever its length.
+int32_t polytrn_TestGroundSegment(const FixVec* start, const FixVec* end);
+int32_t polytrn_TestGroundSegmentExact(const FixVec* start, const FixVec* end);
+int32_t polytrn_IntersectGround(const FixVec* start, const FixVec* end, FixVec* hit);
