@@ -139,12 +139,13 @@ void SampleStepAndDraw(benchmark::State& state) {
     }
 }
 
-// The 16 ms of game time one step stands for, as a time the share divides by.
-void FrameTime(benchmark::State& state) {
-    for (auto _ : state) state.SetIterationTime(0.016);
+// A thousandth of the 16 ms of game time one step stands for, as the time
+// the step's share is taken against (per mille: a share of 1/16 is 62.5).
+void FrameThousandth(benchmark::State& state) {
+    for (auto _ : state) state.SetIterationTime(16e-6);
 }
 
-BENCHMARK(FrameTime)->UseManualTime()->Iterations(1);
+BENCHMARK(FrameThousandth)->UseManualTime()->Iterations(1);
 BENCHMARK(EmptyWorldStep)->UseRealTime();
 BENCHMARK(SampleStep)->UseRealTime();
 BENCHMARK(SampleStepAndDraw)->UseRealTime();
@@ -155,8 +156,10 @@ const BenchRatio kStep(kEgl ? "sample step (EGL) / empty world's step" : "sample
 const BenchRatio kDraw(kEgl ? "sample step and 800x600 draw (EGL) / empty world's step"
                             : "sample step and 800x600 draw (null) / empty world's step",
                        "SampleStepAndDraw/real_time", "EmptyWorldStep/real_time", 0.0, BENCH_REAL_TIME);
-const BenchRatio kShare(kEgl ? "sample step (EGL) / the 16 ms it stands for" : "sample step (null) / the 16 ms it stands for",
-                        "SampleStep/real_time", "FrameTime/iterations:1/manual_time", 1.0 / 16, BENCH_REAL_TIME);
+const BenchRatio kShare(kEgl ? "sample step's share of the 16 ms frame, per mille (EGL)"
+                             : "sample step's share of the 16 ms frame, per mille (null)",
+                        "SampleStep/real_time", "FrameThousandth/iterations:1/manual_time", 1000.0 / 16,
+                        BENCH_REAL_TIME);
 
 void runWithEgl() { bench_RunWithEgl(); }
 const int kEglRun = (bench_AddReport(runWithEgl), 0);
