@@ -97,15 +97,16 @@ constexpr int32_t kChatMacroSize = 40;
 extern int32_t fe_CurrentPlayer;
 extern char game_ChatMacros[kChatMacroCount][kChatMacroSize];
 extern uint32_t plr_CarriedSwitches;
-// The current profile's loadout text (weapon names separated by commas),
-// and a weapon name list built from such a text: each name present, cut to
-// its 32 bytes, at most one per list entry.
-struct WeaponNameList;
-const char* fe_GetProfileLoadout();
-void plrsave_BuildNameList(WeaponNameList* list, const char* loadout);
 // The finished mission's counters into the current player's record, and
 // the player file written.
 void plrsave_AddMissionStats();
+// The current profile's loadout text: the names of the weapons its player
+// carries, in order, separated by commas. A player's weapon name list built
+// from a loadout text: cleared, then one present entry per name (cut to 31
+// characters), as many as the list holds.
+const char* fe_GetProfileLoadout();
+struct WeaponNameList;
+void plrsave_BuildNameList(WeaponNameList* out, const char* loadout);
 
 // MainMenu's counts back to their values at program start.
 void fe_ResetMainMenu();

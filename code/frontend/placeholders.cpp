@@ -28,21 +28,3 @@ void fe_ResetInGameMenu() { s_inGameMenuOpen = 0; }
 void fe_LoadoutScreenSetup() {}
 void fe_ColourEditorSetup() {}
 void plrsave_AddMissionStats() {}
-
-// The placeholder profile's loadout.
-const char* fe_GetProfileLoadout() { return "M9,M16,Frag"; }
-
-void plrsave_BuildNameList(WeaponNameList* list, const char* loadout) {
-    *list = WeaponNameList{};
-    int32_t n = 0;
-    for (const char* p = loadout; p != nullptr && *p != '\0' && n < kWeaponTypes;) {
-        const char* end = std::strchr(p, ',');
-        const size_t length = end != nullptr ? static_cast<size_t>(end - p) : std::strlen(p);
-        if (length != 0) {
-            WeaponNameEntry& e = list->entries[n++];
-            e.present = 1;
-            std::memcpy(e.name, p, length < sizeof e.name ? length : sizeof e.name);
-        }
-        p = end != nullptr ? end + 1 : nullptr;
-    }
-}

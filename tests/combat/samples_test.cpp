@@ -13,6 +13,7 @@
 #include "combat/weapon.h"
 #include "combat/weapon_types.h"
 #include "combat_fixture.h"
+#include "frontend/frontend.h"
 #include "runtime/keys.h"
 
 namespace {
@@ -119,6 +120,54 @@ TEST_F(SamplesTest, AMissionLoadReadsTheAmmunitionThenTheWeaponsAndARestartKeeps
     wpn_LoadMission(0, kDefReadKey);  // the next mission: the same items
     EXPECT_EQ(itemdef_Count, items);
     EXPECT_EQ(wpn_GetType(1)->powerupItemId, m9Item);
+}
+
+// The player's weapons come from the profile's loadout: each of its names
+// is a weapon of the sample's table.
+TEST_F(SamplesTest, TheProfilesLoadoutNamesSampleWeapons) {
+    ASSERT_EQ(item_LoadDefs("items.def", kDefReadKey), 1);
+    wpn_LoadMission(0, kDefReadKey);
+    WeaponNameList list;
+    plrsave_BuildNameList(&list, fe_GetProfileLoadout());
+    const char* const names[] = {"M9", "M16", "Frag"};
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(list.entries[i].present, 1) << i;
+        EXPECT_STREQ(list.entries[i].name, names[i]);
+        EXPECT_EQ(wpn_FindListedType(&list.entries[i]), wpn_FindTypeIndex(names[i])) << names[i];
+        EXPECT_GT(wpn_FindListedType(&list.entries[i]), 0) << names[i];
+    }
+    EXPECT_EQ(list.entries[3].present, 0);
+}
+
+// A loadout text's names in order, empty ones skipped, each cut to what an
+// entry holds, no more than the list holds.
+TEST(ProfileLoadout, TheNameListTakesTheTextsNames) {
+    const std::string longName(40, 'x');
+    std::string many;
+    for (int32_t i = 0; i < kWeaponTypes + 5; ++i) many += "M9,";
+    const struct {
+        std::string text;
+        int32_t count;
+        std::string first, last;
+    } cases[] = {
+        {"", 0, "", ""},
+        {",,", 0, "", ""},
+        {"M9,,M16,", 2, "M9", "M16"},
+        {longName + ",Frag", 2, std::string(kWeaponNameSize - 1, 'x'), "Frag"},
+        {many, kWeaponTypes, "M9", "M9"},
+    };
+    for (const auto& c : cases) {
+        WeaponNameList list;
+        list.entries[0].present = 7;
+        plrsave_BuildNameList(&list, c.text.c_str());
+        int32_t count = 0;
+        while (count < kWeaponTypes && list.entries[count].present == 1) ++count;
+        EXPECT_EQ(count, c.count) << c.text;
+        for (int32_t i = count; i < kWeaponTypes; ++i) EXPECT_EQ(list.entries[i].present, 0) << c.text << " " << i;
+        if (count == 0) continue;
+        EXPECT_EQ(list.entries[0].name, c.first) << c.text;
+        EXPECT_EQ(list.entries[count - 1].name, c.last) << c.text;
+    }
 }
 
 TEST_F(SamplesTest, EveryCharactersLooksArePeopleOfTheItems) {
