@@ -2,10 +2,6 @@
 // test passes and the in-game menu is open from its opening to its closing.
 #include "frontend/frontend.h"
 
-#include <cstring>
-
-#include "combat/weapon_types.h"
-
 void gamecfg_Load() { gamecfg_Config = GameConfig{5, 32, 1, 0.8f, 2, "", "", 2, 1, 0, 255, 255, 255}; }
 
 void gamecfg_Write() {}
