@@ -121,11 +121,12 @@ bool polytrn_ReadShadowFile(const char* name) {
 // the ray, the ray's height shades every sample it passes.
 void polytrn_MarchShadows() {
     const TerrainMaps& maps = polytrn_Maps;
-    for (int32_t x = 0; x < kSide; ++x) {
+    // Every ray stays on its own line and only raises samples, so line by line keeps one line hot.
+    for (int32_t line = 0; line < kSide; ++line) {
         loading_Tick();
-        for (int32_t line = 0; line < kSide; ++line) {
-            const uint16_t* heights = maps.heights + line * kSide;
-            uint16_t* shadow = maps.shadow + line * kSide;
+        const uint16_t* heights = maps.heights + line * kSide;
+        uint16_t* shadow = maps.shadow + line * kSide;
+        for (int32_t x = 0; x < kSide; ++x) {
             int64_t u = (int64_t{x} << 16) - 0xb33300;
             int32_t ray = 65536;
             bool blocked = false;

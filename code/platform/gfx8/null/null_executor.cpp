@@ -1,5 +1,7 @@
 #include "platform/gfx8/null/null_executor.h"
 
+#include <cstring>
+
 #include "platform/gfx8/core/core.h"
 #include "platform/gfx8/core/format.h"
 
@@ -14,12 +16,22 @@ void null_FillSurface(Surface* surface, uint32_t count, const ClearRect* rects, 
     uint8_t pixel[4] = {};
     if (!depth) fmt_PackArgb(d.Format, color, pixel);
     const bool writeDepth = flags & CLEAR_ZBUFFER, writeStencil = flags & CLEAR_STENCIL;
+    // A clear that sets every bit of a depth word packs one pixel and copies it; a partial one must
+    // keep the untouched bits of each pixel.
+    const bool whole = !depth || (fi->depthBits + fi->stencilBits == fi->bytes * 8u && writeDepth &&
+                                  (writeStencil || fi->stencilBits == 0));
+    if (depth && whole) fmt_WriteDepthStencil(d.Format, pixel, true, z, true, stencil);
     for (uint32_t i = 0; i < count; ++i) {
         const ClearRect& r = rects[i];
+        if (r.y1 >= r.y2 || r.x1 >= r.x2) continue;
         for (int32_t y = r.y1; y < r.y2; ++y) {
             uint8_t* p = surface_Address(surface, r.x1, y);
+            if (whole && y > r.y1) {
+                std::memcpy(p, surface_Address(surface, r.x1, r.y1), size_t(r.x2 - r.x1) * fi->bytes);
+                continue;
+            }
             for (int32_t x = r.x1; x < r.x2; ++x, p += fi->bytes) {
-                if (depth)
+                if (!whole)
                     fmt_WriteDepthStencil(d.Format, p, writeDepth, z, writeStencil, stencil);
                 else
                     for (uint32_t b = 0; b < fi->bytes; ++b) p[b] = pixel[b];
