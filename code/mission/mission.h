@@ -44,10 +44,13 @@ void Zeziza_Duzid(int32_t reload);
 // Mission lifetime: the mission start record the front end fills and a
 // played demo's header restores: the player's name (16 characters, not
 // always terminated), the player's object id (the header's word 16), the
-// character slot (word 20) and the helicopter control option.
+// character slot (word 20), the helicopter control option and the two
+// further names the load writes to its log (not always terminated).
 constexpr int32_t kStartPlayerNameSize = 16;
+constexpr int32_t kStartLogNameSize = 32;
 struct MissionStartRecord {
     char playerName[kStartPlayerNameSize];
+    char logNames[2][kStartLogNameSize];
     uint32_t playerObjectId;
     int32_t characterSlot;
     int32_t heliControlOption;

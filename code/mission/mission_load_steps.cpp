@@ -280,7 +280,10 @@ int32_t load_Step11(const MissionLoad* load) {
 int32_t load_Step14(const MissionLoad*) {
     const char* title = text_GetMission("info", "title");
     char line[256];
-    std::snprintf(line, sizeof line, "Mission:\"%s\" - \"%s\" - \"%s\" - \"%s\"\n", mission_Name, "", "", title);
+    const auto& names = mission_StartRecord.logNames;
+    std::snprintf(line, sizeof line, "Mission:\"%s\" - \"%.*s\" - \"%.*s\" - \"%s\"\n", mission_Name,
+                  static_cast<int>(strnlen(names[0], sizeof names[0])), names[0],
+                  static_cast<int>(strnlen(names[1], sizeof names[1])), names[1], title);
     Ghw::Log(line);
     return kLoadGoOn;
 }

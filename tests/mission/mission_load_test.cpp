@@ -211,6 +211,14 @@ TEST_F(MissionLoadTest, AFullSinglePlayerLoadShowsItsStepsAndCallsItsNeighboursI
     EXPECT_EQ(loadscreen_Image, nullptr);
 }
 
+TEST_F(MissionLoadTest, TheLoadLogNamesTheStartRecordsTwoNamesBounded) {
+    std::memcpy(mission_StartRecord.logNames[0], "Alpha", 6);
+    std::memset(mission_StartRecord.logNames[1], 'B', kStartLogNameSize);  // unterminated
+    Zeziza_Duzid(0);
+    EXPECT_TRUE(HasLogged("Mission:\"m01.bms\" - \"Alpha\" - \"" + std::string(kStartLogNameSize, 'B') +
+                          "\" - \"\""));
+}
+
 TEST_F(MissionLoadTest, ARestartInPlaceThroughTheGameLoopRunsWithoutPictureOrProgress) {
     Zeziza_Duzid(0);
     ASSERT_EQ(mission_EndStatus, kEndStatusRuns);
