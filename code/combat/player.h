@@ -101,6 +101,8 @@ extern int32_t player_KeptSlot;
 void player_Reset();
 // Slot n of the player's block; none without a block or outside 0..179.
 WeaponSlot* player_BlockSlot(int32_t slot);
+// The object's current slot when it holds a weapon type, none otherwise.
+WeaponSlot* player_ArmedSlot(const DCB* object);
 
 // Mission start: 1, or 0 when the player's object is not among the people.
 int32_t player_initPlayer();

@@ -66,10 +66,7 @@ struct TroopRow {
     TroopAction action;
 };
 
-WeaponSlot* currentSlot(const TroopCall& k) {
-    WeaponSlot* slot = k.player->weapon;
-    return slot != nullptr && slot->type != nullptr ? slot : nullptr;
-}
+WeaponSlot* currentSlot(const TroopCall& k) { return player_ArmedSlot(k.player); }
 
 int32_t stepWrapped(int32_t value, int32_t count) { return value + 1 >= count || value < 0 ? 0 : value + 1; }
 

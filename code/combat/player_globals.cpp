@@ -16,6 +16,11 @@ void player_Reset() {
     player_KeptSlot = -1;
 }
 
+WeaponSlot* player_ArmedSlot(const DCB* object) {
+    if (object == nullptr || object->weapon == nullptr || object->weapon->type == nullptr) return nullptr;
+    return object->weapon;
+}
+
 WeaponSlot* player_BlockSlot(int32_t slot) {
     WeaponSet* set = player_State.weapons;
     if (set == nullptr || slot < 0 || slot >= kWeaponSlots) return nullptr;

@@ -15,11 +15,6 @@ constexpr uint32_t kOverlayDepthBits = 0x3DCCCCCD;  // 0.1
 constexpr float kVirtualWidth = 1024.0f;
 constexpr float kVirtualHeight = 768.0f;
 
-const WeaponSlot* currentSlot(const DCB* object) {
-    if (object == nullptr || object->weapon == nullptr || object->weapon->type == nullptr) return nullptr;
-    return object->weapon;
-}
-
 }  // namespace
 
 void player_SightRect(const WeaponSight* sight, int32_t dotSize, int32_t* out) {
@@ -41,7 +36,7 @@ void player_SightRect(const WeaponSight* sight, int32_t dotSize, int32_t* out) {
 }
 
 void player_DrawWeaponOverlays() {
-    const WeaponSlot* slot = currentSlot(dcb_Resolve(player_State.object));
+    const WeaponSlot* slot = player_ArmedSlot(dcb_Resolve(player_State.object));
     if (slot == nullptr) return;
     const WeaponType* type = slot->type;
     GhwRect viewport{};

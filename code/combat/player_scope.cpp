@@ -5,11 +5,7 @@
 
 namespace {
 
-const WeaponSlot* currentSlot() {
-    const DCB* object = dcb_Resolve(player_State.object);
-    if (object == nullptr || object->weapon == nullptr || object->weapon->type == nullptr) return nullptr;
-    return object->weapon;
-}
+const WeaponSlot* currentSlot() { return player_ArmedSlot(dcb_Resolve(player_State.object)); }
 
 }  // namespace
 

@@ -9,11 +9,7 @@ constexpr int32_t kWeaponClassSecondary = 2;
 
 DCB* playerObject() { return dcb_Resolve(player_State.object); }
 
-// The object's current slot with a weapon type, none otherwise.
-const WeaponSlot* currentSlot(const DCB* object) {
-    if (object == nullptr || object->weapon == nullptr || object->weapon->type == nullptr) return nullptr;
-    return object->weapon;
-}
+const WeaponSlot* currentSlot(const DCB* object) { return player_ArmedSlot(object); }
 
 void makeCurrent(DCB* object, WeaponSlot* slot) {
     object->weapon = slot;

@@ -56,7 +56,7 @@ void player_StepViewTransition(ViewTransition* t) {
 void player_MoveWeaponModel(int32_t raise) {
     const DCB* object = dcb_Resolve(player_State.object);
     const WeaponSet* set = player_State.weapons;
-    if (object == nullptr || object->weapon == nullptr || object->weapon->type == nullptr) return;
+    if (player_ArmedSlot(object) == nullptr) return;
     if (set != nullptr && object->weapon >= set->slots && object->weapon < set->slots + kWeaponSlots)
         player_State.switchFromSlot = static_cast<int32_t>(object->weapon - set->slots);
     const WeaponType* type = object->weapon->type;

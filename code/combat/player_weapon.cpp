@@ -15,16 +15,11 @@ constexpr int32_t kPositionShift = 8;
 
 int32_t clampTo(int32_t v, int32_t limit) { return v < -limit ? -limit : v > limit ? limit : v; }
 
-const WeaponSlot* currentSlot(const DCB* object) {
-    if (object == nullptr || object->weapon == nullptr || object->weapon->type == nullptr) return nullptr;
-    return object->weapon;
-}
-
 }  // namespace
 
 void player_UpdateWeaponMatrix() {
     DCB* object = dcb_Resolve(player_State.object);
-    const WeaponSlot* slot = currentSlot(object);
+    const WeaponSlot* slot = player_ArmedSlot(object);
     if (slot == nullptr) return;
     const WeaponType* type = slot->type;
 
