@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 extern int32_t demo_PlaybackActive;  // set by the mission load while a demo plays back
 
@@ -16,18 +17,25 @@ extern char demo_PendingPlayback[kDemoPlaybackNameSize];
 // false (and nothing pending) otherwise.
 bool demo_SetPendingPlayback(const char* name);
 
-// Writes the 68-byte demo header at the start of the open record file.
+// Writes the 68-byte demo header from the mission start record and the
+// current mission's name at the start of the open record file.
 void replay_WriteHeader();
 // Opens a record file as the playback file, reads its header back into the
-// game and reads its first record; nonzero on success.
+// mission start record and the current mission's name and reads its first
+// record; nonzero on success. A file that does not open changes nothing.
 int32_t replay_ReadHeader(const char* fileName);
 
+// A name copied into a field of its own size, cut and terminated inside it,
+// the rest of the field zero.
+template <size_t N, size_t M>
+void demo_CopyName(char (&to)[N], const char (&from)[M]) {
+    std::memset(to, 0, N);
+    const size_t n = strnlen(from, M);
+    std::memcpy(to, from, n < N ? n : N - 1);
+}
+
 struct DemoHeader;
-// The header given, with the current mission's name, written at the start of
-// the open record file; a record file opened as the playback file, its
-// header read into the one given and its mission made the current one, and
-// playback started (nonzero on success).
-void demo_WriteHeaderOf(DemoHeader header);
+// replay_ReadHeader, with the header as read given back too.
 int32_t demo_ReadHeaderInto(const char* fileName, DemoHeader* header);
 // Every demo and mission word back to its value at program start.
 void mission_Reset();

@@ -1,5 +1,6 @@
-// The demo header of a record file, written and read through the journal's
-// own record and file handling.
+// The demo header of a record file: the mission start record (who played
+// which mission with which settings), written and read through the
+// journal's own record and file handling.
 #include <cstdio>
 #include <cstring>
 
@@ -7,14 +8,17 @@
 #include "mission/mission.h"
 #include "runtime/game/replay.h"
 
-void demo_WriteHeaderOf(DemoHeader header) {
-    std::snprintf(header.missionName, sizeof header.missionName, "%s", mission_Name);
-    replay_WriteHeaderRecord(&header);
-}
-
 int32_t demo_ReadHeaderInto(const char* fileName, DemoHeader* header) {
+    // A file that does not open leaves the start record as it was.
     if (!replay_OpenPlaybackFile(fileName, header)) return 0;
-    std::snprintf(mission_Name, sizeof mission_Name, "%s", header->missionName);
+    // The player name's field is the record's own size: it need not end in a
+    // terminator there, as the front end's never does.
+    std::memcpy(mission_StartRecord.playerName, header->playerName, sizeof mission_StartRecord.playerName);
+    mission_StartRecord.playerObjectId = header->playerWords[0];
+    mission_StartRecord.characterSlot = static_cast<int32_t>(header->playerWords[1]);
+    mission_StartRecord.keptConditionBits = header->missionWords[0];
+    mission_StartRecord.furtherWord = header->missionWords[1];
+    demo_CopyName(mission_Name, header->missionName);
     replay_StartPlayback();
     return 1;
 }

@@ -44,8 +44,10 @@ void Zeziza_Duzid(int32_t reload);
 // Mission lifetime: the mission start record the front end fills and a
 // played demo's header restores: the player's name (16 characters, not
 // always terminated), the player's object id (the header's word 16), the
-// character slot (word 20), the helicopter control option and the two
-// further names the load writes to its log (not always terminated).
+// character slot (word 20), the helicopter control option, the two further
+// names the load writes to its log (not always terminated), and the header's
+// last two words: the global condition bits kept over a restart and a
+// further word.
 constexpr int32_t kStartPlayerNameSize = 16;
 constexpr int32_t kStartLogNameSize = 32;
 struct MissionStartRecord {
@@ -54,6 +56,8 @@ struct MissionStartRecord {
     uint32_t playerObjectId;
     int32_t characterSlot;
     int32_t heliControlOption;
+    uint32_t keptConditionBits;
+    uint32_t furtherWord;
 };
 extern MissionStartRecord mission_StartRecord;
 

@@ -160,7 +160,12 @@ int32_t record_Create(DCB* d, const uint8_t* rec, const TextTable* table, int32_
     dcb_ClearRecord(d);
     if (soldier && (mission_Rules.multiplayer || (mission_Rules.options & 0x20))) return 0;
     if (!record_Allowed(rec, def)) return 0;
-    if (soldier) d->playerSlot = mission_Rules.localPlayer;
+    // The single player's own soldier is the human player's person: the
+    // local player's set-up looks for it by this flag.
+    if (soldier) {
+        d->playerSlot = mission_Rules.localPlayer;
+        d->flags |= DCB_PLAYER;
+    }
     d->pos = {bms_I32(rec + kPos), bms_I32(rec + kPos + 4), bms_I32(rec + kPos + 8)};
     d->yaw = bms_CompassToYaw(bms_I16(rec + kYaw));
     d->pitch = bms_DegreesToAngle(bms_I16(rec + kPitch));

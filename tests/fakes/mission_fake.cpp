@@ -55,7 +55,9 @@ void cmap_Toggle() { fake_Record("cmap_Toggle"); }
 
 void replay_WriteHeader() {
     fake_Record("replay_WriteHeader");
-    demo_WriteHeaderOf(mission_Fake.header);
+    DemoHeader header = mission_Fake.header;
+    std::snprintf(header.missionName, sizeof header.missionName, "%s", mission_Name);
+    replay_WriteHeaderRecord(&header);
 }
 
 int32_t replay_ReadHeader(const char* fileName) {

@@ -5,6 +5,7 @@
 // with its first record).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -130,8 +131,46 @@ TEST_F(SampleMission, TheDemoHeaderAndItsFirstRecord) {
     EXPECT_STREQ(header.missionName, "sample01.bms");
     EXPECT_EQ(header.playerWords[0], 7u);
     EXPECT_STREQ(mission_Name, "sample01.bms");
+    // The header restores the start record the load finds its player by.
+    EXPECT_EQ(mission_StartRecord.playerObjectId, 7u);
+    EXPECT_EQ(mission_StartRecord.characterSlot, 0);
+    EXPECT_EQ(std::string(mission_StartRecord.playerName, strnlen(mission_StartRecord.playerName, 16)), "Sample");
     EXPECT_EQ(replay_NextRecord.command, 17u);
     EXPECT_EQ(replay_NextRecord.frame, 10u);
+    replay_Reset();
+    mission_Reset();
+    state_ResetRunner();
+}
+
+// A recording's header is the start record it was made from: played back,
+// it restores every field (a 16-character player name cut to the 15 its
+// terminated field holds), and a file that does not open changes nothing.
+TEST_F(SampleMission, ARecordingsHeaderRestoresTheStartRecordItWasMadeFrom) {
+    state_ResetRunner();
+    mission_Reset();
+    replay_Reset();
+    std::memcpy(mission_StartRecord.playerName, "SixteenCharsLong", 16);
+    mission_StartRecord.playerObjectId = 10003;
+    mission_StartRecord.characterSlot = 2;
+    mission_StartRecord.keptConditionBits = 0x80000001u;
+    mission_StartRecord.furtherWord = 0x01020304u;
+    std::snprintf(mission_Name, sizeof mission_Name, "sample01.bms");
+    replay_OpenRecord();
+    replay_CloseRecord();
+    const MissionStartRecord made = mission_StartRecord;
+    mission_Reset();
+    replay_Reset();
+    EXPECT_EQ(replay_ReadHeader("no_such.rcf"), 0);
+    EXPECT_EQ(mission_StartRecord.playerObjectId, 0u);
+    EXPECT_STREQ(mission_Name, "");
+    ASSERT_NE(replay_ReadHeader("kuvrc000.rcf"), 0);
+    EXPECT_EQ(std::memcmp(mission_StartRecord.playerName, made.playerName, 15), 0);
+    EXPECT_EQ(mission_StartRecord.playerName[15], '\0');
+    EXPECT_EQ(mission_StartRecord.playerObjectId, 10003u);
+    EXPECT_EQ(mission_StartRecord.characterSlot, 2);
+    EXPECT_EQ(mission_StartRecord.keptConditionBits, 0x80000001u);
+    EXPECT_EQ(mission_StartRecord.furtherWord, 0x01020304u);
+    EXPECT_STREQ(mission_Name, "sample01.bms");
     replay_Reset();
     mission_Reset();
     state_ResetRunner();

@@ -219,6 +219,8 @@ TEST_F(Bms, RecordsExistOnlyInTheGamesTheirFlagsAndTeamsAllow) {
         if (c.taken == 0) {
             EXPECT_EQ(d->objectId, 0u) << c.name;
         }
+        // Only the single player's own soldier is the human player's.
+        EXPECT_EQ(d->flags & DCB_PLAYER, c.taken == 1 && c.itemId == kItemPlayerSoldier ? DCB_PLAYER : 0u) << c.name;
     }
     mission_Rules = BmsGameRules{0, 0x20, 0, 0, 2, 0, 0};
     EXPECT_EQ(dcb_CreateFromRecord(&dcb_Items[0], Record(kItemPlayerSoldier).data(), nullptr), 0);
