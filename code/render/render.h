@@ -104,6 +104,9 @@ float render_DestroyProgress(const DCB* object);
 // current view; a full-screen tint of the colour (blend 0 multiplies, 2
 // adds by the colour's alpha).
 void render_DrawWorld();
+// One object drawn into the current view, with its team's look (the
+// player's body under the first-person weapon).
+void render_DrawObject(DCB* object, int32_t team);
 void render_DrawScreenTint(uint32_t colour, int32_t blend);
 // The night-vision view in place of the world, through the optics the
 // player looks through (none: the plain night view).

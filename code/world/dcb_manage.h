@@ -40,6 +40,9 @@ int32_t dcb_GetLookPoint(FixVec* point, DCB* object);
 int32_t dcb_GetCentrePoint(FixVec* point, DCB* object);
 // huskModel while the husk flag is set and it exists, else model.
 ModelRecord* dcb_GetDrawModel(const DCB* object);
+// The control registers of an object's model set from the object, just
+// before it is drawn.
+void obj_SetModelCtrlRegs(DCB* object);
 // kind 1 bullet, 2 grenade, 3 fire, 4 spike trap, 5 drowning; bones of 32
 // and above count as 0, directions of 4 and above as 0; other kinds 178.
 int32_t dcb_DeathAnimation(const DCB* object, int32_t bone, int32_t direction, int32_t kind);

@@ -11,6 +11,7 @@
 #include "combat/player.h"
 #include "gfx/model_file.h"
 #include "world/action.h"
+#include "world/dcb_manage.h"
 #include "world/group.h"
 #include "world/obj_hull.h"
 #include "world/obj_motion.h"
@@ -138,6 +139,7 @@ void tagcls_DrawDoor(ModelRecord*, int32_t, DCB*, int32_t) {}
 void tagcls_DrawTree(ModelRecord*, int32_t, DCB*, int32_t) {}
 void tagcls_DrawBfst(ModelRecord*, int32_t, DCB*, int32_t) {}
 void tagcls_BonePreDraw(DCB*) {}
+void obj_SetModelCtrlRegs(DCB*) {}
 FixMatrix* tagcls_GnrcPartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
 FixMatrix* tagcls_TgrpPartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
 FixMatrix* tagcls_BldgPartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
