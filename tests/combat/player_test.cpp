@@ -2,22 +2,33 @@
 // start (the object search, slot 54, the log lines, a re-entry that keeps
 // the weapons), its weapon selection (a slot's fallbacks, the category keys'
 // cycle), the weapon model's moves and the zoom view, hit flashes, the
-// sight overlays' sizes, drops and the team goal search.
+// sight overlays' sizes, drops and the team goal search; picking up a
+// weapon, whether a weapon is drawn, the mouse handler, the weapon lying on
+// the ground and the host's loads of its clients' character models.
 #include <gmock/gmock.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "combat/charattr.h"
 #include "combat/combat.h"
 #include "combat/player.h"
 #include "combat/weapon_types.h"
+#include "combat/wpn_state.h"
 #include "combat/wpnslots.h"
 #include "combat_fixture.h"
 #include "fakes/player_sends_fake.h"
+#include "frontend/frontend.h"
+#include "gfx/model_file.h"
 #include "hud/hud.h"
 #include "mission/mission.h"
+#include "runtime/game/gameloop.h"
+#include "runtime/game/input_bind.h"
+#include "runtime/game/input_cmd.h"
+#include "runtime/sys_mouse.h"
 #include "session/session.h"
+#include "world/camera.h"
 #include "world/dcb.h"
 
 namespace {
@@ -406,6 +417,248 @@ TEST_F(PlayerViewTest, TheNearestGoalOfThePlayersTeamIsTheTarget) {
     enemy->team = 1;
     player_SetGoalTarget(enemy);
     EXPECT_EQ(dcb_Resolve(player_State.goalTarget), enemy);
+}
+
+TEST_F(PlayerViewTest, OnlyThePlayersLivingObjectClaimsAnUntakenWeaponAndTellsTheHost) {
+    WeaponType* rifle = Type(11, "Rifle", 2, 1, kClass9mm, 1);
+    DCB* other = Person(1, 900, false);
+    DCB* item = &dcb_Items[3];
+    struct Case {
+        const char* what;
+        DCB* by;
+        uint32_t byFlags, itemFlags;
+        int32_t weaponIndex;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"the player claims it", player, DCB_PLAYER, 0, 11, 1},
+        {"another object", other, 0, 0, 11, 0},
+        {"a dead player", player, DCB_PLAYER | DCB_DEAD, 0, 11, 0},
+        {"already taken", player, DCB_PLAYER, DCB_CARRIED, 11, 0},
+        {"no weapon type", player, DCB_PLAYER, 0, -1, 0},
+        {"a type past the table", player, DCB_PLAYER, 0, kWeaponTypes, 0},
+        {"an unnamed type", player, DCB_PLAYER, 0, 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill(player, {});
+        player_SendsFake = PlayerSendsFake{};
+        c.by->flags = c.byFlags;
+        item->flags = c.itemFlags;
+        item->weaponIndex = c.weaponIndex;
+        EXPECT_EQ(player_PickUpWeapon(c.by, item), c.result);
+        if (c.result == 0) {
+            EXPECT_TRUE(player_SendsFake.messages.empty());
+            EXPECT_EQ(player->weapon, nullptr);
+            continue;
+        }
+        EXPECT_EQ(CurrentSlot(player), SlotOf(2, 1));
+        EXPECT_EQ(player_WeaponSet.slots[SlotOf(2, 1)].type, rifle);
+        ASSERT_EQ(player_SendsFake.messages.size(), 1u);
+        EXPECT_EQ(player_SendsFake.messages[0].code, 25u);
+        const uint32_t global = static_cast<uint32_t>(dcb_GetIndex(item));
+        const std::vector<uint8_t> payload = {static_cast<uint8_t>(global), static_cast<uint8_t>(global >> 8),
+                                              static_cast<uint8_t>(global >> 16), static_cast<uint8_t>(global >> 24),
+                                              0xFF, 0xFF, 0xFF, 0xFF};
+        EXPECT_EQ(player_SendsFake.messages[0].payload, payload);
+    }
+}
+
+TEST_F(PlayerViewTest, WhetherAWeaponIsDrawnForThePlayerAndForOthers) {
+    static ModelRecord viewModel{};
+    WeaponType* rifle = Type(11, "Rifle", 2, 1, kClass9mm, 1);
+    WeaponType* grenade = Type(12, "Grenade", 3, 1, kClassGrenade, 3, kWeaponNoClipsNoDraw);
+    ItemDef* gunDef = item_NewDef();
+    gunDef->attributes = ITEMDEF_EWEAP;
+    ItemDef* truckDef = item_NewDef();
+    DCB gun{};
+    gun.def = gunDef;
+    DCB truck{};
+    truck.def = truckDef;
+    DCB* other = Person(1, 900, false);
+    enum Who { kNone, kPlayer, kOther };
+    struct Case {
+        const char* what;
+        Who who;
+        WeaponType* type;
+        bool hasViewModel;
+        int32_t rounds;
+        uint32_t flags;
+        DCB* vehicle;
+        uint32_t camera;
+        int32_t drawn;
+    };
+    const Case cases[] = {
+        {"no object", kNone, nullptr, true, 0, 0, nullptr, kCameraEye, 1},
+        {"the player's rifle", kPlayer, rifle, true, 0, 0, nullptr, kCameraEye, 1},
+        {"the player dead", kPlayer, rifle, true, 0, DCB_DEAD, nullptr, kCameraEye, 0},
+        {"the player unarmed", kPlayer, nullptr, true, 0, 0, nullptr, kCameraEye, 0},
+        {"the player without a view model", kPlayer, rifle, false, 0, 0, nullptr, kCameraEye, 0},
+        {"the player's last grenade gone", kPlayer, grenade, true, 0, 0, nullptr, kCameraEye, 0},
+        {"the player with grenades", kPlayer, grenade, true, 2, 0, nullptr, kCameraEye, 1},
+        {"the player on a gun, first person", kPlayer, rifle, true, 0, 0, &gun, kCameraEye, 1},
+        {"the player on a gun, chase view", kPlayer, rifle, true, 0, 0, &gun, kCameraChase, 0},
+        {"the player in a truck, chase view", kPlayer, rifle, true, 0, 0, &truck, kCameraChase, 1},
+        {"another's rifle without a model", kOther, rifle, false, 0, 0, nullptr, kCameraEye, 1},
+        {"another unarmed", kOther, nullptr, true, 0, 0, nullptr, kCameraEye, 1},
+        {"another dead", kOther, rifle, true, 0, DCB_DEAD, nullptr, kCameraEye, 0},
+        {"another riding", kOther, rifle, true, 0, 0, &truck, kCameraEye, 0},
+        {"another out of grenades", kOther, grenade, true, 0, 0, nullptr, kCameraEye, 0},
+        {"another with grenades", kOther, grenade, true, 2, 0, nullptr, kCameraEye, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill(player, {rifle, grenade});
+        DCB* object = c.who == kPlayer ? player : c.who == kOther ? other : nullptr;
+        rifle->gfx1 = grenade->gfx1 = c.hasViewModel ? &viewModel : nullptr;
+        player_WeaponSet.pools[kClassGrenade] = c.rounds;
+        camera_Mode = c.camera;
+        if (object != nullptr) {
+            object->flags = (c.who == kPlayer ? DCB_PLAYER : 0) | c.flags;
+            object->vehicle = c.vehicle;
+            object->weapon = c.type != nullptr ? &player_WeaponSet.slots[SlotOf(c.type->category, c.type->rank)]
+                                               : nullptr;
+        }
+        EXPECT_EQ(player_CanDrawWeapon(object), c.drawn);
+        if (object != nullptr) object->vehicle = nullptr;
+    }
+    rifle->gfx1 = grenade->gfx1 = nullptr;
+}
+
+TEST_F(PlayerViewTest, TheFireButtonFrameTheCommandMapAndTheMenuDecideWhereAMouseEventGoes) {
+    key_ResetBindings();
+    input_InitForMission();
+    WeaponType* rifle = Type(11, "Rifle", 2, 1, kClass9mm, 1);
+    Fill(player, {rifle});
+    player_SelectWeaponSlot(SlotOf(2, 1));
+    gameloop_FrameCount = 321;
+    struct Case {
+        const char* what;
+        int32_t mapOpen, menuOpen;
+        uint32_t event;
+        int32_t weaponState;
+        uint32_t fireFrame;  // the frame kept, 99 when untouched
+        int32_t queued;      // commands the bindings queued
+    };
+    const Case cases[] = {
+        {"fire down, ready", 0, 0, MOUSE_RIGHT_DOWN, kWeaponStateIdle, 321, 1},
+        {"fire down, reloading", 0, 0, MOUSE_RIGHT_DOWN, kWeaponStateReload, 0, 1},
+        {"a move goes nowhere", 0, 0, MOUSE_MOVE, kWeaponStateIdle, 99, 0},
+        {"the left button to the bindings", 0, 0, MOUSE_LEFT_DOWN, kWeaponStateIdle, 99, 1},
+        {"the map takes the left button", 1, 0, MOUSE_LEFT_DOWN, kWeaponStateIdle, 99, 0},
+        {"the map swallows fire", 1, 0, MOUSE_RIGHT_DOWN, kWeaponStateIdle, 99, 0},
+        {"the map swallows the middle button", 1, 0, MOUSE_MIDDLE_DOWN, kWeaponStateIdle, 99, 0},
+        {"a menu takes everything", 0, 1, MOUSE_RIGHT_DOWN, kWeaponStateIdle, 99, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cmap_Open = c.mapOpen;
+        if (c.menuOpen != 0)
+            fe_OpenInGameMenu("menu", nullptr);
+        else
+            fe_CloseInGameMenu();
+        player->weapon->currentState = c.weaponState;
+        player_State.fireButtonFrame = 99;
+        input_Queue = InputQueue{};
+        player_OnMouse(c.event, 0);
+        EXPECT_EQ(player_State.fireButtonFrame, c.fireFrame);
+        EXPECT_EQ(input_Queue.count, c.queued);
+    }
+    cmap_Open = 0;
+    fe_CloseInGameMenu();
+}
+
+TEST_F(PlayerViewTest, AWeaponOnTheGroundIsAPowerUpItemThatNeverThinks) {
+    ItemDef* def = item_NewDef();
+    def->attributes = 0x100;
+    def->hitPoints = 5;
+    def->secondMax = 5;
+    def->kind = ITEMDEF_KIND_PERSON;
+    static ModelRecord model{};
+    def->model = &model;
+    def->powerupBaseTime = 7;
+    def->powerupAddTime = 8;
+    player_InitDroppedWeaponDef(def);
+    EXPECT_EQ(def->attributes, 0x130u);
+    EXPECT_EQ(static_cast<uint16_t>(def->hitPoints), 65535);
+    EXPECT_EQ(static_cast<uint16_t>(def->secondMax), 65535);
+    EXPECT_EQ(def->kind, ITEMDEF_KIND_OBJECT);
+    EXPECT_EQ(def->model, nullptr);
+    EXPECT_EQ(def->update, &powerup_Think);
+    EXPECT_EQ(def->spawn, &powerup_InitObject);
+    EXPECT_EQ(def->powerupBaseTime, 0);
+    EXPECT_EQ(def->powerupAddTime, 0);
+    player_InitDroppedWeaponDef(nullptr);  // nothing to prepare
+
+    DCB* item = &dcb_Items[4];
+    item->def = def;
+    item->defIndex = 0;
+    item->kind.building.firstDoor = 3;
+    def->spawn(item);
+    EXPECT_EQ(item->defIndex, static_cast<uint32_t>(item_IndexOfDef(def)));
+    EXPECT_EQ(item->controlUpdate, &powerup_Think);
+    EXPECT_EQ(item->kind.building.firstDoor, -1);
+    ASSERT_NE(item->classThink, nullptr);
+    item->thinkCountdown = 0;
+    item->classThink(item, 0, 0);
+    EXPECT_GT(item->thinkCountdown, 1 << 20);  // put off for good
+    // Without a definition nothing is bound.
+    DCB* bare = &dcb_Items[5];
+    powerup_InitObject(bare);
+    EXPECT_EQ(bare->defIndex, 0u);
+    EXPECT_EQ(bare->controlUpdate, nullptr);
+    powerup_InitObject(nullptr);
+}
+
+TEST_F(PlayerViewTest, TheHostLoadsEachClientsCharacterModelsByTheGameKind) {
+    const struct {
+        uint32_t id;
+        const char* graphic;
+    } kinds[] = {{5304, "MPSOLDIER"}, {5307, "MPALTSOLD"}, {6001, "JUNGLECQB"}};
+    for (const auto& k : kinds) {
+        ItemDef* d = item_NewDef();
+        d->itemId = k.id;
+        d->kind = ITEMDEF_KIND_OBJECT;
+        std::snprintf(d->graphic, sizeof d->graphic, "%s", k.graphic);
+    }
+    const int32_t character = 2;
+    CharAttr& attributes = charattr_Table[character - 1];  // CHARACTER2's record
+    attributes.inUse = 1;
+    attributes.character = character;
+    attributes.jungleCammo = 6001;
+    ClientRecord* own = server_GetClientSlot(0);
+    ASSERT_NE(own, nullptr);
+    struct Case {
+        const char* what;
+        int32_t host, multiplayer;
+        uint32_t flagWord;
+        int32_t character;
+        const char* loaded;  // the model whose load is noted, none
+    };
+    const Case cases[] = {
+        {"not the host", 0, 1, 0, character, nullptr},
+        {"multiplayer", 1, 1, 0, character, "MPSOLDIER"},
+        {"multiplayer, the alternative", 1, 1, 1, character, "MPALTSOLD"},
+        {"single player, the jungle look", 1, 0, 0, character, "JUNGLECQB"},
+        {"single player, a character not in use", 1, 0, 0, 5, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove("_errlog.txt");
+        for (int32_t i = 0; i < itemdef_Count; ++i)
+            if (ItemDef* d = item_GetDef(i); d != nullptr) d->model = nullptr;
+        mp_IsHost = c.host;
+        mp_IsMultiplayer = c.multiplayer;
+        own->flagWord = c.flagWord;
+        own->character = c.character;
+        player_LoadClientCharacterModels();
+        const std::string log = ErrorLog();
+        for (const auto& k : kinds) {
+            const bool want = c.loaded != nullptr && std::strcmp(c.loaded, k.graphic) == 0;
+            EXPECT_EQ(log.find(k.graphic) != std::string::npos, want) << k.graphic;
+        }
+    }
+    mp_IsHost = mp_IsMultiplayer = 0;
 }
 
 }  // namespace
