@@ -1,8 +1,11 @@
 // The session's entry points until the session code exists: nothing holds
 // the host, no typed line is taken, no message leaves. The frame count
-// advances the chat time base.
+// advances the chat time base; the client's frame runs the local player's
+// per-step upkeep while the game runs.
 #include "net/net.h"
+#include "runtime/game/gameloop.h"
 #include "session/session.h"
+#include "world/world.h"
 
 int32_t client_GetStartDelayLeft() { return 0; }
 
@@ -20,7 +23,9 @@ void client_CountFrame() { ++client_FrameCount; }
 
 int32_t server_IsHolding() { return 0; }
 
-void client_Frame() {}
+void client_Frame() {
+    if (game_Paused == 0) player_StepHousekeeping();
+}
 void server_Frame() {}
 
 void client_TakeBytesReceived(uint32_t* out) { *out = 0; }

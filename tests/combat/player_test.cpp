@@ -4,7 +4,8 @@
 // cycle), the weapon model's moves and the zoom view, hit flashes, the
 // sight overlays' sizes, drops and the team goal search; picking up a
 // weapon, whether a weapon is drawn, the mouse handler, the weapon lying on
-// the ground and the host's loads of its clients' character models.
+// the ground, the host's loads of its clients' character models, and the
+// game loop's step running the player's upkeep.
 #include <gmock/gmock.h>
 
 #include <cstdio>
@@ -659,6 +660,33 @@ TEST_F(PlayerViewTest, TheHostLoadsEachClientsCharacterModelsByTheGameKind) {
         }
     }
     mp_IsHost = mp_IsMultiplayer = 0;
+}
+
+TEST_F(PlayerViewTest, TheGameLoopsStepRunsThePlayersUpkeepOnceAndNotWhilePaused) {
+    WeaponType* rifle = Type(11, "Rifle", 2, 1, kClass9mm, 1);
+    Fill(player, {rifle});
+    player_SelectWeaponSlot(SlotOf(2, 1));
+    struct Case {
+        const char* what;
+        int32_t paused, localOutput;
+        int32_t red, shake;  // after one step from 100 and 5
+    };
+    const Case cases[] = {
+        {"a step", 0, 1, 92, 4},
+        {"paused", 1, 1, 100, 5},
+        {"a dedicated host", 0, 0, 100, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player_State.flashRed = 100;
+        player_State.shake = 5;
+        game_Paused = c.paused;
+        mp_LocalOutput = c.localOutput;
+        gameloop_OnFrame();
+        EXPECT_EQ(player_State.flashRed, c.red);
+        EXPECT_EQ(player_State.shake, c.shake);
+    }
+    game_Paused = 0;
 }
 
 }  // namespace
