@@ -15,6 +15,8 @@
 #include "gameloop_fixture.h"
 #include "ghw_fixture.h"
 #include "combat/combat.h"
+#include "combat/weapon.h"
+#include "combat/weapon_types.h"
 #include "hud/canvas.h"
 #include "hud/hud.h"
 #include "mission/mission.h"
@@ -171,6 +173,44 @@ TEST(GameLoopOptics, FieldOfViewAndTurnByView) {
     EXPECT_EQ(gameloop_Draw.binocularStarted, 0);
     gameloop_ResetDraw();
     player_Reset();
+}
+
+// A scope divides the configured angle by the held weapon's zoom, kept in
+// 2..the type's maximum (0 meaning the maximum); no weapon divides by 2.
+TEST_F(GameLoopCamera, AScopeDividesTheAngleByTheZoomOfAtLeastTwo) {
+    struct Case {
+        const char* name;
+        bool armed;
+        int32_t maxZoom, zoom;
+        int32_t fov, zoomAfter;
+    } cases[] = {
+        {"no weapon", false, 0, 0, (90 << 16) / 2, 0},
+        {"zoom 4 of 8", true, 8, 4, (90 << 16) / 4, 4},
+        {"zoom 0: the maximum", true, 8, 0, (90 << 16) / 8, 8},
+        {"zoom past the maximum", true, 8, 12, (90 << 16) / 8, 8},
+        {"zoom 1: at least 2", true, 8, 1, (90 << 16) / 2, 2},
+        {"a maximum of 1", true, 1, 0, (90 << 16) / 2, 2},
+        {"a maximum of 0", true, 0, 5, (90 << 16) / 2, 2},
+        {"zoom 3 of 3", true, 3, 3, (90 << 16) / 3, 3},
+    };
+    gameloop_Settings.fov = 90 << 16;
+    for (const Case& c : cases) {
+        WeaponType type{};
+        type.scope_max_mag = c.maxZoom;
+        WeaponSlot slot{};
+        slot.type = &type;
+        slot.zoomLevel = c.zoom;
+        static ItemDef definition{};
+        player->def = &definition;
+        player->weapon = c.armed ? &slot : nullptr;
+        player_State.object = dcb_MakeRef(player);
+        CameraDescription cam{};
+        const OpticsView scoped{0, 0, 1, 0};
+        gameloop_ApplyOptics(&cam, &scoped);
+        EXPECT_EQ(cam.fov, c.fov) << c.name;
+        EXPECT_EQ(slot.zoomLevel, c.armed ? c.zoomAfter : c.zoom) << c.name;
+        player->weapon = nullptr;
+    }
 }
 
 TEST(GameLoopFlashes, TintColoursByLevel) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/glib2/gimage.h"
@@ -144,10 +145,12 @@ TEST_F(Loading, RedrawsOnANewStepOrAfter300Ms) {
     // The tick counter wraps: still 300 ms by the unsigned difference.
     s_now = 0xFFFFFF00u;
     loading_SetProgress(5);
-    s_now += 300;
-    rec.ClearLog();
-    loading_Tick();
-    EXPECT_EQ(Frames(), 1u);
+    for (const auto& [advance, frames] : {std::pair{299u, size_t{0}}, std::pair{1u, size_t{1}}}) {
+        s_now += advance;
+        rec.ClearLog();
+        loading_Tick();
+        EXPECT_EQ(Frames(), frames) << s_now;
+    }
     // Outside a load ticks draw nothing.
     loading_End();
     s_now += 1000;

@@ -237,6 +237,7 @@ TEST_F(Journal, APlayedRecordCannotRunARefusedCommand) {
     nodeed_Mode = 1;
     write_File("0m011.bmx", "a saved game");
     std::snprintf(chat_LastLine, sizeof chat_LastLine, "quit");
+    game_DebugOptions = kDebugFixedStep;  // "/VT": a played 127 must not turn the captures off
     dispatch_Tail().takes = 0;
     std::vector<PlayerCommand> records;
     for (uint32_t code : refused) records.push_back({code, 1, 3, 1, 0});
@@ -250,6 +251,8 @@ TEST_F(Journal, APlayedRecordCannotRunARefusedCommand) {
     EXPECT_EQ(session_FakeCalls.writePuntLog, 0);
     EXPECT_EQ(world_NodeDisplay, 0);
     EXPECT_EQ(optics_AnyView, 0);
+    EXPECT_EQ(game_DebugOptions, kDebugFixedStep);
+    game_DebugOptions = 0;
     EXPECT_TRUE(calls("").empty());
 }
 

@@ -13,18 +13,22 @@ constexpr size_t kHeaderBytes = 68;
 constexpr uint32_t kCodeMask = 0x7FFFFFFF;
 
 // A 32-bit number: unsigned up to 0xFFFFFFFF, or negative down to INT32_MIN.
+// Decimal unless it starts "0x": a leading zero is no octal prefix, so a
+// frame written "010" is frame 10.
 bool demo_Number(const std::string& word, bool mayBeNegative, uint32_t* out) {
     if (word.empty()) return false;
+    const size_t digits = word[0] == '-' ? 1 : 0;
+    const int base = word.compare(digits, 2, "0x") == 0 || word.compare(digits, 2, "0X") == 0 ? 16 : 10;
     errno = 0;
     char* end = nullptr;
     if (word[0] == '-') {
         if (!mayBeNegative) return false;
-        const long long v = std::strtoll(word.c_str(), &end, 0);
+        const long long v = std::strtoll(word.c_str(), &end, base);
         if (errno != 0 || *end != '\0' || v < INT32_MIN) return false;
         *out = static_cast<uint32_t>(static_cast<int32_t>(v));
         return true;
     }
-    const unsigned long long v = std::strtoull(word.c_str(), &end, 0);
+    const unsigned long long v = std::strtoull(word.c_str(), &end, base);
     if (errno != 0 || *end != '\0' || v > UINT32_MAX) return false;
     *out = static_cast<uint32_t>(v);
     return true;
