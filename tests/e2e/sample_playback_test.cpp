@@ -207,6 +207,7 @@ TEST_F(SamplePlayback, KeepsThePlantedCaptureAndWritesOnePerDrawnFrame) {
         ++snapshots;
     EXPECT_EQ(snapshots, kCaptures);
     EXPECT_LT(run->peakBytes, kFolderLimit);
+    std::printf("the folder held at most %.1f MB\n", static_cast<double>(run->peakBytes) / (1 << 20));
 }
 
 TEST_F(SamplePlayback, TheFirstAndTheLastCaptureMatchTheirGoldens) {
