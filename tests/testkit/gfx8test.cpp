@@ -346,6 +346,11 @@ void WriteArtifacts(const Image& actual, const Image* expected, const std::strin
     Image golden;
     if (!tga_Read(path, &golden))
         return ::testing::AssertionFailure() << "no golden image " << path << " (run with --update-goldens)";
+    return NearImage(image, golden, name, tolerance, maxBadPercent);
+}
+
+::testing::AssertionResult NearImage(const Image& image, const Image& golden, const std::string& name,
+                                     int tolerance, double maxBadPercent) {
     if (golden.width != image.width || golden.height != image.height) {
         WriteArtifacts(image, nullptr, testLabel());
         return ::testing::AssertionFailure()

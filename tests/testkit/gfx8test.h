@@ -130,6 +130,11 @@ uint32_t ExpectAtVertex(const gfx8::DeviceState& s, uint32_t fvf, const void* ve
                                      int tolerance);
 ::testing::AssertionResult NearGolden(const Image& image, const char* name, int tolerance,
                                       double maxBadPercent);
+// The same comparison with a golden image read elsewhere (named in the
+// failure): at most maxBadPercent of the pixels further than tolerance in
+// any channel.
+::testing::AssertionResult NearImage(const Image& image, const Image& golden, const std::string& name,
+                                     int tolerance, double maxBadPercent);
 // Writes <label>_actual.tga, and <label>_diff.tga when an expected image is
 // given, to the artifact folder.
 void WriteArtifacts(const Image& actual, const Image* expected, const std::string& label);

@@ -44,7 +44,17 @@ ProgramResult program_Run(const std::string& program, const std::vector<std::str
     }
     ProgramResult r;
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid) {
+    pid_t done = 0;
+    if (pid > 0 && options.watch) {
+        while ((done = waitpid(pid, &status, WNOHANG)) == 0) {
+            options.watch();
+            usleep(10000);
+        }
+        options.watch();
+    } else if (pid > 0) {
+        done = waitpid(pid, &status, 0);
+    }
+    if (pid > 0 && done == pid) {
         r.exited = WIFEXITED(status);
         if (r.exited) r.exitCode = WEXITSTATUS(status);
         if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);

@@ -7,6 +7,7 @@
 
 #include <sys/resource.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct ProgramOptions {
     std::string folder;            // where it runs; its output is kept there too
     std::vector<std::string> env;  // NAME=value, in place of the test's own of the same name
     rlim_t stackLimit = 0;         // bytes of main-thread stack; 0 leaves it
+    // Called about every 10 ms while it runs and once after it ended, for a
+    // test that watches what it makes as it goes.
+    std::function<void()> watch;
 };
 
 // The sanitizers leave the fault signals to the program's own handlers.
