@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "gfx/image.h"
@@ -20,6 +22,8 @@
 #include "runtime/game/state_runner.h"
 #include "runtime/text.h"
 #include "terrain/polytrn_config.h"
+#include "terrain/polytrn_height.h"
+#include "terrain/polytrn_maps.h"
 #include "testkit/heaps.h"
 #include "testkit/scratch.h"
 #include "world/bms.h"
@@ -85,6 +89,38 @@ TEST_F(SampleMission, TheTerrainFilesReadWithTheirMaps) {
     EXPECT_EQ(polytrn_Read.sectorCount, 2);
     for (const char* name : {c.depthMapName, c.colorMapName, c.detailMapName, c.tileStripImageName, c.polyDataName})
         EXPECT_TRUE(fs::is_regular_file(name)) << name;
+}
+
+// Nothing in the world drops a placed object onto the ground before its
+// first step, and the first frame looks from the player's eye: every record
+// of the mission (items, decorations, markers, organics) stands on the
+// terrain, less than a unit above it and never below.
+TEST_F(SampleMission, EveryObjectStandsOnTheTerrain) {
+    uint8_t header[kBmsHeaderSize];
+    ASSERT_EQ(mission_ReadBmsHeader("sample01.bms", header), 1);
+    polytrn_ReadTerrainFile("sample", "sample", "");
+    polytrn_TakeConfig(&polytrn_Read.config);
+    polytrn_LoadHeightMap();
+    ASSERT_NE(polytrn_Maps.heights, nullptr);
+    std::ifstream in("sample01.bms", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = kBmsHeaderSize;
+    int objects = 0;
+    for (size_t countAt : {164u, 168u, 172u, 176u}) {
+        uint32_t count;
+        std::memcpy(&count, header + countAt, 4);
+        for (uint32_t i = 0; i < count; ++i, at += kBmsRecordSize, ++objects) {
+            ASSERT_LE(at + kBmsRecordSize, bytes.size());
+            int32_t pos[3];
+            std::memcpy(pos, bytes.data() + at + 16, sizeof pos);
+            const int32_t ground = polytrn_GetHeight(pos[0], pos[1]);
+            EXPECT_GE(pos[2], ground) << "record " << objects << " at " << (pos[0] >> 16) << "," << (pos[1] >> 16)
+                                      << ": ground " << ground / 65536.0;
+            EXPECT_LT(pos[2] - ground, 0x10000) << "record " << objects;
+        }
+    }
+    EXPECT_EQ(objects, 8);
+    polytrn_FreeMaps();
 }
 
 TEST_F(SampleMission, TheHouseHasTwoFloorHulls) {
