@@ -22,7 +22,9 @@
 #include "runtime/game/state_runner.h"
 #include "runtime/text.h"
 #include "terrain/polytrn_config.h"
+#include "render/render.h"
 #include "terrain/polytrn_height.h"
+#include "terrain/polytrn_life.h"
 #include "terrain/polytrn_maps.h"
 #include "testkit/heaps.h"
 #include "testkit/scratch.h"
@@ -121,6 +123,28 @@ TEST_F(SampleMission, EveryObjectStandsOnTheTerrain) {
     }
     EXPECT_EQ(objects, 8);
     polytrn_FreeMaps();
+}
+
+// The frame's far plane is the view distance and its sky the clear colour:
+// once the terrain is read and its level scene started, the frame reaches as
+// far as the terrain lets it (at least 2 units), lit, in front of a sky
+// that is not black.
+TEST_F(SampleMission, TheTerrainsEnvironmentLetsTheFrameSeeTheWorld) {
+    const struct {
+        int32_t largest, viewDistance;
+    } cases[] = {{768 << 16, 768 << 16}, {1024 << 16, 1024 << 16}, {4096 << 16, 1024 << 16}, {1 << 16, 2 << 16}};
+    for (const auto& c : cases) {
+        env_ViewDistance = 0;
+        env_ClearColour = 0;
+        polytrn_ReadTerrainFile("sample", "sample", "");
+        env_Colours.maxViewDistance = c.largest;  // the level load's, from the card
+        polytrn_StartLevelScene();
+        EXPECT_EQ(env_ViewDistance, c.viewDistance) << (c.largest >> 16);
+        EXPECT_NE(env_ClearColour & 0xFFFFFFu, 0u);
+        EXPECT_NE(env_Colours.sun & 0xFFFFFFu, 0u);
+        EXPECT_NE(env_Colours.ambient & 0xFFFFFFu, 0u);
+        EXPECT_EQ(env_Colours.terrainRgb, 0xFFFFFFu);
+    }
 }
 
 TEST_F(SampleMission, TheHouseHasTwoFloorHulls) {
