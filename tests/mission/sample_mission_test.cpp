@@ -26,6 +26,7 @@
 #include "terrain/polytrn_height.h"
 #include "terrain/polytrn_life.h"
 #include "terrain/polytrn_maps.h"
+#include "terrain/terrain_coords.h"
 #include "testkit/heaps.h"
 #include "testkit/scratch.h"
 #include "world/bms.h"
@@ -95,8 +96,10 @@ TEST_F(SampleMission, TheTerrainFilesReadWithTheirMaps) {
 
 // Nothing in the world drops a placed object onto the ground before its
 // first step, and the first frame looks from the player's eye: every record
-// of the mission (items, decorations, markers, organics) stands on the
-// terrain, less than a unit above it and never below.
+// of the mission (items, decorations, markers, organics) lies on the
+// terrain's map, not past its edge sectors (where the height query answers
+// its edge line), and stands on the ground, less than a unit above it and
+// never below.
 TEST_F(SampleMission, EveryObjectStandsOnTheTerrain) {
     uint8_t header[kBmsHeaderSize];
     ASSERT_EQ(mission_ReadBmsHeader("sample01.bms", header), 1);
@@ -115,6 +118,12 @@ TEST_F(SampleMission, EveryObjectStandsOnTheTerrain) {
             ASSERT_LE(at + kBmsRecordSize, bytes.size());
             int32_t pos[3];
             std::memcpy(pos, bytes.data() + at + 16, sizeof pos);
+            const TerrainConfig& c = polytrn_Read.config;
+            const int32_t column = terrain_SectorColumn(pos[0]) - c.originX;
+            const int32_t line = terrain_SectorLine(pos[1]) - c.originY;
+            EXPECT_TRUE(column >= 0 && column < polytrn_Read.sectorCount && line >= 0 &&
+                        line < polytrn_Read.sectorLineCount)
+                << "record " << objects << " in sector " << column << "," << line;
             const int32_t ground = polytrn_GetHeight(pos[0], pos[1]);
             EXPECT_GE(pos[2], ground) << "record " << objects << " at " << (pos[0] >> 16) << "," << (pos[1] >> 16)
                                       << ": ground " << ground / 65536.0;
