@@ -20,8 +20,9 @@ void sky_ResetState() {}
 void weather_Step(int32_t, int32_t, int32_t) {}
 void weather_ClearDrops() {}
 
-// Without an environment the view distance is 0 (the terrain keeps its own
-// far distance); no sky, shadows, water or frame lights are drawn or set.
+// The view distance is 0 (the terrain keeps its own far distance) until the
+// environment's blend is reset at a level's start; no sky, shadows, water or
+// frame lights are drawn or set.
 int32_t env_ViewDistance = 0;
 void render_SetupLights() {}
 void sky_DrawDome() {}

@@ -1,6 +1,7 @@
-// Until the environment exists it keeps no values: only the terrain's
-// handler reads the two files. On their own, so that a program whose fake
-// stands in for the renderer's other entry points can still read a terrain.
+// Until the environment exists it keeps its defaults, whatever the two files
+// say: only the terrain's handler reads them. On their own, so that a program
+// whose fake stands in for the renderer's other entry points can still read a
+// terrain.
 #include <cstdio>
 
 #include "render/render.h"
@@ -11,10 +12,28 @@
 uint32_t env_VertexRgb = 0;
 uint32_t env_InverseTerrainRgb = 0x808080;
 EnvFlicker env_Flicker;
-// No colours, view distance or sky height until the environment sets them.
 EnvColours env_Colours;
 
-void env_SetDefaults() {}
+namespace {
+
+// The environment's own defaults: a white terrain under a warm sun, a grey
+// ambient, the sky fog's colour behind everything and the sky 200 (16.16)
+// high.
+constexpr uint32_t kDefaultTerrainRgb = 0xFFFFFF;
+constexpr uint32_t kDefaultSun = 0x646440;
+constexpr uint32_t kDefaultAmbient = 0x202020;
+constexpr uint32_t kDefaultSkyFog = 0xC0C0FF;
+constexpr int32_t kDefaultSkyHeight = 200;
+
+}  // namespace
+
+void env_SetDefaults() {
+    env_Colours.terrainRgb = kDefaultTerrainRgb;
+    env_Colours.sun = kDefaultSun;
+    env_Colours.ambient = kDefaultAmbient;
+    env_Colours.skyHeight = kDefaultSkyHeight;
+    env_ClearColour = kDefaultSkyFog;
+}
 
 static int32_t env_ReadOne(const char* base, const char* extension, EnvTerrainLineHandler handler) {
     char name[260];

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "gfx/image.h"
@@ -15,11 +17,16 @@
 #include "gfx/model_manager.h"
 #include "mission/demo.h"
 #include "mission/mission.h"
+#include "render/render.h"
 #include "runtime/file.h"
 #include "runtime/game/replay.h"
 #include "runtime/game/state_runner.h"
 #include "runtime/text.h"
 #include "terrain/polytrn_config.h"
+#include "terrain/polytrn_height.h"
+#include "terrain/polytrn_life.h"
+#include "terrain/polytrn_maps.h"
+#include "terrain/terrain_coords.h"
 #include "testkit/heaps.h"
 #include "testkit/scratch.h"
 #include "world/bms.h"
@@ -85,6 +92,68 @@ TEST_F(SampleMission, TheTerrainFilesReadWithTheirMaps) {
     EXPECT_EQ(polytrn_Read.sectorCount, 2);
     for (const char* name : {c.depthMapName, c.colorMapName, c.detailMapName, c.tileStripImageName, c.polyDataName})
         EXPECT_TRUE(fs::is_regular_file(name)) << name;
+}
+
+// Nothing in the world drops a placed object onto the ground before its
+// first step, and the first frame looks from the player's eye: every record
+// of the mission (items, decorations, markers, organics) lies on the
+// terrain's map, not past its edge sectors (where the height query answers
+// its edge line), and stands on the ground, less than a unit above it and
+// never below.
+TEST_F(SampleMission, EveryObjectStandsOnTheTerrain) {
+    uint8_t header[kBmsHeaderSize];
+    ASSERT_EQ(mission_ReadBmsHeader("sample01.bms", header), 1);
+    polytrn_ReadTerrainFile("sample", "sample", "");
+    polytrn_TakeConfig(&polytrn_Read.config);
+    polytrn_LoadHeightMap();
+    ASSERT_NE(polytrn_Maps.heights, nullptr);
+    std::ifstream in("sample01.bms", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = kBmsHeaderSize;
+    int objects = 0;
+    for (size_t countAt : {164u, 168u, 172u, 176u}) {
+        uint32_t count;
+        std::memcpy(&count, header + countAt, 4);
+        for (uint32_t i = 0; i < count; ++i, at += kBmsRecordSize, ++objects) {
+            ASSERT_LE(at + kBmsRecordSize, bytes.size());
+            int32_t pos[3];
+            std::memcpy(pos, bytes.data() + at + 16, sizeof pos);
+            const TerrainConfig& c = polytrn_Read.config;
+            const int32_t column = terrain_SectorColumn(pos[0]) - c.originX;
+            const int32_t line = terrain_SectorLine(pos[1]) - c.originY;
+            EXPECT_TRUE(column >= 0 && column < polytrn_Read.sectorCount && line >= 0 &&
+                        line < polytrn_Read.sectorLineCount)
+                << "record " << objects << " in sector " << column << "," << line;
+            const int32_t ground = polytrn_GetHeight(pos[0], pos[1]);
+            EXPECT_GE(pos[2], ground) << "record " << objects << " at " << (pos[0] >> 16) << "," << (pos[1] >> 16)
+                                      << ": ground " << ground / 65536.0;
+            EXPECT_LT(pos[2] - ground, 0x10000) << "record " << objects;
+        }
+    }
+    EXPECT_EQ(objects, 8);
+    polytrn_FreeMaps();
+}
+
+// The frame's far plane is the view distance and its sky the clear colour:
+// once the terrain is read and its level scene started, the frame reaches as
+// far as the terrain lets it (at least 2 units), lit, in front of a sky
+// that is not black.
+TEST_F(SampleMission, TheTerrainsEnvironmentLetsTheFrameSeeTheWorld) {
+    const struct {
+        int32_t largest, viewDistance;
+    } cases[] = {{768 << 16, 768 << 16}, {1024 << 16, 1024 << 16}, {4096 << 16, 1024 << 16}, {1 << 16, 2 << 16}};
+    for (const auto& c : cases) {
+        env_ViewDistance = 0;
+        env_ClearColour = 0;
+        polytrn_ReadTerrainFile("sample", "sample", "");
+        env_Colours.maxViewDistance = c.largest;  // the level load's, from the card
+        polytrn_StartLevelScene();
+        EXPECT_EQ(env_ViewDistance, c.viewDistance) << (c.largest >> 16);
+        EXPECT_NE(env_ClearColour & 0xFFFFFFu, 0u);
+        EXPECT_NE(env_Colours.sun & 0xFFFFFFu, 0u);
+        EXPECT_NE(env_Colours.ambient & 0xFFFFFFu, 0u);
+        EXPECT_EQ(env_Colours.terrainRgb, 0xFFFFFFu);
+    }
 }
 
 TEST_F(SampleMission, TheHouseHasTwoFloorHulls) {
