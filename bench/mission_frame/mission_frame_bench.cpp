@@ -3,13 +3,10 @@
 // against the step of an empty world (the game started, no mission loaded);
 // and the sample step's share of the 16 ms it stands for.
 //
-// The mission start the game runs still loads only the weapons, so the
-// bench loads the rest the step and the draw work on itself, through the
-// loaders the mission start will call: the mission file (mission_LoadBms)
-// and the terrain (polytrn_ReadTerrainFile, polytrn_LoadLevel and the
-// terrain's device resources), and, until the player's set-up builds the
-// local player, it takes the player's soldier the demo names as the local
-// player object.
+// The sample is loaded as the game enters its "Game Loop" with
+// "/P sample01.rcf" (the same load the load benchmark times), which finds
+// the local player from the demo's start record; the playback is closed
+// after the load, so the steps run on no recorded input.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,49 +16,23 @@
 #include "../mission_load/mission_session.h"
 #include "../ratio_report.h"
 #include "combat/combat.h"
-#include "mission/demo.h"
 #include "mission/mission.h"
 #include "platform/gfx8/gl/gl_executor.h"
 #include "platform/gfx8/gl/gl_host.h"
 #include "runtime/game/gameloop.h"
 #include "runtime/game/replay.h"
 #include "runtime/game/state_runner.h"
-#include "terrain/polytrn_config.h"
-#include "terrain/polytrn_life.h"
-#include "world/bms.h"
-#include "world/dcb.h"
 
 namespace {
 
-constexpr const char* kSampleMission = "sample01.bms";
-constexpr const char* kSampleTerrain = "sample";
-constexpr const char* kSampleDemo = "sample01.rcf";
-
-// Process lifetime: whether the sample is loaded, and whether its mission
-// file was.
+// Process lifetime: whether the sample is loaded.
 bool g_loaded = false;
-bool g_missionFileLoaded = false;
-bool g_playerTaken = false;
 
 void leaveSample();
 
 void loadSample() {
     if (g_loaded) return;
     bench_LoadSample();
-    g_missionFileLoaded = mission_LoadBms(kSampleMission, 0) != 0;
-    polytrn_ReadTerrainFile(kSampleTerrain, kSampleTerrain, "");
-    polytrn_LoadLevel(0, 0);
-    polytrn_CreateRenderTargets();
-    polytrn_CreateDeviceBuffers();
-    for (int32_t step = 0; step <= 4; ++step) polytrn_CreateResources(step);
-    polytrn_StartLevelScene();
-    if (player_LocalObject == nullptr) {
-        DemoHeader header{};
-        if (demo_ReadHeaderInto(kSampleDemo, &header) != 0) {
-            player_LocalObject = dcb_FindById(header.playerWords[0]);
-            g_playerTaken = player_LocalObject != nullptr;
-        }
-    }
     replay_ClosePlayback();
     mission_EndStatus = kEndStatusRuns;
     g_loaded = true;
@@ -71,12 +42,7 @@ void loadSample() {
 
 void leaveSample() {
     if (!g_loaded) return;
-    polytrn_FreeTextures();
-    polytrn_ReleaseDeviceBuffers();
-    polytrn_ReleaseRenderTargets();
     bench_LeaveMission();
-    if (g_playerTaken) player_LocalObject = nullptr;
-    g_playerTaken = false;
     g_loaded = false;
 }
 
@@ -121,8 +87,8 @@ bool sampleReady(benchmark::State& state) {
     if (!started(state)) return false;
     loadSample();
     stayInMission();
-    if (g_missionFileLoaded && player_LocalObject != nullptr) return true;
-    state.SkipWithError("the sample's mission file or its player did not load");
+    if (player_LocalObject != nullptr) return true;
+    state.SkipWithError("the sample's load found no local player");
     return false;
 }
 

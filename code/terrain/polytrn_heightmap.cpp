@@ -119,25 +119,67 @@ bool polytrn_ReadShadowFile(const char* name) {
 // Rays toward each sample from 179.2 columns west, 0.7 columns and 256
 // sample steps down a step: past the first sample that stands as high as
 // the ray, the ray's height shades every sample it passes.
+//
+// k steps before its sample X a ray stands at 256 k over column
+// X + kRayOffset[k] (the 16.16 march's own rounding, the same for every X),
+// so a line is marched k by k over all its rays at once: first how far back
+// each ray is blocked, then the highest blocked ray over each sample. Only
+// steps below the line's highest sample can block.
+constexpr int32_t kRaySteps = 256;
+constexpr int32_t kRayReach = 180;  // columns a ray starts west of its sample, rounded up
+
+struct RayOffsets {
+    int32_t at[kRaySteps];
+};
+constexpr RayOffsets polytrn_RayOffsets() {
+    RayOffsets o{};
+    for (int32_t k = 0; k < kRaySteps; ++k) o.at[k] = static_cast<int32_t>((int64_t{-45875} * k) >> 16);
+    return o;
+}
+constexpr RayOffsets kRayOffset = polytrn_RayOffsets();
+static_assert(kRayOffset.at[kRaySteps - 1] >= -kRayReach);
+
+// A line's working rows, in whole steps (a sample stands as high as a ray k
+// steps back when its height >> 8 is at least k); the wrapped ones with
+// kRayReach columns before (heights) or after (blocks) the line's own.
+struct ShadowLine {
+    uint8_t levels[kRayReach + kSide];
+    uint8_t blocked[kSide + kRayReach];  // per ray: the farthest step back that is blocked
+    uint8_t shade[kSide];                // per sample: the highest step of a blocked ray over it
+};
+
+void polytrn_MarchShadowLine(ShadowLine& w, const uint16_t* heights, uint16_t* shadow) {
+    uint8_t* level = w.levels + kRayReach;
+    for (int32_t c = 0; c < kSide; ++c) level[c] = static_cast<uint8_t>(heights[c] >> 8);
+    std::memcpy(w.levels, level + kSide - kRayReach, kRayReach);
+    uint8_t highest = 0;
+    for (int32_t c = 0; c < kSide; ++c) highest = level[c] > highest ? level[c] : highest;
+    const int32_t top = highest < kRaySteps - 1 ? highest : kRaySteps - 1;
+    // Step 0 stands at height 0 over the ray's own sample: every ray is blocked there at the latest.
+    std::memset(w.blocked, 0, sizeof w.blocked);
+    for (int32_t k = 1; k <= top; ++k) {
+        const uint8_t* h = level + kRayOffset.at[k];
+        const uint8_t step = static_cast<uint8_t>(k);
+        for (int32_t x = 0; x < kSide; ++x) w.blocked[x] = h[x] >= step ? step : w.blocked[x];
+    }
+    std::memcpy(w.blocked + kSide, w.blocked, kRayReach);
+    std::memset(w.shade, 0, sizeof w.shade);
+    for (int32_t k = 1; k <= top; ++k) {
+        const uint8_t* b = w.blocked - kRayOffset.at[k];
+        const uint8_t step = static_cast<uint8_t>(k);
+        for (int32_t c = 0; c < kSide; ++c) w.shade[c] = b[c] >= step ? step : w.shade[c];
+    }
+    for (int32_t c = 0; c < kSide; ++c) {
+        const uint16_t ray = static_cast<uint16_t>(w.shade[c] * 256);
+        shadow[c] = shadow[c] < ray ? ray : shadow[c];
+    }
+}
+
 void polytrn_MarchShadows() {
-    const TerrainMaps& maps = polytrn_Maps;
-    // Every ray stays on its own line and only raises samples, so line by line keeps one line hot.
+    ShadowLine work;
     for (int32_t line = 0; line < kSide; ++line) {
         loading_Tick();
-        const uint16_t* heights = maps.heights + line * kSide;
-        uint16_t* shadow = maps.shadow + line * kSide;
-        for (int32_t x = 0; x < kSide; ++x) {
-            int64_t u = (int64_t{x} << 16) - 0xb33300;
-            int32_t ray = 65536;
-            bool blocked = false;
-            for (int32_t step = 0; step < 256; ++step) {
-                u += 45875;
-                ray -= 256;
-                const int32_t c = static_cast<int32_t>((u >> 16) & (kSide - 1));
-                blocked = blocked || heights[c] >= ray;
-                if (blocked && shadow[c] < ray) shadow[c] = static_cast<uint16_t>(ray);
-            }
-        }
+        polytrn_MarchShadowLine(work, polytrn_Maps.heights + line * kSide, polytrn_Maps.shadow + line * kSide);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "cube_faces.h"
@@ -111,6 +112,90 @@ TEST_F(GEnvCubeTest, LightsAddUpPerChannelAndSaturate) {
     cube.BuildLighting(nullptr, 3);
     const std::vector<uint32_t> face = ghwtest::cube_ReadFace(&cube, 2);
     EXPECT_EQ(std::count(face.begin(), face.end(), 0u), kEdge * kEdge);
+}
+
+// Each texel worked out alone, as the cube's rules state it: its unit
+// direction (gfx8x_Vec3Normalize) and the lights' powered cosines.
+uint32_t texelOneByOne(uint32_t face, int32_t edge, int32_t i, int32_t j, const CubeLight* lights, int32_t count,
+                       bool normaliser) {
+    static const gfx8::Vector3 kLook[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    static const gfx8::Vector3 kUp[6] = {{0, 1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
+    const gfx8::Vector3 &look = kLook[face], &up = kUp[face];
+    const gfx8::Vector3 right{look.y * up.z - look.z * up.y, look.z * up.x - look.x * up.z,
+                              look.x * up.y - look.y * up.x};
+    const float o = normaliser ? 0.0f : 0.5f;
+    const float h = static_cast<float>(edge / 2 > 0 ? edge / 2 : 1);
+    const float sv = (h - (static_cast<float>(j) + o)) / h, su = (h - (static_cast<float>(i) + o)) / h;
+    const gfx8::Vector3 v{look.x + up.x * sv + right.x * su, look.y + up.y * sv + right.y * su,
+                          look.z + up.z * sv + right.z * su};
+    gfx8::Vector3 d;
+    gfx8::gfx8x_Vec3Normalize(&d, &v);
+    if (normaliser) {
+        auto ch = [](float f) { return static_cast<uint32_t>(static_cast<int32_t>(f * 127.5f + 128.0f)); };
+        return (ch(d.x) << 16 | ch(d.y) << 8 | ch(d.z)) & 0xFFFFFF;
+    }
+    float sum[3] = {0, 0, 0};
+    for (int32_t k = 0; k < count; ++k) {
+        const float t = -(d.x * lights[k].direction[0] + d.y * lights[k].direction[1] + d.z * lights[k].direction[2]);
+        if (!(t > 0.0f)) continue;
+        const float f = std::pow(t, static_cast<float>(lights[k].exponent));
+        for (int c = 0; c < 3; ++c)
+            sum[c] += static_cast<float>(lights[k].colour >> (16 - 8 * c) & 0xFF) * lights[k].intensity * f;
+    }
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c)
+        out |= static_cast<uint32_t>(sum[c] > 255.0f ? 255.0f : (sum[c] > 0.0f ? sum[c] : 0.0f)) << (16 - 8 * c);
+    return out;
+}
+
+// Every texel of every face, for the edges the game makes and odd ones, is
+// the one worked out alone.
+TEST_F(GEnvCubeTest, EveryTexelIsTheOneWorkedOutAlone) {
+    Open();
+    const float s = 1.0f / std::sqrt(1.0f + 1.0f + 0.25f);
+    const CubeLight lights[5] = {
+        {{0, -1, 0}, 0x4040FF, 0.3f, 2},
+        {{0, 1, 0}, 0xFFC000, 0.25f, 3},
+        {{-0.15f, -0.98f, -0.13f}, 0xFFF080, 1.25f, 50},
+        {{-s, -s, 0.5f * s}, 0xFFF080, 1.0f, 60},
+        {{0.6f, 0.0f, -0.8f}, 0xFF00FF, 1.5f, 8},
+    };
+    auto expectSame = [](int32_t edge, bool normaliser, const CubeLight* lights, int32_t count, int32_t set) {
+        GEnvCube cube(edge);
+        ASSERT_EQ(cube.CreateSurfaces(), kGhwOk);
+        if (normaliser)
+            cube.BuildNormalizer();
+        else
+            cube.BuildLighting(lights, count);
+        int32_t differ = 0;
+        for (uint32_t face = 0; face < 6; ++face) {
+            const std::vector<uint32_t> read = ghwtest::cube_ReadFace(&cube, face);
+            ASSERT_EQ(read.size(), static_cast<size_t>(edge * edge));
+            for (int32_t j = 0; j < edge; ++j)
+                for (int32_t i = 0; i < edge; ++i)
+                    differ += read[j * edge + i] != texelOneByOne(face, edge, i, j, lights, count, normaliser);
+        }
+        EXPECT_EQ(differ, 0) << "edge " << edge << (normaliser ? " normaliser" : " lighting") << " set " << set;
+    };
+    for (const int32_t edge : {256, 64, 7, 2, 1})
+        for (const bool normaliser : {true, false}) expectSame(edge, normaliser, lights, 5, 0);
+    // Lights of every whole power the fill works out itself and past it,
+    // bright enough that a rounding apart would show in a channel.
+    uint32_t noise = 12345;
+    auto next = [&noise] {
+        noise = noise * 1664525u + 1013904223u;
+        return static_cast<float>(noise >> 8) / 16777216.0f;
+    };
+    for (int32_t set = 1; set <= 12; ++set) {
+        CubeLight random[6];
+        for (int32_t k = 0; k < 6; ++k) {
+            const float x = next() * 2 - 1, y = next() * 2 - 1, z = next() * 2 - 1;
+            const float len = std::sqrt(x * x + y * y + z * z) + 1e-6f;
+            const int32_t exponent = (set * 6 + k) % 70 - 2;  // -2 .. 67
+            random[k] = {{x / len, y / len, z / len}, noise | 0x808080u, 0.5f + 3.0f * next(), exponent};
+        }
+        expectSame(64, false, random, 6, set);
+    }
 }
 
 TEST_F(GEnvCubeTest, SevenCallsDrawFacesZeroToFiveThenZeroAndPutTheDeviceBack) {

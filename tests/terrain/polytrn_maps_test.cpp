@@ -10,6 +10,7 @@
 #include "runtime/game/game.h"
 #include "session/session.h"
 #include "terrain/polytrn_height.h"
+#include "terrain/polytrn_local.h"
 #include "terrain/terrain.h"
 #include "terrain_fixture.h"
 #include "testkit/scratch.h"
@@ -78,6 +79,74 @@ TEST_F(TerrainMapsLoad, TheTallColumnsShadowFallsAlongTheMarch) {
     EXPECT_EQ(polytrn_GetShadowAmount(x, y, shade - 8 * 65536), 65536u);
     EXPECT_EQ(polytrn_GetShadowAmount(x, y, shade - 20 * 65536), 65536u);
     EXPECT_EQ(polytrn_GetShadowAmount(x, y, shade - 4 * 65536), 32768u);
+}
+
+// Rays stay on their line: the lines the march is checked on.
+bool checkedLine(int32_t line) { return line < 2 || line == 511 || line == 1023 || line % 41 == 7; }
+
+// The march as the terrain's rules state it, one ray after another, on the
+// checked lines.
+std::vector<uint16_t> marchOneRayAtATime(const uint16_t* heights) {
+    std::vector<uint16_t> shadow(kTerrainMapSamples, 0);
+    for (int32_t x = 0; x < 1024; ++x)
+        for (int32_t line = 0; line < 1024; ++line) {
+            if (!checkedLine(line)) continue;
+            int64_t u = (int64_t{x} << 16) - 0xb33300;
+            int32_t ray = 65536;
+            bool blocked = false;
+            for (int32_t step = 0; step < 256; ++step) {
+                u += 45875;
+                ray -= 256;
+                const int32_t c = static_cast<int32_t>((u >> 16) & 1023);
+                blocked = blocked || heights[line * 1024 + c] >= ray;
+                uint16_t& s = shadow[line * 1024 + c];
+                if (blocked && s < ray) s = static_cast<uint16_t>(ray);
+            }
+        }
+    return shadow;
+}
+
+// Height maps that reach every path of the march: none, flat at every
+// height, noise of every range, walls and spikes at the wrap and the tallest sample.
+TEST_F(TerrainMapsLoad, TheMarchedShadowIsTheOneOfMarchingEachRayAlone) {
+    struct Case {
+        const char* name;
+        uint16_t (*height)(int32_t column, int32_t line, uint32_t noise);
+    };
+    const Case cases[] = {
+        {"flat zero", [](int32_t, int32_t, uint32_t) -> uint16_t { return 0; }},
+        {"flat tallest", [](int32_t, int32_t, uint32_t) -> uint16_t { return 65535; }},
+        {"flat on a step", [](int32_t, int32_t, uint32_t) -> uint16_t { return 12800; }},
+        {"noise, full range", [](int32_t, int32_t, uint32_t n) -> uint16_t { return n & 0xFFFF; }},
+        {"noise, low", [](int32_t, int32_t, uint32_t n) -> uint16_t { return n % 3000; }},
+        {"noise, one line tall each",
+         [](int32_t, int32_t line, uint32_t n) -> uint16_t { return static_cast<uint16_t>(n % (line * 64 + 1)); }},
+        {"spikes at the wrap",
+         [](int32_t c, int32_t line, uint32_t) -> uint16_t {
+             return c == 0 || c == 1023 || c == 1023 - line % 200 ? static_cast<uint16_t>(256 * (line % 256) + 255) : 0;
+         }},
+        {"sparse spikes", [](int32_t, int32_t, uint32_t n) -> uint16_t { return n % 97 == 0 ? n & 0xFFFF : 0; }},
+        {"walls", [](int32_t c, int32_t, uint32_t) -> uint16_t { return c % 300 < 5 ? 40000 : 100; }},
+        {"slope", [](int32_t c, int32_t line, uint32_t) -> uint16_t { return static_cast<uint16_t>(c * 64 + line); }},
+    };
+    loadVariant("column");
+    ASSERT_NE(polytrn_Maps.heights, nullptr);
+    for (const Case& t : cases) {
+        uint32_t noise = 0x2545F491u;
+        for (int32_t i = 0; i < kTerrainMapSamples; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            polytrn_Maps.heights[i] = t.height(i & 1023, i >> 10, noise >> 8);
+        }
+        polytrn_Free(polytrn_Maps.shadow);
+        polytrn_Maps.shadow = nullptr;
+        polytrn_BuildShadowMap();
+        ASSERT_NE(polytrn_Maps.shadow, nullptr) << t.name;
+        const std::vector<uint16_t> expected = marchOneRayAtATime(polytrn_Maps.heights);
+        int32_t differ = 0, first = -1;
+        for (int32_t i = 0; i < kTerrainMapSamples; ++i)
+            if (checkedLine(i >> 10) && polytrn_Maps.shadow[i] != expected[i]) first = differ++ == 0 ? i : first;
+        EXPECT_EQ(differ, 0) << t.name << ": first at column " << (first & 1023) << " line " << (first >> 10);
+    }
 }
 
 TEST_F(TerrainMapsLoad, AShadowFileWrittenWithTheSwitchReadsBackWithin128) {

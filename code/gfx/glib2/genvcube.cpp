@@ -30,20 +30,29 @@ gfx8::Vector3 vec_Cross(const gfx8::Vector3& a, const gfx8::Vector3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-// The unit direction through texel (i, j) of a face: at its corner for the
-// normaliser, at its centre (offset 0.5) for the lighting.
-gfx8::Vector3 face_Direction(uint32_t face, int32_t half, float i, float j) {
+// The unit directions through a row j of texels of a face: at their
+// corners for the normaliser, at their centres (offset 0.5) for the
+// lighting. gfx8x_Vec3Normalize's arithmetic over the row at once, so the
+// row's square roots and divisions go side by side.
+struct FaceRow {
+    float *x, *y, *z;  // size each
+};
+void face_Directions(const FaceRow& row, uint32_t face, int32_t half, uint32_t size, float j, float offset) {
     const FaceAxes& a = kFaces[face];
     const gfx8::Vector3 right = vec_Cross(a.look, a.up);
     // A one-texel edge has no half: its texel is read as the face's corner.
     const float h = static_cast<float>(half > 0 ? half : 1);
     const float sv = (h - j) / h;
-    const float su = (h - i) / h;
-    const gfx8::Vector3 d{a.look.x + a.up.x * sv + right.x * su, a.look.y + a.up.y * sv + right.y * su,
-                          a.look.z + a.up.z * sv + right.z * su};
-    gfx8::Vector3 n;
-    gfx8::gfx8x_Vec3Normalize(&n, &d);
-    return n;
+    for (uint32_t i = 0; i < size; ++i) {
+        const float su = (h - (static_cast<float>(i) + offset)) / h;
+        const float x = a.look.x + a.up.x * sv + right.x * su, y = a.look.y + a.up.y * sv + right.y * su,
+                    z = a.look.z + a.up.z * sv + right.z * su;
+        const float len = std::sqrt(x * x + y * y + z * z);
+        const bool none = len == 0.0f;
+        row.x[i] = none ? 0.0f : x / len;
+        row.y[i] = none ? 0.0f : y / len;
+        row.z[i] = none ? 0.0f : z / len;
+    }
 }
 
 uint32_t channel_FromUnit(float v) {
@@ -57,6 +66,19 @@ struct NormalizerFill {
     float offset() const { return 0.0f; }
 };
 
+// t to a whole power: the products in double, rounded once to float, are
+// the float power's own value; other powers go to the library.
+float light_Power(float t, int32_t exponent) {
+    if (exponent < 1 || exponent > 64) return std::pow(t, static_cast<float>(exponent));
+    double base = t, result = 1.0;
+    for (uint32_t e = static_cast<uint32_t>(exponent);; base *= base) {
+        if ((e & 1) != 0) result *= base;
+        e >>= 1;
+        if (e == 0) break;
+    }
+    return static_cast<float>(result);
+}
+
 struct LightingFill {
     const CubeLight* lights;
     int32_t count;
@@ -66,7 +88,7 @@ struct LightingFill {
             const CubeLight& l = lights[k];
             const float t = -(d.x * l.direction[0] + d.y * l.direction[1] + d.z * l.direction[2]);
             if (!(t > 0.0f)) continue;
-            const float f = std::pow(t, static_cast<float>(l.exponent));
+            const float f = light_Power(t, l.exponent);
             for (int c = 0; c < 3; ++c) {
                 const float byte = static_cast<float>(l.colour >> (16 - 8 * c) & 0xFF);
                 sum[c] += byte * l.intensity * f;
@@ -96,17 +118,19 @@ void cube_FillFaces(GEnvCube* c, const Fill& fill) {
         return;
     gfx8::Surface* stagingLevel = nullptr;
     uint32_t* pixels = new (std::nothrow) uint32_t[size_t{size} * size];
-    if (pixels != nullptr && !gfx8::Failed(staging->GetSurfaceLevel(0, &stagingLevel))) {
+    float* directions = new (std::nothrow) float[size_t{size} * 3];
+    const FaceRow row{directions, directions + size, directions + 2 * size};
+    if (pixels != nullptr && directions != nullptr && !gfx8::Failed(staging->GetSurfaceLevel(0, &stagingLevel))) {
         const int32_t half = c->size / 2;
         const float o = fill.offset();
         const gfx8::Rect whole{0, 0, c->size, c->size};
         for (uint32_t face = 0; face < 6; ++face) {
             gfx8::Surface* target = nullptr;
             if (gfx8::Failed(c->cube->GetCubeMapSurface(face, 0, &target))) continue;
-            for (uint32_t j = 0; j < size; ++j)
-                for (uint32_t i = 0; i < size; ++i)
-                    pixels[j * size + i] = fill(
-                        face_Direction(face, half, static_cast<float>(i) + o, static_cast<float>(j) + o));
+            for (uint32_t j = 0; j < size; ++j) {
+                face_Directions(row, face, half, size, static_cast<float>(j) + o, o);
+                for (uint32_t i = 0; i < size; ++i) pixels[j * size + i] = fill({row.x[i], row.y[i], row.z[i]});
+            }
             gfx8::gfx8x_LoadSurfaceFromMemory(stagingLevel, nullptr, nullptr, pixels, gfx8::FMT_A8R8G8B8,
                                               size * 4, nullptr, &whole, gfx8::X_FILTER_NONE, 0);
             d->CopyRects(stagingLevel, nullptr, 0, target, nullptr);
@@ -114,6 +138,7 @@ void cube_FillFaces(GEnvCube* c, const Fill& fill) {
         }
     }
     delete[] pixels;
+    delete[] directions;
     if (stagingLevel != nullptr) stagingLevel->Release();
     staging->Release();
 }
