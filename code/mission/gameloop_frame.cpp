@@ -71,7 +71,7 @@ CameraDescription frameCamera(int32_t w, int32_t h, const OpticsView* optics) {
     c.roll = static_cast<int32_t>(camera_State.roll);
     c.right = w - 1;
     c.bottom = h - 1;
-    gameloop_ShakeCamera(hud_ShakeAmount, &c.x, &c.y, &c.z);
+    gameloop_ShakeCamera(player_State.shake, &c.x, &c.y, &c.z);
     gameloop_ApplyOptics(&c, optics);
     return c;
 }

@@ -218,4 +218,20 @@ TEST_F(GameLoopFrameCalls, CubeFacesThroughTheTerrainsBuilder) {
     gsys_FreeEnvCubes();
 }
 
+// The frame's camera shakes by the local player's shake (hits raise it), by
+// the same offsets as the shake itself gives.
+TEST_F(GameLoopFrameCalls, TheViewShakesByThePlayersShake) {
+    player_LocalObject = &dcb_People[0];
+    game_LoopOnDraw();
+    const int32_t still[3] = {view_Current.x, view_Current.y, view_Current.z};
+    int32_t moved[3] = {still[0], still[1], still[2]};
+    gameloop_ShakeCamera(100, &moved[0], &moved[1], &moved[2]);
+    player_State.shake = 100;
+    game_LoopOnDraw();
+    EXPECT_EQ(view_Current.x, moved[0]);
+    EXPECT_EQ(view_Current.y, moved[1]);
+    EXPECT_EQ(view_Current.z, moved[2]);
+    EXPECT_NE(view_Current.x, still[0]);
+}
+
 }  // namespace
