@@ -48,9 +48,11 @@ void particle_CreateDeviceObjects();
 // The mission load's calls once the definitions are read: the stock
 // effects' handles looked up by name (each one missing logged), the texture
 // pages built, and at the load's texture step every definition resolved and
-// the pages made anew.
+// the pages made anew; nothing while no definitions are loaded. The pages
+// are released at the mission's end.
 void particle_LoadStockEffects();
 void particle_BuildTexturePages();
 void particle_PrepareMission();
+void particle_ReleaseTexturePages();
 // Flips the particle debug switch.
 void particle_ToggleDebug();

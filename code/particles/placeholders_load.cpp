@@ -1,7 +1,5 @@
-// Until the stock effects and the texture pages exist the mission load's
-// particle calls do nothing. On their own, so that a fake can record them.
+// Until the effect handles exist no stock effect is looked up. On its own,
+// so that a fake can record it.
 #include "particles/particles.h"
 
 void particle_LoadStockEffects() {}
-void particle_BuildTexturePages() {}
-void particle_PrepareMission() {}

@@ -93,8 +93,6 @@ void scar_LoadTextures() { record("scar_LoadTextures"); }
 void optics_LoadResources() { record("optics_LoadResources"); }
 
 void particle_LoadStockEffects() { record("particle_LoadStockEffects"); }
-void particle_BuildTexturePages() { record("particle_BuildTexturePages"); }
-void particle_PrepareMission() { record("particle_PrepareMission"); }
 void rescue_ClearSlots() { record("rescue_ClearSlots"); }
 
 void farp_SetupItems() { record("farp_SetupItems"); }

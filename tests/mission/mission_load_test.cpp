@@ -200,15 +200,15 @@ TEST_F(MissionLoadTest, AFullSinglePlayerLoadShowsItsStepsAndCallsItsNeighboursI
     const std::vector<std::string> golden = {
         "client_FreeLists", "server_ResetMissionLists", "server_SetMissionRunning(0)",
         "plrsave_BuildMpDescription", "hud_SetFriendlyTagMode(1)", "score_ResetRecord",
-        "client_SizeHostPlayerList", "particle_LoadStockEffects", "particle_BuildTexturePages",
-        "server_ClearCachePlayerWeapons", "weather_SetSun(0,0)",
+        "client_SizeHostPlayerList", "particle_LoadStockEffects", "server_ClearCachePlayerWeapons",
+        "weather_SetSun(0,0)",
         "ainode_Reset", "ainode_LoadForMission", "ainode_InitPathSearch", "client_FlushSends",
         "farp_SetupItems", "ai_ResetData", "powerup_LoadDefs", "sky_LoadModels", "disturb_Reset", "hud_LoadDefs",
         "farp_LoadLayout", "wingman_Load", "burn_Reset", "optics_ChooseTargetSizes", "scar_SetupArena",
         "client_FlushSends", "client_FlushSends", "server_ClearHostCounters", "client_ResetOverlayState",
         "client_FlushSends", "overlay_MakeMissionTitle", "water_MakeNoise", "hud_CreateTargets",
         "cine_CreateRenderTarget(512,256)", "client_FlushSends", "client_FlushSends", "water_LoadResources",
-        "particle_PrepareMission", "scar_LoadTextures", "hud_LoadResources", "farp_LoadIcons",
+        "scar_LoadTextures", "hud_LoadResources", "farp_LoadIcons",
         "optics_LoadResources", "client_FlushSends", "client_SendMissionCheck", "mission_RunStartEvents",
         "server_StartMission", "score_ResetRecord", "client_ClearPendingRecord",
         "server_CacheAllPlayerWeapons", "hud_FindMfdNodes", "cmap_Reset", "server_SetMissionRunning(1)",
@@ -326,7 +326,7 @@ TEST_F(MissionLoadTest, ARestartInPlaceThroughTheGameLoopRunsWithoutPictureOrPro
     // the opening cinematic is skipped.
     for (const char* absent : {"plrsave_BuildMpDescription", "hud_CreateTargets", "hud_LoadResources",
                                "server_ClearCachePlayerWeapons", "scar_SetupArena", "particle_LoadStockEffects",
-                               "water_MakeNoise", "particle_PrepareMission"})
+                               "water_MakeNoise"})
         EXPECT_FALSE(Called(absent)) << absent;
     for (const char* present : {"client_SendMissionCheck", "server_StartMission", "hud_FindMfdNodes",
                                 "server_SetMissionRunning(1)", "cine_ResetClock", "cine_Skip",
@@ -383,7 +383,7 @@ TEST_F(MissionLoadTest, ADedicatedHostMakesNoDeviceObjectsAndSendsNothingOfItsOw
     for (const char* absent : {"hud_CreateTargets", "cine_CreateRenderTarget(512,256)", "hud_LoadResources",
                                "client_SendMissionCheck", "client_SendMissionLoadout",
                                "server_ClearCachePlayerWeapons", "water_MakeNoise", "water_LoadResources",
-                               "particle_PrepareMission", "optics_LoadResources"})
+                               "optics_LoadResources"})
         EXPECT_FALSE(Called(absent)) << absent;
     for (const char* present : {"server_StartMission", "server_ClearHostCounters", "server_BuildSpawnLists",
                                 "particle_LoadStockEffects", "rescue_ClearSlots"})
