@@ -26,6 +26,7 @@ struct GameConfig {
     int32_t SFXLevel;        // 0..255: the effects level
     int32_t DialogueLevel;   // 0..255
     int32_t music_volume;    // 0..255
+    int32_t disable_shaders;  // not 0: the mission runs without shaders
 };
 extern GameConfig gamecfg_Config;
 // The game options' byte that switches the dynamic lights off while nonzero.

@@ -2,7 +2,7 @@
 // test passes and the in-game menu is open from its opening to its closing.
 #include "frontend/frontend.h"
 
-void gamecfg_Load() { gamecfg_Config = GameConfig{5, 32, 1, 0.8f, 2, "", "", 2, 1, 0, 255, 255, 255}; }
+void gamecfg_Load() { gamecfg_Config = GameConfig{5, 32, 1, 0.8f, 2, "", "", 2, 1, 0, 255, 255, 255, 0}; }
 
 void gamecfg_Write() {}
 void gamecfg_ApplyResolutionMask() {}

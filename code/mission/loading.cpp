@@ -10,6 +10,7 @@
 #include "gfx/image.h"
 #include "hud/canvas.h"
 #include "mission/mission.h"
+#include "runtime/ascii.h"
 #include "runtime/file.h"
 #include "runtime/file_extension.h"
 #include "runtime/sys.h"
@@ -110,7 +111,9 @@ GImage* loading_ReadPicture(const char* name, uint32_t materialFlags) {
     ImageDesc d;
     img_InitImage(&d);
     GImage* image = nullptr;
-    if (img_LoadPcx(&d, name) == kImgOk && d.pixels != nullptr) {
+    const size_t length = std::strlen(name);
+    const bool tga = length >= 4 && ascii_SameIgnoringCase(name + length - 4, ".tga");
+    if ((tga ? img_LoadTga(&d, name) : img_LoadPcx(&d, name)) == kImgOk && d.pixels != nullptr) {
         image = GImage::Create();
         if (image != nullptr &&
             GImage::Load(image, static_cast<const uint32_t*>(d.pixels), d.width, d.height, materialFlags,

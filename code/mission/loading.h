@@ -44,8 +44,8 @@ void loading_AddLine(const char* text, uint32_t colour, int32_t step);
 // exists (the own-picture flag set), else "loadscrn.pcx".
 void loading_LoadPicture();
 void loading_ReleasePicture();
-// A picture read from a PCX file and made with the material flags; none
-// when the file gives no pixels.
+// A picture read from a PCX file (a TGA file when the name ends in ".tga")
+// and made with the material flags; none when the file gives no pixels.
 GImage* loading_ReadPicture(const char* name, uint32_t materialFlags);
 // The busy bar into a screen rectangle, the pulse at the animation count.
 void loading_DrawBar(float x0, float y0, float x1, float y1, int32_t animation);

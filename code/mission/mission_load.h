@@ -86,6 +86,15 @@ uint8_t mission_SavesFromHeader(uint8_t byte);
 int32_t mission_StartCountdown(int32_t multiplayer, int32_t gameType, int32_t minutes);
 // The HUD colour table's entry for the option (out of range: 0).
 uint32_t mission_HudColourFor(int32_t option);
+// The graphics features the mission switches off (the capability mask of
+// the scene and the model manager): vertex and pixel shaders when the
+// configuration's "disable_shaders" is set, else none.
+constexpr uint32_t kFeaturesNoShaders = 0x6;
+uint32_t mission_FeatureMask(int32_t disableShaders);
+// The model manager's texture detail for the detail setting: 2 (the
+// highest) full size, 1 half, 0 quarter; out of range counts as the
+// nearest.
+int32_t mission_ModelDetailFor(int32_t detail);
 
 // An outside name as a mission name: a terminated bare name of the game
 // folder (no separators, not "." or ".."), found by the file manager,

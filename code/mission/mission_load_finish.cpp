@@ -65,6 +65,14 @@ constexpr uint32_t kContinueBlinkBit = 0x200;
 constexpr uint32_t kContinueDim = 0xFFFF8080;
 constexpr int32_t kContinueX = 512, kContinueY = 730;
 constexpr uint32_t kMouseButtonsDown = MOUSE_LEFT_DOWN | MOUSE_RIGHT_DOWN | MOUSE_MIDDLE_DOWN;
+// The continue screen's pointer: blended by its alpha, scaled from an
+// 800 x 600 screen and placed by the 640 x 480 mouse.
+constexpr const char* kPointerImage = "newarow1.tga";
+constexpr uint32_t kPointerMaterialFlags = 0x631;
+constexpr int32_t kPointerScreenWidth = 800, kPointerScreenHeight = 600;
+constexpr int32_t kMouseWidth = 640, kMouseHeight = 480;
+// The second game-flag word's values a new mission starts without.
+constexpr uint32_t kLoadClearedFlags2 = 0x3E;
 
 // Mission lifetime: the overlay material the load creates.
 GMaterial* load_OverlayMaterial = nullptr;
@@ -124,7 +132,7 @@ int32_t load_Step29(const MissionLoad*) {
 }
 
 int32_t load_Step30(const MissionLoad*) {
-    dcb_ClearAreaEvents();
+    dcb_ResetAreaEvents();
     client_ResetOverlayState();
     load_PumpAndFlush();
     overlay_MakeMissionTitle();
@@ -148,6 +156,7 @@ int32_t load_Step33(const MissionLoad* load) {
     load_Progress(52);
     polytrn_CreateRenderTargets();
     load_Progress(53);
+    water_MakeNoise();
     load_Progress(54);
     hud_CreateTargets();
     load_Progress(55);
@@ -190,15 +199,19 @@ int32_t load_Step35(const MissionLoad* load) {
         polytrn_CreateResources(stage);
         load_Progress(73 + stage);
     }
+    water_LoadResources();
     load_Progress(78);
     gpm_ReloadTextures();
     load_Progress(79);
+    particle_PrepareMission();
     load_Progress(80);
+    scar_LoadTextures();
     load_Progress(82);
     hud_LoadResources();
     load_Progress(84);
     farp_LoadIcons();
     load_Progress(85);
+    optics_LoadResources();
     load_Progress(86);
     face_LoadAllModelTextures();
     load_Progress(87);
@@ -268,6 +281,7 @@ int32_t load_Step41(const MissionLoad*) {
     player_initPlayer();
     hud_FindMfdNodes();
     game_Flags &= ~0x80u;
+    gameloop_Settings.gameFlags2 &= ~kLoadClearedFlags2;
     cmap_Reset();
     return kLoadGoOn;
 }
@@ -301,14 +315,22 @@ int32_t load_Step44(const MissionLoad*) {
     const SoundEntry* start = sndtrig_FindEntry("START_MISSION", &sound_GameBank);
     if (start != nullptr) sound_Play2D(start);
     const char* text = text_Get("LoadingText", "LT_Continue");
+    GImage* pointer = loading_ReadPicture(kPointerImage, kPointerMaterialFlags);
+    const int32_t width = canvas_Main.width, height = canvas_Main.height;
     while (key_GetNext() == 0 && (MouseState.buttons & kMouseButtonsDown) == 0) {
         const uint32_t colour = (sys_GetTickCount() & kContinueBlinkBit) != 0 ? 0xFFFFFFFF : kContinueDim;
-        load_DrawPictureFrame([text, colour] {
+        load_DrawPictureFrame([text, colour, pointer, width, height] {
             canvas_DrawText(&canvas_Main, kContinueX, kContinueY, text, hud_SmallFont(), colour, kCanvasAlignCentre);
+            if (pointer == nullptr) return;
+            const int32_t x = MouseState.x * width / kMouseWidth, y = MouseState.y * height / kMouseHeight;
+            const GhwRect at{x, y, x + pointer->width * width / kPointerScreenWidth,
+                             y + pointer->height * height / kPointerScreenHeight};
+            GImage::Draw(pointer, &at, 0xFFFFFFFF);
         });
         if (sys_PumpMessages() != 0) break;  // the quit message ends the wait
     }
     load_DrawPictureFrame([] {});
+    if (pointer != nullptr) GImage::Release(pointer);
     return kLoadGoOn;
 }
 
@@ -324,6 +346,8 @@ int32_t load_Step45(const MissionLoad* load) {
     if (load->kind == kLoadRestart) cine_Skip();
     mission_AttachObjectEffects();
     powerup_BindObjects();
+    dcb_BuildSpawnPoints();
+    rescue_ClearSlots();
     if (load->kind == kLoadFull) scene_ResetTraversal();
     gameloop_Draw.missionRunning = 1;
     if (mp_IsHost) server_BuildSpawnLists();

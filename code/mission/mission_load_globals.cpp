@@ -41,3 +41,10 @@ int32_t mission_StartCountdown(int32_t multiplayer, int32_t gameType, int32_t mi
 uint32_t mission_HudColourFor(int32_t option) {
     return option >= 0 && option < kHudColours ? kHudColourTable[option] : kHudColourTable[0];
 }
+
+uint32_t mission_FeatureMask(int32_t disableShaders) { return disableShaders != 0 ? kFeaturesNoShaders : 0; }
+
+int32_t mission_ModelDetailFor(int32_t detail) {
+    const int32_t d = detail < 0 ? 0 : detail > 2 ? 2 : detail;
+    return 2 - d;
+}

@@ -16,6 +16,7 @@
 #include "gfx/gfx_device_objects.h"
 #include "gfx/glib2/ghw.h"
 #include "gfx/gsys.h"
+#include "gfx/model_manager.h"
 #include "hud/canvas.h"
 #include "hud/hud.h"
 #include "mission/demo.h"
@@ -30,6 +31,7 @@
 #include "runtime/file.h"
 #include "runtime/game/game.h"
 #include "runtime/game/gameloop.h"
+#include "runtime/game/input_cmd.h"
 #include "runtime/game/msgline.h"
 #include "runtime/game/replay.h"
 #include "runtime/game/state_runner.h"
@@ -39,6 +41,7 @@
 #include "runtime/sys.h"
 #include "runtime/sys_mouse.h"
 #include "runtime/text.h"
+#include "session/mission_stats.h"
 #include "session/session.h"
 #include "sound/music.h"
 #include "sound/sndtrig_game.h"
@@ -141,12 +144,14 @@ int32_t load_Step2(const MissionLoad*) {
     math_SeedRandom2(kLoadSeedStream2);
     math_SeedRandom4(kLoadSeedStream4);
     canvas_ResetClip(&canvas_Main);
+    if (mission_LoadSettings.inputDevices != 0) input_DeviceMask = kInputDevicesAll;
     return kLoadGoOn;
 }
 
 int32_t load_Step3(const MissionLoad*) {
     plrsave_BuildMpDescription();
     hud_SetFriendlyTagMode(1);
+    gsys_SetCapsMask(mission_FeatureMask(gamecfg_Config.disable_shaders));
     gsys_ResetScene(kSceneFarPlane);
     load_Pump();
     loading_LoadPicture();
@@ -168,13 +173,16 @@ int32_t load_Step5(const MissionLoad*) {
 int32_t load_Step6(const MissionLoad*) {
     particle_LoadDefinitions(game_Shell.defReadKey);
     load_Progress(2);
+    particle_LoadStockEffects();
     item_ResolveDebrisEffects(particle_FindEffect);
     load_Progress(3);
+    particle_BuildTexturePages();
     load_Progress(4);
     return kLoadGoOn;
 }
 
 int32_t load_Step7(const MissionLoad*) {
+    score_ClearMissionStats();
     mission_SwitchBits = 0;
     return kLoadGoOn;
 }
@@ -185,6 +193,7 @@ int32_t load_Step8(const MissionLoad*) {
 }
 
 int32_t load_Step9(const MissionLoad*) {
+    mp_MissionOver = 0;
     if (save_PendingLoad[0] == '\0') return kLoadGoOn;
     uint8_t header[kSaveHeaderSize] = {};
     if (save_ReadTaggedFile(save_PendingLoad, header)) {
@@ -310,8 +319,13 @@ int32_t load_Step16(const MissionLoad*) {
 
 int32_t load_Step17(const MissionLoad* load) {
     load_Progress(30);
-    if (load->kind == kLoadFull) face_ResetAll();
-    else face_ResetInstances();
+    if (load->kind == kLoadFull) {
+        gpm_Reset(mission_FeatureMask(gamecfg_Config.disable_shaders));
+        gpm_SetTextureDetail(mission_ModelDetailFor(mission_LoadSettings.detail));
+        face_ResetAll();
+    } else {
+        face_ResetInstances();
+    }
     animmap_Init();
     load_Progress(31);
     return kLoadGoOn;

@@ -45,5 +45,14 @@ using ParticleEndFn = void (*)(ParticleSystem* system, uintptr_t user);
 void particle_SetDeathCallback(ParticleSystem* system, ParticleEndFn fn, uintptr_t user);
 // The renderer's vertex shader and buffers made again after a device reset.
 void particle_CreateDeviceObjects();
+// The mission load's calls once the definitions are read: the stock
+// effects' handles looked up by name (each one missing logged), the texture
+// pages built, and at the load's texture step every definition resolved and
+// the pages made anew; nothing while no definitions are loaded. The pages
+// are released at the mission's end.
+void particle_LoadStockEffects();
+void particle_BuildTexturePages();
+void particle_PrepareMission();
+void particle_ReleaseTexturePages();
 // Flips the particle debug switch.
 void particle_ToggleDebug();

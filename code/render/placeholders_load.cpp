@@ -1,5 +1,6 @@
 // The world rendering's part of the mission load until it exists: the sun,
-// weather and sky stay as they are.
+// weather and sky stay as they are, and no water, scorch or optics resource
+// is made.
 #include "render/render.h"
 
 void weather_SetSun(int32_t, int32_t) {}
@@ -11,3 +12,7 @@ void disturb_Reset() {}
 void scene_ResetTraversal() {}
 void optics_ChooseTargetSizes() {}
 void scar_SetupArena() {}
+void water_MakeNoise() {}
+void water_LoadResources() {}
+void scar_LoadTextures() {}
+void optics_LoadResources() {}

@@ -181,7 +181,9 @@ void render_Reset();
 // mission values, or a random one from random stream 1), the weather and
 // the two environment values from the mission header, the sky models, the
 // disturbance volumes, the scene traversal, the optics target sizes and the
-// decal arena.
+// decal arena; the water surface's noise, the water's shaders and textures,
+// the scorch textures, and the optics' shaders, materials and binocular
+// mask ("Binoculr.tga").
 void weather_SetSun(int32_t a, int32_t b);
 void weather_SetRandomSun();
 void weather_SetValue(uint32_t value);
@@ -191,3 +193,7 @@ void disturb_Reset();
 void scene_ResetTraversal();
 void optics_ChooseTargetSizes();
 void scar_SetupArena();
+void water_MakeNoise();
+void water_LoadResources();
+void scar_LoadTextures();
+void optics_LoadResources();

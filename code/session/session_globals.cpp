@@ -2,6 +2,7 @@
 // local output.
 #include <cstring>
 
+#include "session/mission_stats.h"
 #include "session/session.h"
 
 // Process lifetime: the command line's switches.
@@ -62,4 +63,5 @@ void session_Reset() {
     std::memset(client_MessageBuffer, 0, sizeof client_MessageBuffer);
     std::memset(server_ConsoleBuffer, 0, sizeof server_ConsoleBuffer);
     server_ResetToggles();
+    score_ClearMissionStats();
 }

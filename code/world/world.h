@@ -50,6 +50,8 @@ void obj_RelinkAll();
 // without a player).
 void obj_SimulationPass(uint32_t frame);
 void rescue_StepAll();
+// The eight scripted-insertion slots emptied and free, at every mission load.
+void rescue_ClearSlots();
 extern int32_t world_ViewFollowOn;
 void camera_Smooth();
 void org_UpdateAttachments();

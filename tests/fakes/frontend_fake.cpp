@@ -16,7 +16,7 @@ void fe_ResetFake() {
 
 void gamecfg_Load() {
     fake_Record("gamecfg_Load");
-    gamecfg_Config = GameConfig{5, 32, 1, 0.8f, 2, "", "", 2, 1, 0, 255, 255, 255};
+    gamecfg_Config = GameConfig{5, 32, 1, 0.8f, 2, "", "", 2, 1, 0, 255, 255, 255, 0};
 }
 
 void gamecfg_Write() { fake_Record("gamecfg_Write"); }

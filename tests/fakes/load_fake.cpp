@@ -1,6 +1,7 @@
 // The entry points of the mission load's unbuilt neighbours (the session,
 // HUD, AI, world rendering, FARP, power-ups, cinematics, saved games and
-// scripts) as the load's tests watch them.
+// scripts, and the particles', water's, decals', optics' and insertion
+// slots' calls not yet made) as the load's tests watch them.
 #include "fakes/load_fake.h"
 
 #include <cstdarg>
@@ -11,8 +12,10 @@
 #include "combat/combat.h"
 #include "frontend/frontend.h"
 #include "hud/hud.h"
+#include "particles/particles.h"
 #include "render/render.h"
 #include "session/session.h"
+#include "world/world.h"
 
 LoadFake load_Fake;
 
@@ -84,6 +87,13 @@ void disturb_Reset() { record("disturb_Reset"); }
 void scene_ResetTraversal() { record("scene_ResetTraversal"); }
 void optics_ChooseTargetSizes() { record("optics_ChooseTargetSizes"); }
 void scar_SetupArena() { record("scar_SetupArena"); }
+void water_MakeNoise() { record("water_MakeNoise"); }
+void water_LoadResources() { record("water_LoadResources"); }
+void scar_LoadTextures() { record("scar_LoadTextures"); }
+void optics_LoadResources() { record("optics_LoadResources"); }
+
+void particle_LoadStockEffects() { record("particle_LoadStockEffects"); }
+void rescue_ClearSlots() { record("rescue_ClearSlots"); }
 
 void farp_SetupItems() { record("farp_SetupItems"); }
 void farp_LoadLayout() { record("farp_LoadLayout"); }

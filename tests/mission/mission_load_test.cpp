@@ -25,6 +25,9 @@
 #include "ghw_fixture.h"
 #include "gfx/font.h"
 #include "gfx/glib2/ghw.h"
+#include "gfx/gsys.h"
+#include "gfx/model_file.h"
+#include "gfx/model_manager.h"
 #include "hud/canvas.h"
 #include "mission/demo.h"
 #include "mission/gameloop_draw.h"
@@ -32,20 +35,26 @@
 #include "mission/mission.h"
 #include "mkbms/bms_write.h"
 #include "mkdemo/demo_write.h"
+#include "mkimage/tga_write.h"
 #include "mkterrain/terrain_write.h"
 #include "platform/gfx8/core/core.h"
 #include "runtime/file.h"
 #include "runtime/game/game.h"
 #include "runtime/game/gameloop.h"
+#include "runtime/game/input_cmd.h"
 #include "runtime/game/process_reset.h"
 #include "runtime/game/state_runner.h"
+#include "runtime/game_flags.h"
 #include "runtime/key_state.h"
 #include "runtime/math_fixed.h"
 #include "runtime/mem.h"
 #include "runtime/sys_clock.h"
+#include "runtime/sys_mouse.h"
+#include "session/mission_stats.h"
 #include "session/session.h"
 #include "terrain/polytrn_life.h"
 #include "world/dcb.h"
+#include "world/dcb_effects.h"
 #include "testkit/heaps.h"
 
 using namespace gfx8::rec;
@@ -58,7 +67,10 @@ namespace {
 uint32_t s_now = 100000;
 std::vector<int32_t> s_steps;
 std::vector<uint32_t> s_sleeps;
+// Set: every read of the clock presses a key (the continue screen's wait).
+bool s_pressOnTick = false;
 uint32_t tick() {
+    if (s_pressOnTick) key_Down(' ', 0);
     if (s_steps.empty() || s_steps.back() != loading_Screen.step) s_steps.push_back(loading_Screen.step);
     s_now += kLoadingRedrawMs;
     return s_now;
@@ -86,6 +98,7 @@ protected:
         before = sys_SetClock(&kClock);
         s_steps.clear();
         s_sleeps.clear();
+        s_pressOnTick = false;
         load_ResetFake();
         TerrainSet set;
         ASSERT_TRUE(terrain_MakeSet(1, "default", &set));
@@ -187,18 +200,20 @@ TEST_F(MissionLoadTest, AFullSinglePlayerLoadShowsItsStepsAndCallsItsNeighboursI
     const std::vector<std::string> golden = {
         "client_FreeLists", "server_ResetMissionLists", "server_SetMissionRunning(0)",
         "plrsave_BuildMpDescription", "hud_SetFriendlyTagMode(1)", "score_ResetRecord",
-        "client_SizeHostPlayerList", "server_ClearCachePlayerWeapons", "weather_SetSun(0,0)",
+        "client_SizeHostPlayerList", "particle_LoadStockEffects", "server_ClearCachePlayerWeapons",
+        "weather_SetSun(0,0)",
         "ainode_Reset", "ainode_LoadForMission", "ainode_InitPathSearch", "client_FlushSends",
         "farp_SetupItems", "ai_ResetData", "powerup_LoadDefs", "sky_LoadModels", "disturb_Reset", "hud_LoadDefs",
         "farp_LoadLayout", "wingman_Load", "burn_Reset", "optics_ChooseTargetSizes", "scar_SetupArena",
         "client_FlushSends", "client_FlushSends", "server_ClearHostCounters", "client_ResetOverlayState",
-        "client_FlushSends", "overlay_MakeMissionTitle", "hud_CreateTargets",
-        "cine_CreateRenderTarget(512,256)", "client_FlushSends", "client_FlushSends", "hud_LoadResources",
-        "farp_LoadIcons", "client_FlushSends", "client_SendMissionCheck", "mission_RunStartEvents",
+        "client_FlushSends", "overlay_MakeMissionTitle", "water_MakeNoise", "hud_CreateTargets",
+        "cine_CreateRenderTarget(512,256)", "client_FlushSends", "client_FlushSends", "water_LoadResources",
+        "scar_LoadTextures", "hud_LoadResources", "farp_LoadIcons",
+        "optics_LoadResources", "client_FlushSends", "client_SendMissionCheck", "mission_RunStartEvents",
         "server_StartMission", "score_ResetRecord", "client_ClearPendingRecord",
         "server_CacheAllPlayerWeapons", "hud_FindMfdNodes", "cmap_Reset", "server_SetMissionRunning(1)",
         "server_CountMissionUnits", "cine_LoadMissionCin", "cine_ResetClock", "powerup_BindObjects",
-        "scene_ResetTraversal", "server_BuildSpawnLists", "save_ShowLoadFailure"};
+        "rescue_ClearSlots", "scene_ResetTraversal", "server_BuildSpawnLists", "save_ShowLoadFailure"};
     EXPECT_EQ(load_Fake.calls, golden);
     EXPECT_TRUE(HasLogged("Zeziza_Duzid()"));
     EXPECT_TRUE(HasLogged("Mission:\"m01.bms\" - \"\" - \"\" - \"\""));
@@ -209,6 +224,78 @@ TEST_F(MissionLoadTest, AFullSinglePlayerLoadShowsItsStepsAndCallsItsNeighboursI
     EXPECT_EQ(hud_Words[2], 0x1E093309u);
     EXPECT_EQ(mission_Countdown, -1);
     EXPECT_EQ(loadscreen_Image, nullptr);
+    // Without the configuration's or the player's asking: every graphics
+    // feature, full-size textures, the start-up input devices.
+    EXPECT_EQ(gsys_Scene.capsMask, 0u);
+    EXPECT_EQ(gpm_Options.texQuality, 0u);
+    EXPECT_EQ(input_DeviceMask, kInputDevicesStart);
+}
+
+// What the configuration and the player's settings ask of the load, what
+// it clears of the last mission, and the continue screen's pointer.
+TEST_F(MissionLoadTest, TheSettingsChooseTheFeaturesAndTheLastMissionsWordsAreCleared) {
+    gamecfg_Config.disable_shaders = 1;
+    mission_LoadSettings.inputDevices = 1;
+    mission_LoadSettings.detail = 0;
+    std::memset(&score_MissionStats, 0xAB, sizeof score_MissionStats);
+    mission_SwitchBits = 0xFFu;
+    mp_MissionOver = 1;
+    game_Flags = 0xFFFFFFFFu;
+    gameloop_Settings.gameFlags2 = 0xFFFFFFFFu;
+    const FixVec at{0, 0, 0};
+    ASSERT_GE(dcb_AddTimedAreaEvent(&at, 1, 1, 1, 0, nullptr, 100), 0);
+    // A mission with its own picture ends on the continue screen: the key
+    // comes once the local player is set up.
+    WritePicture("m01.pcx");
+    ASSERT_TRUE(tga_WriteFile("newarow1.tga", 40, 30, std::vector<uint32_t>(40 * 30, 0x80FFFFFFu)));
+    load_Fake.observer = [](const std::string& call) {
+        if (call != "cmap_Reset") return;
+        s_pressOnTick = true;
+        MouseState.x = 320;
+        MouseState.y = 240;
+    };
+    Zeziza_Duzid(0);
+    ASSERT_EQ(mission_EndStatus, kEndStatusRuns);
+    EXPECT_EQ(loading_Screen.ownPicture, 1);
+    EXPECT_EQ(gsys_Scene.capsMask, kFeaturesNoShaders);
+    EXPECT_EQ(gsys_Scene.caps.hwVertexShaders, 0u);
+    EXPECT_EQ(gsys_Scene.caps.hwPixelShaders, 0u);
+    EXPECT_EQ(gpm_File.hwVertexShaders, 0);
+    EXPECT_EQ(gpm_File.hwPixelShaders, 0);
+    EXPECT_EQ(gpm_Options.texQuality, 0x20000u);
+    EXPECT_EQ(input_DeviceMask, kInputDevicesAll);
+    const auto* stats = reinterpret_cast<const uint8_t*>(&score_MissionStats);
+    EXPECT_EQ(std::count(stats, stats + sizeof score_MissionStats, 0), kMissionStatsSize);
+    EXPECT_EQ(mission_SwitchBits, 0u);
+    EXPECT_EQ(mp_MissionOver, 0);
+    EXPECT_EQ(game_Flags, 0u);
+    EXPECT_EQ(gameloop_Settings.gameFlags2, ~0x3Eu);
+    for (const AreaEvent& e : dcb_TimedAreaEvents) EXPECT_EQ(e.countdown, 0);
+    // The pointer at the mouse (640 x 480 to the 1024 x 768 canvas), its
+    // size scaled from 800 x 600, then released.
+    bool corner = false, opposite = false;
+    for (const Entry& e : Calls()) {
+        if (e.method != gfx8::Method::DrawPrimitive) continue;
+        const uint32_t n = e.args[0] == gfx8::PT_TRIANGLELIST ? 3 * e.args[2] : e.args[2] + 2;
+        const auto* v = reinterpret_cast<const TLVertex*>(gfx8::CoreAccess::Bits(ghw_Module.vb.buffer) +
+                                                          e.args[1] * sizeof(TLVertex));
+        for (uint32_t i = 0; i < n; ++i) {
+            corner = corner || (v[i].x == 512.0f && v[i].y == 384.0f);
+            opposite = opposite || (v[i].x == 563.0f && v[i].y == 422.0f);
+        }
+    }
+    EXPECT_TRUE(corner);
+    EXPECT_TRUE(opposite);
+}
+
+TEST(MissionFeatures, TheConfigurationAndTheDetailSettingChooseTheModelManagersWords) {
+    EXPECT_EQ(mission_FeatureMask(0), 0u);
+    EXPECT_EQ(mission_FeatureMask(1), kFeaturesNoShaders);
+    EXPECT_EQ(mission_FeatureMask(-7), kFeaturesNoShaders);
+    struct Case {
+        int32_t detail, level;
+    } cases[] = {{2, 0}, {1, 1}, {0, 2}, {-1, 2}, {3, 0}, {1 << 30, 0}};
+    for (const Case& c : cases) EXPECT_EQ(mission_ModelDetailFor(c.detail), c.level) << c.detail;
 }
 
 TEST_F(MissionLoadTest, TheLoadLogNamesTheStartRecordsTwoNamesBounded) {
@@ -238,11 +325,12 @@ TEST_F(MissionLoadTest, ARestartInPlaceThroughTheGameLoopRunsWithoutPictureOrPro
     // No definitions, device objects or title card; steps 38 to 48 run and
     // the opening cinematic is skipped.
     for (const char* absent : {"plrsave_BuildMpDescription", "hud_CreateTargets", "hud_LoadResources",
-                               "server_ClearCachePlayerWeapons", "scar_SetupArena"})
+                               "server_ClearCachePlayerWeapons", "scar_SetupArena", "particle_LoadStockEffects",
+                               "water_MakeNoise"})
         EXPECT_FALSE(Called(absent)) << absent;
     for (const char* present : {"client_SendMissionCheck", "server_StartMission", "hud_FindMfdNodes",
                                 "server_SetMissionRunning(1)", "cine_ResetClock", "cine_Skip",
-                                "save_ShowLoadFailure"})
+                                "rescue_ClearSlots", "save_ShowLoadFailure"})
         EXPECT_TRUE(Called(present)) << present;
     EXPECT_EQ(gameloop_Draw.missionRunning, 1);
 }
@@ -294,9 +382,11 @@ TEST_F(MissionLoadTest, ADedicatedHostMakesNoDeviceObjectsAndSendsNothingOfItsOw
     EXPECT_EQ(mission_EndStatus, kEndStatusRuns);
     for (const char* absent : {"hud_CreateTargets", "cine_CreateRenderTarget(512,256)", "hud_LoadResources",
                                "client_SendMissionCheck", "client_SendMissionLoadout",
-                               "server_ClearCachePlayerWeapons"})
+                               "server_ClearCachePlayerWeapons", "water_MakeNoise", "water_LoadResources",
+                               "optics_LoadResources"})
         EXPECT_FALSE(Called(absent)) << absent;
-    for (const char* present : {"server_StartMission", "server_ClearHostCounters", "server_BuildSpawnLists"})
+    for (const char* present : {"server_StartMission", "server_ClearHostCounters", "server_BuildSpawnLists",
+                                "particle_LoadStockEffects", "rescue_ClearSlots"})
         EXPECT_TRUE(Called(present)) << present;
     EXPECT_EQ(mission_Countdown, 37200);
 }

@@ -14,6 +14,8 @@
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gtexture.h"
 #include "ghw_fixture.h"
+#include "particles/particles.h"
+#include "particles/ptl_load.h"
 #include "particles/ptl_manager.h"
 #include "particles/ptl_tga.h"
 #include "ptl_list_util.h"
@@ -102,6 +104,28 @@ protected:
     ParticleManager manager;
     std::vector<std::string> messages;
 };
+
+// The mission's calls reach the program's manager only once its
+// definitions are loaded; the mission's end lets the pages go.
+TEST_F(PtlPages, TheMissionBuildsThePagesOfLoadedDefinitionsAndItsEndReleasesThem) {
+    Make("a.tga", 64, 64, 0, kRed, kRed);
+    ptl_Manager = &manager;
+    struct Step {
+        void (*run)();
+        bool loaded;
+        size_t pages;
+    } steps[] = {{particle_BuildTexturePages, false, 0}, {particle_PrepareMission, false, 0},
+                 {particle_BuildTexturePages, true, 1},  {particle_BuildTexturePages, true, 1},
+                 {particle_ReleaseTexturePages, true, 0}, {particle_PrepareMission, true, 1},
+                 {particle_PrepareMission, true, 1},     {particle_ReleaseTexturePages, false, 0}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        manager.loaded = steps[i].loaded;
+        steps[i].run();
+        EXPECT_EQ(PtlValues<ParticlePage>(manager.pages).size(), steps[i].pages) << i;
+    }
+    ptl_Manager = nullptr;
+    particle_ReleaseTexturePages();  // no manager: nothing
+}
 
 TEST_F(PtlPages, EachGoesToTheLeastHeightWithItsPictureUprightInItsRectangle) {
     WriteTga("b.tga", 256, 128, kGreen, kGreen);

@@ -158,6 +158,7 @@ void device_ReleaseAll() {
     wake_ReleaseTextures();
     hud_ReleaseImages();
     particle_ReleaseRenderer();
+    particle_ReleaseTexturePages();
     gpm_FreeTextures();
     water_ReleaseSurface();
     polytrn_FreeTextures();

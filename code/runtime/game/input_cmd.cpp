@@ -27,6 +27,7 @@ InputScanList input_HeldList;
 InputScanList input_MouseList;
 InputScanList input_JoyList;
 uint32_t input_AxisMask = KEYB_JOY_AXES;
+uint32_t input_DeviceMask = kInputDevicesStart;
 uint8_t input_CategoryFilter = 0;
 uint32_t input_CameraFlags = 0;
 InputControlWords input_ControlWords;
@@ -96,6 +97,7 @@ void input_ResetCommands() {
     input_MouseList = InputScanList{};
     input_JoyList = InputScanList{};
     input_AxisMask = KEYB_JOY_AXES;
+    input_DeviceMask = kInputDevicesStart;
     input_CategoryFilter = 0;
     input_CameraFlags = 0;
     input_ControlWords = InputControlWords{};

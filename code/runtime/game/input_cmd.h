@@ -66,6 +66,11 @@ extern InputScanList input_JoyList;    // joystick buttons and enabled axes, tho
 // request bits of the camera commands (the input step clears 0x10 and 0x40
 // at the start of every frame).
 extern uint32_t input_AxisMask;
+// Process lifetime: the input devices read, 3 from start-up; the mission
+// load widens it to every device when the player's option asks.
+constexpr uint32_t kInputDevicesStart = 3;
+constexpr uint32_t kInputDevicesAll = 63;
+extern uint32_t input_DeviceMask;
 extern uint8_t input_CategoryFilter;
 extern uint32_t input_CameraFlags;
 // Frame lifetime: the controllers' words above.
