@@ -182,9 +182,10 @@ bool shot_TargetSize(int32_t* width, int32_t* height) {
 }
 
 // A new file "SS%05d.<ext>" from *next on: never one that exists, never
-// through a link in its place. Its descriptor, or -1; *next goes past it.
-int shot_CreateNext(int32_t* next, const char* extension) {
-    char name[32];
+// through a link in its place. Its descriptor and name, or -1; *next goes
+// past it.
+constexpr size_t kShotNameSize = 32;
+int shot_CreateNext(int32_t* next, const char* extension, char (&name)[kShotNameSize]) {
     for (; *next < kScreenshotNumbers; ++*next) {
         std::snprintf(name, sizeof name, "SS%05d.%s", static_cast<int>(*next), extension);
         const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -216,11 +217,16 @@ int32_t screenshot_Save() {
     int32_t written = 0;
     const GhwRect whole{0, 0, width, height};
     if (Ghw::TakeSnapshot(&whole, pixels, static_cast<uint32_t>(pictureBytes / 4), 1) == kGhwOk) {
-        const int fd = shot_CreateNext(tga ? &screenshot_Next.tga : &screenshot_Next.pcx, tga ? "tga" : "pcx");
+        int32_t* next = tga ? &screenshot_Next.tga : &screenshot_Next.pcx;
+        char name[kShotNameSize];
+        const int fd = shot_CreateNext(next, tga ? "tga" : "pcx", name);
         if (fd >= 0) {
             const bool ok = tga ? screenshot_WriteTga(fd, pixels, width, height, work)
                                 : screenshot_WritePcx(fd, pixels, width, height, work);
             written = close(fd) == 0 && ok ? 1 : 0;
+            // A shot cut short (a full disk) is not left behind as a broken
+            // picture; its number is free for the next one.
+            if (written == 0 && unlink(name) == 0) --*next;
         }
     }
     mem_FreeMem(block);

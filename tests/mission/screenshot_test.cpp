@@ -3,8 +3,10 @@
 // test's own and read back through the graphics layer's image readers; the
 // numbering, planted links and files that appear late.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -257,6 +259,29 @@ TEST_F(Screenshot, ThePcxLineGrowsWithTheWidth) {
     const std::vector<uint32_t> px = Paint(wide);
     ASSERT_EQ(screenshot_Save(), 1);
     EXPECT_EQ(ReadFile("SS00000.pcx"), ExpectedPcx(px, 4000, 1));
+}
+
+// A shot that cannot be written whole (here the file size limit stands for a
+// full disk) leaves no broken file behind and frees its number.
+TEST_F(Screenshot, AShotCutShortLeavesNoFileAndFreesItsNumber) {
+    const std::vector<uint32_t> px = Paint(kShots[0]);
+    for (const uint32_t options : {0u, kDebugFixedStep}) {
+        game_DebugOptions = options;
+        const char* name = options == 0 ? "SS00000.pcx" : "SS00000.tga";
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = old;
+        tiny.rlim_cur = 8;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        const int32_t cut = screenshot_Save();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(cut, 0) << name;
+        EXPECT_FALSE(std::filesystem::exists(name)) << name;
+        ASSERT_EQ(screenshot_Save(), 1) << name;
+        EXPECT_EQ(ReadFile(name), options == 0 ? ExpectedPcx(px, 3, 2) : ExpectedTga(px, 3, 2)) << name;
+    }
 }
 
 }  // namespace
