@@ -1,5 +1,6 @@
 // The height map from the depth file, the bounds pyramid over it and the
 // shadow map marched over it (or read from the mission's ".smp").
+#include <algorithm>
 #include <cstring>
 
 #include "gfx/image.h"
@@ -14,7 +15,7 @@ namespace {
 constexpr int32_t kSide = 1024;
 constexpr int32_t kHalf = 512;
 
-inline uint16_t polytrn_Saturate(int64_t v) { return static_cast<uint16_t>(v > 65535 ? 65535 : v); }
+inline uint16_t polytrn_Saturate(uint32_t v) { return static_cast<uint16_t>(v > 65535 ? 65535 : v); }
 
 // The depth file's bytes, zero where the file is short; none when it is
 // missing or no buffer can be had.
@@ -34,6 +35,19 @@ int64_t polytrn_Scale() {
     return 0;
 }
 
+// Over each cell's columns 2c to 2c + 2 of one line (the last wrapping to
+// column 0): the lowest and the highest sample.
+struct BoundsSpans {
+    uint16_t low[kHalf], high[kHalf];
+};
+void bounds_LineSpans(const uint16_t* line, BoundsSpans& s) {
+    for (int32_t c = 0; c < kHalf; ++c) {
+        const uint16_t a = line[2 * c], b = line[2 * c + 1], e = line[(2 * c + 2) & (kSide - 1)];
+        s.low[c] = std::min({a, b, e});
+        s.high[c] = std::max({a, b, e});
+    }
+}
+
 }  // namespace
 
 void polytrn_LoadHeightMap() {
@@ -42,20 +56,23 @@ void polytrn_LoadHeightMap() {
     if (maps.heights == nullptr) return;
     uint8_t* d = polytrn_ReadDepthBytes();
     if (d == nullptr) return;
-    const int64_t scale = polytrn_Scale();
+    // Past 2^20 every sample above 0 saturates, plain or blurred (16 x 255 x
+    // 2^20 still fits 32 bits): the same heights in 32-bit arithmetic.
+    const int64_t wide = polytrn_Scale();
+    const uint32_t scale = static_cast<uint32_t>(wide < (1 << 20) ? wide : (1 << 20));
     for (int32_t i = 0; i < kTerrainMapSamples; ++i) maps.heights[i] = polytrn_Saturate(d[i] * scale);
     // Inside each quadrant, away from its edges, a 1 2 1 blur of the bytes.
     for (int32_t line = 0; line < kSide; ++line) {
         const int32_t ql = line & (kHalf - 1);
         if (ql < 2 || ql > 498) continue;
         const uint8_t *up = d + (line - 1) * kSide, *at = d + line * kSide, *down = d + (line + 1) * kSide;
-        for (int32_t c = 0; c < kSide; ++c) {
-            const int32_t qc = c & (kHalf - 1);
-            if (qc < 2 || qc > 499) continue;
-            const int64_t sum = up[c - 1] + 2 * up[c] + up[c + 1] + 2 * at[c - 1] + 4 * at[c] + 2 * at[c + 1] +
-                                down[c - 1] + 2 * down[c] + down[c + 1];
-            maps.heights[line * kSide + c] = polytrn_Saturate((sum * scale) >> 4);
-        }
+        // Columns 2 to 499 of each quadrant, without a test a column.
+        for (int32_t quadrant = 0; quadrant < kSide; quadrant += kHalf)
+            for (int32_t c = quadrant + 2; c <= quadrant + 499; ++c) {
+                const uint32_t sum = up[c - 1] + 2 * up[c] + up[c + 1] + 2 * at[c - 1] + 4 * at[c] +
+                                     2 * at[c + 1] + down[c - 1] + 2 * down[c] + down[c + 1];
+                maps.heights[line * kSide + c] = polytrn_Saturate((sum * scale) >> 4);
+            }
     }
     polytrn_Free(d);
 }
@@ -68,17 +85,23 @@ int32_t polytrn_BuildBounds() {
         polytrn_Alloc(static_cast<uint32_t>(entries) * sizeof(TerrainBounds), "PolyTrn mips", "depthmapm"));
     if (maps.bounds == nullptr) return -1;
     TerrainBounds* level = maps.bounds;
-    for (int32_t r = 0; r < kHalf; ++r)
+    // Each cell spans 3 x 3 samples, sharing its last line with the cell
+    // below: the lines' 3-wide spans are worked out once and met by line.
+    BoundsSpans spans[2];
+    bounds_LineSpans(maps.heights, spans[0]);
+    for (int32_t r = 0; r < kHalf; ++r) {
+        BoundsSpans& top = spans[r & 1];
+        BoundsSpans& bottom = spans[(r + 1) & 1];
+        BoundsSpans middle;
+        bounds_LineSpans(maps.heights + (2 * r + 1) * kSide, middle);
+        bounds_LineSpans(maps.heights + ((2 * r + 2) & (kSide - 1)) * kSide, bottom);
+        TerrainBounds* out = level + r * kHalf;
         for (int32_t c = 0; c < kHalf; ++c) {
-            uint32_t low = 65535, high = 0;
-            for (int32_t l = 2 * r; l <= 2 * r + 2; ++l)
-                for (int32_t k = 2 * c; k <= 2 * c + 2; ++k) {
-                    const uint32_t v = maps.heights[(l & (kSide - 1)) * kSide + (k & (kSide - 1))];
-                    low = v < low ? v : low;
-                    high = v > high ? v : high;
-                }
-            level[r * kHalf + c] = TerrainBounds{static_cast<uint16_t>(low >> 7), static_cast<uint16_t>((high + 127) >> 7)};
+            const uint32_t low = std::min({top.low[c], middle.low[c], bottom.low[c]});
+            const uint32_t high = std::max({top.high[c], middle.high[c], bottom.high[c]});
+            out[c] = TerrainBounds{static_cast<uint16_t>(low >> 7), static_cast<uint16_t>((high + 127) >> 7)};
         }
+    }
     maps.boundsLevel[0] = level;
     for (int32_t k = 1, side = kHalf / 2; k < kTerrainBoundsLevels; ++k, side /= 2) {
         const TerrainBounds* below = maps.boundsLevel[k - 1];

@@ -114,7 +114,9 @@ TEST_F(TerrainHeights, SamplesPastTheByteRangeKeepTheirBounds) {
     struct Case {
         int32_t scale;
         uint32_t spike, flat;
-    } cases[] = {{128, 32640, 1280}, {257, 65535, 2570}, {300, 65535, 3000}, {-5, 0, 0}};
+    } cases[] = {{128, 32640, 1280},     {257, 65535, 2570},       {300, 65535, 3000},
+                 {-5, 0, 0},             {6553, 65535, 65530},     {6554, 65535, 65535},
+                 {1 << 20, 65535, 65535}, {INT32_MAX, 65535, 65535}};
     for (const Case& c : cases) {
         loadHeights("spikes", [&](TerrainConfig& config) { config.scale = c.scale; });
         EXPECT_EQ(sampleAt(0, 0), c.spike) << c.scale;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -106,37 +107,43 @@ std::vector<uint16_t> marchOneRayAtATime(const uint16_t* heights) {
     return shadow;
 }
 
+// A height map made by a rule over each sample and a fixed noise.
+struct HeightCase {
+    const char* name;
+    uint16_t (*height)(int32_t column, int32_t line, uint32_t noise);
+};
+void fillHeights(const HeightCase& t) {
+    uint32_t noise = 0x2545F491u;
+    for (int32_t i = 0; i < kTerrainMapSamples; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        polytrn_Maps.heights[i] = t.height(i & 1023, i >> 10, noise >> 8);
+    }
+}
+
 // Height maps that reach every path of the march: none, flat at every
 // height, noise of every range, walls and spikes at the wrap and the tallest sample.
+const HeightCase kHeightCases[] = {
+    {"flat zero", [](int32_t, int32_t, uint32_t) -> uint16_t { return 0; }},
+    {"flat tallest", [](int32_t, int32_t, uint32_t) -> uint16_t { return 65535; }},
+    {"flat on a step", [](int32_t, int32_t, uint32_t) -> uint16_t { return 12800; }},
+    {"noise, full range", [](int32_t, int32_t, uint32_t n) -> uint16_t { return n & 0xFFFF; }},
+    {"noise, low", [](int32_t, int32_t, uint32_t n) -> uint16_t { return n % 3000; }},
+    {"noise, one line tall each",
+     [](int32_t, int32_t line, uint32_t n) -> uint16_t { return static_cast<uint16_t>(n % (line * 64 + 1)); }},
+    {"spikes at the wrap",
+     [](int32_t c, int32_t line, uint32_t) -> uint16_t {
+         return c == 0 || c == 1023 || c == 1023 - line % 200 ? static_cast<uint16_t>(256 * (line % 256) + 255) : 0;
+     }},
+    {"sparse spikes", [](int32_t, int32_t, uint32_t n) -> uint16_t { return n % 97 == 0 ? n & 0xFFFF : 0; }},
+    {"walls", [](int32_t c, int32_t, uint32_t) -> uint16_t { return c % 300 < 5 ? 40000 : 100; }},
+    {"slope", [](int32_t c, int32_t line, uint32_t) -> uint16_t { return static_cast<uint16_t>(c * 64 + line); }},
+};
+
 TEST_F(TerrainMapsLoad, TheMarchedShadowIsTheOneOfMarchingEachRayAlone) {
-    struct Case {
-        const char* name;
-        uint16_t (*height)(int32_t column, int32_t line, uint32_t noise);
-    };
-    const Case cases[] = {
-        {"flat zero", [](int32_t, int32_t, uint32_t) -> uint16_t { return 0; }},
-        {"flat tallest", [](int32_t, int32_t, uint32_t) -> uint16_t { return 65535; }},
-        {"flat on a step", [](int32_t, int32_t, uint32_t) -> uint16_t { return 12800; }},
-        {"noise, full range", [](int32_t, int32_t, uint32_t n) -> uint16_t { return n & 0xFFFF; }},
-        {"noise, low", [](int32_t, int32_t, uint32_t n) -> uint16_t { return n % 3000; }},
-        {"noise, one line tall each",
-         [](int32_t, int32_t line, uint32_t n) -> uint16_t { return static_cast<uint16_t>(n % (line * 64 + 1)); }},
-        {"spikes at the wrap",
-         [](int32_t c, int32_t line, uint32_t) -> uint16_t {
-             return c == 0 || c == 1023 || c == 1023 - line % 200 ? static_cast<uint16_t>(256 * (line % 256) + 255) : 0;
-         }},
-        {"sparse spikes", [](int32_t, int32_t, uint32_t n) -> uint16_t { return n % 97 == 0 ? n & 0xFFFF : 0; }},
-        {"walls", [](int32_t c, int32_t, uint32_t) -> uint16_t { return c % 300 < 5 ? 40000 : 100; }},
-        {"slope", [](int32_t c, int32_t line, uint32_t) -> uint16_t { return static_cast<uint16_t>(c * 64 + line); }},
-    };
     loadVariant("column");
     ASSERT_NE(polytrn_Maps.heights, nullptr);
-    for (const Case& t : cases) {
-        uint32_t noise = 0x2545F491u;
-        for (int32_t i = 0; i < kTerrainMapSamples; ++i) {
-            noise = noise * 1664525u + 1013904223u;
-            polytrn_Maps.heights[i] = t.height(i & 1023, i >> 10, noise >> 8);
-        }
+    for (const HeightCase& t : kHeightCases) {
+        fillHeights(t);
         polytrn_Free(polytrn_Maps.shadow);
         polytrn_Maps.shadow = nullptr;
         polytrn_BuildShadowMap();
@@ -146,6 +153,43 @@ TEST_F(TerrainMapsLoad, TheMarchedShadowIsTheOneOfMarchingEachRayAlone) {
         for (int32_t i = 0; i < kTerrainMapSamples; ++i)
             if (checkedLine(i >> 10) && polytrn_Maps.shadow[i] != expected[i]) first = differ++ == 0 ? i : first;
         EXPECT_EQ(differ, 0) << t.name << ": first at column " << (first & 1023) << " line " << (first >> 10);
+    }
+}
+
+// Each level-0 bound holds the lowest and highest of its cell's 3 x 3
+// samples (the last line and column wrapping), in 128ths rounded outward.
+TEST_F(TerrainMapsLoad, EveryCellBoundIsTheOneOfItsSamplesAlone) {
+    const HeightCase ownCases[] = {
+        {"one sample off a 128th",
+         [](int32_t c, int32_t line, uint32_t) -> uint16_t { return c % 7 == 3 && line % 5 == 1 ? 129 : 128; }},
+        {"spikes and pits at the wrap",
+         [](int32_t c, int32_t line, uint32_t) -> uint16_t {
+             return c == 0 || line == 0 ? (c + line) % 2 == 0 ? 65535 : 0 : 30000;
+         }},
+    };
+    std::vector<HeightCase> cases(std::begin(kHeightCases), std::end(kHeightCases));
+    cases.insert(cases.end(), std::begin(ownCases), std::end(ownCases));
+    loadVariant("column");
+    ASSERT_NE(polytrn_Maps.heights, nullptr);
+    for (const HeightCase& t : cases) {
+        fillHeights(t);
+        polytrn_Free(polytrn_Maps.bounds);
+        polytrn_Maps.bounds = nullptr;
+        ASSERT_EQ(polytrn_BuildBounds(), 0) << t.name;
+        int32_t differ = 0, first = -1;
+        for (int32_t r = 0; r < 512; ++r)
+            for (int32_t c = 0; c < 512; ++c) {
+                uint32_t low = 65535, high = 0;
+                for (int32_t dl = 0; dl < 3; ++dl)
+                    for (int32_t dc = 0; dc < 3; ++dc) {
+                        const uint32_t v = polytrn_Maps.heights[((2 * r + dl) % 1024) * 1024 + (2 * c + dc) % 1024];
+                        low = std::min(low, v);
+                        high = std::max(high, v);
+                    }
+                const TerrainBounds& b = polytrn_Maps.boundsLevel[0][r * 512 + c];
+                if (b.low != low / 128 || b.high != (high + 127) / 128) first = differ++ == 0 ? r * 512 + c : first;
+            }
+        EXPECT_EQ(differ, 0) << t.name << ": first at cell column " << (first & 511) << " line " << (first >> 9);
     }
 }
 

@@ -3,6 +3,7 @@
 // device reset.
 #include "gfx/glib2/genvcube.h"
 
+#include <bit>
 #include <cmath>
 #include <new>
 
@@ -59,48 +60,88 @@ uint32_t channel_FromUnit(float v) {
     return static_cast<uint32_t>(static_cast<int32_t>(v * 127.5f + 128.0f));
 }
 
+// A row's working arrays, size each: its directions, each light's
+// dot products and powers, the channel sums, and the powers' products.
+struct RowWork {
+    FaceRow dir;
+    float *t, *f, *sum[3];
+    double *base, *result;
+};
+constexpr size_t kRowFloats = 8, kRowDoubles = 2;
+
 struct NormalizerFill {
-    uint32_t operator()(const gfx8::Vector3& d) const {
-        return 0xFF000000u | channel_FromUnit(d.x) << 16 | channel_FromUnit(d.y) << 8 | channel_FromUnit(d.z);
+    void operator()(const RowWork& w, uint32_t* out, uint32_t size) const {
+        for (uint32_t i = 0; i < size; ++i)
+            out[i] = 0xFF000000u | channel_FromUnit(w.dir.x[i]) << 16 | channel_FromUnit(w.dir.y[i]) << 8 |
+                     channel_FromUnit(w.dir.z[i]);
     }
     float offset() const { return 0.0f; }
 };
 
-// t to a whole power: the products in double, rounded once to float, are
-// the float power's own value; other powers go to the library.
-float light_Power(float t, int32_t exponent) {
-    if (exponent < 1 || exponent > 64) return std::pow(t, static_cast<float>(exponent));
-    double base = t, result = 1.0;
-    for (uint32_t e = static_cast<uint32_t>(exponent);; base *= base) {
-        if ((e & 1) != 0) result *= base;
+// t to a whole power over the row: the products in double, rounded once
+// to float, are the float power's own value; other powers go to the
+// library.
+void light_Powers(const RowWork& w, int32_t exponent, uint32_t size) {
+    if (exponent < 1 || exponent > 64) {
+        for (uint32_t i = 0; i < size; ++i) w.f[i] = std::pow(w.t[i], static_cast<float>(exponent));
+        return;
+    }
+    double *__restrict base = w.base, *__restrict result = w.result;
+    const float* __restrict t = w.t;
+    float* __restrict f = w.f;
+    for (uint32_t i = 0; i < size; ++i) {
+        base[i] = t[i];
+        result[i] = 1.0;
+    }
+    for (uint32_t e = static_cast<uint32_t>(exponent);;) {
+        if ((e & 1) != 0)
+            for (uint32_t i = 0; i < size; ++i) result[i] *= base[i];
         e >>= 1;
         if (e == 0) break;
+        for (uint32_t i = 0; i < size; ++i) base[i] *= base[i];
     }
-    return static_cast<float>(result);
+    for (uint32_t i = 0; i < size; ++i) f[i] = static_cast<float>(result[i]);
 }
 
+// Light by light over the row, so each step runs side by side; a texel a
+// light does not face (or a not-a-number dot product) keeps its sums.
 struct LightingFill {
     const CubeLight* lights;
     int32_t count;
-    uint32_t operator()(const gfx8::Vector3& d) const {
-        float sum[3] = {0, 0, 0};
+    void operator()(const RowWork& w, uint32_t* out, uint32_t size) const {
+        for (int c = 0; c < 3; ++c)
+            for (uint32_t i = 0; i < size; ++i) w.sum[c][i] = 0.0f;
         for (int32_t k = 0; k < count; ++k) {
             const CubeLight& l = lights[k];
-            const float t = -(d.x * l.direction[0] + d.y * l.direction[1] + d.z * l.direction[2]);
-            if (!(t > 0.0f)) continue;
-            const float f = light_Power(t, l.exponent);
+            const float lx = l.direction[0], ly = l.direction[1], lz = l.direction[2];
+            float* __restrict t = w.t;
+            const float *__restrict x = w.dir.x, *__restrict y = w.dir.y, *__restrict z = w.dir.z;
+            for (uint32_t i = 0; i < size; ++i) t[i] = -(x[i] * lx + y[i] * ly + z[i] * lz);
+            light_Powers(w, l.exponent, size);
             for (int c = 0; c < 3; ++c) {
-                const float byte = static_cast<float>(l.colour >> (16 - 8 * c) & 0xFF);
-                sum[c] += byte * l.intensity * f;
+                const float scale = static_cast<float>(l.colour >> (16 - 8 * c) & 0xFF) * l.intensity;
+                float* __restrict sum = w.sum[c];
+                const float* __restrict t = w.t;
+                const float* __restrict f = w.f;
+                // Adding +0 leaves a sum as it is (a sum is never -0): the
+                // light's part masked to +0 where it does not face, without
+                // a branch, lets the row go side by side.
+                for (uint32_t i = 0; i < size; ++i) {
+                    const uint32_t faces = 0u - static_cast<uint32_t>(t[i] > 0.0f);
+                    sum[i] += std::bit_cast<float>(std::bit_cast<uint32_t>(scale * f[i]) & faces);
+                }
             }
         }
-        uint32_t out = 0xFF000000u;
-        for (int c = 0; c < 3; ++c) {
-            // Not-a-number and negative light (a negative intensity) give 0.
-            const float s = sum[c] > 255.0f ? 255.0f : (sum[c] > 0.0f ? sum[c] : 0.0f);
-            out |= static_cast<uint32_t>(s) << (16 - 8 * c);
+        for (uint32_t i = 0; i < size; ++i) {
+            uint32_t texel = 0xFF000000u;
+            for (int c = 0; c < 3; ++c) {
+                // Not-a-number and negative light (a negative intensity) give 0.
+                const float v = w.sum[c][i];
+                const float s = v > 255.0f ? 255.0f : (v > 0.0f ? v : 0.0f);
+                texel |= static_cast<uint32_t>(s) << (16 - 8 * c);
+            }
+            out[i] = texel;
         }
-        return out;
     }
     float offset() const { return 0.5f; }
 };
@@ -118,9 +159,19 @@ void cube_FillFaces(GEnvCube* c, const Fill& fill) {
         return;
     gfx8::Surface* stagingLevel = nullptr;
     uint32_t* pixels = new (std::nothrow) uint32_t[size_t{size} * size];
-    float* directions = new (std::nothrow) float[size_t{size} * 3];
-    const FaceRow row{directions, directions + size, directions + 2 * size};
-    if (pixels != nullptr && directions != nullptr && !gfx8::Failed(staging->GetSurfaceLevel(0, &stagingLevel))) {
+    float* floats = new (std::nothrow) float[size_t{size} * kRowFloats];
+    double* doubles = new (std::nothrow) double[size_t{size} * kRowDoubles];
+    RowWork row{};
+    if (floats != nullptr && doubles != nullptr) {
+        row.dir = {floats, floats + size, floats + 2 * size};
+        row.t = floats + 3 * size;
+        row.f = floats + 4 * size;
+        for (int c = 0; c < 3; ++c) row.sum[c] = floats + (5 + c) * size;
+        row.base = doubles;
+        row.result = doubles + size;
+    }
+    if (pixels != nullptr && floats != nullptr && doubles != nullptr &&
+        !gfx8::Failed(staging->GetSurfaceLevel(0, &stagingLevel))) {
         const int32_t half = c->size / 2;
         const float o = fill.offset();
         const gfx8::Rect whole{0, 0, c->size, c->size};
@@ -128,8 +179,8 @@ void cube_FillFaces(GEnvCube* c, const Fill& fill) {
             gfx8::Surface* target = nullptr;
             if (gfx8::Failed(c->cube->GetCubeMapSurface(face, 0, &target))) continue;
             for (uint32_t j = 0; j < size; ++j) {
-                face_Directions(row, face, half, size, static_cast<float>(j) + o, o);
-                for (uint32_t i = 0; i < size; ++i) pixels[j * size + i] = fill({row.x[i], row.y[i], row.z[i]});
+                face_Directions(row.dir, face, half, size, static_cast<float>(j) + o, o);
+                fill(row, pixels + size_t{j} * size, size);
             }
             gfx8::gfx8x_LoadSurfaceFromMemory(stagingLevel, nullptr, nullptr, pixels, gfx8::FMT_A8R8G8B8,
                                               size * 4, nullptr, &whole, gfx8::X_FILTER_NONE, 0);
@@ -138,7 +189,8 @@ void cube_FillFaces(GEnvCube* c, const Fill& fill) {
         }
     }
     delete[] pixels;
-    delete[] directions;
+    delete[] floats;
+    delete[] doubles;
     if (stagingLevel != nullptr) stagingLevel->Release();
     staging->Release();
 }
