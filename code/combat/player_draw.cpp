@@ -52,23 +52,7 @@ RenderMatrix translation(float x, float y, float z) {
 void poseBones(const AnimObject* anim, const ModelRModel* rm, const RenderMatrix& weapon) {
     const int32_t count = segmentsOf(rm);
     RenderMatrix turns[kModelMaxSegments];
-    for (int32_t i = 0; i < count; ++i) math_MatIdentity(&turns[i]);
-    const BoneData* data = anim->play.data;
-    RenderMatrix tracks[kBonePoseTracks];
-    int32_t n = bone_ComputeMatrices(anim, tracks);
-    if (n > data->trackCount) n = data->trackCount;
-    for (int32_t t = 0; t < n; ++t) {
-        const int32_t b = bone_TrackBone(&data->tracks[t]);
-        if (b >= count) continue;
-        // The track's turn in the render frame (S R S with S = diag(1, -1, -1)).
-        static constexpr float kS[3] = {1.0f, -1.0f, -1.0f};
-        RenderMatrix& a = turns[b];
-        for (int32_t i = 0; i < 3; ++i)
-            for (int32_t j = 0; j < 3; ++j) a.m[i][j] = kS[i] * kS[j] * tracks[t].m[j][i];
-        a.m[3][0] = -tracks[t].m[3][0];
-        a.m[3][1] = tracks[t].m[3][1];
-        a.m[3][2] = tracks[t].m[3][2];
-    }
+    bone_ComputeRenderTurns(anim, turns, count);
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t* p = rm->segments[i].bytes + kSegPivot;
         const float x = gpm_ReadFloat(p), y = gpm_ReadFloat(p + 4), z = gpm_ReadFloat(p + 8);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 extern int32_t demo_PlaybackActive;  // set by the mission load while a demo plays back
 
@@ -24,15 +23,6 @@ void replay_WriteHeader();
 // mission start record and the current mission's name and reads its first
 // record; nonzero on success. A file that does not open changes nothing.
 int32_t replay_ReadHeader(const char* fileName);
-
-// A name copied into a field of its own size, cut and terminated inside it,
-// the rest of the field zero.
-template <size_t N, size_t M>
-void demo_CopyName(char (&to)[N], const char (&from)[M]) {
-    std::memset(to, 0, N);
-    const size_t n = strnlen(from, M);
-    std::memcpy(to, from, n < N ? n : N - 1);
-}
 
 struct DemoHeader;
 // replay_ReadHeader, with the header as read given back too.

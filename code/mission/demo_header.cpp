@@ -7,6 +7,7 @@
 #include "mission/demo.h"
 #include "mission/mission.h"
 #include "runtime/game/replay.h"
+#include "runtime/text_cut.h"
 
 int32_t demo_ReadHeaderInto(const char* fileName, DemoHeader* header) {
     // A file that does not open leaves the start record as it was.
@@ -18,7 +19,7 @@ int32_t demo_ReadHeaderInto(const char* fileName, DemoHeader* header) {
     mission_StartRecord.characterSlot = static_cast<int32_t>(header->playerWords[1]);
     mission_StartRecord.keptConditionBits = header->missionWords[0];
     mission_StartRecord.furtherWord = header->missionWords[1];
-    demo_CopyName(mission_Name, header->missionName);
+    text_CopyCut(mission_Name, sizeof mission_Name, header->missionName);
     replay_StartPlayback();
     return 1;
 }

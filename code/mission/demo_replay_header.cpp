@@ -3,13 +3,14 @@
 #include "mission/demo.h"
 #include "mission/mission.h"
 #include "runtime/game/replay.h"
+#include "runtime/text_cut.h"
 
 void replay_WriteHeader() {
     DemoHeader header{};
-    demo_CopyName(header.playerName, mission_StartRecord.playerName);
+    text_CopyCut(header.playerName, sizeof header.playerName, mission_StartRecord.playerName);
     header.playerWords[0] = mission_StartRecord.playerObjectId;
     header.playerWords[1] = static_cast<uint32_t>(mission_StartRecord.characterSlot);
-    demo_CopyName(header.missionName, mission_Name);
+    text_CopyCut(header.missionName, sizeof header.missionName, mission_Name);
     header.missionWords[0] = mission_StartRecord.keptConditionBits;
     header.missionWords[1] = mission_StartRecord.furtherWord;
     replay_WriteHeaderRecord(&header);

@@ -169,6 +169,12 @@ void bone_PoseBlend(const AnimObject* object, const AnimPlay* target, float weig
 // The object posed (blended while a fade runs) and one matrix per track of
 // its skeleton written to out (64 at most); the count written.
 int32_t bone_ComputeMatrices(const AnimObject* object, RenderMatrix* out);
+// Each model bone's turn in the render frame (R = S C S with S = diag(1, -1,
+// -1), the track's move with x turned) by the tracks of the object's
+// skeleton that drive it: out holds count, bones no track drives (and all of
+// them without a skeleton with tracks) stay identity, tracks naming a bone
+// past count are skipped. The number of tracks posed.
+int32_t bone_ComputeRenderTurns(const AnimObject* object, RenderMatrix* out, int32_t count);
 
 // A model bone as the bone walk reads it: its parent (one before it in the
 // list; anything else makes it a root of its own) and its rest offset.

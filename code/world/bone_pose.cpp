@@ -160,6 +160,30 @@ int32_t bone_ComputeMatrices(const AnimObject* object, RenderMatrix* out) {
     return n;
 }
 
+int32_t bone_ComputeRenderTurns(const AnimObject* object, RenderMatrix* out, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) math_MatIdentity(&out[i]);
+    if (object == nullptr) return 0;
+    const BoneData* data = object->skeleton != nullptr ? object->skeleton : object->play.data;
+    if (data == nullptr || data->tracks == nullptr) return 0;
+    RenderMatrix tracks[kBonePoseTracks];
+    int32_t posed = bone_ComputeMatrices(object, tracks);
+    if (posed > data->trackCount) posed = data->trackCount;
+    if (posed > kBonePoseTracks) posed = kBonePoseTracks;
+    static constexpr float kS[3] = {1.0f, -1.0f, -1.0f};
+    for (int32_t t = 0; t < posed; ++t) {
+        const int32_t b = bone_TrackBone(&data->tracks[t]);
+        if (b >= count) continue;
+        const RenderMatrix& m = tracks[t];
+        RenderMatrix& a = out[b];
+        for (int32_t i = 0; i < 3; ++i)
+            for (int32_t j = 0; j < 3; ++j) a.m[i][j] = kS[i] * kS[j] * m.m[j][i];
+        a.m[3][0] = -m.m[3][0];
+        a.m[3][1] = m.m[3][1];
+        a.m[3][2] = m.m[3][2];
+    }
+    return posed;
+}
+
 namespace {
 
 // The bone matrices from the tracks' (R = S C S with S = diag(1, -1, -1),

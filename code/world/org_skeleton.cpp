@@ -149,30 +149,7 @@ int32_t org_ComputeSkeletonPose(RenderMatrix* out, DCB* person, RenderMatrix* gr
     // render frame; undriven bones and those past the animated ones keep
     // the identity, and tracks naming a bone past the model's are skipped.
     RenderMatrix anim[kSkelMaxBones];
-    for (int32_t i = 0; i < count; ++i) math_MatIdentity(&anim[i]);
-    int32_t animated = 0;
-    const BoneData* data = playingData(person->anim);
-    if (person->anim != nullptr && data != nullptr && data->tracks != nullptr) {
-        RenderMatrix tracks[kBonePoseTracks];
-        animated = bone_ComputeMatrices(person->anim, tracks);
-        if (animated > data->trackCount) animated = data->trackCount;
-        if (animated > kBonePoseTracks) animated = kBonePoseTracks;
-        for (int32_t t = 0; t < animated; ++t) {
-            const int32_t b = bone_TrackBone(&data->tracks[t]);
-            if (b >= count) continue;
-            const RenderMatrix& m = tracks[t];
-            RenderMatrix& a = anim[b];
-            static constexpr float kS[3] = {1.0f, -1.0f, -1.0f};
-            for (int32_t i = 0; i < 3; ++i) {
-                for (int32_t j = 0; j < 3; ++j) a.m[i][j] = kS[i] * kS[j] * m.m[j][i];
-                a.m[i][3] = 0.0f;
-            }
-            a.m[3][0] = -m.m[3][0];
-            a.m[3][1] = m.m[3][1];
-            a.m[3][2] = m.m[3][2];
-            a.m[3][3] = 1.0f;
-        }
-    }
+    const int32_t animated = bone_ComputeRenderTurns(person->anim, anim, count);
 
     SkelAngles angles[kSkelRegions];
     skel_ComputeRegionAngles(person, angles);
