@@ -45,18 +45,6 @@ FixMatrix* posePartsAtObject(ModelRecord* model, DCB* object) {
 void pool_InitObjectList() {}
 
 int32_t cmd_OfferToHandlers(int32_t, int32_t, int32_t, int32_t, uint32_t) { return 0; }
-// The current weapon's zoom: the maximum when 0, kept in 2..max.
-int32_t player_ClampZoom() {
-    const DCB* object = dcb_Resolve(player_State.object);
-    WeaponSlot* slot = object != nullptr ? object->weapon : nullptr;
-    if (slot == nullptr || slot->type == nullptr) return 2;
-    const int32_t max = slot->type->scope_max_mag;
-    if (slot->zoomLevel == 0) slot->zoomLevel = max;
-    if (slot->zoomLevel > max) slot->zoomLevel = max;
-    if (slot->zoomLevel < 2) slot->zoomLevel = 2;
-    return slot->zoomLevel;
-}
-
 
 // The mission header's words the local player reads: no flags, no map
 // value, the first character variant.
