@@ -1,6 +1,6 @@
-// Until the front end exists the configuration holds its defaults and is not
-// written, the video test passes, and no screen is set up, page opened or
-// player file written.
+// Until the front end exists the configuration only holds its defaults.
+// It is not written, the video test passes, and no screen is set up, page
+// opened or player file written.
 #include "frontend/frontend.h"
 
 void gamecfg_Load() { gamecfg_Config = GameConfig{5, 32, 1, 0.8f, 2, "", "", 2, 1, 0, 255, 255, 255, 0}; }

@@ -1,5 +1,4 @@
-// Until the front end's profiles exist the current profile carries the
-// pistol, the rifle and the grenade.
+// Until the profiles exist the player carries the pistol, rifle and grenade.
 #include "frontend/frontend.h"
 
 const char* fe_GetProfileLoadout() { return "M9,M16,Frag"; }

@@ -1,5 +1,4 @@
-// Until the command and tactical maps exist the map draws nothing and takes
-// no mouse event.
+// Until the tactical and command maps exist neither draws nor takes the mouse.
 #include "hud/hud.h"
 
 void tacmap_DrawOverlay(const TacmapView*) {}

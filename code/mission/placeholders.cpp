@@ -1,5 +1,4 @@
-// Until the missions code exists no end event runs, no dialog steps or queues,
-// no cinematic event or image is kept and no game is saved.
+// Until the missions code exists its events, dialogs and saves do nothing.
 #include "mission/mission.h"
 
 void mission_RunEndEvents() {}

@@ -1,7 +1,7 @@
-// Until the shadows, the sky dome, the environment's time of day and the water
-// reflection exist, what the terrain's life cycle and frame hooks call of them
-// does nothing. On their own, so that a fake can record them in a program
-// that runs the real terrain.
+// Until the world renderer exists the terrain's hooks call nothing of it.
+// The shadows, the sky dome, the environment's time of day and the water
+// reflection do nothing. On their own, so that a fake can record them in a
+// program that runs the real terrain.
 #include "render/render.h"
 
 void shadow_ResetFrame() {}

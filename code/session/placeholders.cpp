@@ -1,6 +1,6 @@
-// Until the session code exists its entry points do the least their callers
-// need: nothing holds the host, no typed line is taken, no message leaves and
-// no client has a player object.
+// Until the session code exists its entry points do the least they can.
+// Nothing holds the host, no typed line is taken, no message leaves and no
+// client has a player object.
 #include "session/session.h"
 
 int32_t client_GetStartDelayLeft() { return 0; }

@@ -1,17 +1,12 @@
-// Until the rest of the world code exists its entry points do the least
-// their callers need: no handler takes a player command; no action has a
-// delayed follow-up; no kill zone or door moves and nobody is placed in a
-// seat; no soldier has a start state to reset. The class, control and tag
-// handlers of the world's rows do nothing and draw nothing.
-#include "combat/weapon.h"
-#include "combat/player.h"
-#include "gfx/model_file.h"
+// Until the rest of the world code exists its entry points do the least needed.
+// No handler takes a player command; no action has a delayed follow-up; no
+// kill zone or door moves and nobody is placed in a seat; no soldier has a
+// start state to reset. The class, control and tag handlers of the world's
+// rows do nothing and draw nothing.
 #include "world/action.h"
 #include "world/dcb_manage.h"
 #include "world/group.h"
-#include "world/obj_hull.h"
 #include "world/obj_motion.h"
-#include "world/obj_segment.h"
 #include "world/world.h"
 
 void pool_InitObjectList() {}
