@@ -1,6 +1,6 @@
-// Until the AI's brains exist a removed object leaves nothing to forget, no
-// event is listed, the mission's words reach no brain and the nearest
-// waypoint is the first.
+// Until the AI's brains exist what objects and missions ask of them is lost.
+// A removed object leaves nothing to forget, no event is listed, the
+// mission's words reach no brain and the nearest waypoint is the first.
 #include "ai/ai.h"
 
 void ai_ForgetObject(DCB*) {}

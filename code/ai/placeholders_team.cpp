@@ -1,6 +1,5 @@
-// Until the AI exists the person set-up's team join finds no controller and
-// no team. On their own, so that a test can put its recording versions in
-// their place.
+// Until the AI exists a person's team join finds no controller and no team.
+// On their own, so that a test can put its recording versions in their place.
 #include "ai/ai.h"
 
 void AITeam::AddMember(AIController*) {}

@@ -1,6 +1,5 @@
-// Until the AI exists the entry points that the world's reset reaches make
-// nothing, and the class handlers of its vehicles do nothing and carry no
-// network state (-1).
+// Until the AI exists the world's reset makes none and AI vehicles do nothing.
+// The vehicles' class handlers carry no network state (-1).
 #include "ai/ai.h"
 
 void ai_FreeAllControllers() {}

@@ -1,4 +1,4 @@
-// There are no shared clips to clear and no power-up acts.
+// Until the power-ups, shared clips and display counter exist none acts.
 #include "combat/combat.h"
 
 void powerup_FreeDefs() {}

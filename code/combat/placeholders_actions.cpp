@@ -1,5 +1,4 @@
-// Until the emplaced weapons and the power-ups exist their action functions
-// do nothing and answer 0.
+// Until the helicopter's weapons and power-ups exist their actions answer 0.
 #include "combat/weapon.h"
 
 int32_t wrhk_fire(ActionRecord*, WeaponSlot*, DCB*, int32_t) { return 0; }

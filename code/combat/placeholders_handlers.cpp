@@ -1,6 +1,6 @@
-// Until the vehicles, missiles, flares, mounted weapons and explosives
-// exist their handlers do nothing: no think, no target, no network state
-// (-1), nothing drawn and no part matrices.
+// Until the vehicles, missiles, flares, guns and explosives exist none acts.
+// Their handlers think, aim and draw nothing, carry no network state (-1) and
+// give no part matrices.
 #include "combat/combat.h"
 
 void heli_ClassMessage(DCB*, int32_t, int32_t) {}

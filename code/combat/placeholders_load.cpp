@@ -1,5 +1,5 @@
-// The combat code's part of the mission load not built yet: no FARP, no
-// debris slots, and powerup.def reads as present.
+// Until the combat code exists its part of the mission load does little.
+// No FARP, no debris slots, and powerup.def reads as present.
 #include "combat/combat.h"
 
 void farp_LoadLayout() {}

@@ -1,4 +1,4 @@
-// A dismount clears the two links.
+// Until the mounted weapons exist a dismount only clears the two links.
 #include "combat/combat.h"
 
 int32_t ewep_Dismount(DCB* person, DCB* gun) {

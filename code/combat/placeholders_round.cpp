@@ -1,5 +1,4 @@
-// Until the thrown and placed explosives exist no satchel charge lies
-// anywhere to be set off.
+// Until the placed explosives exist there is no satchel charge to set off.
 #include "combat/round.h"
 
 void explo_DetonateSatchels(DCB*) {}

@@ -1,5 +1,5 @@
-// Until the weapon state machine's model nodes exist there is no
-// first-person node; a mounted weapon's pose is the gun's own.
+// Until the weapons' model nodes exist a mounted weapon's pose is the gun's.
+// There is no first-person node.
 #include "combat/weapon.h"
 #include "world/dcb.h"
 

@@ -1,5 +1,6 @@
-// Until the mounted weapons and the weapon types are read, an emplacement
-// names no weapon, every gun is ready, and manning a gun only links the two.
+// Until the mounted weapons exist manning a gun only links the two.
+// An emplacement names no weapon, every gun is ready and a weapon type has no
+// kind word.
 #include "combat/combat.h"
 #include "world/dcb.h"
 

@@ -1,5 +1,6 @@
-// Until the front end exists the configuration holds its defaults, the video
-// test passes and the in-game menu is open from its opening to its closing.
+// Until the front end exists the configuration only holds its defaults.
+// It is not written, the video test passes, and no screen is set up, page
+// opened or player file written.
 #include "frontend/frontend.h"
 
 void gamecfg_Load() { gamecfg_Config = GameConfig{5, 32, 1, 0.8f, 2, "", "", 2, 1, 0, 255, 255, 255, 0}; }
@@ -12,14 +13,6 @@ int32_t fe_VidtestMatchDevice() { return 0; }
 int32_t fe_GetAppearance() { return 0; }
 int32_t fe_VideoTest() { return 1; }
 void fe_OpenInBrowser(const char*) {}
-
-// Mission lifetime: open from its opening to its closing.
-static int32_t s_inGameMenuOpen = 0;
-
-void fe_OpenInGameMenu(const char*, void (*)()) { s_inGameMenuOpen = 1; }
-void fe_CloseInGameMenu() { s_inGameMenuOpen = 0; }
-int32_t fe_IsInGameMenuOpen() { return s_inGameMenuOpen; }
-void fe_ResetInGameMenu() { s_inGameMenuOpen = 0; }
 
 void fe_LoadoutScreenSetup() {}
 void fe_ColourEditorSetup() {}

@@ -1,5 +1,5 @@
-// Until the front end's menus exist the in-game menu draws nothing over the
-// game. On its own, so that a fake can record it.
+// Until the front end's menus exist the in-game menu draws nothing.
+// On its own, so that a fake can record it.
 #include "frontend/frontend.h"
 
 void fe_MenuOverlayFrame() {}

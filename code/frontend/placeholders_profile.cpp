@@ -1,25 +1,4 @@
-// Until the front end's profiles exist the current profile carries the
-// pistol, the rifle and the grenade.
-#include <cstdio>
-#include <cstring>
-
-#include "combat/weapon_types.h"
+// Until the profiles exist the player carries the pistol, rifle and grenade.
 #include "frontend/frontend.h"
 
 const char* fe_GetProfileLoadout() { return "M9,M16,Frag"; }
-
-void plrsave_BuildNameList(WeaponNameList* out, const char* loadout) {
-    *out = WeaponNameList{};
-    if (loadout == nullptr) return;
-    int32_t count = 0;
-    for (const char* at = loadout; *at != '\0' && count < kWeaponTypes;) {
-        const size_t length = std::strcspn(at, ",");
-        if (length > 0) {
-            WeaponNameEntry& e = out->entries[count++];
-            e.present = 1;
-            std::snprintf(e.name, sizeof e.name, "%.*s", static_cast<int>(length), at);
-        }
-        at += length;
-        if (*at == ',') ++at;
-    }
-}

@@ -1,16 +1,10 @@
-// Until the HUD exists its entry points do nothing; no area edge has been
-// set.
+// Until the HUD exists its entry points do nothing.
 #include "hud/hud.h"
 
 #include "gfx/font.h"
 
 void hud_SetVisibility(int32_t) {}
 void hud_ToggleVisibility() {}
-
-void overlay_GetAreaEdge(int32_t, int32_t* a, int32_t* b) {
-    *a = 0;
-    *b = 0;
-}
 
 void overlay_SetInfoPage(int32_t) {}
 void overlay_SetStatsSide(int32_t) {}

@@ -1,5 +1,5 @@
-// Until the HUD exists the frame's HUD and overlays draw nothing. On their
-// own, so that a fake can record them.
+// Until the HUD exists the frame's HUD and overlays draw nothing.
+// On their own, so that a fake can record them.
 #include "hud/hud.h"
 
 void hud_Draw() {}

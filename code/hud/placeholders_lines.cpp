@@ -1,5 +1,5 @@
-// Until the HUD exists it is never hidden and the message lines draw
-// nothing. On their own, so that a fake can record them.
+// Until the HUD exists it is never hidden and its message lines draw nothing.
+// On their own, so that a fake can record them.
 #include "hud/hud.h"
 
 int32_t hud_IsHidden() { return 0; }

@@ -1,5 +1,4 @@
-// Until the dialog manager exists it has no lines: nothing loads, nothing
-// queues.
+// Until the dialog manager exists it has no lines: none loads or queues.
 #include "mission/mission.h"
 
 void dlg_LoadDefs(const char*) {}

@@ -1,5 +1,5 @@
-// The cinematics', saved games' and scripts' part of the mission load until
-// they exist: no cinematic, no saved game's header, no start events.
+// Until the cinematics, saved games and events exist their load does nothing.
+// No cinematic, no saved game's header and no start events.
 #include "mission/mission.h"
 
 void cine_CreateRenderTarget(int32_t, int32_t) {}

@@ -1,5 +1,4 @@
-// Until the missions code exists the entry points that the world's tables
-// and loads reach do nothing.
+// Until the mission events exist the world's load reads and resets none.
 #include "mission/mission.h"
 
 void mission_ResetEvents() {}

@@ -1,6 +1,5 @@
-// Until the particle systems keep their emitters' positions and spawned
-// systems exist to end, a system is moved nowhere and told of no end. A
-// file of its own, so a test's fake of the shell's entry points may or may
+// Until the particle systems exist none is moved or told of its end.
+// A file of its own, so a test's fake of the shell's entry points may or may
 // not stand in for it.
 #include "particles/particles.h"
 

@@ -1,5 +1,5 @@
-// Until the particle renderer exists the detail scale is not kept. On its
-// own, so that a fake can record it.
+// Until the particle renderer exists the detail scale is not kept.
+// On its own, so that a fake can record it.
 #include "particles/particles.h"
 
 void particle_SetDetailScale(float) {}

@@ -1,5 +1,4 @@
-// Until the particle systems exist no system is attached to an object and
-// none is spawned.
+// Until the particle systems exist none follows an object or is spawned.
 #include "particles/particles.h"
 
 void particle_UpdateAttachedSystem(DCB*) {}

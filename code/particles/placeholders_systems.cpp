@@ -1,8 +1,8 @@
-// Until the particle systems are built their classes' operations do the
-// least an effect needs of them: the Plain and TopAlign classes make no
-// system, Init only ties a system to its effect, and the spawn direction
-// goes nowhere. A file of its own: the tests' fakes stand in for the
-// shell's entry points in placeholders.cpp, not for these.
+// Until the particle systems are built their classes do the least they can.
+// The Plain and TopAlign classes make no system, Init only ties a system to
+// its effect, and the spawn direction goes nowhere. A file of its own: the
+// tests' fakes stand in for the shell's entry points in placeholders.cpp, not
+// for these.
 #include "particles/ptl_system.h"
 
 ParticleSystem* particle_CreatePlainSystem(ParticleManager*, ParticleDef*, uint32_t) { return nullptr; }

@@ -1,4 +1,4 @@
-// Until the world renderer exists the entry points do nothing.
+// Until the world renderer exists its entry points do nothing.
 #include "render/render.h"
 
 void optics_ReleaseViews() {}

@@ -1,7 +1,7 @@
-// Until the world renderer exists the draw frame's optics passes, its
-// environment changes, marks, labels, glare and the cube faces' sun do
-// nothing, and the scope pass never renders. On their own, so that a fake
-// can record them.
+// Until the world renderer exists the draw frame's calls of it do nothing.
+// Its optics passes, environment changes, marks, labels, glare and the cube
+// faces' sun draw nothing, and the scope pass never renders. On their own,
+// so that a fake can record them.
 #include "render/render.h"
 
 void optics_StartScopePass() {}

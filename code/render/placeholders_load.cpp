@@ -1,6 +1,6 @@
-// The world rendering's part of the mission load until it exists: the sun,
-// weather and sky stay as they are, and no water, scorch or optics resource
-// is made.
+// Until the world renderer exists its part of the mission load makes nothing.
+// The sun, weather and sky stay as they are, and no water, scorch or optics
+// resource is made.
 #include "render/render.h"
 
 void weather_SetSun(int32_t, int32_t) {}

@@ -1,5 +1,5 @@
-// Until scars and shadow casters exist an object has none to remove; until
-// the object draws exist one drawn alone shows nothing.
+// Until scars, shadow casters and object draws exist an object has none.
+// Nothing is removed, and an object drawn alone shows nothing.
 #include "render/render.h"
 
 void scar_RemoveObject(DCB*) {}

@@ -1,5 +1,5 @@
-// Until the world renderer exists nobody looks through optics. On its own,
-// so that a fake can answer it.
+// Until the world renderer exists nobody looks through optics.
+// On its own, so that a fake can answer it.
 #include "render/render.h"
 
 int32_t optics_IsActive() { return 0; }

@@ -1,5 +1,6 @@
-// Until the world renderer exists there are no casters to follow and no
-// disturbance volumes, and every destruction sequence is over.
+// Until the world renderer exists the simulation pass steps nothing of it.
+// No caster to follow, no disturbance volume, and every destruction sequence
+// is over.
 #include "render/render.h"
 
 void shadow_UpdateCaster(DCB*) {}

@@ -1,5 +1,4 @@
-// Until the shadow renderer exists shadows are off and no caster is
-// registered.
+// Until the shadow renderer exists shadows are off and no caster registers.
 #include "render/render.h"
 
 int32_t shadow_Setting = 0;

@@ -1,5 +1,4 @@
-// Until the client's death handling exists a killed object only loses its
-// hit points.
+// Until the client's death handling exists a kill only takes the hit points.
 #include "session/session.h"
 #include "world/dcb.h"
 

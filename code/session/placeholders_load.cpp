@@ -1,5 +1,5 @@
-// The session's part of the mission load until the session code exists:
-// nothing to release or send, and every join stage goes on.
+// Until the session code exists its part of the mission load does nothing.
+// Nothing is released or sent, and every join stage goes on.
 #include "session/session.h"
 
 void client_FreeLists() {}

@@ -1,5 +1,6 @@
-// Until the host's flag-game messages exist its notices, broadcasts and
-// scores send nothing, and no receive flag is kept.
+// Until the host's flag-game messages exist none is sent.
+// Its notices, broadcasts and scores send nothing, no receive flag is kept
+// and a spawned player is placed nowhere.
 #include "session/session.h"
 
 void server_BroadcastSpecialObject(DCB*) {}

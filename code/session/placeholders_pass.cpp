@@ -1,6 +1,6 @@
-// Until the session code exists no event is sent, a removal is a local
-// destroy, and the local player's hit points are its object's and its
-// second gauge is empty.
+// Until the session code exists the simulation's calls of it stay local.
+// No event is sent, a removal is a local destroy, and the local player's hit
+// points are its object's and its second gauge is empty.
 #include "combat/combat.h"
 #include "session/session.h"
 #include "world/world.h"

@@ -1,62 +1,17 @@
-// Until the rest of the world code exists its entry points do the least
-// their callers need: no handler takes a player command; no action has a
-// delayed follow-up; a shot leaves from the slot's remote pose or the
-// object's own; no kill zone or
-// door moves and nobody is placed in a seat (a rider's leave clears its
-// links); no soldier has a start state to reset. The
-// class, control and tag handlers of the world's rows do nothing and draw
-// nothing; their part matrices put every part group at the
-// object's pose.
-#include "combat/weapon.h"
-#include "combat/player.h"
-#include "gfx/model_file.h"
+// Until the rest of the world code exists its entry points do the least needed.
+// No handler takes a player command; no action has a delayed follow-up; no
+// kill zone or door moves and nobody is placed in a seat; no soldier has a
+// start state to reset. The class, control and tag handlers of the world's
+// rows do nothing and draw nothing.
 #include "world/action.h"
 #include "world/dcb_manage.h"
 #include "world/group.h"
-#include "world/obj_hull.h"
 #include "world/obj_motion.h"
-#include "world/obj_segment.h"
 #include "world/world.h"
-
-namespace {
-
-// Step lifetime: the part matrices handed out, every part group at the
-// object's pose (a rigid model's parts at its origin), hidden by the
-// object's hiddenParts.
-FixMatrix g_partPoses[kHullMaxGroups];
-
-FixMatrix* posePartsAtObject(ModelRecord* model, DCB* object) {
-    const ModelCollision* c = model != nullptr ? model->header.blocks.collision : nullptr;
-    if (c == nullptr || object == nullptr) return nullptr;
-    const FixPose pose{object->pos, object->yaw, object->pitch, object->roll};
-    FixMatrix m;
-    math_FixMatrixFromAngles(&m, &pose);
-    const uint32_t n = c->counts[kCollParts] < static_cast<uint32_t>(kHullMaxGroups) ? c->counts[kCollParts]
-                                                                                     : kHullMaxGroups;
-    for (uint32_t i = 0; i < n; ++i) {
-        g_partPoses[i] = m;
-        g_partPoses[i].m[3][3] = i < 32 ? static_cast<int32_t>((object->hiddenParts >> i) & 1) : 0;
-    }
-    return g_partPoses;
-}
-
-}  // namespace
 
 void pool_InitObjectList() {}
 
 int32_t cmd_OfferToHandlers(int32_t, int32_t, int32_t, int32_t, uint32_t) { return 0; }
-// The current weapon's zoom: the maximum when 0, kept in 2..max.
-int32_t player_ClampZoom() {
-    const DCB* object = dcb_Resolve(player_State.object);
-    WeaponSlot* slot = object != nullptr ? object->weapon : nullptr;
-    if (slot == nullptr || slot->type == nullptr) return 2;
-    const int32_t max = slot->type->scope_max_mag;
-    if (slot->zoomLevel == 0) slot->zoomLevel = max;
-    if (slot->zoomLevel > max) slot->zoomLevel = max;
-    if (slot->zoomLevel < 2) slot->zoomLevel = 2;
-    return slot->zoomLevel;
-}
-
 
 // The mission header's words the local player reads: no flags, no map
 // value, the first character variant.
@@ -66,7 +21,6 @@ int32_t mission_GetCharacterVariant() { return 0; }
 
 void rescue_StepAll() {}
 void org_UpdateAttachments() {}
-
 
 void player_NextWaypoint(int32_t) {}
 void player_NextWaypointByType(int32_t) {}
@@ -140,25 +94,9 @@ void tagcls_DrawTree(ModelRecord*, int32_t, DCB*, int32_t) {}
 void tagcls_DrawBfst(ModelRecord*, int32_t, DCB*, int32_t) {}
 void tagcls_BonePreDraw(DCB*) {}
 void obj_SetModelCtrlRegs(DCB*) {}
-FixMatrix* tagcls_GnrcPartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
-FixMatrix* tagcls_TgrpPartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
-FixMatrix* tagcls_BldgPartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
-FixMatrix* tagcls_EwpnPartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
-FixMatrix* tagcls_BonePartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
-FixMatrix* tagcls_DoorPartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
-FixMatrix* tagcls_TreePartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
-FixMatrix* tagcls_BfstPartMatrices(ModelRecord* model, DCB* object) { return posePartsAtObject(model, object); }
 void kz_RunKillZones() {}
 void door_StepRecord(DoorRecord*) {}
 void seat_PlaceRider(DCB*, DCB*) {}
-int32_t seat_DetachRider(DCB* person, DCB* object) {
-    if (person != nullptr) {
-        person->vehicle = nullptr;
-        person->seatIndex = 0;
-    }
-    if (object != nullptr) object->carrier = DcbRef{};
-    return 1;
-}
 
 // The soldier's start state: nothing to reset.
 void org_ResetAtSpawn(DCB*, int32_t) {}
@@ -166,14 +104,3 @@ void org_ResetAtSpawn(DCB*, int32_t) {}
 int32_t model_PartTypeByName(const char*) { return 0; }
 
 void action_QueueDelayed(ActionRecord*, WeaponSlot*) {}
-
-void dcb_GetLaunchPose(LaunchPose* pose, DCB* object, WeaponSlot* slot) {
-    if (pose == nullptr) return;
-    if (slot != nullptr && slot->remotePoseValid != 0) {
-        *pose = slot->remoteLaunchPose;
-    } else if (object != nullptr) {
-        *pose = LaunchPose{object->pos, object->yaw, object->pitch, object->roll};
-    } else {
-        *pose = LaunchPose{};
-    }
-}

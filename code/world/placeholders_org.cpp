@@ -1,5 +1,4 @@
-// Until the soldier's path following is built, a soldier keeps no action
-// value.
+// Until the soldiers' path following exists none keeps an action value.
 #include "world/group.h"
 
 void org_SetActionValue(DCB*, int32_t) {}

@@ -1,5 +1,4 @@
-// Until the particle manager spawns effects from emitter requests none is
-// spawned.
+// Until the particle manager takes emitter requests no effect is spawned.
 #include "world/world.h"
 
 ParticleSystem* particle_SpawnEffect(const ParticleEmitterRec*, int32_t) { return nullptr; }

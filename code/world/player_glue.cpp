@@ -1,7 +1,6 @@
-// The world's glue of the local player until it is built: a slot made
-// current with its zoom and optics state, the step to the next or previous
-// filled slot, and the per-step update of flashes, shake and the weapon
-// model's moves (the zoom clamp is in placeholders.cpp).
+// The world's glue of the local player: a slot made current with its zoom
+// and optics state, the step to the next or previous filled slot, and the
+// per-step update of flashes, shake and the weapon model's moves.
 #include "combat/player.h"
 #include "session/session.h"
 #include "world/world.h"

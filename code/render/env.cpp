@@ -1,7 +1,7 @@
-// Until the environment exists it keeps its defaults, whatever the two files
-// say: only the terrain's handler reads them. On their own, so that a program
-// whose fake stands in for the renderer's other entry points can still read a
-// terrain.
+// The environment's values and their defaults, and its two keyword files,
+// which only the terrain's handler reads: the values keep their defaults
+// whatever the files say. On their own, so that a program whose fake stands
+// in for the renderer's other entry points can still read a terrain.
 #include <cstdio>
 
 #include "render/render.h"

@@ -1,5 +1,4 @@
-// Until the combat code exists the polar offset of a point in a pose's
-// frame is worked out here as the target scans expect it.
+// The polar offset of a point in a pose's frame, as the target scans read it.
 #include <cmath>
 
 #include "combat/combat.h"

@@ -1,6 +1,0 @@
-// The lights' textures live to the device layer's end (light_CreateTextures
-// replaces them), so the mission end has none of theirs to release. On its
-// own, so that a fake can record it.
-#include "gfx/light.h"
-
-void light_FreeTextures() {}
