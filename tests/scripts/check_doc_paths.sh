@@ -22,7 +22,8 @@
 # heading #ANCHOR", "lies outside the tree") for each, and fails if there is
 # one.
 set -uo pipefail
-root="$(cd "${1:?usage: check_doc_paths.sh ROOT [DOC...]}" && pwd)"
+[ $# -ge 1 ] || { echo "usage: check_doc_paths.sh ROOT [DOC...]" >&2; exit 2; }
+root="$(cd "$1" && pwd)" || exit 2
 shift
 cd "$root" || exit 2
 if [ $# -gt 0 ]; then
