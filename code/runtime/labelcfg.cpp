@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "runtime/ascii.h"
+#include "runtime/labelcfg_cbin_layout.h"
 #include "runtime/labelcfg_local.h"
 #include "runtime/math_fixed.h"
 #include "runtime/mem.h"
@@ -14,8 +15,6 @@
 LabelConfig config_Global;
 
 namespace {
-
-constexpr char kCompiledMagic[4] = {'C', 'B', 'I', 'N'};
 
 bool isTerminator(const ConfigLabel* label, const ConfigElement* e) {
     return e < label->elements || e >= label->elements + label->elementCount;
@@ -97,7 +96,7 @@ char* config_TakeText(uint32_t size, const char* name, LabelConfig* config) {
 }
 
 int32_t config_Build(LabelConfig* config) {
-    const bool compiled = config->size >= 4 && std::memcmp(config->text, kCompiledMagic, 4) == 0;
+    const bool compiled = config->size >= 4 && std::memcmp(config->text, kCbinMagic, sizeof kCbinMagic) == 0;
     const int32_t ok = compiled ? config_BuildCompiled(config) : config_BuildText(config);
     if (!ok) {
         config_Free(config);
