@@ -1,12 +1,13 @@
-// The label configuration's loader and lookups; the two forms are built in
-// labelcfg_text.cpp and labelcfg_cbin.cpp.
+// The label configuration's loader from memory and its lookups; the two
+// forms are built in labelcfg_text.cpp and labelcfg_cbin.cpp, and a file is
+// read in labelcfg_file.cpp, so that the rest needs the heaps alone.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
 #include "runtime/ascii.h"
-#include "runtime/file.h"
+#include "runtime/labelcfg_cbin_layout.h"
 #include "runtime/labelcfg_local.h"
 #include "runtime/math_fixed.h"
 #include "runtime/mem.h"
@@ -14,33 +15,6 @@
 LabelConfig config_Global;
 
 namespace {
-
-constexpr char kCompiledMagic[4] = {'C', 'B', 'I', 'N'};
-
-// A SYSMEM block of the file, a line feed and a zero.
-char* takeText(uint32_t size, const char* name, LabelConfig* config) {
-    if (config->text || config->parsed) config_Free(config);
-    char* text = static_cast<char*>(mem_SysAlloc(size + 2));
-    if (!text) return nullptr;
-    mem_SetBlockName(text, name);
-    std::memset(text, 0, size + 2);
-    text[size] = '\n';
-    config->text = text;
-    config->size = size;
-    return text;
-}
-
-int32_t build(LabelConfig* config) {
-    const bool compiled = config->size >= 4 && std::memcmp(config->text, kCompiledMagic, 4) == 0;
-    const int32_t ok = compiled ? config_BuildCompiled(config) : config_BuildText(config);
-    if (!ok) {
-        config_Free(config);
-        return 0;
-    }
-    config->isCompiled = compiled ? 1 : 0;
-    config->parsed = 1;
-    return 1;
-}
 
 bool isTerminator(const ConfigLabel* label, const ConfigElement* e) {
     return e < label->elements || e >= label->elements + label->elementCount;
@@ -109,6 +83,30 @@ int32_t readItem(const ConfigElement* e, char* buffer, int32_t bufferSize, void*
 
 }  // namespace
 
+char* config_TakeText(uint32_t size, const char* name, LabelConfig* config) {
+    if (config->text || config->parsed) config_Free(config);
+    char* text = static_cast<char*>(mem_SysAlloc(size + 2));
+    if (!text) return nullptr;
+    mem_SetBlockName(text, name);
+    std::memset(text, 0, size + 2);
+    text[size] = '\n';
+    config->text = text;
+    config->size = size;
+    return text;
+}
+
+int32_t config_Build(LabelConfig* config) {
+    const bool compiled = config->size >= 4 && std::memcmp(config->text, kCbinMagic, sizeof kCbinMagic) == 0;
+    const int32_t ok = compiled ? config_BuildCompiled(config) : config_BuildText(config);
+    if (!ok) {
+        config_Free(config);
+        return 0;
+    }
+    config->isCompiled = compiled ? 1 : 0;
+    config->parsed = 1;
+    return 1;
+}
+
 void* config_TempBlock(uint64_t size, const char* name) {
     if (size == 0 || size > 0xFFFFFFFFu) return nullptr;
     void* p = mem_TempAlloc(static_cast<uint32_t>(size), name);
@@ -116,26 +114,12 @@ void* config_TempBlock(uint64_t size, const char* name) {
     return p;
 }
 
-int32_t config_Load(const char* fileName, LabelConfig* config) {
-    if (!config || !file_Exists(fileName)) return 0;
-    const int32_t size = file_RawLoaderEx(fileName, nullptr);
-    if (size <= 0) return 0;
-    char* text = takeText(static_cast<uint32_t>(size), fileName, config);
-    if (!text) return 0;
-    if (file_RawLoaderEx(fileName, text, size) != size) {
-        config_Free(config);
-        return 0;
-    }
-    text[size] = '\n';
-    return build(config);
-}
-
 int32_t config_LoadMemory(const void* bytes, uint32_t size, const char* name, LabelConfig* config) {
     if (!config || !bytes || size == 0 || size > 0xFFFFFFFFu - 2) return 0;
-    char* text = takeText(size, name, config);
+    char* text = config_TakeText(size, name, config);
     if (!text) return 0;
     std::memcpy(text, bytes, size);
-    return build(config);
+    return config_Build(config);
 }
 
 int32_t config_Free(LabelConfig* config) {
@@ -231,7 +215,6 @@ int32_t config_ClassifyValue(const char* text) {
     return dot ? kConfigTypeReal : kConfigTypeInteger;
 }
 
-int32_t config_LoadGlobal(const char* fileName) { return config_Load(fileName, &config_Global); }
 int32_t config_FreeGlobal() { return config_Free(&config_Global); }
 int32_t config_SelectLabelGlobal(const char* label) { return config_SelectLabel(label, &config_Global); }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/ascii.h"
+#include "runtime/labelcfg_cbin_layout.h"
 #include "runtime/labelcfg_local.h"
 #include "runtime/le32.h"
 #include "runtime/mem.h"
@@ -10,9 +11,8 @@
 
 namespace {
 
-constexpr uint32_t kLabelsAt = 24;
-constexpr uint32_t kRecordBytes = 8;
-constexpr uint32_t kScrambledFrom = 20;
+constexpr uint32_t kLabelsAt = kCbinHeaderBytes;
+constexpr uint32_t kRecordBytes = kCbinRecordBytes;
 
 struct Compiled {
     const uint8_t* bytes;
@@ -68,13 +68,14 @@ int32_t config_BuildCompiled(LabelConfig* c) {
     if (c->size < kLabelsAt) return 0;
     Compiled f{};
     f.bytes = bytes;
-    f.stringsAt = f.word(4);
-    f.stringsSize = f.word(8);
-    f.stringCount = f.word(12);
+    f.stringsAt = f.word(kCbinStringsAtField);
+    f.stringsSize = f.word(kCbinStringsSizeField);
+    f.stringCount = f.word(kCbinStringCountField);
     const uint64_t stringsEnd = uint64_t{f.stringsAt} + f.stringsSize;
     if (f.stringsAt < kLabelsAt || stringsEnd > c->size || f.stringCount > f.stringsSize) return 0;
-    pff_Scramble(bytes + kScrambledFrom, static_cast<uint32_t>(stringsEnd - kScrambledFrom), f.word(16));
-    f.labelCount = f.word(20);
+    pff_Scramble(bytes + kCbinScrambledFrom, static_cast<uint32_t>(stringsEnd - kCbinScrambledFrom),
+                 f.word(kCbinSeedField));
+    f.labelCount = f.word(kCbinLabelCountField);
     if (!checkRecords(&f)) return 0;
 
     // The string numbers' addresses, each string ending inside the area.

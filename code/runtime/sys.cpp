@@ -8,10 +8,8 @@
 #include "runtime/sys_mouse.h"
 #include "runtime/sys_timer.h"
 
-SysMgrRecord SysMgr;
-int32_t sys_AppActive = 1;
-int32_t sys_MinimizeOnDeactivate = 1;
-uintptr_t sys_StackTop = 0;
+// The manager's record is in sys_record.cpp; its reset is here, beside the
+// window procedure it names.
 
 // The program's own icon resource.
 constexpr int32_t kIconId = 32512;

@@ -181,8 +181,8 @@ TEST_F(GFontTest, BadFilesAreRefusedWholeAndLeaveTheFontAsItWas) {
         {"a page one byte short", Fnt0Spec{800, 2}, 1, 0, 0, 0, 0},
         {"a page wholly missing", Fnt0Spec{800, 2}, int32_t(kFnt0PageBytes), 0, 0, 0, 0},
         {"glyph records cut short", Fnt0Spec{800, 0}, 20, 0, 0, 0, 0},
-        {"a header alone", Fnt0Spec{800, 0}, int32_t(kFnt0Pages - 32), 0, 0, 0, 0},
-        {"no bytes at all", Fnt0Spec{800, 0}, int32_t(kFnt0Pages), 0, 0, 0, 0},
+        {"a header alone", Fnt0Spec{800, 0}, int32_t(kFnt0PagesOffset - 32), 0, 0, 0, 0},
+        {"no bytes at all", Fnt0Spec{800, 0}, int32_t(kFnt0PagesOffset), 0, 0, 0, 0},
         {"a glyph on a page past the count", Fnt0Spec{800, 2}, 0, 'x', 0, 0, 2},
         {"a glyph on a page far past the arrays", Fnt0Spec{800, 1}, 0, 255, 0, 0, 0x80000000u},
         {"a glyph on page 1 of a file of no pages", Fnt0Spec{800, 0}, 0, 'A', 0, 0, 1},
@@ -537,6 +537,15 @@ GFont* Render(std::vector<GFont*>& fonts, const char* face, int32_t pointSize, u
     return f;
 }
 
+// What a font file of f at a reference width holds; its pages are the
+// pixels f kept.
+Fnt0Font fileOf(const GFont& f, uint32_t referenceWidth) {
+    Fnt0Font file{referenceWidth, f.pageCount, f.spacing, {}, {}};
+    std::memcpy(file.glyphs, f.glyphs, sizeof file.glyphs);
+    for (int32_t i = 0; i < kGFontMaxPages; ++i) file.pages[i] = f.pagePixels[i];
+    return file;
+}
+
 // A cell's edges in pixels of the 1024-side picture it was drawn on.
 struct Cell {
     uint32_t page;
@@ -726,7 +735,7 @@ TEST_F(GFontTest, AFontThatCannotBeMadeFailsWithThePagesReleased) {
 TEST_F(GFontTest, AFontRenderedHereAndItsSampleFileAreTheSameFileAndMeasureAndDrawAlike) {
     GFont* made = Render(fonts, "DejaVu Sans", 12, GFONT_BOLD | GFONT_KEEPPIXELS);
     std::vector<uint8_t> written;
-    ASSERT_EQ(fnt0_Write(*made, 800, &written), "");
+    ASSERT_EQ(fnt0_Write(fileOf(*made, 800), &written), "");
     const std::string file = readWholeFile(std::string(KESTREL_SAMPLE_GAME_DIR) + "/Arial12b.fnt");
     ASSERT_EQ(file.size(), 4512 + size_t(made->pageCount) * 262144);
     EXPECT_TRUE(std::string(written.begin(), written.end()) == file);
@@ -763,21 +772,23 @@ TEST_F(GFontTest, TheFileWriterWritesOnlyAWholeFontAtAReferenceWidth) {
     GFont* empty = GFont::Create();
     fonts.push_back(empty);
     std::vector<uint8_t> out(7, 0xAA);
-    EXPECT_EQ(fnt0_Write(*unkept, 800, &out), "no pixels kept of page 0");
+    EXPECT_EQ(fnt0_Write(fileOf(*unkept, 800), &out), "no pixels for page 0");
     EXPECT_TRUE(out.empty());
-    EXPECT_EQ(fnt0_Write(*kept, 0, &out), "a reference width of 0");
-    kept->pageCount = 17;
-    EXPECT_EQ(fnt0_Write(*kept, 800, &out), "a page count of 17");
-    kept->pageCount = 1;
+    EXPECT_EQ(fnt0_Write(fileOf(*kept, 0), &out), "a reference width of 0");
+    Fnt0Font tooMany = fileOf(*kept, 800);
+    tooMany.pageCount = 17;
+    EXPECT_EQ(fnt0_Write(tooMany, &out), "a page count of 17");
+    tooMany.pageCount = -1;
+    EXPECT_EQ(fnt0_Write(tooMany, &out), "a page count of -1");
     EXPECT_TRUE(out.empty());
     // A wider reference screen draws the font smaller; a font of no pages is
     // its glyph table alone.
-    ASSERT_EQ(fnt0_Write(*kept, 1600, &out), "");
+    ASSERT_EQ(fnt0_Write(fileOf(*kept, 1600), &out), "");
     GFont* read = GFont::Create();
     fonts.push_back(read);
     ASSERT_EQ(read->InitFromMemory(out.data(), uint32_t(out.size())), kGhwOk);
     EXPECT_EQ(read->scale, 0.5f);
-    ASSERT_EQ(fnt0_Write(*empty, 800, &out), "");
+    ASSERT_EQ(fnt0_Write(fileOf(*empty, 800), &out), "");
     EXPECT_EQ(out.size(), 4512u);
     EXPECT_EQ(read->InitFromMemory(out.data(), uint32_t(out.size())), kGhwOk);
     EXPECT_EQ(read->pageCount, 0);

@@ -5,9 +5,12 @@
 // boxes are inked, everything else on a page is transparent black.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "gfx/format/fnt0.h"
 
 struct Fnt0Spec {
     uint32_t referenceWidth = 800;
@@ -18,21 +21,19 @@ struct Fnt0Spec {
     int32_t width = -1;  // of every box; -1: c % 16
 };
 
-inline constexpr size_t kFnt0Glyphs = 32;  // offset of the glyph records
-inline constexpr size_t kFnt0Pages = 4512;
-inline constexpr size_t kFnt0PageBytes = 256 * 256 * 4;
-
-inline size_t fnt0_GlyphOffset(uint32_t code) { return kFnt0Glyphs + (code - 32) * 20; }
+inline size_t fnt0_GlyphOffset(uint32_t code) {
+    return kFnt0GlyphsOffset + (code - kFnt0FirstCode) * sizeof(Fnt0Glyph);
+}
 
 inline void fnt0_Put(std::vector<uint8_t>& file, size_t at, const void* value) { std::memcpy(&file[at], value, 4); }
 
 inline std::vector<uint8_t> fnt0_Make(const Fnt0Spec& spec = {}) {
     const int32_t pages = spec.pages < 0 ? 0 : spec.pages;
-    std::vector<uint8_t> file(kFnt0Pages + size_t(pages) * kFnt0PageBytes, 0);
-    std::memcpy(&file[0], "FNT0", 4);
-    fnt0_Put(file, 4, &spec.referenceWidth);
-    fnt0_Put(file, 8, &spec.pages);
-    fnt0_Put(file, 12, &spec.spacing);
+    std::vector<uint8_t> file(kFnt0PagesOffset + size_t(pages) * kFnt0PageBytes, 0);
+    std::memcpy(&file[0], kFnt0Magic, 4);
+    fnt0_Put(file, offsetof(Fnt0Header, referenceWidth), &spec.referenceWidth);
+    fnt0_Put(file, offsetof(Fnt0Header, pageCount), &spec.pages);
+    fnt0_Put(file, offsetof(Fnt0Header, spacing), &spec.spacing);
     for (uint32_t c = 32; c < 256; ++c) {
         const uint32_t page = spec.lowerOnPage1 && c >= 'a' && c <= 'z' ? 1 : 0;
         const uint32_t x = (c % 16) * 16, y = (c - 32) / 16 * 16;
@@ -44,7 +45,7 @@ inline std::vector<uint8_t> fnt0_Make(const Fnt0Spec& spec = {}) {
         if (page >= uint32_t(pages)) continue;
         for (uint32_t row = y; row < y + 16; ++row)
             for (uint32_t col = x; col < x + w; ++col)
-                fnt0_Put(file, kFnt0Pages + page * kFnt0PageBytes + (size_t(row) * 256 + col) * 4, &spec.ink);
+                fnt0_Put(file, kFnt0PagesOffset + page * kFnt0PageBytes + (size_t(row) * 256 + col) * 4, &spec.ink);
     }
     return file;
 }

@@ -3,12 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/labelcfg_cbin_layout.h"
 #include "runtime/pff.h"
 #include "tool_support.h"
 
 namespace {
-
-constexpr uint32_t kHeaderBytes = 24;
 
 struct Strings {
     std::vector<uint8_t> bytes;
@@ -53,8 +52,9 @@ std::vector<uint8_t> cbin_Write(const LabelConfig& config, uint32_t seed) {
     }
 
     const auto stringsAt =
-        static_cast<uint32_t>(kHeaderBytes + labels.size() + elements.size() + data.size());
-    std::vector<uint8_t> out = {'C', 'B', 'I', 'N'};
+        static_cast<uint32_t>(kCbinHeaderBytes + labels.size() + elements.size() + data.size());
+    // The header's words in the order of their fields.
+    std::vector<uint8_t> out(kCbinMagic, kCbinMagic + sizeof kCbinMagic);
     tool_AppendWord(&out, stringsAt);
     tool_AppendWord(&out, static_cast<uint32_t>(strings.bytes.size()));
     tool_AppendWord(&out, strings.count);
@@ -62,6 +62,6 @@ std::vector<uint8_t> cbin_Write(const LabelConfig& config, uint32_t seed) {
     tool_AppendWord(&out, static_cast<uint32_t>(config.labelCount));
     for (const std::vector<uint8_t>* part : {&labels, &elements, &data, &strings.bytes})
         out.insert(out.end(), part->begin(), part->end());
-    pff_Scramble(out.data() + 20, static_cast<uint32_t>(out.size() - 20), seed);
+    pff_Scramble(out.data() + kCbinScrambledFrom, static_cast<uint32_t>(out.size() - kCbinScrambledFrom), seed);
     return out;
 }

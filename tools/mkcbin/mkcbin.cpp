@@ -15,6 +15,7 @@
 #include "mkcbin/cbin_write.h"
 #include "runtime/crc32.h"
 #include "runtime/labelcfg.h"
+#include "runtime/labelcfg_cbin_layout.h"
 #include "runtime/mem.h"
 #include "tool_support.h"
 
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> text;
     if (!tool_ReadFile(paths[0], &text)) return fail("cannot read " + paths[0]);
     if (text.empty()) return fail(paths[0] + " is empty");
-    if (text.size() >= 4 && std::memcmp(text.data(), "CBIN", 4) == 0)
+    if (text.size() >= 4 && std::memcmp(text.data(), kCbinMagic, sizeof kCbinMagic) == 0)
         return fail(paths[0] + " is compiled already");
     if (text.size() > 0x1000000) return fail(paths[0] + " is larger than 16 MiB");
     if (!seeded) seed = crc32_Compute(text.data(), static_cast<int32_t>(text.size()));

@@ -2,30 +2,23 @@
 
 #include <cstring>
 
-#include "gfx/glib2/gfont.h"
 #include "tool_support.h"
 
-namespace {
-
-constexpr size_t kHeaderSize = 32;
-
-}  // namespace
-
-std::string fnt0_Write(const GFont& font, uint32_t referenceWidth, std::vector<uint8_t>* out) {
+std::string fnt0_Write(const Fnt0Font& font, std::vector<uint8_t>* out) {
     out->clear();
-    if (referenceWidth == 0) return "a reference width of 0";
-    if (font.pageCount < 0 || font.pageCount > kGFontMaxPages)
+    if (font.referenceWidth == 0) return "a reference width of 0";
+    if (font.pageCount < 0 || font.pageCount > kFnt0MaxPages)
         return "a page count of " + std::to_string(font.pageCount);
     for (int32_t i = 0; i < font.pageCount; ++i)
-        if (font.pagePixels[i] == nullptr) return "no pixels kept of page " + std::to_string(i);
-    out->reserve(kHeaderSize + sizeof font.glyphs + size_t(font.pageCount) * kGFontPagePixels * 4);
-    const uint8_t magic[4] = {'F', 'N', 'T', '0'};
-    out->insert(out->end(), magic, magic + 4);
-    tool_AppendWord(out, referenceWidth);
+        if (font.pages[i] == nullptr) return "no pixels for page " + std::to_string(i);
+    out->reserve(kFnt0PagesOffset + size_t(font.pageCount) * kFnt0PageBytes);
+    // Every field little-endian, in the order of its record.
+    out->insert(out->end(), kFnt0Magic, kFnt0Magic + sizeof kFnt0Magic);
+    tool_AppendWord(out, font.referenceWidth);
     tool_AppendWord(out, static_cast<uint32_t>(font.pageCount));
     tool_AppendWord(out, static_cast<uint32_t>(font.spacing));
-    out->resize(kHeaderSize, 0);
-    for (const FontGlyph& g : font.glyphs) {
+    out->resize(kFnt0HeaderSize, 0);
+    for (const Fnt0Glyph& g : font.glyphs) {
         tool_AppendWord(out, g.page);
         for (float v : {g.uLeft, g.vTop, g.uRight, g.vBottom}) {
             uint32_t bits;
@@ -34,6 +27,6 @@ std::string fnt0_Write(const GFont& font, uint32_t referenceWidth, std::vector<u
         }
     }
     for (int32_t i = 0; i < font.pageCount; ++i)
-        for (uint32_t p = 0; p < kGFontPagePixels; ++p) tool_AppendWord(out, font.pagePixels[i][p]);
+        for (uint32_t p = 0; p < kFnt0PagePixels; ++p) tool_AppendWord(out, font.pages[i][p]);
     return {};
 }

@@ -6,17 +6,20 @@
 //
 // The defaults: DejaVu Sans, 12 points, weight 400 (700 and above is bold),
 // upright, a reference screen width of 800 (the width at which the font
-// draws at its own size). The rendering runs on the graphics layer's null
-// executor: no window or display is needed.
+// draws at its own size). The pages are drawn as the game draws them for a
+// font it makes at run time, with the device layer's text alone: no window,
+// display or graphics device is needed.
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "gfx/glib2/gfont.h"
-#include "gfx/glib2/ghw.h"
+#include "gfx/format/fnt0.h"
 #include "mkfnt0/fnt0_write.h"
+#include "platform/gfx8/text/glyph_pages.h"
 #include "tool_support.h"
 
 namespace {
@@ -43,28 +46,29 @@ bool parseNumber(const char* text, uint32_t limit, uint32_t* out) {
     return true;
 }
 
-// The font made on the null executor; empty when done.
+static_assert(kGlyphPagesMax == kFnt0MaxPages && kGlyphPagePixels == kFnt0PagePixels &&
+              kGlyphFirstCode == kFnt0FirstCode && kGlyphCodes == kFnt0GlyphCount);
+
+void keepPage(void* context, int32_t page, const uint32_t* pixels) {
+    auto* pages = static_cast<std::vector<uint32_t>*>(context);
+    pages->resize(size_t(page + 1) * kFnt0PagePixels);
+    std::copy(pixels, pixels + kFnt0PagePixels, pages->begin() + std::ptrdiff_t(page) * kFnt0PagePixels);
+}
+
+// The font file; empty when done.
 std::string render(const std::string& face, int32_t points, uint32_t flags, uint32_t width,
                    std::vector<uint8_t>* file) {
-    // With no window host any handle but null stands for a window.
-    static int window;
-    if (Ghw::Init() != kGhwOk || Ghw::CreateDevice(nullptr, &window, 0, 64, 48, 1, 1, 32, 0) != kGhwOk)
-        return "cannot open the graphics layer";
-    std::string error;
-    GFont* font = GFont::Create();
-    if (font == nullptr) {
-        error = "out of memory";
-    } else if (font->InitFromGdi(face.c_str(), points, flags | GFONT_KEEPPIXELS) != kGhwOk) {
-        error = "cannot render " + face + " at " + std::to_string(points) + " points";
-    } else {
-        error = fnt0_Write(*font, width, file);
+    std::vector<uint32_t> pixels;
+    GlyphTable table;
+    if (glyphpages_Render(face.c_str(), points, flags, keepPage, &pixels, &table) != 0)
+        return "cannot render " + face + " at " + std::to_string(points) + " points";
+    Fnt0Font font{width, table.pageCount, table.spacing, {}, {}};
+    for (uint32_t i = 0; i < kFnt0GlyphCount; ++i) {
+        const GlyphCell& c = table.cells[i];
+        font.glyphs[i] = Fnt0Glyph{c.page, c.uLeft, c.vTop, c.uRight, c.vBottom};
     }
-    if (font != nullptr) {
-        font->ReleasePages();
-        GFont::Release(font);
-    }
-    Ghw::Shutdown();
-    return error;
+    for (int32_t i = 0; i < table.pageCount; ++i) font.pages[i] = pixels.data() + size_t(i) * kFnt0PagePixels;
+    return fnt0_Write(font, file);
 }
 
 }  // namespace
@@ -88,11 +92,11 @@ int main(int argc, char** argv) {
             if (!parseNumber(argv[++i], UINT32_MAX, &width) || width == 0)
                 return fail(std::string("a reference width of ") + argv[i]);
         } else if (std::strcmp(arg, "--italic") == 0) {
-            flags |= GFONT_ITALIC;
+            flags |= GLYPHPAGES_ITALIC;
         } else if (std::strcmp(arg, "--outline") == 0) {
-            flags |= GFONT_OUTLINE;
+            flags |= GLYPHPAGES_OUTLINE;
         } else if (std::strcmp(arg, "--shadow") == 0) {
-            flags |= GFONT_SHADOW;
+            flags |= GLYPHPAGES_SHADOW;
         } else if (arg[0] == '-') {
             return usage();
         } else {
@@ -100,7 +104,7 @@ int main(int argc, char** argv) {
         }
     }
     if (paths.size() != 1) return usage();
-    if (weight >= 700) flags |= GFONT_BOLD;
+    if (weight >= 700) flags |= GLYPHPAGES_BOLD;
 
     std::vector<uint8_t> file;
     if (const std::string e = render(face, static_cast<int32_t>(points), flags, width, &file); !e.empty())

@@ -1,22 +1,10 @@
 // Bitmap fonts: the font list, the font file reader, the measures and the
 // text drawing.
 //
-// A font file ("FNT0"), little-endian:
-//
-//   offset  size             field
-//   0       4                magic "FNT0"
-//   4       4                reference screen width in pixels (u32): scale = 800 / width
-//   8       4                page count (i32), 0 to 16
-//   12      4                spacing (i32)
-//   16      16               not read
-//   32      224 x 20         FontGlyph records of the codes 32 to 255: page (u32), uLeft, vTop,
-//                            uRight, vBottom (f32)
-//   4512    pages x 262144   pages of 256 x 256 pixels 0xAARRGGBB, rows top to bottom
-//
-// A file is taken whole or not at all: a page count out of range, pages
-// past the end of the data, a glyph on a page the file does not have (a
-// file of no pages names page 0), a cell coordinate or a scale that is not
-// finite all refuse it.
+// A font file (gfx/format/fnt0.h) is taken whole or not at all: a page
+// count out of range, pages past the end of the data, a glyph on a page the
+// file does not have (a file of no pages names page 0), a cell coordinate
+// or a scale that is not finite all refuse it.
 #include "gfx/glib2/gfont.h"
 
 #include <cinttypes>
@@ -26,18 +14,13 @@
 #include <limits>
 #include <new>
 
+#include "gfx/format/fnt0.h"
 #include "gfx/glib2/gfont_local.h"
 #include "gfx/glib2/ghw_local.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gtexture.h"
 
 namespace {
-
-constexpr uint32_t kFileHeaderSize = 32;
-constexpr uint32_t kFileGlyphsSize = kGFontGlyphs * sizeof(FontGlyph);
-constexpr uint32_t kFilePagesOffset = kFileHeaderSize + kFileGlyphsSize;
-constexpr uint32_t kPageBytes = kGFontPagePixels * 4;
-static_assert(kFilePagesOffset == 4512 && kPageBytes == 262144);
 
 constexpr uint32_t kPageTextureFlags = GTF_ALPHA4 | GTF_ONELEVEL | GTF_CLAMP;
 constexpr uint32_t kPageMaterialFlags = 0x651;  // alpha blending, texture x diffuse in colour and alpha
@@ -63,10 +46,11 @@ int32_t font_Saturate(float v) {
     return static_cast<int32_t>(v);
 }
 
-uint32_t font_ReadU32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
+// The header of data of at least kFnt0HeaderSize bytes, at any alignment.
+Fnt0Header font_ReadHeader(const uint8_t* data) {
+    Fnt0Header h;
+    std::memcpy(&h, data, sizeof h);
+    return h;
 }
 
 // Codes that occupy no room and draw nothing.
@@ -136,15 +120,16 @@ TLVertex font_Vertex(float x, float y, float z, uint32_t colour, float u, float 
 
 // Whether the file can be taken whole.
 bool font_FileIsSound(const uint8_t* data, uint32_t size) {
-    if (data == nullptr || size < kFilePagesOffset || std::memcmp(data, "FNT0", 4) != 0) return false;
-    const uint32_t referenceWidth = font_ReadU32(data + 4);
-    const int32_t pages = static_cast<int32_t>(font_ReadU32(data + 8));
-    if (referenceWidth == 0 || pages < 0 || pages > kGFontMaxPages) return false;
-    if (size - kFilePagesOffset < static_cast<uint64_t>(pages) * kPageBytes) return false;
+    if (data == nullptr || size < kFnt0PagesOffset) return false;
+    const Fnt0Header h = font_ReadHeader(data);
+    if (std::memcmp(h.magic, kFnt0Magic, sizeof h.magic) != 0) return false;
+    const int32_t pages = h.pageCount;
+    if (h.referenceWidth == 0 || pages < 0 || pages > kGFontMaxPages) return false;
+    if (size - kFnt0PagesOffset < static_cast<uint64_t>(pages) * kFnt0PageBytes) return false;
     const uint32_t pageLimit = pages > 0 ? static_cast<uint32_t>(pages) : 1;
     for (uint32_t i = 0; i < kGFontGlyphs; ++i) {
         FontGlyph g;
-        std::memcpy(&g, data + kFileHeaderSize + i * sizeof(FontGlyph), sizeof g);
+        std::memcpy(&g, data + kFnt0GlyphsOffset + i * sizeof(FontGlyph), sizeof g);
         if (g.page >= pageLimit) return false;
         if (!std::isfinite(g.uLeft) || !std::isfinite(g.vTop) || !std::isfinite(g.uRight) ||
             !std::isfinite(g.vBottom))
@@ -221,14 +206,16 @@ int32_t GFont::InitFromMemory(const void* data, uint32_t fileSize) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (!font_FileIsSound(bytes, fileSize)) return kGhwFailed;
     ReleasePages();
-    scale = 800.0f / static_cast<float>(font_ReadU32(bytes + 4));
-    const auto pages = static_cast<int32_t>(font_ReadU32(bytes + 8));
-    spacing = static_cast<int32_t>(font_ReadU32(bytes + 12));
-    std::memcpy(glyphs, bytes + kFileHeaderSize, kFileGlyphsSize);
+    const Fnt0Header h = font_ReadHeader(bytes);
+    scale = 800.0f / static_cast<float>(h.referenceWidth);
+    const int32_t pages = h.pageCount;
+    spacing = h.spacing;
+    static_assert(sizeof glyphs == kFnt0GlyphsSize);
+    std::memcpy(glyphs, bytes + kFnt0GlyphsOffset, kFnt0GlyphsSize);
     // The pixels may sit at any alignment in the caller's data.
     auto* pixels = new uint32_t[kGFontPagePixels];
     for (int32_t i = 0; i < pages; ++i) {
-        std::memcpy(pixels, bytes + kFilePagesOffset + static_cast<size_t>(i) * kPageBytes, kPageBytes);
+        std::memcpy(pixels, bytes + kFnt0PagesOffset + static_cast<size_t>(i) * kFnt0PageBytes, kFnt0PageBytes);
         font_MakePage(this, i, pixels);
     }
     delete[] pixels;

@@ -7,16 +7,18 @@
 
 #include <cstdint>
 
+#include "gfx/format/fnt0.h"
 #include "gfx/glib2/gobject.h"
 
 struct GTexture;
 struct GMaterial;
 
-constexpr int32_t kGFontMaxPages = 16;
-constexpr uint32_t kGFontFirstCode = 32;
-constexpr uint32_t kGFontGlyphs = 224;  // codes 32 to 255
-constexpr int32_t kGFontPageSide = 256;
-constexpr uint32_t kGFontPagePixels = kGFontPageSide * kGFontPageSide;
+// A font holds what a font file holds.
+constexpr int32_t kGFontMaxPages = kFnt0MaxPages;
+constexpr uint32_t kGFontFirstCode = kFnt0FirstCode;
+constexpr uint32_t kGFontGlyphs = kFnt0GlyphCount;  // codes 32 to 255
+constexpr int32_t kGFontPageSide = kFnt0PageSide;
+constexpr uint32_t kGFontPagePixels = kFnt0PagePixels;
 constexpr uint32_t kGFontBatchGlyphs = 32;  // glyphs a draw call takes at most
 
 // Font flags of fonts rendered from a system font.
@@ -35,13 +37,8 @@ enum : uint32_t {
     GFONT_DEPTHTEST = 0x4,  // test depth (never written); else neither
 };
 
-// A glyph's cell on its page, as fractions 0 to 1, u to the right and v
-// downwards; also the record of a font file.
-struct FontGlyph {
-    uint32_t page;
-    float uLeft, vTop, uRight, vBottom;
-};
-static_assert(sizeof(FontGlyph) == 20);
+// A glyph's cell on its page; the record of a font file.
+using FontGlyph = Fnt0Glyph;
 
 struct GFontSize {
     int32_t width, height;
