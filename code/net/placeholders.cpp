@@ -1,10 +1,6 @@
-// Until the transports exist the front object only keeps what it is given.
-#include <cstring>
-
+// Until the transports exist both tables are empty: selecting either fails,
+// and every facade answers as it does without a table.
 #include "net/net.h"
 
-void netfront_Init(NetFront* front, const uint8_t appId[16]) {
-    std::memcpy(front->appId, appId, sizeof front->appId);
-}
-
-void netfront_Shutdown(NetFront*) {}
+const TransportTable dplay_Table{};
+const TransportTable inet_Table{};
