@@ -4,6 +4,7 @@
 #include "net/net.h"
 #include "net/net_link.h"
 #include "net/net_msg.h"
+#include "net/net_socket.h"
 
 // Process lifetime: the front object and the command line's settings.
 NetFront net_Front;
@@ -71,6 +72,7 @@ void net_Reset() {
     transportPlayerData = nullptr;
     transportPlayerDataSize = transportIsHost = transportSendAttempts = 0;
     sessionlist_List = SessionList{};
+    socket_Reset();
     net_JoinBlock = SessionJoinBlock{};
     net_JoinBlockLength = 0;
     net_LoginBlobs[0] = net_LoginBlobs[1] = NetLoginBlob{};
