@@ -4,25 +4,18 @@
 // IMA ADPCM decode of the same blocks from memory, and against a memcpy of
 // the decoded bytes. A counting allocator shows that 1,000 stream steps
 // after loading allocate nothing.
-//
-// The counting allocator below replaces new and delete over malloc and free;
-// g++ takes the inlined pair for a mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench_alloc.h"
 #include "mksbf/sbf_write.h"
 #include "ratio_report.h"
 #include "runtime/mem.h"
@@ -35,7 +28,6 @@
 namespace {
 
 constexpr uint32_t kBlocks = 20;
-std::atomic<uint64_t> g_news{0};
 
 // The bank on disk, its bytes in memory, and the music open on it.
 struct Setup {
@@ -138,23 +130,14 @@ void PrintAllocations() {
     setup();
     uint32_t blocks, total, gaps;
     mem_GetStats(&blocks, &total, &gaps);
-    const uint64_t news = g_news.load();
+    const uint64_t news = bench_Allocations();
     for (int round = 0; round < 50; ++round) streamSegment();  // 1,000 steps
     uint32_t blocksAfter, totalAfter;
     mem_GetStats(&blocksAfter, &totalAfter, &gaps);
     std::printf("allocations in 1000 stream steps: %llu (C++ heap), %d (game heap blocks)\n",
-                static_cast<unsigned long long>(g_news.load() - news),
+                static_cast<unsigned long long>(bench_Allocations() - news),
                 static_cast<int>(blocksAfter) - static_cast<int>(blocks));
 }
 const int kReport = (bench_AddReport(PrintAllocations), 0);
 
 }  // namespace
-
-// The counting allocator: every C++ allocation of the program is counted.
-void* operator new(size_t size) {
-    g_news.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }

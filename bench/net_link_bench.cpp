@@ -5,19 +5,13 @@
 // against a plain 16-bit store and load. A counting allocator shows that
 // the frame allocates nothing per message, from the C++ heap or the game's.
 #include <benchmark/benchmark.h>
-// The counting allocator below replaces new and delete over malloc and free;
-// g++ takes the inlined pair for a mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
+#include "bench_alloc.h"
 #include "net/net.h"
 #include "net/net_link.h"
 #include "ratio_report.h"
@@ -25,8 +19,6 @@
 #include "session/session.h"
 
 namespace {
-
-std::atomic<uint64_t> g_news{0};
 
 constexpr int kMessages = 32;
 constexpr uint32_t kPayload = 200;
@@ -133,23 +125,14 @@ void PrintAllocations() {
     l.Frame();
     uint32_t blocks = 0, total = 0, gaps = 0;
     mem_GetStats(&blocks, &total, &gaps);
-    const uint64_t news = g_news.load();
+    const uint64_t news = bench_Allocations();
     for (int i = 0; i < 1000; ++i) l.Frame();
     uint32_t blocksAfter = 0;
     mem_GetStats(&blocksAfter, &total, &gaps);
     std::printf("allocations per message: %.3f (C++ heap), %.3f (game heap blocks grown), over %d messages\n",
-                static_cast<double>(g_news.load() - news) / (1000.0 * kMessages),
+                static_cast<double>(bench_Allocations() - news) / (1000.0 * kMessages),
                 static_cast<double>(blocksAfter - blocks) / (1000.0 * kMessages), 1000 * kMessages);
 }
 const int kReport = (bench_AddReport(PrintAllocations), 0);
 
 }  // namespace
-
-// The counting allocator: every C++ allocation of the program is counted.
-void* operator new(size_t size) {
-    g_news.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }

@@ -1,8 +1,8 @@
-// The network front object: it keeps the program's application identifier.
-#include <cstring>
-
+// The front object's start-up and shutdown calls, apart from the rest so
+// the program's tests can stand in for them. Only the one front object
+// exists; start-up hands it in.
 #include "net/net.h"
 
-void netfront_Init(NetFront* front, const uint8_t appId[16]) {
-    std::memcpy(front->appId, appId, sizeof front->appId);
-}
+void netfront_Init(NetFront*, const uint8_t appId[16]) { net_SetAppGuid(appId); }
+
+void netfront_Shutdown(NetFront*) { net_ShutdownTransport(); }

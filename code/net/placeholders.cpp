@@ -1,4 +1,6 @@
-// Until the transports exist the front object has nothing to shut down.
+// Until the transports exist both tables are empty: selecting either fails,
+// and every facade answers as it does without a table.
 #include "net/net.h"
 
-void netfront_Shutdown(NetFront*) {}
+const TransportTable dplay_Table{};
+const TransportTable inet_Table{};

@@ -123,6 +123,7 @@ protected:
         sys_SetClock(&kClock);
         mp_IsMultiplayer = 1;
         mp_IsHost = 0;
+        net_Front.initialised = 1;
         transportTable = &kTable;
         ASSERT_EQ(client_OpenLink(kLinkToRemoteHost, kTableRows), 0);
     }

@@ -73,6 +73,7 @@ SeamHarness::SeamHarness(SeamMode mode, const SeamFaults& faults, uint64_t seed)
     mp_IsMultiplayer = mode != SeamMode::Loopback;
     mp_IsHost = mode != SeamMode::Transport;
     client_SessionLost = 0;
+    net_Front.initialised = 1;
     transportTable = &kTable;
     transportHostPlayerId = transportLocalPlayerId = mode == SeamMode::Transport ? 0 : kHostPlayer;
     que_LoopbackReset(&que_ClientToHost);
@@ -88,6 +89,7 @@ SeamHarness::~SeamHarness() {
     net_FreeHandlerIndex(&peerIndex_, &peerCount_);
     delete peerRecord_;
     transportTable = nullptr;
+    net_Front.initialised = 0;
     sys_SetClock(nullptr);
     g_harness = nullptr;
 }
