@@ -22,6 +22,18 @@ foreach(shared fakes testkit)
   file(CREATE_LINK ${CMAKE_SOURCE_DIR}/tests/${shared} ${KESTREL_TEST_INCLUDE_DIR}/${shared} SYMBOLIC)
 endforeach()
 
+# g++ 12 at -O3 (the Release flavour) reports faults that are not there
+# inside inlined std::string and std::vector code. A source file shown to be
+# such a case turns off those warnings for itself alone, with its why beside
+# the call; other compilers keep them.
+function(kestrel_gcc12_false_positives)
+  cmake_parse_arguments(F "" "" "FILES;WARNINGS" ${ARGN})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(TRANSFORM F_WARNINGS PREPEND -Wno-)
+    set_property(SOURCE ${F_FILES} APPEND PROPERTY COMPILE_OPTIONS ${F_WARNINGS})
+  endif()
+endfunction()
+
 function(kestrel_library name)
   add_library(kestrel_${name} STATIC ${ARGN})
   target_include_directories(kestrel_${name} PUBLIC ${KESTREL_CODE_DIR})

@@ -47,6 +47,9 @@ struct Tga {
     Bytes data = {};
     Bytes Build() const {
         Bytes b(18, 0);
+        // Room for the whole file first: g++ 12 at -O3 takes the inserts past
+        // a vector of a known 18 bytes for copies past its end.
+        b.reserve(b.size() + id.size() + data.size());
         b[0] = static_cast<uint8_t>(id.size());
         b[1] = mapLength ? 1 : 0;
         b[2] = type;

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "model_fixture.h"
+#include "testkit/fixtures.h"
 
 namespace {
 
@@ -621,14 +622,12 @@ TEST_F(ModelFile, TheGameFoldersSampleModelsLoad) {
 }
 
 // ---------------------------------------------------------------------------
-// The files the fixture step writes with mk3di
+// The files the build writes with mk3di
 
 class ModelFixtures : public ModelTest {
 protected:
     void SetUp() override {
-        const char* dir = std::getenv("KESTREL_3DI_FIXTURES");
-        if (dir == nullptr) GTEST_SKIP() << "KESTREL_3DI_FIXTURES is not set";
-        fixtures = dir;
+        fixtures = fixture_Folder("KESTREL_3DI_FIXTURES", KESTREL_3DI_FIXTURES);
         ModelTest::SetUp();
     }
     std::filesystem::path fixtures;

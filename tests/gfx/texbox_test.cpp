@@ -172,14 +172,39 @@ TEST_F(Texbox, ASheetOfAnUnevenHeightEndsItsLastRowAtTheHeightRoundedDownToFour)
     EXPECT_FLOAT_EQ(box->cells[kCellTab].v1, 128.5f / 130);
 }
 
+// The box's objects by ref: a freed object's address may come back for the
+// next one made, its serial never does.
+struct BoxObjects {
+    GObjectRef textures[4], materials[3];
+};
+BoxObjects ObjectsOf(const TextureBox* box) {
+    BoxObjects o{};
+    const GTexture* textures[4] = {box->frameTexture, box->tileTexture, box->centreTexture, box->emblemTexture};
+    const GMaterial* materials[3] = {box->frameMaterial, box->centreMaterial, box->emblemMaterial};
+    for (int32_t i = 0; i < 4; ++i) o.textures[i] = gobject_Ref(textures[i] ? &textures[i]->header : nullptr);
+    for (int32_t i = 0; i < 3; ++i) o.materials[i] = gobject_Ref(materials[i] ? &materials[i]->header : nullptr);
+    return o;
+}
+
 TEST_F(Texbox, BuildingAgainReplacesTheBoxsTexturesAndMaterials) {
     TextureBox* box = StdBox();
-    GMaterial* before = box->frameMaterial;
+    const BoxObjects before = ObjectsOf(box);
+    const uint32_t textures = GObject::LiveCount(kGTexture), materials = GObject::LiveCount(kGMaterial);
     const uint32_t bytes = GTexture::LiveBytes();
     texbox_Build(box, "border.tga", "boxtile.tga", "monogram.tga");
+    const BoxObjects after = ObjectsOf(box);
+    // The old objects are released, as many new ones live in their place.
+    EXPECT_EQ(GObject::LiveCount(kGTexture), textures);
+    EXPECT_EQ(GObject::LiveCount(kGMaterial), materials);
     EXPECT_EQ(GTexture::LiveBytes(), bytes);
-    EXPECT_NE(box->frameMaterial, nullptr);
-    EXPECT_TRUE(before == box->frameMaterial || !GMaterial::IsLive(before));
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_FALSE(GTexture::IsLive(before.textures[i])) << "texture " << i;
+        EXPECT_TRUE(GTexture::IsLive(after.textures[i])) << "texture " << i;
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(GMaterial::IsLive(before.materials[i])) << "material " << i;
+        EXPECT_TRUE(GMaterial::IsLive(after.materials[i])) << "material " << i;
+    }
 }
 
 // What a box is built from when an image is missing, and what it then draws.

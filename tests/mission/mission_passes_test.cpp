@@ -74,6 +74,9 @@ protected:
         ASSERT_EQ(modelwrite_Build(description, &bytes), "");
         WriteFile(name, bytes);
     }
+    // The local player of a test that needs one, outside the world's arrays;
+    // it outlives the test, whose end takes it away again.
+    DCB localPlayer{};
 };
 
 // Goal objects by their team, listed item ids by the table; each array by
@@ -149,9 +152,8 @@ TEST_F(Passes, GoalSideFlagsSayWhoseTheFirstGoalIs) {
     };
     ItemDef* goal = Define(kDefCount, 7001, 0x1000);
     ItemDef* plain = Define(kDefCount + 1, 7002);
-    DCB self{};
-    self.team = 1;
-    player_LocalObject = &self;
+    localPlayer.team = 1;
+    player_LocalObject = &localPlayer;
     for (const auto& c : cases) {
         dcb_ItemCount = dcb_DecorationCount = 0;
         Decoration(0, plain);

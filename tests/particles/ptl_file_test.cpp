@@ -7,6 +7,7 @@
 #include <map>
 
 #include "ptl_text_util.h"
+#include "testkit/fixtures.h"
 
 namespace {
 
@@ -234,11 +235,10 @@ TEST(PtlWrite, EffectsAndTables) {
     EXPECT_EQ(ptltest_Write(defs), "");
 }
 
-// The fixtures mkptl writes (KESTREL_PTL_FIXTURES).
+// The text of a set mkptl wrote; empty when there is no such file.
 std::string fixtureText(const char* set) {
-    const char* folder = std::getenv("KESTREL_PTL_FIXTURES");
-    if (!folder) return "";
-    std::ifstream in(std::string(folder) + "/" + set + ".ptl", std::ios::binary);
+    std::ifstream in(fixture_Folder("KESTREL_PTL_FIXTURES", KESTREL_PTL_FIXTURES) + "/" + set + ".ptl",
+                     std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -261,7 +261,7 @@ std::map<std::string, std::string> valuesOf(const std::string& text) {
 TEST(PtlFixture, EachSetReadsWritesAndReadsBackTheSame) {
     for (const char* set : {"minimal", "allkeys", "edges", "hostile"}) {
         const std::string file = fixtureText(set);
-        if (file.empty()) GTEST_SKIP() << "no mkptl fixtures (KESTREL_PTL_FIXTURES)";
+        ASSERT_FALSE(file.empty()) << set;
         const PtlDefs first = ptltest_Read(file);
         EXPECT_FALSE(first.particles.empty() && first.effects.empty() && first.tables.empty()) << set;
         const std::string written = ptltest_Write(first);
@@ -277,7 +277,7 @@ TEST(PtlFixture, EachSetReadsWritesAndReadsBackTheSame) {
 
 TEST(PtlFixture, EveryKeyOffItsDefaultComesBackAsWritten) {
     const std::string file = fixtureText("allkeys");
-    if (file.empty()) GTEST_SKIP() << "no mkptl fixtures (KESTREL_PTL_FIXTURES)";
+    ASSERT_FALSE(file.empty());
     const PtlDefs defs = ptltest_Read(file);
     ASSERT_EQ(defs.particles.size(), 2u);
     const ParticleDefData& d = defs.particles[1];
@@ -313,7 +313,7 @@ TEST(PtlFixture, EveryKeyOffItsDefaultComesBackAsWritten) {
 
 TEST(PtlFixture, HostileTextsAreCutAndCounted) {
     const std::string file = fixtureText("hostile");
-    if (file.empty()) GTEST_SKIP() << "no mkptl fixtures (KESTREL_PTL_FIXTURES)";
+    ASSERT_FALSE(file.empty());
     PtlMessages messages;
     const PtlDefs defs = ptltest_Read(file, &messages);
     ASSERT_EQ(defs.particles.size(), 1u);

@@ -22,6 +22,7 @@
 #include "runtime/game/game.h"
 #include "runtime/keys.h"
 #include "runtime/pff.h"
+#include "testkit/fixtures.h"
 #include "testkit/heaps.h"
 #include "testkit/scratch.h"
 #include "world/dcb.h"
@@ -368,8 +369,7 @@ TEST_F(PtlManager, EffectsAreMadeSetUpAndAllKilledWithTheirCallbacksOnce) {
 // The sample game folder as the build makes it: the definitions scrambled
 // in the pack, the smoke also loose, the textures in tga/.
 TEST(PtlSampleSet, EveryEffectResolvesWithNoUnresolvedMessage) {
-    const char* game = std::getenv("KESTREL_PTL_GAME");
-    if (!game) GTEST_SKIP() << "no sample game folder (KESTREL_PTL_GAME)";
+    const std::string game = fixture_Folder("KESTREL_PTL_GAME", KESTREL_SAMPLE_GAME_DIR);
     GlobalHeaps heaps(0x400000, 0x40000, 0x40000);
     ASSERT_TRUE(heaps.ok);
     const std::filesystem::path home = std::filesystem::current_path();

@@ -201,14 +201,27 @@ TEST_F(PtlPages, ABuildReplacesThePagesOfTheLastWithTexturesOfNewNames) {
     ParticleTexture* a = Make("a.tga", 32, 32, 0, kRed, kRed);
     ASSERT_TRUE(particle_ManagerBuildPages(&manager));
     ASSERT_EQ(PtlValues<ParticlePage>(manager.pages).size(), 1u);
-    GTexture* first = PtlValues<ParticlePage>(manager.pages)[0]->texture;
-    ASSERT_TRUE(GTexture::IsLive(first));
+    const ParticlePage* first = PtlValues<ParticlePage>(manager.pages)[0];
+    ASSERT_TRUE(GTexture::IsLive(first->texture));
+    ASSERT_TRUE(GMaterial::IsLive(first->material));
+    // By ref: the new page's objects may be made where the old ones were.
+    const GObjectRef oldTexture = gobject_Ref(&first->texture->header);
+    const GObjectRef oldMaterial = gobject_Ref(&first->material->header);
+    const std::string oldName = first->texture->name;
+    const uint32_t textures = GObject::LiveCount(kGTexture), materials = GObject::LiveCount(kGMaterial);
     WriteTga("a.tga", 32, 32, kBlue, kBlue);
     ASSERT_TRUE(particle_ManagerBuildPages(&manager));
     ASSERT_EQ(PtlValues<ParticlePage>(manager.pages).size(), 1u);
-    EXPECT_FALSE(GTexture::IsLive(first));
-    EXPECT_EQ(a->page, PtlValues<ParticlePage>(manager.pages)[0]);
-    EXPECT_EQ(Texel(Texels(PtlValues<ParticlePage>(manager.pages)[0]), 0, 0), kBlue);
+    const ParticlePage* page = PtlValues<ParticlePage>(manager.pages)[0];
+    EXPECT_FALSE(GTexture::IsLive(oldTexture));
+    EXPECT_FALSE(GMaterial::IsLive(oldMaterial));
+    EXPECT_EQ(GObject::LiveCount(kGTexture), textures);
+    EXPECT_EQ(GObject::LiveCount(kGMaterial), materials);
+    ASSERT_TRUE(GTexture::IsLive(page->texture));
+    EXPECT_TRUE(GMaterial::IsLive(page->material));
+    EXPECT_NE(page->texture->name, oldName);
+    EXPECT_EQ(a->page, page);
+    EXPECT_EQ(Texel(Texels(page), 0, 0), kBlue);
 
     particle_ManagerReleasePages(&manager);
     EXPECT_TRUE(PtlValues<ParticlePage>(manager.pages).empty());

@@ -10,6 +10,7 @@
 
 #include "particles/ptl_page.h"
 #include "particles/ptl_tga.h"
+#include "testkit/fixtures.h"
 
 namespace {
 
@@ -113,15 +114,14 @@ TEST(PtlTga, HostileFilesStayInsideTheirBytes) {
     EXPECT_TRUE(image.pixels.empty());
 }
 
-// mkptl's TGA fixtures (KESTREL_PTL_FIXTURES): the picture each file was
-// made of, pixel (x, y) from the top.
+// mkptl's TGA fixtures: the picture each file was made of, pixel (x, y)
+// from the top.
 uint32_t fixturePixel(uint32_t x, uint32_t y) {
     return 0xFF000000u | ((4 * x) & 255u) << 16 | ((8 * y) & 255u) << 8 | ((x + y) & 255u);
 }
 
 TEST(PtlFixtureTga, EachWrittenFileReadsAsItsPicture) {
-    const char* folder = std::getenv("KESTREL_PTL_FIXTURES");
-    if (!folder) GTEST_SKIP() << "no mkptl fixtures (KESTREL_PTL_FIXTURES)";
+    const std::string folder = fixture_Folder("KESTREL_PTL_FIXTURES", KESTREL_PTL_FIXTURES);
     const auto alpha3 = [](uint32_t x, uint32_t y) { return (fixturePixel(x, y) & 0xFFFFFFu) | ((x * 3) & 255u) << 24; };
     const auto runTop = [](uint32_t x, uint32_t y) { return y == 0 ? fixturePixel(0, 0) : fixturePixel(x, y); };
     const struct {
@@ -145,7 +145,8 @@ TEST(PtlFixtureTga, EachWrittenFileReadsAsItsPicture) {
         {"truncated.tga", 64, 32, [=](uint32_t x, uint32_t y) { return y >= 27 ? alpha3(x, y) : 0u; }},
     };
     for (const auto& c : cases) {
-        std::ifstream in(std::string(folder) + "/" + c.file, std::ios::binary);
+        std::ifstream in(folder + "/" + c.file, std::ios::binary);
+        ASSERT_TRUE(in) << folder << "/" << c.file;
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         RgbaImage image;
         ASSERT_TRUE(ptl_DecodeTga(bytes.data(), bytes.size(), false, &image)) << c.file;
@@ -157,7 +158,8 @@ TEST(PtlFixtureTga, EachWrittenFileReadsAsItsPicture) {
                 wrong += image.pixels[static_cast<size_t>(y) * c.width + x] != c.pixel(x, y);
         EXPECT_EQ(wrong, 0) << c.file;
     }
-    std::ifstream in(std::string(folder) + "/wide65535.tga", std::ios::binary);
+    std::ifstream in(folder + "/wide65535.tga", std::ios::binary);
+    ASSERT_TRUE(in) << folder << "/wide65535.tga";
     const std::vector<uint8_t> wide((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     RgbaImage image;
     EXPECT_EQ(wide.size(), kPtlTgaHeaderSize);

@@ -119,23 +119,40 @@ TEST_F(Shm, AnOwnBlockLeftBehindIsTakenOverAtTheRightSizeAndMode) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// What someone else left under the name, none of it a block of this user's
+// own: refused, and left as it was. Only root can hand a block to another
+// user; a run by any other user has the FIFO alone, which the same check of
+// the owner and the kind of file refuses.
 TEST_F(Shm, ABlockOfAnotherUserIsRefusedAndLeftAlone) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to hand a block to another user";
-    Precreate(0666, 44);
-    {
-        const int fd = shm_open(SystemName().c_str(), O_RDWR, 0);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(fchown(fd, 65534, 65534), 0);
-        close(fd);
+    const std::string path = std::string(PLATSHM_DIRECTORY) + SystemName();
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    std::vector<Case> cases = {{"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }}};
+    if (geteuid() == 0) {
+        cases.push_back({"another user's block", [&] {
+                             Precreate(0666, 44);
+                             ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+                         }});
     }
-    EXPECT_EQ(plat_ShmCreate(&shm, name.c_str(), 44), -1);
-    EXPECT_EQ(shm.view, nullptr);
-    struct stat st {};
-    ASSERT_TRUE(Stat(&st));
-    EXPECT_EQ(st.st_uid, 65534u);
-    EXPECT_EQ(st.st_mode & 0777, 0666u);
-    plat_ShmClose(&shm);  // nothing of ours to close
-    EXPECT_TRUE(Stat(&st));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        // By path: opening a FIFO to read would wait for a writer.
+        struct stat left {};
+        ASSERT_EQ(stat(path.c_str(), &left), 0);
+        EXPECT_EQ(plat_ShmCreate(&shm, name.c_str(), 44), -1);
+        EXPECT_EQ(shm.view, nullptr);
+        plat_ShmClose(&shm);  // nothing of ours to close
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, left.st_ino);
+        EXPECT_EQ(after.st_uid, left.st_uid);
+        EXPECT_EQ(after.st_mode, left.st_mode);
+        EXPECT_EQ(after.st_size, left.st_size);
+        ASSERT_EQ(unlink(path.c_str()), 0);
+    }
 }
 
 TEST_F(Shm, NamesAndSizesTheSystemCannotTakeAreRefused) {

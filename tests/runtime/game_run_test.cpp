@@ -21,9 +21,11 @@ protected:
         std::filesystem::copy(KESTREL_GAME_DIR, folder, std::filesystem::copy_options::recursive);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
-    ProgramResult run(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
+    ProgramResult run(const std::vector<std::string>& args, std::vector<std::string> env = {},
+                      rlim_t dataLimit = 0) {
         ProgramOptions o;
         o.folder = folder.string();
+        o.dataLimit = dataLimit;
         env.push_back("KESTREL_HEADLESS=1");
         env.push_back("SDL_VIDEODRIVER=offscreen");
         env.push_back("SDL_AUDIODRIVER=dummy");
@@ -97,10 +99,17 @@ TEST_F(KestrelRun, AnEmptyPackIsDamagedNotMissing) {
 }
 
 TEST_F(KestrelRun, NoMainHeapShowsLineTwoAndShutsDown) {
+    // The 60 MiB of the main heap refused by the limit the program's
+    // allocator honours. The sanitizer's cannot start under the system's
+    // limit on data (it maps its shadow as data) and has one of its own; the
+    // C library's keeps to the system's, here above the 21 MiB the start
+    // takes before the heap and well below what the heap needs on top.
 #if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's allocator refuses the 60 MiB main heap.
     const ProgramResult r =
         run({"/L"}, {"ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=32:detect_leaks=0"});
+#else
+    const ProgramResult r = run({"/L"}, {}, rlim_t{48} << 20);
+#endif
     EXPECT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find(earlyLine(2) + "\n"), std::string::npos) << r.err;
@@ -108,9 +117,6 @@ TEST_F(KestrelRun, NoMainHeapShowsLineTwoAndShutsDown) {
     const std::string log = file("_errlog.txt");
     const size_t last = log.rfind("\n", log.size() - 2);
     EXPECT_EQ(log.substr(last + 1).rfind("Total Memory Used: ", 0), 0u) << log;
-#else
-    GTEST_SKIP() << "only the sanitizer build can refuse the main heap";
-#endif
 }
 
 namespace {

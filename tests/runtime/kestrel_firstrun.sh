@@ -69,15 +69,18 @@ prepare="mkdir _errlog.txt ghw.txt" run_Case "$name" -- /L && {
     expect_Count "$name" "kestrel: cannot write _errlog.txt in " 1
     expect_Count "$name" "kestrel: cannot write ghw.txt in " 1
 }
-# A folder without write permission stops only other users than root.
-if [ "$(id -u)" -ne 0 ]; then
-    name="read-only game folder"
-    prepare="chmod a-w ." run_Case "$name" -- /L && {
-        expect_Count "$name" "kestrel: cannot write _errlog.txt in " 1
-        expect_Count "$name" "kestrel: cannot write ghw.txt in " 1
-    }
-    chmod -R u+w "$work"
-fi
+# A folder without write permission (the files of the captured output made
+# beforehand, as it takes no new ones). Root writes past mode bits, so as
+# root the program runs without the capabilities that let it.
+name="read-only game folder"
+[ "$(id -u)" -eq 0 ] && program_Through=(setpriv --inh-caps=-dac_override,-dac_read_search
+    --bounding-set=-dac_override,-dac_read_search --)
+prepare="touch out.txt err.txt && chmod a-w ." run_Case "$name" -- /L && {
+    expect_Count "$name" "kestrel: cannot write _errlog.txt in " 1
+    expect_Count "$name" "kestrel: cannot write ghw.txt in " 1
+}
+chmod -R u+w "$work"
+program_Through=()
 
 [ $status -eq 0 ] && echo "the first run says what it does"
 exit $status

@@ -12,6 +12,7 @@
 #include "runtime/keys.h"
 #include "runtime/mem.h"
 #include "runtime/pff.h"
+#include "testkit/modes.h"
 
 namespace {
 
@@ -385,7 +386,6 @@ class PackOpen : public GameFolderTest, public ::testing::WithParamInterface<Ope
 // plain.pff: its table ends at 164, its entries at 191, 210, 245 and 281.
 TEST_P(PackOpen, SaysWhyItGaveNoneOrWhatItLost) {
     const OpenCase& c = GetParam();
-    if (c.leaves == Leaves::LockedPack && geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000";
     const std::filesystem::path plain = std::filesystem::path(KESTREL_TEST_PACKS) / "plain.pff";
     switch (c.leaves) {
         case Leaves::Bytes:
@@ -408,7 +408,12 @@ TEST_P(PackOpen, SaysWhyItGaveNoneOrWhatItLost) {
     const std::string fresh = walkText(&mem_TempHeap);
     PffOpenReport report;
     std::memset(&report, 0xA5, sizeof report);  // every field is set by the open
-    PffArchive* pack = pff_Open("demores.pff", &report);
+    PffArchive* pack = nullptr;
+    {
+        const ModesBindRoot modes;  // root, too, cannot read a locked pack
+        ASSERT_TRUE(modes.ok());
+        pack = pff_Open("demores.pff", &report);
+    }
     if (pack) opened.push_back(pack);
     EXPECT_EQ(pack != nullptr, c.status == PffOpenStatus::Opened);
     EXPECT_EQ(report.status, c.status);

@@ -18,6 +18,7 @@
 #include "sound/music_local.h"
 #include "sound/output.h"
 #include "sound/music_script_local.h"
+#include "testkit/fixtures.h"
 #include "testkit/heaps.h"
 #include "testkit/scratch.h"
 
@@ -395,11 +396,10 @@ TEST_F(MusicScript, ScriptsWhoseOffsetsLeaveTheFileDoNotLoad) {
 
 namespace {
 
-// The scripts mkscr assembled as fixture steps (the game's two and the
+// The scripts mkscr assembled for the build (the game's two and the
 // hostile ones), played over a bank of two segments.
 TEST(MusicScriptFiles, TheWrittenScriptsPlayOnOrStopAsTheirSourcesSay) {
-    const char* dir = std::getenv("KESTREL_SCR_FIXTURES");
-    if (dir == nullptr) GTEST_SKIP() << "KESTREL_SCR_FIXTURES not set";
+    const std::string dir = fixture_Folder("KESTREL_SCR_FIXTURES", KESTREL_SCR_FIXTURES);
     GlobalHeaps heaps;
     music_StartTestAudio();
     const ScratchFolder folder("musicscriptfiles");

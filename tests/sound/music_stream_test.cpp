@@ -20,6 +20,7 @@
 #include "sound/mixer.h"
 #include "sound/music_local.h"
 #include "sound/output.h"
+#include "testkit/fixtures.h"
 #include "testkit/heaps.h"
 #include "testkit/scratch.h"
 
@@ -284,10 +285,9 @@ TEST_F(MusicStream, StopKeepsTheBankAndCloseReleasesIt) {
     EXPECT_EQ(music_Stream.fd, -1);
 }
 
-// The banks mksbf wrote as the fixture step, opened as the game opens them.
+// The banks mksbf wrote for the build, opened as the game opens them.
 TEST(MusicBankFiles, TheWrittenBanksOpenOrFailAsTheirFormsSay) {
-    const char* dir = std::getenv("KESTREL_SBF_FIXTURES");
-    if (dir == nullptr) GTEST_SKIP() << "KESTREL_SBF_FIXTURES not set";
+    const std::string dir = fixture_Folder("KESTREL_SBF_FIXTURES", KESTREL_SBF_FIXTURES);
     GlobalHeaps heaps;
     music_StartTestAudio();
     const ScratchFolder folder("musicfiles");

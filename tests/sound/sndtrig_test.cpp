@@ -17,6 +17,7 @@
 #include "runtime/file.h"
 #include "runtime/mem.h"
 #include "sound/sndtrig_local.h"
+#include "testkit/fixtures.h"
 #include "testkit/heaps.h"
 #include "testkit/scratch.h"
 
@@ -425,16 +426,14 @@ TEST_F(SoundBankTest, SeparateFileNamesMustStayInsideTheGameFolder) {
     EXPECT_EQ(sndtrig_GetSample("../tone.wav", &bank), nullptr);
 }
 
-// The banks mklwf wrote as CTest's fixture steps, read through the file
-// manager from their folder.
+// The banks mklwf wrote for the build, read through the file manager from
+// their folder.
 class SoundBankFiles : public SoundBankTest {
 protected:
     void SetUp() override {
-        const char* folder = std::getenv("KESTREL_LWF_FIXTURES");
-        if (folder == nullptr) GTEST_SKIP() << "no KESTREL_LWF_FIXTURES";
         SoundBankTest::SetUp();
         home = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
+        std::filesystem::current_path(fixture_Folder("KESTREL_LWF_FIXTURES", KESTREL_LWF_FIXTURES));
     }
     void TearDown() override {
         SoundBankTest::TearDown();

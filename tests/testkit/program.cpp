@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "testkit/files.h"
 
 ProgramResult program_Run(const std::string& program, const std::vector<std::string>& args,
@@ -35,9 +37,11 @@ ProgramResult program_Run(const std::string& program, const std::vector<std::str
         if (out < 0 || err < 0) _exit(126);
         dup2(out, 1);
         dup2(err, 2);
-        if (options.stackLimit != 0) {
-            rlimit limit{options.stackLimit, options.stackLimit};
-            setrlimit(RLIMIT_STACK, &limit);
+        for (const auto& [resource, bytes] : {std::pair{RLIMIT_STACK, options.stackLimit},
+                                              std::pair{RLIMIT_DATA, options.dataLimit}}) {
+            if (bytes == 0) continue;
+            const rlimit limit{bytes, bytes};
+            if (setrlimit(resource, &limit) != 0) _exit(126);
         }
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);

@@ -22,6 +22,7 @@ struct ProgramOptions {
     std::string folder;            // where it runs; its output is kept there too
     std::vector<std::string> env;  // NAME=value, in place of the test's own of the same name
     rlim_t stackLimit = 0;         // bytes of main-thread stack; 0 leaves it
+    rlim_t dataLimit = 0;          // bytes of heap and private mappings (RLIMIT_DATA); 0 leaves it
     // Called about every 10 ms while it runs and once after it ended, for a
     // test that watches what it makes as it goes.
     std::function<void()> watch;

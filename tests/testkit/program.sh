@@ -9,8 +9,9 @@
 #   exit every copy still running is killed and the folder and block go.
 # program_Copy DIR: DIR made anew as a copy of the game folder.
 # program_Start DIR [ENV_OPERAND...] -- [ARG...]: the program started in
-#   DIR with env's operands (NAME=VALUE, -u NAME) and those arguments; its
-#   process id is then in $started.
+#   DIR with env's operands (NAME=VALUE, -u NAME) and those arguments, through
+#   the command in the array program_Through when it holds one (as setpriv
+#   with its options); its process id is then in $started.
 # program_WaitForMenu DIR: until the copy in DIR runs MainMenu, 10 seconds
 #   at most; when it does not, shows what the copy printed and returns 1.
 # program_Wait PID: waits for the copy; how it ended, as the shell gives
@@ -27,6 +28,7 @@ program_Setup() {
     block="/dev/shm/$KESTREL_TEST_FFB_NAME"
     work="$(mktemp -d)"
     program_running=()
+    program_Through=()
     trap program_Cleanup EXIT
 }
 
@@ -49,7 +51,7 @@ program_Start() {
     local env_operands=()
     while [ "$1" != "--" ]; do env_operands+=("$1"); shift; done
     shift
-    (cd "$dir" && exec env "${env_operands[@]}" "$kestrel" "$@" >out.txt 2>err.txt) &
+    (cd "$dir" && exec env "${env_operands[@]}" "${program_Through[@]}" "$kestrel" "$@" >out.txt 2>err.txt) &
     started=$!
     program_running+=("$started")
 }

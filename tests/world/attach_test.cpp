@@ -124,8 +124,10 @@ protected:
         building = Define(kDefCount, 4310, 0, ITEMDEF_KIND_BUILDING);
         lamp = Model("kind M\nvertices 2\nlight entries=2\n");
         ASSERT_EQ(gpm_LightEntryCount(&lamp->header), 2);
+        uint8_t* entries = gpm_LightEntries(&lamp->header);
+        ASSERT_NE(entries, nullptr);
         for (int32_t i = 0; i < 2; ++i) {
-            uint8_t* lp = gpm_LightEntries(&lamp->header) + i * kModelLightEntrySize;
+            uint8_t* lp = entries + i * kModelLightEntrySize;
             const float pos[3] = {0.0f, 1.0f, 2.0f * static_cast<float>(i)};  // render frame
             std::memcpy(lp + kLightPointPos, pos, sizeof pos);
             const float radius = 3.5f;

@@ -1,12 +1,11 @@
-// The missions that mkbms writes as a fixture step, loaded as the world
+// The missions that mkbms writes for the build, loaded as the world
 // finds them on disk: the default mission whole, and each hostile form
-// refused or kept to its limits. Run by CTest with KESTREL_BMS_FIXTURES
-// naming their folder; skipped without it.
-#include <cstdlib>
+// refused or kept to its limits.
 #include <string>
 #include <vector>
 
 #include "testkit/boxes.h"
+#include "testkit/fixtures.h"
 #include "world_fixture.h"
 
 namespace {
@@ -14,11 +13,9 @@ namespace {
 class BmsFile : public WorldTest {
 protected:
     void SetUp() override {
-        const char* folder = std::getenv("KESTREL_BMS_FIXTURES");
-        if (folder == nullptr) GTEST_SKIP() << "no KESTREL_BMS_FIXTURES";
         WorldTest::SetUp();
         DefineDefaultMission();
-        dir = folder;
+        dir = fixture_Folder("KESTREL_BMS_FIXTURES", KESTREL_BMS_FIXTURES);
     }
     std::string Path(const char* name) const { return dir + "/" + name + ".bms"; }
     std::string dir;
