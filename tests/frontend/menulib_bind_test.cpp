@@ -113,4 +113,35 @@ TEST_F(MenuBind, AnImageRecordSetsTheFirstOfRenderInitAndUninitItNames) {
     EXPECT_EQ(image->uninit, second);
 }
 
+TEST_F(MenuBind, ALongTableBindsAsAShortOne) {
+    for (const int records : {3, 600}) {
+        MenuButton* b = Button("b", "late");
+        std::vector<MenuCallback> table(static_cast<size_t>(records) + 1);
+        for (int i = 0; i < records; ++i) {
+            std::snprintf(table[i].name, sizeof table[i].name, "cb%d", i);
+            table[i].function = first;
+        }
+        std::snprintf(table[0].name, sizeof table[0].name, "LATE");
+        table[0].param = 1;
+        std::snprintf(table[records - 1].name, sizeof table[records - 1].name, "late");
+        table[records - 1].function = second;
+        table[records - 1].param = 9;
+        mnu_BindCallbacks(table.data());
+        EXPECT_EQ(b->activate, second) << records;
+        EXPECT_EQ(b->param, 9) << records;
+        mnu_DestroyList(&mnu_Lists.buttons);
+    }
+}
+
+TEST_F(MenuBind, TheKeyboardModesSetTheirCaptureWords) {
+    mnu_SetKeyboardModes(1);
+    EXPECT_EQ(mnu_Lib.captureMouse, 1);
+    EXPECT_EQ(mnu_Lib.captureKeys, 1);
+    mnu_SetKeyboardMode(0);
+    EXPECT_EQ(mnu_Lib.captureMouse, 1);
+    EXPECT_EQ(mnu_Lib.captureKeys, 0);
+    mnu_SetKeyboardModes(0);
+    EXPECT_EQ(mnu_Lib.captureMouse, 0);
+}
+
 }  // namespace

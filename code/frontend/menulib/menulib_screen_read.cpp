@@ -1,5 +1,8 @@
 // SCREEN blocks: one screen element a pair, named by the screen; and the
 // chain of SCROLL templates the elements copy from.
+#include <cstring>
+#include <string_view>
+
 #include "frontend/menulib/menulib_local.h"
 #include "runtime/ascii.h"
 #include "runtime/mem.h"
@@ -7,99 +10,155 @@
 
 namespace {
 
-// The keys that complete another key's element and make none of their own;
-// the first pair of each in the block counts.
-enum ScreenSecondary {
+// The keys of a SCREEN block. Those from kMusicVal on complete another key's
+// element and make none of their own (the first pair of each in the block
+// counts), except BMS_CALLBACK and CINE_CALLBACK, which standing alone still
+// make an empty element as every other key does.
+enum ScreenKey : uint8_t {
+    kOtherKey,
+    kWndKey,
+    kMusicVarNumKey,
+    kCursorKey,
+    kScrollKey,
+    kInitKey,
+    kGroupKey,
+    kPumpKey,
+    kUninitKey,
+    kRenderKey,
+    kBmsKey,
+    kCineKey,
     kMusicVal,
     kInitData,
     kGroupDefault,
     kPumpRate,
     kUninitData,
     kBmsCallback,
-    kCineCallback
+    kCineCallback,
+    kScreenKeys
 };
-constexpr const char* kSecondaryKeys[] = {"MUSICVAL",    "INIT_DATA",    "GROUP_DEF_BUTTON", "PUMP_RATE",
-                                          "UNINIT_DATA", "BMS_CALLBACK", "CINE_CALLBACK"};
-constexpr int kSecondaryCount = sizeof kSecondaryKeys / sizeof kSecondaryKeys[0];
-// BMS_CALLBACK and CINE_CALLBACK standing alone still make an empty element.
-constexpr int kSecondaryWithoutElement = kUninitData + 1;
+constexpr ScreenKey kFirstSecondary = kMusicVal;
+constexpr ScreenKey kFirstWithElement = kBmsCallback;
 
-// The element of one pair; false for a pair that makes none.
-bool mnu_ScreenElement(const char* key, const char* value, const char* const* secondary,
-                       MenuScreenElement* e) {
-    auto copy = [](char* field, const char* text) { text_CopyCut(field, 32, text); };
-    for (int k = 0; k < kSecondaryWithoutElement; ++k)
-        if (ascii_SameIgnoringCase(key, kSecondaryKeys[k])) return false;
-    if (ascii_SameIgnoringCase(key, "WND")) {
-        e->kind = kScreenWindow;
-        copy(e->text, value);
-    } else if (ascii_SameIgnoringCase(key, "MUSICVARNUM")) {
-        e->kind = kScreenMusic;
-        e->number = mnu_ReadInt(value);
-        e->value = mnu_ReadInt(secondary[kMusicVal]);
-    } else if (ascii_SameIgnoringCase(key, "CURSOR")) {
-        e->kind = kScreenCursor;
-        copy(e->text, value);
-    } else if (ascii_SameIgnoringCase(key, "SCROLL")) {
-        // Only a template read before the screen counts.
-        if (const MenuScrollTemplate* t = mnu_FindScrollTemplate(value)) {
-            e->kind = kScreenScroll;
-            copy(e->text, value);
-            copy(e->upButton, t->upButton);
-            copy(e->downButton, t->downButton);
-            copy(e->callbackName, t->callbackName);
-            copy(e->thumbButton, t->thumbButton);
-            e->flags = t->flags;
-            e->rows = t->rows;
-            e->colour1 = t->colour1;
-            e->colour2 = t->colour2;
-        }
-    } else if (ascii_SameIgnoringCase(key, "INIT_CALLBACK")) {
-        e->kind = kScreenInit;
-        copy(e->callbackName, value);
-        copy(e->text, secondary[kInitData]);
-    } else if (ascii_SameIgnoringCase(key, "GROUP")) {
-        e->kind = kScreenGroup;
-        e->number = mnu_ReadInt(value);
-        copy(e->text, secondary[kGroupDefault]);
-    } else if (ascii_SameIgnoringCase(key, "PUMP")) {
-        e->kind = kScreenPump;
-        copy(e->callbackName, value);
-        e->rate = mnu_ReadFloat(secondary[kPumpRate]);
-    } else if (ascii_SameIgnoringCase(key, "UNINIT_CALLBACK")) {
-        e->kind = kScreenUninit;
-        copy(e->callbackName, value);
-        copy(e->text, secondary[kUninitData]);
-    } else if (ascii_SameIgnoringCase(key, "RENDER_CALLBACK")) {
-        e->kind = kScreenRender;
-        copy(e->callbackName, value);
-    } else if (ascii_SameIgnoringCase(key, "BMS")) {
-        e->kind = kScreenMission;
-        copy(e->text, value);
-        copy(e->callbackName, secondary[kBmsCallback]);
-    } else if (ascii_SameIgnoringCase(key, "CINE")) {
-        e->kind = kScreenCinematic;
-        copy(e->text, value);
-        copy(e->callbackName, secondary[kCineCallback]);
+constexpr struct {
+    std::string_view name;
+    ScreenKey key;
+} kScreenKeyNames[] = {
+    {"WND", kWndKey},
+    {"MUSICVARNUM", kMusicVarNumKey},
+    {"CURSOR", kCursorKey},
+    {"SCROLL", kScrollKey},
+    {"INIT_CALLBACK", kInitKey},
+    {"GROUP", kGroupKey},
+    {"PUMP", kPumpKey},
+    {"UNINIT_CALLBACK", kUninitKey},
+    {"RENDER_CALLBACK", kRenderKey},
+    {"BMS", kBmsKey},
+    {"CINE", kCineKey},
+    {"MUSICVAL", kMusicVal},
+    {"INIT_DATA", kInitData},
+    {"GROUP_DEF_BUTTON", kGroupDefault},
+    {"PUMP_RATE", kPumpRate},
+    {"UNINIT_DATA", kUninitData},
+    {"BMS_CALLBACK", kBmsCallback},
+    {"CINE_CALLBACK", kCineCallback},
+};
+
+ScreenKey mnu_ScreenKey(const char* key) {
+    const size_t n = strnlen(key, 17);
+    for (const auto& k : kScreenKeyNames)
+        if (k.name.size() == n && ascii_SameIgnoringCase(key, k.name.data())) return k.key;
+    return kOtherKey;
+}
+
+void mnu_Copy(char* field, const char* text) { text_CopyCut(field, 32, text); }
+
+// The element of one pair.
+void mnu_ScreenElement(ScreenKey key, const char* value, const char* const* secondary, MenuScreenElement* e) {
+    switch (key) {
+        case kWndKey:
+            e->kind = kScreenWindow;
+            mnu_Copy(e->text, value);
+            break;
+        case kMusicVarNumKey:
+            e->kind = kScreenMusic;
+            e->number = mnu_ReadInt(value);
+            e->value = mnu_ReadInt(secondary[kMusicVal]);
+            break;
+        case kCursorKey:
+            e->kind = kScreenCursor;
+            mnu_Copy(e->text, value);
+            break;
+        case kScrollKey:
+            // Only a template read before the screen counts.
+            if (const MenuScrollTemplate* t = mnu_FindScrollTemplate(value)) {
+                e->kind = kScreenScroll;
+                mnu_Copy(e->text, value);
+                mnu_Copy(e->upButton, t->upButton);
+                mnu_Copy(e->downButton, t->downButton);
+                mnu_Copy(e->callbackName, t->callbackName);
+                mnu_Copy(e->thumbButton, t->thumbButton);
+                e->flags = t->flags;
+                e->rows = t->rows;
+                e->colour1 = t->colour1;
+                e->colour2 = t->colour2;
+            }
+            break;
+        case kInitKey:
+            e->kind = kScreenInit;
+            mnu_Copy(e->callbackName, value);
+            mnu_Copy(e->text, secondary[kInitData]);
+            break;
+        case kGroupKey:
+            e->kind = kScreenGroup;
+            e->number = mnu_ReadInt(value);
+            mnu_Copy(e->text, secondary[kGroupDefault]);
+            break;
+        case kPumpKey:
+            e->kind = kScreenPump;
+            mnu_Copy(e->callbackName, value);
+            e->rate = mnu_ReadFloat(secondary[kPumpRate]);
+            break;
+        case kUninitKey:
+            e->kind = kScreenUninit;
+            mnu_Copy(e->callbackName, value);
+            mnu_Copy(e->text, secondary[kUninitData]);
+            break;
+        case kRenderKey:
+            e->kind = kScreenRender;
+            mnu_Copy(e->callbackName, value);
+            break;
+        case kBmsKey:
+            e->kind = kScreenMission;
+            mnu_Copy(e->text, value);
+            mnu_Copy(e->callbackName, secondary[kBmsCallback]);
+            break;
+        case kCineKey:
+            e->kind = kScreenCinematic;
+            mnu_Copy(e->text, value);
+            mnu_Copy(e->callbackName, secondary[kCineCallback]);
+            break;
+        default:
+            break;
     }
-    return true;
 }
 
 }  // namespace
 
 int32_t mnu_ParseScreen(const MN2Block* block) {
-    const char* secondary[kSecondaryCount] = {};
-    for (int32_t i = 0; i < block->count; ++i)
-        for (int k = 0; k < kSecondaryCount; ++k)
-            if (secondary[k] == nullptr &&
-                ascii_SameIgnoringCase(mnu_Text(block->pairs[i].key), kSecondaryKeys[k]))
-                secondary[k] = mnu_Text(block->pairs[i].value);
+    const int32_t count = block->count < kMn2MaxPairs ? block->count : kMn2MaxPairs;
+    ScreenKey keys[kMn2MaxPairs];
+    const char* secondary[kScreenKeys] = {};
+    for (int32_t i = 0; i < count; ++i) {
+        keys[i] = mnu_ScreenKey(mnu_Text(block->pairs[i].key));
+        if (keys[i] >= kFirstSecondary && secondary[keys[i]] == nullptr)
+            secondary[keys[i]] = mnu_Text(block->pairs[i].value);
+    }
     const char* screen = mnu_Text(block->name);
-    for (int32_t i = 0; i < block->count; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (keys[i] >= kFirstSecondary && keys[i] < kFirstWithElement) continue;
         MenuScreenElement e{};
         text_CopyCut(e.screen, sizeof e.screen, screen);
-        if (!mnu_ScreenElement(mnu_Text(block->pairs[i].key), mnu_Text(block->pairs[i].value), secondary, &e))
-            continue;
+        mnu_ScreenElement(keys[i], mnu_Text(block->pairs[i].value), secondary, &e);
         // Memory running out drops the element; the screen reader never stops
         // the parse.
         auto* kept = static_cast<MenuScreenElement*>(mnu_Alloc(sizeof e, "SCREEN ELEMENT"));

@@ -1,6 +1,7 @@
 // The MN2 tokenizer and parser: one pass over the buffer, tokens cut in place.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "frontend/menulib/mn2.h"
 
@@ -15,39 +16,44 @@ enum Mn2State {
     kValue = 4,
 };
 
+// The bytes' kinds for the runs the parser skips at once: token bytes
+// (neither white space, a delimiter, a quote nor a slash) whatever the state,
+// and white space other than the line feed while no token is open.
+enum Mn2Byte : uint8_t { kTokenByte = 0, kSpaceByte = 1, kOtherByte = 2 };
+constexpr struct Mn2Bytes {
+    uint8_t kind[256];
+    constexpr Mn2Bytes() : kind() {
+        for (const char c : {' ', '\t', '\r', '\v', '\f'}) kind[static_cast<uint8_t>(c)] = kSpaceByte;
+        for (const char c : {'\n', '=', ';', '{', '}', '"', '/'}) kind[static_cast<uint8_t>(c)] = kOtherByte;
+    }
+} kMn2Bytes;
+
 bool mn2_IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 bool mn2_IsPunct(char c) { return c == '=' || c == ';' || c == '{' || c == '}'; }
 bool mn2_IsAlnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-struct Mn2Parser {
-    char* buffer;
-    uint32_t length;
-    MN2Report* report;
-    uint32_t line;
+// Records the stop and gives the parse's result 0.
+int32_t mn2_Stop(MN2Report* report, uint32_t line, const char* what) {
+    if (report != nullptr) {
+        std::snprintf(report->what, sizeof report->what, "%s", what);
+        report->line = line;
+    }
+    return 0;
+}
 
-    // Records the stop and gives the parse's result 0.
-    int32_t Stop(const char* what) {
-        if (report != nullptr) {
-            std::snprintf(report->what, sizeof report->what, "%s", what);
-            report->line = line;
-        }
-        return 0;
-    }
-    int32_t StopAt(const char* format, char c) {
-        char what[sizeof(MN2Report::what)];
-        std::snprintf(what, sizeof what, format, c);
-        return Stop(what);
-    }
-};
+int32_t mn2_StopAt(MN2Report* report, uint32_t line, const char* format, char c) {
+    char what[sizeof(MN2Report::what)];
+    std::snprintf(what, sizeof what, format, c);
+    return mn2_Stop(report, line, what);
+}
 
 }  // namespace
 
 int32_t mnu_ParseMN2(char* buffer, uint32_t length, MN2Callback callback, MN2Report* report) {
     if (report != nullptr) *report = MN2Report{};
-    Mn2Parser parser{buffer, length, report, 1};
-    uint32_t& line = parser.line;
+    uint32_t line = 1;
     MN2Pair pairs[kMn2MaxPairs];
     MN2Block block{nullptr, nullptr, pairs, 0, 0};
     int state = kExpectKeyword;
@@ -56,6 +62,21 @@ int32_t mnu_ParseMN2(char* buffer, uint32_t length, MN2Callback callback, MN2Rep
     bool quoted = false;
     uint32_t p = 0;
     while (p < length) {
+        const uint8_t kind = kMn2Bytes.kind[static_cast<uint8_t>(buffer[p])];
+        if (kind == kTokenByte) {
+            if (token == nullptr) {
+                token = buffer + p;
+                tokenLine = line;
+            }
+            do ++p;
+            while (p < length && kMn2Bytes.kind[static_cast<uint8_t>(buffer[p])] == kTokenByte);
+            continue;
+        }
+        if (kind == kSpaceByte && token == nullptr && !quoted) {
+            do ++p;
+            while (p < length && kMn2Bytes.kind[static_cast<uint8_t>(buffer[p])] == kSpaceByte);
+            continue;
+        }
         const char c = buffer[p];
         if (c == '\n') ++line;
         if (c == '/' && p + 1 < length && buffer[p + 1] == '/') {
@@ -68,7 +89,7 @@ int32_t mnu_ParseMN2(char* buffer, uint32_t length, MN2Callback callback, MN2Rep
             continue;
         }
         if (c == '"') {
-            if (state != kAfterKeyword && state != kValue) return parser.Stop("Illegal quote");
+            if (state != kAfterKeyword && state != kValue) return mn2_Stop(report, line, "Illegal quote");
             if (!quoted) {
                 token = buffer + p + 1;
                 tokenLine = line;
@@ -80,7 +101,7 @@ int32_t mnu_ParseMN2(char* buffer, uint32_t length, MN2Callback callback, MN2Rep
             continue;
         }
         if (quoted) {
-            if (c == '\n') return parser.Stop("Unexpected new line in quoted string");
+            if (c == '\n') return mn2_Stop(report, line, "Unexpected new line in quoted string");
             ++p;
             continue;
         }
@@ -119,28 +140,29 @@ int32_t mnu_ParseMN2(char* buffer, uint32_t length, MN2Callback callback, MN2Rep
                 if (c == '{') {
                     state = kKeyOrClose;
                 } else if (!mn2_IsBlank(c)) {
-                    return parser.StopAt("Expected '{' got '%c'", c);
+                    return mn2_StopAt(report, line, "Expected '{' got '%c'", c);
                 }
                 token = nullptr;
                 break;
             case kExpectBrace:
-                if (c != '{') return parser.StopAt("Expected '{' got '%c'", c);
+                if (c != '{') return mn2_StopAt(report, line, "Expected '{' got '%c'", c);
                 state = kKeyOrClose;
                 token = nullptr;
                 break;
             case kKeyOrClose:
                 if (c == '}') {
                     if (callback != nullptr && callback(&block) == 0)
-                        return parser.Stop("Client halted parsing");
+                        return mn2_Stop(report, line, "Client halted parsing");
                     block.keyword = block.name = nullptr;
                     block.count = 0;
                     state = kExpectKeyword;
                     token = nullptr;
                     break;
                 }
-                if (token == nullptr) return parser.StopAt("Illegal character '%c'", c);
-                if (!mn2_IsAlnum(token[0])) return parser.StopAt("Illegal character '%c'", token[0]);
-                if (block.count == kMn2MaxPairs) return parser.Stop("Too many pairs");
+                if (token == nullptr) return mn2_StopAt(report, line, "Illegal character '%c'", c);
+                if (!mn2_IsAlnum(token[0]))
+                    return mn2_StopAt(report, line, "Illegal character '%c'", token[0]);
+                if (block.count == kMn2MaxPairs) return mn2_Stop(report, line, "Too many pairs");
                 pairs[block.count] = MN2Pair{token, nullptr};
                 state = kValue;
                 token = nullptr;
@@ -152,13 +174,13 @@ int32_t mnu_ParseMN2(char* buffer, uint32_t length, MN2Callback callback, MN2Rep
                     state = kKeyOrClose;
                     token = nullptr;
                 } else if (!mn2_IsBlank(c)) {
-                    return parser.StopAt("Expected ';' got '%c'", c);
+                    return mn2_StopAt(report, line, "Expected ';' got '%c'", c);
                 }
                 break;
         }
         ++p;
     }
-    if (state != kExpectKeyword) parser.Stop("Unexpected end of file");
+    if (state != kExpectKeyword) mn2_Stop(report, line, "Unexpected end of file");
     return 1;
 }
 
