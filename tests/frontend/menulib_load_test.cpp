@@ -199,6 +199,7 @@ TEST_F(MenuLoad, TheLogHoldsItsHeaderAloneInUtc) {
     mnu_FindButton("nosuch");
     const std::string log = readWholeFile("mnulib.log");
     EXPECT_TRUE(log == before || log == after) << log;
+    EXPECT_NE(mnu_Lib.gfx.GetCaps, nullptr);
     EXPECT_FLOAT_EQ(mnu_Lib.toScreenX, 1.28f);
     EXPECT_FLOAT_EQ(mnu_Lib.toMenuY, 600.0f / 768.0f);
 }

@@ -151,6 +151,20 @@ TEST_F(MenuScreen, ActivationRunsItsPassesInOrderAndDeactivationUndoesThem) {
     EXPECT_TRUE(Calls().empty());
 }
 
+TEST_F(MenuScreen, ActivatingAnotherScreenWithoutDeactivatingLeavesTheFirstOnesWindowsShown) {
+    Write("a.mnu", "SCREEN one { WND=w1; }\nSCREEN two { WND=w2; WND=w3; }\n");
+    Load("a.mnu");
+    MenuWindow* w1 = AddWindow("w1");
+    MenuWindow* w2 = AddWindow("w2");
+    MenuWindow* w3 = AddWindow("w3");
+    mnu_ActivateScreen("one", 0);
+    mnu_ActivateScreen("two", 0);
+    EXPECT_EQ(w1->visible + w2->visible + w3->visible, 3);
+    mnu_DeactivateScreen("two");
+    EXPECT_EQ(w1->visible, 1);
+    EXPECT_EQ(w2->visible + w3->visible, 0);
+}
+
 TEST_F(MenuScreen, ScrollElementsCopyTheirTemplateOnlyWhenItWasReadBefore) {
     MenuScrollTemplate t{};
     std::snprintf(t.name, sizeof t.name, "bar");

@@ -78,6 +78,24 @@ int32_t mnu_ParseMN2(char* buffer, uint32_t length, MN2Callback callback, MN2Rep
             continue;
         }
         const char c = buffer[p];
+        // The commonest steps first, as the general ones below take them: a
+        // key ended by "=" and a value ended by ";".
+        if (token != nullptr && !quoted) {
+            if (c == '=' && state == kKeyOrClose && mn2_IsAlnum(token[0]) && block.count < kMn2MaxPairs) {
+                buffer[p++] = '\0';
+                pairs[block.count] = MN2Pair{token, nullptr};
+                state = kValue;
+                token = nullptr;
+                continue;
+            }
+            if (c == ';' && state == kValue) {
+                buffer[p++] = '\0';
+                pairs[block.count++].value = token;
+                state = kKeyOrClose;
+                token = nullptr;
+                continue;
+            }
+        }
         if (c == '\n') ++line;
         if (c == '/' && p + 1 < length && buffer[p + 1] == '/') {
             // To the line feed and past it; the line feed is no delimiter.
