@@ -137,6 +137,34 @@ void MenuFilesRead(benchmark::State& state) {
 }
 BENCHMARK(MenuFilesRead);
 
+// The heap's share of a load: the blocks the load makes (each string's
+// record and text, each screen element, the two lists growing by a hundred
+// entries) made and freed again, as the next load's destroy frees them.
+void HeapOfALoad(benchmark::State& state) {
+    setup();
+    std::vector<void*> blocks;
+    for (auto _ : state) {
+        blocks.clear();
+        void* lists[2] = {nullptr, nullptr};
+        const int counts[2] = {kBlocks, 1800};
+        for (int l = 0; l < 2; ++l)
+            for (int n = 100; n <= counts[l] + 99; n += 100)
+                lists[l] = lists[l] == nullptr
+                               ? mem_GetMemEx(n * sizeof(MenuPrimEntry), 0, 0, "MENU PRIM LIST")
+                               : mem_Resize(lists[l], n * sizeof(MenuPrimEntry), 0);
+        for (int i = 0; i < kBlocks; ++i) {
+            blocks.push_back(mem_GetMemEx(sizeof(MenuString), 0, 0, "STRING"));
+            blocks.push_back(mem_GetMemEx(16, 4, 0, "STRINGRC TEXT"));
+        }
+        for (int i = 0; i < 1800; ++i)
+            blocks.push_back(mem_GetMemEx(sizeof(MenuScreenElement), 0, 0, "SCREEN ELEMENT"));
+        for (void* b : blocks) mem_FreeMem(b);
+        mem_FreeMem(lists[0]);
+        mem_FreeMem(lists[1]);
+    }
+}
+BENCHMARK(HeapOfALoad);
+
 int32_t acceptBlock(const MN2Block* block) {
     benchmark::DoNotOptimize(block->count);
     return 1;
@@ -169,6 +197,9 @@ BENCHMARK(PlainScan);
 const BenchRatio ratios[] = {
     {"menu load and bind / reading the menu and its table", "MenuLoadAndBind", "MenuFilesRead", 3.0},
     {"parser alone / a plain scan for delimiters", "ParserAlone", "PlainScan"},
+    {"the heap's share of a load / reading the menu and its table", "HeapOfALoad", "MenuFilesRead"},
+    {"parser alone / reading the menu and its table", "ParserAlone", "MenuFilesRead"},
+    {"a plain scan for delimiters / reading the menu and its table", "PlainScan", "MenuFilesRead"},
 };
 
 }  // namespace
