@@ -53,7 +53,9 @@ void music_Close() { fake_Record("music_Close"); }
 // No music bank is ever found.
 int32_t music_Open(const char*, const char*, const char*) { return 0; }
 void music_SetVolume(int32_t) {}
-void music_SetVariable(uint32_t, int32_t) {}
+void music_SetVariable(uint32_t index, int32_t value) {
+    fake_Record("music_SetVariable(%u,%i)", index, value);
+}
 // No sound set is ever found.
 int32_t sound_LoadSoundSets(const char*, const char*) { return 0; }
 void sound_ResetEmitterVolume() { fake_Record("sound_ResetEmitterVolume"); }
@@ -72,18 +74,20 @@ void sound_SetListener(int32_t x, int32_t y, int32_t z, BinAngle heading, uint32
 void sound_StopAllClearVoices() { fake_Record("sound_StopAllClearVoices"); }
 
 int32_t sound_PlayAtObject(const SoundEntry* entry, const FixVec* position, DCB*) {
-    fake_Record("sound_PlayAtObject(%s,%i,%i,%i)", entry ? entry->name : "0", position->x, position->y, position->z);
+    fake_Record("sound_PlayAtObject(%s,%i,%i,%i)", entry ? entry->name : "0", position->x, position->y,
+                position->z);
     return 0;
 }
 int32_t sound_StartEmitter(DCB*, const SoundEntry* entry, const FixVec*, uint32_t slot, uint32_t lifetime,
                            uint32_t rate, int32_t volume, const FixVec* velocity) {
-    fake_Record("sound_StartEmitter(%s,%u,%u,%u,%i,%s)", entry ? entry->name : "0", slot, lifetime, rate, volume,
-                velocity ? "v" : "-");
+    fake_Record("sound_StartEmitter(%s,%u,%u,%u,%i,%s)", entry ? entry->name : "0", slot, lifetime, rate,
+                volume, velocity ? "v" : "-");
     return 0;
 }
 // The entry's own range, as the sound code answers it.
 int64_t sound_GetRange(const SoundEntry* entry) { return entry != nullptr ? int64_t{entry->range} << 16 : 0; }
 void sound_PlayAtDelayed(const SoundEntry* entry, const FixVec* position, DCB*) {
-    fake_Record("sound_PlayAtDelayed(%s,%i,%i,%i)", entry ? entry->name : "0", position->x, position->y, position->z);
+    fake_Record("sound_PlayAtDelayed(%s,%i,%i,%i)", entry ? entry->name : "0", position->x, position->y,
+                position->z);
 }
 void sound_RemoveObjectEmitters(const DCB*) { fake_Record("sound_RemoveObjectEmitters"); }

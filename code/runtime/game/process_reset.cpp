@@ -2,6 +2,7 @@
 
 #include "combat/combat.h"
 #include "frontend/frontend.h"
+#include "frontend/menulib/menulib.h"
 #include "gfx/gfx_reset.h"
 #include "hud/hud.h"
 #include "mission/demo.h"
@@ -26,6 +27,7 @@ void process_Reset() {
     net_Reset();
     session_Reset();
     mission_Reset();
+    mnu_Reset();
     fe_Reset();
     program_Reset();
 }

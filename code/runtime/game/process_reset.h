@@ -7,6 +7,6 @@
 // graphics layer (gfx_Reset), the game's subsystems, the program
 // (program_Reset). What they took is given back (heaps, devices, files),
 // but a running timer is left running and an open window open, and the
-// platform layer keeps its own state. The AI, the particle effects and the
-// menu library hold no words yet.
+// platform layer keeps its own state. The AI and the particle effects hold
+// no words yet.
 void process_Reset();
