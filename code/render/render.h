@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "gfx/view.h"
 #include "render/wake.h"
 #include "render/wave.h"
 #include "runtime/math_fixed.h"
@@ -71,14 +72,7 @@ struct EnvFlicker {
 };
 extern EnvFlicker env_Flicker;
 
-// The view the frame is drawn from: the eye, the forward vector (2.22), its
-// plane offset and the near limit that a point's depth along it must pass.
-struct RenderView {
-    FixVec eye;
-    int32_t forward[3];
-    int32_t planeOffset;
-    int32_t nearLimit;
-};
+// The view the frame is drawn from (gfx/view.h).
 extern RenderView render_View;
 // 1 when the object's visibility word of this frame has the bit, or the
 // object lies outside the visibility table; else 0.
