@@ -80,17 +80,16 @@ FaceHandle face_Create(DCB* owner, const char* name) {
     return static_cast<FaceHandle>(w.faceCount++ | kFaceHandleBit);
 }
 
-void face_Free(DCB* owner) {
-    if (owner == nullptr || owner->face == 0) return;
-    if (FaceInstance* f = slotOf(owner->face); f != nullptr) *f = FaceInstance{};
-    owner->face = 0;
+void face_Free(FaceHandle handle) {
+    if (handle == 0) return;
+    if (FaceInstance* f = slotOf(handle); f != nullptr) *f = FaceInstance{};
 }
 
-void face_SetAnchor(FaceHandle handle, const DCB* owner) {
+void face_SetAnchor(FaceHandle handle, int32_t x, int32_t y) {
     FaceInstance* f = slotOf(handle);
-    if (f == nullptr || owner == nullptr) return;
-    f->posX = owner->pos.x;
-    f->posY = owner->pos.y;
+    if (f == nullptr) return;
+    f->posX = x;
+    f->posY = y;
 }
 
 void face_SetDefaultExpression(FaceHandle handle, int32_t expression) {

@@ -124,16 +124,15 @@ void light_BeginFrame() {
     for (int32_t i = 0; i < kLightSwitches; ++i) ctrlreg_Values[kCtrlRegLightSwitch0 + i] = t.switches[i];
 }
 
-void light_Tick() {
+void light_Tick(uint32_t inverseTerrainRgb) {
     LightTable& t = light_Table;
     for (uint32_t i = 0; i < t.count; ++i) {
         LightSlot& l = t.slots[i];
         if ((l.flags & LIGHT_INUSE) == 0 || l.life <= 0) continue;
         if (--l.life == 0) l = LightSlot{};
     }
-    const uint32_t inverse = env_InverseTerrainRgb;
     for (int32_t c = 0; c < 3; ++c)
-        t.compensation[c] = static_cast<float>(inverse >> (16 - 8 * c) & 0xFF) * (1.0f / 128.0f);
+        t.compensation[c] = static_cast<float>(inverseTerrainRgb >> (16 - 8 * c) & 0xFF) * (1.0f / 128.0f);
 }
 
 void light_SetSwitch(int32_t index, int32_t on) {

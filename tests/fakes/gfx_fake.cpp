@@ -9,7 +9,6 @@
 #include "gfx/face.h"
 #include "gfx/font.h"
 #include "gfx/glib2/gsurfaces.h"
-#include "world/dcb.h"
 
 void gfx_ResetFake() {
     gfx_GameFake = GfxGameFakeSetup{};
@@ -38,7 +37,7 @@ uint16_t face_Create(DCB*, const char* graphic) {
     return gfx_GameFake.face;
 }
 
-void face_SetAnchor(FaceHandle handle, const DCB*) { fake_Record("face_SetAnchor(%u)", handle); }
+void face_SetAnchor(FaceHandle handle, int32_t, int32_t) { fake_Record("face_SetAnchor(%u)", handle); }
 void face_QueueExpression(FaceHandle handle, int32_t expression, int32_t repeats) {
     fake_Record("face_QueueExpression(%u,%i,%i)", handle, expression, repeats);
 }
@@ -46,10 +45,8 @@ int32_t face_LoadModel(const char* name) {
     fake_Record("face_LoadModel(%.31s)", name);
     return 0;
 }
-void face_Free(DCB* owner) {
-    if (owner == nullptr || owner->face == 0) return;
-    fake_Record("face_Free(%u)", owner->face);
-    owner->face = 0;
+void face_Free(FaceHandle handle) {
+    if (handle != 0) fake_Record("face_Free(%u)", handle);
 }
 
 GTexture* shadow_LoadTexture(const char* name) {

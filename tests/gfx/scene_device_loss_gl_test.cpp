@@ -92,7 +92,7 @@ TEST_F(SceneLossGl, TheWholeSceneDrawsTheSameFourFramesAfterTheDeviceLossPair) {
     Ghw::SetDeviceCallbacks(gfx_ReleaseDeviceObjects, gfx_RestoreDeviceObjects);
     gfx8test::Image faceShot;
     auto frame = [&] {
-        face_RenderAll();
+        face_RenderAll(0, 0, nullptr);
         faceShot = gfx8test::Image{};
         faceShot.width = faceShot.height = facegl::kSide;
         faceShot.argb.assign(size_t{facegl::kSide} * facegl::kSide, 0);
