@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "gfx/face.h"
+#include "gfx/gfx_game.h"
 #include "runtime/ascii.h"
 #include "runtime/file_extension.h"
 #include "runtime/sys_clock.h"
-#include "world/dcb.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ FaceInstance* slotOf(FaceHandle handle) {
 float eyeGoal() { return static_cast<float>(face_Random() - 16384) / 16384.0f; }
 
 int32_t nextExpression(FaceInstance* f) {
-    if (f->owner != nullptr && (f->owner->flags & DCB_DEAD) != 0) return kFaceDeadExpression;
+    if (gfx_OwnerDead(f->owner)) return kFaceDeadExpression;
     int32_t e = f->defaultExpression;
     if (f->queuedExpression != -1) {
         e = f->queuedExpression;
@@ -134,7 +134,7 @@ void face_Animate(FaceInstance* f) {
         f->prevExpression = f->curExpression;
         f->curExpression = nextExpression(f);
     }
-    const bool dead = f->owner != nullptr && (f->owner->flags & DCB_DEAD) != 0;
+    const bool dead = gfx_OwnerDead(f->owner);
     if (dead) {
         f->eyeX *= kDeadEyeX;
         f->eyeY += (kDeadEyeY - f->eyeY) * kDeadEyeFollow;

@@ -2,11 +2,11 @@
 // each renders its normal-map and colour layers into its pair, staggered
 // over four frames unless it is the local player's or changed pairs.
 #include "gfx/face.h"
+#include "gfx/gfx_game.h"
 #include "gfx/glib2/ghw.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gtarget.h"
 #include "gfx/gsys.h"
-#include "world/world.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ const char* expressionName(int32_t expression) {
 }
 
 int64_t distanceOf(const FaceInstance& f, int32_t cameraX, int32_t cameraY) {
-    if (f.owner == nullptr || (f.owner->flags & DCB_CARRIED) != 0) return kFaceFarDistance;
+    if (f.owner == nullptr || gfx_OwnerCarried(f.owner)) return kFaceFarDistance;
     int64_t dx = static_cast<int64_t>(f.posX) - cameraX, dy = static_cast<int64_t>(f.posY) - cameraY;
     if (dx < 0) dx = -dx;
     if (dy < 0) dy = -dy;

@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "gfx/anim.h"
+#include "gfx/gfx_game.h"
 #include "gfx/glib2/ghw.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/gsys.h"
 #include "gfx/light.h"
 #include "gfx/light_local.h"
-#include "render/render.h"
+#include "gfx/vertex_formats.h"
+#include "gfx/view.h"
 #include "runtime/math_render.h"
 
 namespace {
@@ -116,7 +118,7 @@ void light_BuildCoronas(const RenderView* view, int32_t testVisibility, LightGlo
     for (uint32_t i = 0; i < t.count; ++i) {
         const LightSlot& l = t.slots[i];
         if ((l.flags & (LIGHT_INUSE | LIGHT_OFF)) != LIGHT_INUSE) continue;
-        if (testVisibility != 0 && l.owner != nullptr && render_TestVisibleBit(l.owner, l.ownerPart) == 0) continue;
+        if (testVisibility != 0 && l.owner != nullptr && !gfx_OwnerPartVisible(l.owner, l.ownerPart)) continue;
         glow_Light(b, *view, l, draw);
     }
     if (b.count > 0) draw(b.v, b.count);

@@ -2,11 +2,10 @@
 // the per-frame and per-mission steps.
 #include <cstring>
 
+#include "gfx/gfx_game.h"
 #include "gfx/gsys.h"
 #include "gfx/light.h"
 #include "gfx/light_local.h"
-#include "render/render.h"
-#include "world/ctrlreg.h"
 
 namespace {
 
@@ -121,7 +120,9 @@ void light_SetOwner(LightHandle handle, const DCB* owner, int32_t ownerPart) {
 void light_BeginFrame() {
     LightTable& t = light_Table;
     ++t.frame;
-    for (int32_t i = 0; i < kLightSwitches; ++i) ctrlreg_Values[kCtrlRegLightSwitch0 + i] = t.switches[i];
+    const int32_t first = gfx_Game.lightSwitchRegister;
+    if (first < 0) return;
+    for (int32_t i = 0; i < kLightSwitches; ++i) gfx_WriteRegister(first + i, t.switches[i]);
 }
 
 void light_Tick(uint32_t inverseTerrainRgb) {

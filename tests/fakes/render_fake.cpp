@@ -25,6 +25,9 @@ uint16_t shadow_AddCaster(DCB*, int32_t type) {
     return handle;
 }
 
+// No visibility table: every part of every object is visible.
+int32_t render_TestVisibleBit(const DCB*, int32_t) { return 1; }
+
 int32_t optics_IsActive() { return render_Fake.opticsActive; }
 void optics_ReleaseViews() { fake_Record("optics_ReleaseViews"); }
 void optics_ReleaseDeviceObjects() { fake_Record("optics_ReleaseDeviceObjects"); }

@@ -12,6 +12,9 @@
 
 #include "game_support.h"
 #include "gfx/font.h"
+#include "gfx/gfx_game.h"
+#include "render/render.h"
+#include "world/ctrlreg.h"
 #include "runtime/file.h"
 #include "runtime/game/input_bind.h"
 #include "runtime/keys.h"
@@ -180,6 +183,15 @@ TEST_F(GameInit, RunsItsStepsInOrder) {
     EXPECT_EQ(audio_OutputMode, 2);
     EXPECT_EQ(plat_ShowCursor(1), 0);  // hidden (-1) until this
     EXPECT_STREQ(game_Shell.mediaPath, "\\kurvq");
+    game_Shutdown();
+}
+
+// The graphics layer reads the game through the record start-up hands it.
+TEST_F(GameInit, HandsTheGraphicsLayerTheGamesValues) {
+    ASSERT_EQ(game_Init(), 1);
+    EXPECT_EQ(gfx_Game.registers, ctrlreg_Values);
+    EXPECT_EQ(gfx_Game.registerCount, kCtrlRegCount);
+    EXPECT_EQ(gfx_Game.flickerRing, env_Flicker.ring);
     game_Shutdown();
 }
 

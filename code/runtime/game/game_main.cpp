@@ -203,6 +203,7 @@ void game_InstallCoreHooks() {
 
 int game_Init() {
     game_InstallCoreHooks();
+    game_InstallGfxGame();
     if (mem_Init() == -1) {
         game_ShowEarlyError(SysMgr.hWnd, kEarlyErrNoHeap);
         return 0;
