@@ -2,6 +2,7 @@
 
 #include "gfx/face.h"
 #include "gfx/font.h"
+#include "gfx/gfx_device_objects.h"
 #include "gfx/gfx_game.h"
 #include "gfx/grm.h"
 #include "gfx/glib2/ghw_local.h"
@@ -33,4 +34,5 @@ void gfx_Reset() {
     gpm_ClearPassSets();
     texbox_ResetTable();
     gfx_ResetGame();
+    gfx_ClearDeviceHooks();
 }

@@ -186,6 +186,9 @@ int32_t light_EnableMatching();
 void light_CreateTextures();
 void light_CreateDeviceObjects();
 void light_ReleaseDeviceObjects();
+// The lights' device-loss hook ("lights": the shader released, the
+// textures made again).
+void light_AddDeviceHooks();
 // The light shader's program text, CR LF lines.
 const char* light_ShaderText();
 // Device lights 6 to 6 + count - 1 disabled, the shader deleted, count 0.

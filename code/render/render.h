@@ -45,6 +45,11 @@ void sky_DomeReleaseBuffers(SkyDome* dome);
 void sky_DomeCreateBuffers(SkyDome* dome);
 // Four words of the sky objects' state.
 void sky_ResetState();
+// The world renderer's device-loss hooks: the sky dome's, the water's and
+// the shadows' buffers, the shared buffers, the wakes' and the scars'
+// ("sky" to "scar", in that order); and the optics' ("optics").
+void render_AddDeviceHooks();
+void optics_AddDeviceHooks();
 
 // The per-step weather at the camera's position (16.16 world units), and
 // the drop records zeroed at mission end.

@@ -9,6 +9,7 @@
 #include "gfx/face.h"
 #include "gfx/font.h"
 #include "gfx/glib2/gsurfaces.h"
+#include "gfx/model_material.h"
 
 void gfx_ResetFake() {
     gfx_GameFake = GfxGameFakeSetup{};
@@ -21,6 +22,8 @@ GfxGameFakeSetup gfx_GameFake;
 void gpm_UnloadAll() { fake_Record("gpm_UnloadAll"); }
 void gpm_FreeTextures() { fake_Record("gpm_FreeTextures"); }
 void gpm_ReleaseBuffers() { fake_Record("gpm_ReleaseBuffers"); }
+void gpm_OnDeviceLost() { fake_Record("gpm_OnDeviceLost"); }
+void gpm_OnDeviceRestored() { fake_Record("gpm_OnDeviceRestored"); }
 void face_UpdateAll() { fake_Record("face_UpdateAll"); }
 void face_ReleaseAllModelTextures() { fake_Record("face_ReleaseAllModelTextures"); }
 void face_ReleaseTargets() { fake_Record("face_ReleaseTargets"); }

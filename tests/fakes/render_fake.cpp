@@ -25,7 +25,9 @@ uint16_t shadow_AddCaster(DCB*, int32_t type) {
     return handle;
 }
 
-// No visibility table: every part of every object is visible.
+// No sky is loaded, and no visibility table: every part of every object is
+// visible.
+SkyDome* sky_Dome = nullptr;
 int32_t render_TestVisibleBit(const DCB*, int32_t) { return 1; }
 
 int32_t optics_IsActive() { return render_Fake.opticsActive; }

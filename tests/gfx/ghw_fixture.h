@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "gfx/gfx_device_objects.h"
 #include "gfx/gfx_game.h"
 #include "gfx/glib2/ghw.h"
 #include "gfx/glib2/ghw_local.h"
@@ -143,6 +144,7 @@ protected:
     }
     void TearDown() override {
         gfx_ResetGame();
+        gfx_ClearDeviceHooks();
         ghw_ResetProcess();
         gfx8::gfx8_SetProfile(nullptr);
         gfx8::gfx8_SetExecutor(nullptr);

@@ -98,8 +98,11 @@ void game_Main(int argc, char** argv);
 void game_InstallCoreHooks();
 // The graphics layer's record of the game values it reads (the control
 // registers, the waves, the flicker, what it asks of objects, the canvas,
-// the skinning); game_Init hands it over after the core's hooks.
+// the skinning), and every subsystem's device-loss hooks in their order;
+// game_Init hands both over after the core's hooks. Run again, they add
+// nothing twice.
 void game_InstallGfxGame();
+void game_AddDeviceHooks();
 // 1 on success, 0 when start-up must stop.
 int game_Init();
 // The sixteen steps after the state runner, also after a failed start-up.

@@ -204,6 +204,7 @@ void game_InstallCoreHooks() {
 int game_Init() {
     game_InstallCoreHooks();
     game_InstallGfxGame();
+    game_AddDeviceHooks();
     if (mem_Init() == -1) {
         game_ShowEarlyError(SysMgr.hWnd, kEarlyErrNoHeap);
         return 0;
