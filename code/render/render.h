@@ -88,6 +88,10 @@ int32_t render_TestVisibleBit(const DCB* object, int32_t bit);
 // (an object) or 1 (a person), gives its handle; 0 once 256 are registered.
 extern int32_t shadow_Setting;
 uint16_t shadow_AddCaster(DCB* object, int32_t type);
+// The shadow texture of a name, loaded on first use through the
+// texture-by-name cache, or null.
+struct GTexture;
+GTexture* shadow_LoadTexture(const char* name);
 // The caster's projection follows its object (each step while shadows are
 // on).
 void shadow_UpdateCaster(DCB* object);

@@ -52,12 +52,6 @@ void face_Free(FaceHandle handle) {
     if (handle != 0) fake_Record("face_Free(%u)", handle);
 }
 
-GTexture* shadow_LoadTexture(const char* name) {
-    fake_Record("shadow_LoadTexture(%.31s)", name);
-    static char texture;  // stands for a loaded texture; never read
-    return gfx_GameFake.shadowTextureFound && name[0] != '\0' ? reinterpret_cast<GTexture*>(&texture) : nullptr;
-}
-
 void texbox_ClearAll() { fake_Record("texbox_ClearAll"); }
 void gsys_FreeEnvCubes() { fake_Record("gsys_FreeEnvCubes"); }
 // The frame's model draw state has nothing to reset without models.

@@ -25,6 +25,12 @@ uint16_t shadow_AddCaster(DCB*, int32_t type) {
     return handle;
 }
 
+GTexture* shadow_LoadTexture(const char* name) {
+    fake_Record("shadow_LoadTexture(%.31s)", name);
+    static char texture;  // stands for a loaded texture; never read
+    return render_Fake.shadowTextureFound && name[0] != '\0' ? reinterpret_cast<GTexture*>(&texture) : nullptr;
+}
+
 // No sky is loaded, and no visibility table: every part of every object is
 // visible.
 SkyDome* sky_Dome = nullptr;
