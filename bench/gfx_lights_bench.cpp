@@ -11,6 +11,7 @@
 #include "gfx/gsys.h"
 #include "gfx/light.h"
 #include "ratio_report.h"
+#include "runtime/game/game.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ bool Setup() {
             return false;
         }
         opened = true;
+        game_InstallGfxGame();
         gsys_ResetScene(1000);
         light_ResetAll();
         for (int i = 0; i < kLights; ++i) {

@@ -18,6 +18,7 @@
 #include "pffpack/pff_write.h"
 #include "ratio_report.h"
 #include "runtime/file.h"
+#include "runtime/game/game.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -64,6 +65,8 @@ struct Bench {
 
     bool Open() {
         if (!env.OpenFolder("modelload", &error)) return false;
+        // The register names resolve against the game's registers.
+        game_InstallGfxGame();
         std::vector<PffWriteEntry> entries;
         for (uint32_t i = 0; i < kModels; ++i) {
             const std::string n = std::to_string(1000 + i).substr(1);

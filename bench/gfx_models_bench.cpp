@@ -31,6 +31,7 @@
 #include "platform/gfx8/gl/gl_reference.h"
 #include "ratio_report.h"
 #include "render/model_skin.h"
+#include "runtime/game/game.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -145,6 +146,8 @@ struct Bench {
         static bool heaps = mem_InitGlobalHeaps(0x4000000, 0x10000, 0x40000) == 0;
         if (!heaps) return Fail("no heaps");
         gsys_ResetScene(1000);
+        // The processor path blends through the game's skinning.
+        game_InstallGfxGame();
         gpm_Init(0);
         std::string why;
         if (!WriteModel(ModelText(), "BENCH.3DI", &why) || !WriteModel(SkinnedText(), "BENCHSKIN.3DI", &why))

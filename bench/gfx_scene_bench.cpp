@@ -16,6 +16,7 @@
 #include "gfx/model_draw.h"
 #include "ratio_report.h"
 #include "render/render.h"
+#include "runtime/game/game.h"
 #include "world/world.h"
 
 namespace {
@@ -68,6 +69,9 @@ void Frame() {
 }
 
 void BM_SceneFrame(benchmark::State& state) {
+    // The evaluators read the game's registers and waves as start-up hands
+    // them to the layer.
+    game_InstallGfxGame();
     gsys_ResetScene(1024);
     for (int i = 0; i < kCtrlRegCount; ++i) ctrlreg_Values[i] = i * 1000;
     model_Words.drawTime = 123456;

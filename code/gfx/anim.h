@@ -12,9 +12,8 @@
 
 #include <cstdint>
 
+#include "gfx/gfx_game.h"
 #include "gfx/model_draw.h"
-#include "render/render.h"
-#include "world/ctrlreg.h"
 
 struct AnimColor {
     uint8_t kind;
@@ -35,10 +34,8 @@ static_assert(sizeof(AnimValue) == 8);
 constexpr uint8_t kAnimConstant = 0x18;
 constexpr uint8_t kAnimRegister = 0x71;
 
-// A control register's value; 0 for a number past the table.
-inline int32_t anim_ReadRegister(uint32_t index) {
-    return index < static_cast<uint32_t>(kCtrlRegCount) ? ctrlreg_Values[index] : 0;
-}
+// A control register's value (the game's table); 0 for a number past it.
+inline int32_t anim_ReadRegister(uint32_t index) { return gfx_ReadRegister(index); }
 
 // The 8.8 waveform phase at draw time timeMs: rate periods a second, offset
 // by parameter/256 of a period.
@@ -56,7 +53,7 @@ template <typename Record>
 inline int32_t anim_Drive(const Record* r) {
     if (r->kind == kAnimConstant) return 0;
     if (r->kind == kAnimRegister) return anim_ReadRegister(r->parameter);
-    return wave_Sample(&wave_Shared, r->kind, anim_WavePhase(model_Words.drawTime, r->rate, r->parameter));
+    return gfx_SampleWave(r->kind, anim_WavePhase(model_Words.drawTime, r->rate, r->parameter));
 }
 
 // The signed 32-bit product t x d, wrapping, shifted arithmetically.

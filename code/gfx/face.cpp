@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "gfx/face.h"
+#include "gfx/gfx_game.h"
 #include "runtime/ascii.h"
 #include "runtime/file_extension.h"
 #include "runtime/sys_clock.h"
-#include "world/dcb.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ FaceInstance* slotOf(FaceHandle handle) {
 float eyeGoal() { return static_cast<float>(face_Random() - 16384) / 16384.0f; }
 
 int32_t nextExpression(FaceInstance* f) {
-    if (f->owner != nullptr && (f->owner->flags & DCB_DEAD) != 0) return kFaceDeadExpression;
+    if (gfx_OwnerDead(f->owner)) return kFaceDeadExpression;
     int32_t e = f->defaultExpression;
     if (f->queuedExpression != -1) {
         e = f->queuedExpression;
@@ -80,17 +80,16 @@ FaceHandle face_Create(DCB* owner, const char* name) {
     return static_cast<FaceHandle>(w.faceCount++ | kFaceHandleBit);
 }
 
-void face_Free(DCB* owner) {
-    if (owner == nullptr || owner->face == 0) return;
-    if (FaceInstance* f = slotOf(owner->face); f != nullptr) *f = FaceInstance{};
-    owner->face = 0;
+void face_Free(FaceHandle handle) {
+    if (handle == 0) return;
+    if (FaceInstance* f = slotOf(handle); f != nullptr) *f = FaceInstance{};
 }
 
-void face_SetAnchor(FaceHandle handle, const DCB* owner) {
+void face_SetAnchor(FaceHandle handle, int32_t x, int32_t y) {
     FaceInstance* f = slotOf(handle);
-    if (f == nullptr || owner == nullptr) return;
-    f->posX = owner->pos.x;
-    f->posY = owner->pos.y;
+    if (f == nullptr) return;
+    f->posX = x;
+    f->posY = y;
 }
 
 void face_SetDefaultExpression(FaceHandle handle, int32_t expression) {
@@ -135,7 +134,7 @@ void face_Animate(FaceInstance* f) {
         f->prevExpression = f->curExpression;
         f->curExpression = nextExpression(f);
     }
-    const bool dead = f->owner != nullptr && (f->owner->flags & DCB_DEAD) != 0;
+    const bool dead = gfx_OwnerDead(f->owner);
     if (dead) {
         f->eyeX *= kDeadEyeX;
         f->eyeY += (kDeadEyeY - f->eyeY) * kDeadEyeFollow;

@@ -87,8 +87,11 @@ void face_ResetInstances();
 // is shared. -1 when the file does not load or 64 models are loaded.
 int32_t face_LoadModel(const char* name);
 FaceHandle face_Create(DCB* owner, const char* name);
-void face_Free(DCB* owner);
-void face_SetAnchor(FaceHandle handle, const DCB* owner);
+// The slot of the handle emptied (its owner forgets the handle); nothing
+// for 0.
+void face_Free(FaceHandle handle);
+// The owner's position (16.16) that the face sorts by, once a game step.
+void face_SetAnchor(FaceHandle handle, int32_t x, int32_t y);
 void face_SetDefaultExpression(FaceHandle handle, int32_t expression);
 void face_QueueExpression(FaceHandle handle, int32_t expression, int32_t repeats);
 void face_LookAt(FaceHandle handle, float x, float y, int32_t steps);
@@ -101,10 +104,13 @@ void face_Animate(FaceInstance* face);
 void face_UpdateAll();
 // The three nearest faces of the camera position (16.16) get pairs 0 to 2.
 void face_AssignTargets(int32_t cameraX, int32_t cameraY);
-// One face into its pair, when it is its turn.
-void face_Render(int32_t slot);
-// Once a drawn frame, outside a scene, before the world is drawn.
-void face_RenderAll();
+// One face into its pair, when it is its turn; the face of the local
+// object renders every frame.
+void face_Render(int32_t slot, const DCB* localObject);
+// Once a drawn frame, outside a scene, before the world is drawn: the
+// targets assigned from the camera position (16.16), then every visible
+// face rendered.
+void face_RenderAll(int32_t cameraX, int32_t cameraY, const DCB* localObject);
 void face_BindTextures(FaceHandle handle);
 void face_UnbindTextures();
 

@@ -1,13 +1,12 @@
 // The faces drawn: the three nearest the camera take the target pairs, and
 // each renders its normal-map and colour layers into its pair, staggered
 // over four frames unless it is the local player's or changed pairs.
-#include "combat/combat.h"
 #include "gfx/face.h"
+#include "gfx/gfx_game.h"
 #include "gfx/glib2/ghw.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/glib2/gtarget.h"
 #include "gfx/gsys.h"
-#include "world/world.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ const char* expressionName(int32_t expression) {
 }
 
 int64_t distanceOf(const FaceInstance& f, int32_t cameraX, int32_t cameraY) {
-    if (f.owner == nullptr || (f.owner->flags & DCB_CARRIED) != 0) return kFaceFarDistance;
+    if (f.owner == nullptr || gfx_OwnerCarried(f.owner)) return kFaceFarDistance;
     int64_t dx = static_cast<int64_t>(f.posX) - cameraX, dy = static_cast<int64_t>(f.posY) - cameraY;
     if (dx < 0) dx = -dx;
     if (dy < 0) dy = -dy;
@@ -79,12 +78,12 @@ void face_AssignTargets(int32_t cameraX, int32_t cameraY) {
     }
 }
 
-void face_Render(int32_t slot) {
+void face_Render(int32_t slot, const DCB* localObject) {
     if (slot < 0 || slot >= kFaceSlots) return;
     FaceInstance& f = face_Words.faces[slot];
     if (f.model == nullptr || f.targetSlot < 0 || f.targetSlot >= kFaceTargetPairs) return;
     const bool turn = static_cast<uint32_t>(slot & 3) == (face_Words.renderFrame & 3);
-    if (f.owner != player_LocalObject && !turn && f.targetChanged != 1) return;
+    if (f.owner != localObject && !turn && f.targetChanged != 1) return;
     grm_SelectGestures(f.model, expressionName(f.prevExpression), expressionName(f.curExpression));
     grm_SetEyeOffset(f.model, f.eyeX * kEyeScaleX, f.eyeY * kEyeScaleY);
     const FaceTargetPair& pair = face_Words.targets[f.targetSlot];
@@ -93,13 +92,13 @@ void face_Render(int32_t slot) {
     GMaterial::Apply(Ghw::GetDefaultMaterial(1), 0);
 }
 
-void face_RenderAll() {
+void face_RenderAll(int32_t cameraX, int32_t cameraY, const DCB* localObject) {
     FaceWords& w = face_Words;
     ++w.renderFrame;
     ++w.eyeFrame;
-    face_AssignTargets(camera_Position.x, camera_Position.y);
+    face_AssignTargets(cameraX, cameraY);
     for (int32_t i = 0; i < w.faceCount; ++i)
-        if (w.faces[i].owner != nullptr && w.faces[i].visible != 0) face_Render(i);
+        if (w.faces[i].owner != nullptr && w.faces[i].visible != 0) face_Render(i, localObject);
 }
 
 void face_BindTextures(FaceHandle handle) {

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "gfx/gfx_game.h"
 #include "gfx/glib2/gfont.h"
-#include "hud/hud.h"
 #include "runtime/file.h"
 #include "runtime/mem.h"
 
@@ -55,7 +55,7 @@ int32_t font_Draw(const FontRecord* record, int32_t x, int32_t y, const char* te
 
 int32_t font_DrawVirtual(const FontRecord* record, int32_t x, int32_t y, const char* text, uint32_t colour,
                          uint8_t flags, Align align) {
-    canvas_VirtualToScreen(&canvas_Main, &x, &y);
+    if (gfx_Game.virtualToScreen != nullptr) gfx_Game.virtualToScreen(&x, &y);
     return font_Draw(record, x, y, text, colour, flags, align, false);
 }
 

@@ -50,8 +50,8 @@ int32_t font_DrawRight(const FontRecord* record, int32_t x, int32_t y, const cha
 int32_t font_DrawRightAlpha(const FontRecord* record, int32_t x, int32_t y, const char* text, uint32_t colour,
                             uint8_t flags);
 
-// The same at a point of the virtual screen, scaled to the main canvas;
-// alpha forced opaque.
+// The same at a point of the virtual screen, scaled to the canvas the game
+// places its text on (gfx/gfx_game.h); alpha forced opaque.
 int32_t font_DrawVirtualLeft(const FontRecord* record, int32_t x, int32_t y, const char* text,
                              uint32_t colour, uint8_t flags);
 int32_t font_DrawVirtualCenter(const FontRecord* record, int32_t x, int32_t y, const char* text,

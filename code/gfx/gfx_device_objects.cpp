@@ -1,45 +1,39 @@
-// The device-loss pair: each step tests its own objects for presence, so
-// either may run with any of them missing.
+// The device-loss pair: the subsystems' hooks walked in the order they
+// were added, and backward.
 #include "gfx/gfx_device_objects.h"
 
-#include "gfx/gsys.h"
-#include "gfx/light.h"
-#include "gfx/model_material.h"
-#include "particles/particles.h"
-#include "render/render.h"
-#include "render/render_buffers.h"
-#include "terrain/polytrn_device.h"
-#include "terrain/polytrn_life.h"
+#include <cstring>
+
+#include "gfx/glib2/ghw_local.h"
+
+GfxDeviceHooks gfx_DeviceHooks;
+
+void gfx_AddDeviceHook(const char* name, GfxDeviceHookFn release, GfxDeviceHookFn restore) {
+    if (name == nullptr) return;
+    GfxDeviceHooks& h = gfx_DeviceHooks;
+    for (int32_t i = 0; i < h.count; ++i) {
+        if (std::strcmp(h.hooks[i].name, name) != 0) continue;
+        h.hooks[i] = GfxDeviceHook{name, release, restore};
+        return;
+    }
+    if (h.count >= kGfxDeviceHooks) {
+        ghw_Logf("Too many device hooks (max is %i): %.40s is not added\n", static_cast<int>(kGfxDeviceHooks),
+                 name);
+        return;
+    }
+    h.hooks[h.count++] = GfxDeviceHook{name, release, restore};
+}
+
+void gfx_ClearDeviceHooks() { gfx_DeviceHooks = GfxDeviceHooks{}; }
 
 void gfx_ReleaseDeviceObjects() {
-    light_ReleaseDeviceObjects();
-    sky_DomeReleaseBuffers(sky_Dome);
-    water_ReleaseDeviceObjects();
-    shadow_ReleaseDeviceObjects();
-    render_SharedIB.Release();
-    render_SharedVB.Release();
-    wake_ReleaseBuffers();
-    scar_ReleaseDeviceObjects();
-    particle_ReleaseDeviceObjects();
-    gpm_OnDeviceLost();
-    polytrn_OnDeviceLost();
-    optics_ReleaseDeviceObjects();
+    const GfxDeviceHooks& h = gfx_DeviceHooks;
+    for (int32_t i = 0; i < h.count; ++i)
+        if (h.hooks[i].release != nullptr) h.hooks[i].release();
 }
 
 void gfx_RestoreDeviceObjects() {
-    optics_CreateDeviceObjects();
-    polytrn_OnDeviceRestored();
-    gpm_OnDeviceRestored();
-    particle_CreateDeviceObjects();
-    scar_CreateDeviceObjects();
-    wake_CreateDeviceObjects();
-    render_SharedVB.Create(kSharedVertexFvf, kSharedVertexStride, kSharedVertices);
-    render_SharedIB.Create(kSharedIndices);
-    shadow_RestoreDeviceObjects();
-    water_CreateDeviceObjects();
-    sky_DomeCreateBuffers(sky_Dome);
-    gsys_ResetMaterial();
-    polytrn_Life.envCubeFrames = 0;
-    gsys_RebuildEnvCubes();
-    light_CreateDeviceObjects();
+    const GfxDeviceHooks& h = gfx_DeviceHooks;
+    for (int32_t i = h.count; i-- > 0;)
+        if (h.hooks[i].restore != nullptr) h.hooks[i].restore();
 }

@@ -2,6 +2,8 @@
 
 #include "gfx/face.h"
 #include "gfx/font.h"
+#include "gfx/gfx_device_objects.h"
+#include "gfx/gfx_game.h"
 #include "gfx/grm.h"
 #include "gfx/glib2/ghw_local.h"
 #include "gfx/glib2/gmaterial.h"
@@ -31,4 +33,6 @@ void gfx_Reset() {
     gpm_ResetShaders();
     gpm_ClearPassSets();
     texbox_ResetTable();
+    gfx_ResetGame();
+    gfx_ClearDeviceHooks();
 }

@@ -166,6 +166,8 @@ void gsys_SetDrawCallback(GsysDrawCallback function, uint32_t a, uint32_t b);
 // the material, ambient light white, lighting on, and a white material lit
 // by the scene ambient.
 void gsys_ResetMaterial();
+// Its device-loss hook: the material reset after a restore.
+void gsys_AddMaterialHooks();
 // The stage to its own coordinates untransformed; the first word is not read.
 void gsys_ResetStage(uint32_t unused, uint32_t stage);
 // Remembers the winding and hands it to the device layer.
@@ -275,6 +277,8 @@ void gsys_CreateTextures();
 void gsys_CreateEnvCubes();
 // After a device reset: the sky and normalising cubes filled again.
 void gsys_RebuildEnvCubes();
+// Its device-loss hook ("env cubes": rebuilt after a restore).
+void gsys_AddEnvCubeHooks();
 void gsys_FreeEnvCubes();
 // Without drawFace: the scene cube painted from its built-in lights; with
 // it: the scene cube's next face rendered from (x, y, z) in the render

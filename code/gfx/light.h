@@ -17,6 +17,7 @@ struct AnimColor;
 struct DCB;
 struct GMaterial;
 struct GTexture;
+struct RenderView;
 struct WakeVertex;
 
 // slot index | 0x8000; 0 means none. Handles come from object records that
@@ -125,8 +126,9 @@ LightSlot* light_GetSlot(LightHandle handle);
 // Frame counter + 1; "LIGHTSWITCH0" to "LIGHTSWITCH3" = the switches.
 void light_BeginFrame();
 // Once per world frame: lives count down (reaching 0 frees the slot) and
-// the terrain compensation is read from the environment.
-void light_Tick();
+// the terrain compensation is taken from the environment's inverse terrain
+// colour (0x00RRGGBB).
+void light_Tick(uint32_t inverseTerrainRgb);
 // index 0 to 3 only.
 void light_SetSwitch(int32_t index, int32_t on);
 // 0x00RRGGBB, each byte / 64.
@@ -184,6 +186,9 @@ int32_t light_EnableMatching();
 void light_CreateTextures();
 void light_CreateDeviceObjects();
 void light_ReleaseDeviceObjects();
+// The lights' device-loss hook ("lights": the shader released, the
+// textures made again).
+void light_AddDeviceHooks();
 // The light shader's program text, CR LF lines.
 const char* light_ShaderText();
 // Device lights 6 to 6 + count - 1 disabled, the shader deleted, count 0.
@@ -192,14 +197,17 @@ void light_Shutdown();
 void light_SetupTerrainPass(LightHandle handle, int32_t first);
 // The per-pixel variant with the terrain's normal map on stage 1.
 void light_SetupTerrainBumpPass(LightHandle handle, int32_t first, GTexture* normalMap);
-// The glows of all lights; testVisibility: owned lights only while their
-// owner's part is visible.
-void light_DrawCoronas(int32_t testVisibility);
-// The glows' quads without their draw: each full batch of 192 vertices and
-// the last one are handed to draw as a triangle list.
+// The glows of all lights seen from the view, unlit and in the glow
+// material: each full batch of 192 vertices and the last one are handed to
+// draw as a triangle list (the world renderer's shared buffer draws them);
+// testVisibility: owned lights only while their owner's part is visible.
+// Nothing without a view or a draw.
 using LightGlowDraw = void (*)(const WakeVertex* vertices, int32_t count);
 constexpr int32_t kLightGlowBatch = 192;
-void light_BuildCoronas(int32_t testVisibility, LightGlowDraw draw);
+void light_DrawCoronas(const RenderView* view, int32_t testVisibility, LightGlowDraw draw);
+// The glows' quads handed to draw as light_DrawCoronas hands them, without
+// its device states.
+void light_BuildCoronas(const RenderView* view, int32_t testVisibility, LightGlowDraw draw);
 
 // Every light word back to its value at program start (the device objects
 // are the device layer's, gone with it).

@@ -3,12 +3,11 @@
 #include <cstring>
 
 #include "gfx/anim.h"
+#include "gfx/gfx_game.h"
 #include "gfx/glib2/ghw.h"
 #include "gfx/light.h"
 #include "gfx/light_local.h"
-#include "render/render.h"
 #include "runtime/math_render.h"
-#include "world/ctrlreg.h"
 
 void light_DeviceEnable(uint32_t slot, bool on) {
     if (slot >= static_cast<uint32_t>(kLightSlots)) return;
@@ -46,10 +45,12 @@ LightSlot* light_GetLit(LightHandle handle) {
 
 bool light_EvalAnimColor(const LightSlot* light, float out[3]) {
     if (light->animColor == nullptr) return false;
-    const EnvFlicker& f = env_Flicker;
-    const FixVec& p = light->position;
-    const uint32_t at = static_cast<uint32_t>((p.x >> 14) + (p.y >> 14) + (p.z >> 15)) + f.newest;
-    ctrlreg_Values[kCtrlRegFlicker] = f.ring[at & 255];
+    const GfxGame& g = gfx_Game;
+    if (g.flickerRing != nullptr && g.flickerNewest != nullptr) {
+        const FixVec& p = light->position;
+        const uint32_t at = static_cast<uint32_t>((p.x >> 14) + (p.y >> 14) + (p.z >> 15)) + *g.flickerNewest;
+        gfx_WriteRegister(g.flickerRegister, g.flickerRing[at & 255]);
+    }
     anim_EvalColor(light->animColor, out);
     return true;
 }

@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "gfx/anim.h"
+#include "gfx/gfx_game.h"
 #include "gfx/glib2/ghw.h"
 #include "gfx/glib2/gmaterial.h"
 #include "gfx/gsys.h"
 #include "gfx/light.h"
 #include "gfx/light_local.h"
-#include "render/render.h"
+#include "gfx/vertex_formats.h"
+#include "gfx/view.h"
 #include "runtime/math_render.h"
 
 namespace {
@@ -63,20 +65,19 @@ FixVec glow_Centre(const LightSlot& l, uint32_t frame) {
     return q;
 }
 
-bool glow_InFront(const FixVec& q) {
-    const RenderView& v = render_View;
+bool glow_InFront(const RenderView& v, const FixVec& q) {
     const int64_t dot = static_cast<int64_t>(v.forward[0]) * q.x + static_cast<int64_t>(v.forward[1]) * q.y +
                         static_cast<int64_t>(v.forward[2]) * q.z;
     return ((dot + 0x200000) >> 22) + v.planeOffset > v.nearLimit;
 }
 
-void glow_Light(GlowBatch& b, const LightSlot& l, LightGlowDraw draw) {
+void glow_Light(GlowBatch& b, const RenderView& view, const LightSlot& l, LightGlowDraw draw) {
     const FixVec q = glow_Centre(l, light_Table.frame);
-    const FixVec& eye = render_View.eye;
+    const FixVec& eye = view.eye;
     const int64_t dx = static_cast<int64_t>(q.x) - eye.x, dy = static_cast<int64_t>(q.y) - eye.y,
                   dz = static_cast<int64_t>(q.z) - eye.z;
     const int32_t distance = glow_Distance((dx * dx + dy * dy + dz * dz) >> 16);
-    if (distance == 0 || distance > kGlowReach || !glow_InFront(q)) return;
+    if (distance == 0 || distance > kGlowReach || !glow_InFront(view, q)) return;
     const float size = static_cast<float>(l.radius) / 65536.0f;
     float c[3];
     light_ScaledColour(&l, c);
@@ -107,28 +108,24 @@ void glow_Light(GlowBatch& b, const LightSlot& l, LightGlowDraw draw) {
     }
 }
 
-void glow_Draw(const WakeVertex* vertices, int32_t count) {
-    wake_DrawPrimitive(kWakePrimTriangleList, vertices, count);
-}
-
 }  // namespace
 
-void light_BuildCoronas(int32_t testVisibility, LightGlowDraw draw) {
+void light_BuildCoronas(const RenderView* view, int32_t testVisibility, LightGlowDraw draw) {
     const LightTable& t = light_Table;
-    if (t.disabled != 0 || draw == nullptr) return;
+    if (t.disabled != 0 || view == nullptr || draw == nullptr) return;
     GlowBatch b;
     b.count = 0;
     for (uint32_t i = 0; i < t.count; ++i) {
         const LightSlot& l = t.slots[i];
         if ((l.flags & (LIGHT_INUSE | LIGHT_OFF)) != LIGHT_INUSE) continue;
-        if (testVisibility != 0 && l.owner != nullptr && render_TestVisibleBit(l.owner, l.ownerPart) == 0) continue;
-        glow_Light(b, l, draw);
+        if (testVisibility != 0 && l.owner != nullptr && !gfx_OwnerPartVisible(l.owner, l.ownerPart)) continue;
+        glow_Light(b, *view, l, draw);
     }
     if (b.count > 0) draw(b.v, b.count);
 }
 
-void light_DrawCoronas(int32_t testVisibility) {
-    if (light_Table.disabled != 0) return;
+void light_DrawCoronas(const RenderView* view, int32_t testVisibility, LightGlowDraw draw) {
+    if (light_Table.disabled != 0 || view == nullptr || draw == nullptr) return;
     RenderMatrix identity;
     math_MatIdentity(&identity);
     gsys_SetWorldMatrix(&identity);
@@ -136,6 +133,6 @@ void light_DrawCoronas(int32_t testVisibility) {
     if (d != nullptr) d->SetRenderState(gfx8::RS_LIGHTING, 0);
     Ghw::SetStateFlags(2);
     GMaterial::Apply(light_Objects.glow, kGlowFlags);
-    light_BuildCoronas(testVisibility, glow_Draw);
+    light_BuildCoronas(view, testVisibility, draw);
     if (d != nullptr) d->SetRenderState(gfx8::RS_LIGHTING, 1);
 }

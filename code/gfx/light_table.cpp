@@ -2,11 +2,10 @@
 // the per-frame and per-mission steps.
 #include <cstring>
 
+#include "gfx/gfx_game.h"
 #include "gfx/gsys.h"
 #include "gfx/light.h"
 #include "gfx/light_local.h"
-#include "render/render.h"
-#include "world/ctrlreg.h"
 
 namespace {
 
@@ -121,19 +120,20 @@ void light_SetOwner(LightHandle handle, const DCB* owner, int32_t ownerPart) {
 void light_BeginFrame() {
     LightTable& t = light_Table;
     ++t.frame;
-    for (int32_t i = 0; i < kLightSwitches; ++i) ctrlreg_Values[kCtrlRegLightSwitch0 + i] = t.switches[i];
+    const int32_t first = gfx_Game.lightSwitchRegister;
+    if (first < 0) return;
+    for (int32_t i = 0; i < kLightSwitches; ++i) gfx_WriteRegister(first + i, t.switches[i]);
 }
 
-void light_Tick() {
+void light_Tick(uint32_t inverseTerrainRgb) {
     LightTable& t = light_Table;
     for (uint32_t i = 0; i < t.count; ++i) {
         LightSlot& l = t.slots[i];
         if ((l.flags & LIGHT_INUSE) == 0 || l.life <= 0) continue;
         if (--l.life == 0) l = LightSlot{};
     }
-    const uint32_t inverse = env_InverseTerrainRgb;
     for (int32_t c = 0; c < 3; ++c)
-        t.compensation[c] = static_cast<float>(inverse >> (16 - 8 * c) & 0xFF) * (1.0f / 128.0f);
+        t.compensation[c] = static_cast<float>(inverseTerrainRgb >> (16 - 8 * c) & 0xFF) * (1.0f / 128.0f);
 }
 
 void light_SetSwitch(int32_t index, int32_t on) {

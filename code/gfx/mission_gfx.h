@@ -28,11 +28,9 @@ void face_ReleaseTargets();
 void face_FreeAllModels();
 
 // A person's face made from its definition's graphic name: its handle
-// (index | 0x8000), 0 when none is made. The shadow texture of a name,
-// loaded on first use through the texture-by-name cache, or null.
+// (index | 0x8000), 0 when none is made.
 struct DCB;
 uint16_t face_Create(DCB* object, const char* graphic);
-GTexture* shadow_LoadTexture(const char* name);
 
 // Every texture box emptied, and the environment cubes freed.
 void texbox_ClearAll();

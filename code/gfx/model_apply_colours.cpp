@@ -21,7 +21,7 @@ constexpr float kByte = 1.0f / 255.0f;
 int32_t phaseOf(const uint8_t* channel) {
     return anim_WavePhase(model_Words.drawTime, gpm_ReadU16(channel + 2), channel[1]);
 }
-int32_t waveOf(const uint8_t* channel) { return wave_Sample(&wave_Shared, channel[0], phaseOf(channel)); }
+int32_t waveOf(const uint8_t* channel) { return gfx_SampleWave(channel[0], phaseOf(channel)); }
 int16_t i16At(const uint8_t* p) {
     int16_t v;
     std::memcpy(&v, p, 2);

@@ -172,8 +172,9 @@ void model_DrawBlendedP(const ModelRModel* rmodel, const RenderMatrix* inputs, c
 // One kind 3 group skinned on the processor into the model manager's
 // dynamic vertex buffer through bones (the node matrices, 64) and put on
 // stream 0 with the group's indices based there: 0, or -1 when a lock
-// failed or the group's vertices lie outside the source buffer, and then
-// nothing is bound and the group must not be drawn.
+// failed, the group's vertices lie outside the source buffer or the game
+// gave no blending, and then nothing is bound and the group must not be
+// drawn.
 int32_t model_SkinSoftware(const ModelGroup* group, const RenderMatrix* bones, gfx8::VertexBuffer* source,
                            gfx8::IndexBuffer* indices, const ModelBinding* binding);
 // The projected-light passes of a skinned model from the prepared table:

@@ -5,11 +5,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "gfx/gfx_game.h"
 #include "gfx/model_file.h"
 #include "gfx/model_file_local.h"
 #include "runtime/file.h"
 #include "runtime/mem.h"
-#include "world/ctrlreg.h"
 
 ModelFileWords gpm_File;
 
@@ -196,7 +196,7 @@ void readRegisterNumbers(ModelHeader* h) {
         uint8_t* ref = h->blocks.ctrlRegs + int64_t{i} * kModelCtrlRegSize;
         char name[17] = {};
         std::memcpy(name, ref, 16);
-        gpm_WriteI32(ref + 16, ctrlreg_FindIndex(name));
+        gpm_WriteI32(ref + 16, gfx_FindRegister(name));
     }
 }
 

@@ -100,9 +100,10 @@ void gpm_SetupModelMaterials(const ModelRecord* record, ModelMaterial* materials
 // zeroes the set; the count is kept (the sets are not handed out again).
 void gpm_EmptyPassSets();
 
-// The game's device-lost and device-restored handlers call these.
+// The models' device-loss pair, and its hook ("models").
 void gpm_OnDeviceLost();
 void gpm_OnDeviceRestored();
+void gpm_AddDeviceHooks();
 
 // Mission start: the pass-set table and its count cleared (no device calls).
 void gpm_ClearPassSets();

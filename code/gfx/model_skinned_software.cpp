@@ -1,18 +1,21 @@
 // A palette-skinned group blended on the processor into the model
 // manager's dynamic vertex buffer, for devices that can neither run the
-// skinning shaders nor blend by index.
+// skinning shaders nor blend by index. The blending is the world
+// renderer's, through the game's record.
 #include <cstring>
 
+#include "gfx/gfx_game.h"
 #include "gfx/glib2/ghw.h"
 #include "gfx/model_buffers.h"
 #include "gfx/model_draw.h"
 #include "gfx/model_file.h"
-#include "render/model_skin.h"
+#include "gfx/vertex_formats.h"
 
 int32_t model_SkinSoftware(const ModelGroup* group, const RenderMatrix* bones, gfx8::VertexBuffer* source,
                            gfx8::IndexBuffer* indices, const ModelBinding* binding) {
     gfx8::Device* d = Ghw::GetDevice();
-    if (d == nullptr || source == nullptr) return -1;
+    const auto blend = gfx_Game.skinVertices;
+    if (d == nullptr || source == nullptr || blend == nullptr) return -1;
     const uint8_t* g = group->bytes;
     // The palette: the group's bones in list order, the identity past them,
     // so that every bone byte a vertex may hold (at most 15) reads a matrix.
@@ -38,8 +41,8 @@ int32_t model_SkinSoftware(const ModelGroup* group, const RenderMatrix* bones, g
     void* to = nullptr;
     const bool locked = dynamic.Lock(static_cast<uint32_t>(v), &first, &to) == 0;
     if (locked) {
-        model_SkinVertices(reinterpret_cast<const SkinVertexIn*>(from) + start, static_cast<SkinVertexOut*>(to),
-                           static_cast<int32_t>(v), palette);
+        blend(reinterpret_cast<const SkinVertexIn*>(from) + start, static_cast<SkinVertexOut*>(to),
+              static_cast<int32_t>(v), palette);
         dynamic.UnlockUsed(static_cast<uint32_t>(v));
     }
     source->Unlock();

@@ -43,8 +43,10 @@ void particle_SetSystemPosition(ParticleSystem* system, const FixVec* position);
 // ends; nothing for no system or no function.
 using ParticleEndFn = void (*)(ParticleSystem* system, uintptr_t user);
 void particle_SetDeathCallback(ParticleSystem* system, ParticleEndFn fn, uintptr_t user);
-// The renderer's vertex shader and buffers made again after a device reset.
+// The renderer's vertex shader and buffers made again after a device reset,
+// and the device-loss hook of the pair ("particles").
 void particle_CreateDeviceObjects();
+void particle_AddDeviceHooks();
 // The mission load's calls once the definitions are read: the stock
 // effects' handles looked up by name (each one missing logged), the texture
 // pages built, and at the load's texture step every definition resolved and

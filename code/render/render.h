@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "gfx/view.h"
 #include "render/wake.h"
 #include "render/wave.h"
 #include "runtime/math_fixed.h"
@@ -44,6 +45,11 @@ void sky_DomeReleaseBuffers(SkyDome* dome);
 void sky_DomeCreateBuffers(SkyDome* dome);
 // Four words of the sky objects' state.
 void sky_ResetState();
+// The world renderer's device-loss hooks: the sky dome's, the water's and
+// the shadows' buffers, the shared buffers, the wakes' and the scars'
+// ("sky" to "scar", in that order); and the optics' ("optics").
+void render_AddDeviceHooks();
+void optics_AddDeviceHooks();
 
 // The per-step weather at the camera's position (16.16 world units), and
 // the drop records zeroed at mission end.
@@ -71,14 +77,7 @@ struct EnvFlicker {
 };
 extern EnvFlicker env_Flicker;
 
-// The view the frame is drawn from: the eye, the forward vector (2.22), its
-// plane offset and the near limit that a point's depth along it must pass.
-struct RenderView {
-    FixVec eye;
-    int32_t forward[3];
-    int32_t planeOffset;
-    int32_t nearLimit;
-};
+// The view the frame is drawn from (gfx/view.h).
 extern RenderView render_View;
 // 1 when the object's visibility word of this frame has the bit, or the
 // object lies outside the visibility table; else 0.
@@ -89,6 +88,10 @@ int32_t render_TestVisibleBit(const DCB* object, int32_t bit);
 // (an object) or 1 (a person), gives its handle; 0 once 256 are registered.
 extern int32_t shadow_Setting;
 uint16_t shadow_AddCaster(DCB* object, int32_t type);
+// The shadow texture of a name, loaded on first use through the
+// texture-by-name cache, or null.
+struct GTexture;
+GTexture* shadow_LoadTexture(const char* name);
 // The caster's projection follows its object (each step while shadows are
 // on).
 void shadow_UpdateCaster(DCB* object);

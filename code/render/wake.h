@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "gfx/vertex_formats.h"
 #include "runtime/math_render.h"
 
 namespace gfx8 {
@@ -33,14 +34,8 @@ struct WakeRecord {
 // Mission lifetime.
 extern WakeRecord wake_Records[kWakeRecords];
 
-// The 36-byte vertex of the disc and the shared draw buffer (vertex format
-// 0x2C2): render-frame position, diffuse, specular and two coordinate pairs.
-struct WakeVertex {
-    float x, y, z;
-    uint32_t diffuse, specular;
-    float u0, v0, u1, v1;
-};
-static_assert(sizeof(WakeVertex) == 36);
+// The disc and the shared draw buffer hold the graphics layer's 36-byte
+// WakeVertex (gfx/vertex_formats.h, vertex format 0x2C2).
 
 // The disc: 9 rings of 19 vertices, radius 0.25 to 20.25 units, and the
 // 288 triangles between neighbouring rings.

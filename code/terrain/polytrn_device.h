@@ -5,3 +5,8 @@
 
 void polytrn_OnDeviceLost();
 void polytrn_OnDeviceRestored();
+// The terrain's device-loss hooks: the pair ("terrain"), and the
+// environment cube's progressive update started over after a restore
+// ("terrain counter"), before the layer rebuilds its cubes.
+void polytrn_AddDeviceHooks();
+void polytrn_AddEnvCubeHooks();

@@ -9,5 +9,5 @@
 void polytrn_FrameTick() {
     wac_Tick();
     sky_StepEnvironment();
-    light_Tick();
+    light_Tick(env_InverseTerrainRgb);
 }

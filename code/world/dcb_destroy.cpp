@@ -53,7 +53,10 @@ void dcb_Destroy(DCB* object) {
         animmap_FreeObjectAnim(object);
         object->anim = nullptr;
     }
-    face_Free(object);
+    if (object->face != 0) {
+        face_Free(object->face);
+        object->face = 0;
+    }
     if (hud_KeptObject == object) hud_KeptObject = nullptr;
 
     if (IsPerson(object)) {

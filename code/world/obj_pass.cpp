@@ -133,7 +133,7 @@ void stepPeople() {
         d = live(dcb_People, dcb_PeopleCount, i);
         if (d == nullptr) continue;
         followers(d, true);
-        if (d->face != 0) face_SetAnchor(d->face, d);
+        if (d->face != 0) face_SetAnchor(d->face, d->pos.x, d->pos.y);
     }
 }
 

@@ -9,7 +9,7 @@
 #include "gfx/face.h"
 #include "gfx/font.h"
 #include "gfx/glib2/gsurfaces.h"
-#include "world/dcb.h"
+#include "gfx/model_material.h"
 
 void gfx_ResetFake() {
     gfx_GameFake = GfxGameFakeSetup{};
@@ -22,6 +22,8 @@ GfxGameFakeSetup gfx_GameFake;
 void gpm_UnloadAll() { fake_Record("gpm_UnloadAll"); }
 void gpm_FreeTextures() { fake_Record("gpm_FreeTextures"); }
 void gpm_ReleaseBuffers() { fake_Record("gpm_ReleaseBuffers"); }
+void gpm_OnDeviceLost() { fake_Record("gpm_OnDeviceLost"); }
+void gpm_OnDeviceRestored() { fake_Record("gpm_OnDeviceRestored"); }
 void face_UpdateAll() { fake_Record("face_UpdateAll"); }
 void face_ReleaseAllModelTextures() { fake_Record("face_ReleaseAllModelTextures"); }
 void face_ReleaseTargets() { fake_Record("face_ReleaseTargets"); }
@@ -38,7 +40,7 @@ uint16_t face_Create(DCB*, const char* graphic) {
     return gfx_GameFake.face;
 }
 
-void face_SetAnchor(FaceHandle handle, const DCB*) { fake_Record("face_SetAnchor(%u)", handle); }
+void face_SetAnchor(FaceHandle handle, int32_t, int32_t) { fake_Record("face_SetAnchor(%u)", handle); }
 void face_QueueExpression(FaceHandle handle, int32_t expression, int32_t repeats) {
     fake_Record("face_QueueExpression(%u,%i,%i)", handle, expression, repeats);
 }
@@ -46,16 +48,8 @@ int32_t face_LoadModel(const char* name) {
     fake_Record("face_LoadModel(%.31s)", name);
     return 0;
 }
-void face_Free(DCB* owner) {
-    if (owner == nullptr || owner->face == 0) return;
-    fake_Record("face_Free(%u)", owner->face);
-    owner->face = 0;
-}
-
-GTexture* shadow_LoadTexture(const char* name) {
-    fake_Record("shadow_LoadTexture(%.31s)", name);
-    static char texture;  // stands for a loaded texture; never read
-    return gfx_GameFake.shadowTextureFound && name[0] != '\0' ? reinterpret_cast<GTexture*>(&texture) : nullptr;
+void face_Free(FaceHandle handle) {
+    if (handle != 0) fake_Record("face_Free(%u)", handle);
 }
 
 void texbox_ClearAll() { fake_Record("texbox_ClearAll"); }

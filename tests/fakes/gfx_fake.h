@@ -7,7 +7,6 @@ struct GfxGameFakeSetup {
     int32_t segmentedDraw = 1;  // the model draws' switches
     int32_t skinnedDraw = 1;
     uint16_t face = 0x8001;            // what face_Create gives
-    int32_t shadowTextureFound = 1;    // shadow_LoadTexture finds every name but ""
     const char* const* attachPoints = nullptr;  // every model's attach-point names, in list order
     int32_t attachPointCount = 0;
 };

@@ -25,6 +25,17 @@ uint16_t shadow_AddCaster(DCB*, int32_t type) {
     return handle;
 }
 
+GTexture* shadow_LoadTexture(const char* name) {
+    fake_Record("shadow_LoadTexture(%.31s)", name);
+    static char texture;  // stands for a loaded texture; never read
+    return render_Fake.shadowTextureFound && name[0] != '\0' ? reinterpret_cast<GTexture*>(&texture) : nullptr;
+}
+
+// No sky is loaded, and no visibility table: every part of every object is
+// visible.
+SkyDome* sky_Dome = nullptr;
+int32_t render_TestVisibleBit(const DCB*, int32_t) { return 1; }
+
 int32_t optics_IsActive() { return render_Fake.opticsActive; }
 void optics_ReleaseViews() { fake_Record("optics_ReleaseViews"); }
 void optics_ReleaseDeviceObjects() { fake_Record("optics_ReleaseDeviceObjects"); }

@@ -59,7 +59,7 @@ protected:
         face_LoadAllModelTextures();
         ASSERT_NE(face_Words.models[0].baseTexture, nullptr);
         face_CreateTargets();
-        face_RenderAll();
+        face_RenderAll(0, 0, nullptr);
         ASSERT_EQ(f.targetSlot, 0);
     }
     static gfx8test::Image Read(GTarget* target) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "combat/combat.h"
 #include "gfx/face.h"
 #include "gfx/gsys.h"
 #include "image_layer.h"
@@ -72,7 +71,7 @@ protected:
     // two scenes, one a layer.
     int32_t RendersOfFrame() {
         rec.ClearLog();
-        face_RenderAll();
+        face_RenderAll(0, 0, local);
         int32_t scenes = 0;
         for (const gfx8::rec::Entry& e : Calls()) scenes += e.method == gfx8::Method::BeginScene;
         return scenes / 2;
@@ -80,6 +79,7 @@ protected:
 
     const SysClock* saved = nullptr;
     std::vector<DCB> owners;
+    const DCB* local = nullptr;  // the local player's object
 };
 
 TEST_F(Face, ADeadOwnerShowsSurpriseAndItsEyesRollAway) {
@@ -205,13 +205,11 @@ TEST_F(Face, ANewFaceStartsFromAFreshSlotAndFreeZeroesIt) {
     EXPECT_EQ(f.defaultExpression, -1);
     EXPECT_EQ(f.lookSteps, 0.0f);
     EXPECT_EQ(f.eyeX, 0.0f);
-    face_Free(&owners[1]);
-    EXPECT_EQ(owners[1].face, 0);
+    face_Free(owners[1].face);
     EXPECT_EQ(f.owner, nullptr);
     EXPECT_EQ(f.model, nullptr);
     EXPECT_EQ(f.defaultExpression, 0);  // zeroed, not constructed
-    face_Free(&owners[1]);              // no face: nothing
-    face_Free(nullptr);
+    face_Free(0);                       // no face: nothing
 }
 
 TEST_F(Face, HandlesPastTheTableAreIgnored) {
@@ -219,18 +217,16 @@ TEST_F(Face, HandlesPastTheTableAreIgnored) {
     std::vector<unsigned char> before(sizeof face_Words);
     std::memcpy(before.data(), &face_Words, sizeof face_Words);
     for (const FaceHandle h : {FaceHandle(0x8000 | kFaceSlots), FaceHandle(0xFFFF), FaceHandle(0x7FFF)}) {
-        face_SetAnchor(h, &owners[0]);
+        face_SetAnchor(h, owners[0].pos.x, owners[0].pos.y);
         face_SetDefaultExpression(h, 3);
         face_QueueExpression(h, 3, 3);
         face_LookAt(h, 1, 1, 1);
         EXPECT_EQ(face_GetExpression(h), -1);
         face_BindTextures(h);
-        owners[1].face = h;
-        face_Free(&owners[1]);
-        EXPECT_EQ(owners[1].face, 0);
+        face_Free(h);
     }
-    face_Render(kFaceSlots);
-    face_Render(-1);
+    face_Render(kFaceSlots, nullptr);
+    face_Render(-1, nullptr);
     EXPECT_EQ(std::memcmp(before.data(), &face_Words, sizeof face_Words), 0);
 }
 
@@ -257,7 +253,7 @@ TEST_F(Face, TheThreeNearestTakeThePairsAndEqualDistancesKeepSlotOrder) {
             o.pos.y = c.positions[i].second * 0x10000;
             if ((c.inactive >> i & 1) != 0) o.flags |= DCB_CARRIED;
             const FaceHandle h = Make(static_cast<int32_t>(i));
-            face_SetAnchor(h, &o);
+            face_SetAnchor(h, o.pos.x, o.pos.y);
             if ((c.ownerless >> i & 1) != 0) Slot(h).owner = nullptr;
         }
         face_AssignTargets(0, 0);
@@ -274,7 +270,7 @@ TEST_F(Face, FacesRenderInTurnUnlessTheyChangedPairsOrAreThePlayers) {
     face_CreateTargets();
     for (int32_t i = 0; i < 4; ++i) {
         owners[i].pos.x = (i + 1) << 20;
-        face_SetAnchor(Make(i), &owners[i]);
+        face_SetAnchor(Make(i), owners[i].pos.x, owners[i].pos.y);
     }
     EXPECT_EQ(RendersOfFrame(), 3);  // frame 1: every visible face got a pair
     EXPECT_EQ(face_Words.faces[2].targetSlot, 2);
@@ -282,17 +278,17 @@ TEST_F(Face, FacesRenderInTurnUnlessTheyChangedPairsOrAreThePlayers) {
     // Face 2 moves from pair 2 to pair 0, so the others move too; frame 3
     // is the turn of slot 3, which has no pair.
     owners[2].pos.x = 0;
-    face_SetAnchor(0x8002, &owners[2]);
+    face_SetAnchor(0x8002, owners[2].pos.x, owners[2].pos.y);
     EXPECT_EQ(RendersOfFrame(), 3);
     EXPECT_EQ(face_Words.faces[2].targetSlot, 0);
     EXPECT_EQ(face_Words.faces[2].targetChanged, 1);
     EXPECT_EQ(RendersOfFrame(), 1);  // frame 4: slot 0's
     // The local player's face renders every frame.
-    player_LocalObject = &owners[0];
+    local = &owners[0];
     EXPECT_EQ(RendersOfFrame(), 2);  // frame 5: slot 1's and the player's
     EXPECT_EQ(RendersOfFrame(), 2);  // frame 6: slot 2's and the player's
     EXPECT_EQ(RendersOfFrame(), 1);  // frame 7: the player's
-    player_LocalObject = nullptr;
+    local = nullptr;
     EXPECT_EQ(RendersOfFrame(), 1);  // frame 8: slot 0's
 }
 
@@ -300,7 +296,7 @@ TEST_F(Face, BothLayersAreClearedToFlatGreyAtTheDepthTheLayerIsPassed) {
     face_CreateTargets();
     Make(0);
     rec.ClearLog();
-    face_RenderAll();
+    face_RenderAll(0, 0, nullptr);
     int32_t clears = 0;
     for (const gfx8::rec::Entry& e : Calls())
         clears += e.method == gfx8::Method::Clear && e.args.size() >= 4 && e.args[2] == 0x808080u &&
@@ -314,13 +310,13 @@ TEST_F(Face, AnExpressionOutsideTheNineDrawsTheFaceUndeformed) {
     FaceModel& model = face_Words.models[0];
     face_SetDefaultExpression(h, 1);
     NextChange(Slot(h));
-    face_RenderAll();
+    face_RenderAll(0, 0, nullptr);
     EXPECT_EQ(model.gestureB, 0);  // HAPPY
     face_SetDefaultExpression(h, 12);
     EXPECT_EQ(NextChange(Slot(h)), 12);
     NextChange(Slot(h));
     Slot(h).targetChanged = 1;
-    face_Render(0);
+    face_Render(0, nullptr);
     EXPECT_EQ(model.gestureA, -1);
     EXPECT_EQ(model.gestureB, -1);
 }

@@ -124,6 +124,18 @@ TEST_F(FontTest, VirtualDrawsScaleThePointToTheMainCanvasWithAlphaForced) {
     }
 }
 
+// Without the game's canvas there is nothing to scale to: the point is
+// taken as pixels.
+TEST_F(FontTest, WithoutTheGameAVirtualPointIsAlreadyAPixel) {
+    Hold();
+    canvas_Main = Canvas{1280, 1024};
+    gfx_ResetGame();
+    capture.draws.clear();
+    EXPECT_EQ(font_DrawVirtualLeft(&record, 1023, 767, "AB", 0x10204080, 0), kGhwOk);
+    ASSERT_EQ(capture.draws.size(), 1u);
+    EXPECT_EQ(capture_Lines(capture)[0], (DrawnLine{1023, 767, {1, 2}, 0xFF102040}));
+}
+
 TEST_F(FontTest, LoadTakesTheScaleAsSixteenSixteenAndFreeGivesTheFontBack) {
     WriteFile("font.fnt", fnt0_Make());
     const uint32_t fontsBefore = GObject::LiveCount(kGFont);

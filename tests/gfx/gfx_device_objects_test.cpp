@@ -1,11 +1,15 @@
 // The mission's device-loss pair on the null executor behind the recorder,
-// around a loss the device scripts: the strict reset succeeds once the
-// release step has run, the shared 36-byte buffers come back, and a
-// texture box (its textures kept across the reset) draws as it did.
+// around a loss the device scripts: the hooks the start-up adds run in
+// their order, the strict reset succeeds once the release step has run,
+// the shared 36-byte buffers come back, and a texture box (its textures
+// kept across the reset) draws as it did. Then the hook list itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/gfx_device_objects.h"
@@ -24,6 +28,52 @@ using imgtest::Source;
 
 namespace {
 
+// Test lifetime: the hooks as the start-up added them, the recorder the
+// device calls go to, and what the hooks' calls were, with the device's
+// reset where it fell between them.
+struct HookRecording {
+    GfxDeviceHook added[kGfxDeviceHooks];
+    const Recorder* rec;
+    int32_t resetsNoted;
+    std::vector<std::string> calls;
+};
+HookRecording s_recording;
+
+void recording_Note(const char* side, int32_t i) {
+    HookRecording& r = s_recording;
+    const auto resets = std::count_if(r.rec->Log().begin(), r.rec->Log().end(),
+                                      [](const Entry& e) { return e.method == gfx8::Method::Reset; });
+    for (; r.resetsNoted < resets; ++r.resetsNoted) r.calls.push_back("device reset");
+    r.calls.push_back(std::string(side) + " " + r.added[i].name);
+}
+template <int32_t I>
+void recording_Release() {
+    recording_Note("release", I);
+    s_recording.added[I].release();
+}
+template <int32_t I>
+void recording_Restore() {
+    recording_Note("restore", I);
+    s_recording.added[I].restore();
+}
+
+// Every hook added replaced by one that notes its call, then calls it.
+template <int32_t... I>
+void recording_Wrap(const Recorder* rec, std::integer_sequence<int32_t, I...>) {
+    static constexpr GfxDeviceHookFn kReleases[] = {recording_Release<I>...};
+    static constexpr GfxDeviceHookFn kRestores[] = {recording_Restore<I>...};
+    HookRecording& r = s_recording;
+    r = HookRecording{};
+    r.rec = rec;
+    const int32_t n = gfx_DeviceHooks.count;
+    std::copy(gfx_DeviceHooks.hooks, gfx_DeviceHooks.hooks + n, r.added);
+    gfx_ClearDeviceHooks();
+    for (int32_t i = 0; i < n; ++i) {
+        const GfxDeviceHook& h = r.added[i];
+        gfx_AddDeviceHook(h.name, h.release ? kReleases[i] : nullptr, h.restore ? kRestores[i] : nullptr);
+    }
+}
+
 class DeviceObjects : public imgtest::ImageLayerTest {
 protected:
     void SetUp() override {
@@ -35,7 +85,9 @@ protected:
         }
         box = texbox_Add("stdbox");
         texbox_Build(box, "border.tga", "boxtile.tga", "monogram.tga");
-        // As the mission start leaves them: the objects made, the pair registered.
+        // As the start-up and the mission start leave them: the hooks added,
+        // the objects made, the pair registered.
+        game_AddDeviceHooks();
         gfx_RestoreDeviceObjects();
         Ghw::SetDeviceCallbacks(gfx_ReleaseDeviceObjects, gfx_RestoreDeviceObjects);
     }
@@ -102,6 +154,25 @@ TEST_F(DeviceObjects, TheReleaseStepLetsTheStrictResetSucceedAndTheRestoreStepMa
     EXPECT_EQ(std::memcmp(after.data(), before.data(), before.size() * sizeof(TLVertex)), 0);
 }
 
+// Everything default-pool goes before the reset, the shared buffers in the
+// middle, the optics last; the restore makes them again the other way
+// round, and the material, the terrain's cube counter, the environment
+// cubes and the lights come after.
+TEST_F(DeviceObjects, ALossReleasesAndTheResetRestoresInTheOrderTheStartUpAddedTheHooks) {
+    recording_Wrap(&rec, std::make_integer_sequence<int32_t, kGfxDeviceHooks>{});
+    ASSERT_EQ(LoseAndReset(), kGhwOk);
+    const std::vector<std::string> want = {
+        "release lights",         "release sky",          "release water",     "release shadow",
+        "release shared buffers", "release wake",         "release scar",      "release particles",
+        "release models",         "release terrain",      "release optics",    "device reset",
+        "restore optics",         "restore terrain",      "restore models",    "restore particles",
+        "restore scar",           "restore wake",         "restore shared buffers",
+        "restore shadow",         "restore water",        "restore sky",       "restore material reset",
+        "restore terrain counter", "restore env cubes",   "restore lights",
+    };
+    EXPECT_EQ(s_recording.calls, want);
+}
+
 TEST_F(DeviceObjects, WithoutTheReleaseStepTheSharedBuffersKeepTheResetFromSucceeding) {
     Ghw::SetDeviceCallbacks(nullptr, nullptr);
     EXPECT_NE(LoseAndReset(), kGhwOk);
@@ -145,6 +216,68 @@ TEST_F(DeviceObjects, TheProcessResetEmptiesTheBoxTableAndLetsGoOfTheSharedBuffe
     EXPECT_EQ(render_SharedVB.buffer, nullptr);
     EXPECT_EQ(render_SharedIB.buffer, nullptr);
     EXPECT_EQ(gfx8_ReportCount(), 0u) << gfx8_LastReport();
+}
+
+// The hook list on its own: hooks of the test's that note their calls.
+std::vector<std::string> g_noted;
+void noteReleaseA() { g_noted.push_back("release a"); }
+void noteRestoreA() { g_noted.push_back("restore a"); }
+void noteReleaseB() { g_noted.push_back("release b"); }
+void noteRestoreB() { g_noted.push_back("restore b"); }
+void noteRestoreC() { g_noted.push_back("restore c"); }
+void noteOther() { g_noted.push_back("other"); }
+
+class DeviceHooks : public ghwtest::GhwTest {
+protected:
+    void SetUp() override {
+        GhwTest::SetUp();
+        gfx_ClearDeviceHooks();
+        g_noted.clear();
+    }
+    static std::vector<std::string> Walk() {
+        g_noted.clear();
+        gfx_ReleaseDeviceObjects();
+        gfx_RestoreDeviceObjects();
+        return g_noted;
+    }
+};
+
+TEST_F(DeviceHooks, ReleasesRunFirstToLastRestoresLastToFirstAndAMissingSideIsSkipped) {
+    EXPECT_TRUE(Walk().empty());
+    gfx_AddDeviceHook("a", noteReleaseA, noteRestoreA);
+    gfx_AddDeviceHook("c", nullptr, noteRestoreC);
+    gfx_AddDeviceHook("b", noteReleaseB, noteRestoreB);
+    EXPECT_EQ(Walk(), (std::vector<std::string>{"release a", "release b", "restore b", "restore c", "restore a"}));
+}
+
+TEST_F(DeviceHooks, AHookAddedAgainTakesItsOwnPlace) {
+    gfx_AddDeviceHook("a", noteReleaseA, noteRestoreA);
+    gfx_AddDeviceHook("b", noteReleaseB, noteRestoreB);
+    gfx_AddDeviceHook("a", noteOther, nullptr);
+    EXPECT_EQ(gfx_DeviceHooks.count, 2);
+    EXPECT_EQ(Walk(), (std::vector<std::string>{"other", "release b", "restore b"}));
+    // The start-up run twice adds each of its hooks once.
+    gfx_ClearDeviceHooks();
+    game_AddDeviceHooks();
+    const int32_t once = gfx_DeviceHooks.count;
+    game_AddDeviceHooks();
+    EXPECT_EQ(gfx_DeviceHooks.count, once);
+    EXPECT_EQ(once, 14);
+}
+
+TEST_F(DeviceHooks, PastTheTableAndWithoutANameNothingIsAdded) {
+    gfx_AddDeviceHook(nullptr, noteReleaseA, noteRestoreA);
+    EXPECT_EQ(gfx_DeviceHooks.count, 0);
+    static char names[kGfxDeviceHooks + 1][8];
+    for (int32_t i = 0; i <= kGfxDeviceHooks; ++i) {
+        std::snprintf(names[i], sizeof names[i], "h%d", i);
+        gfx_AddDeviceHook(names[i], i == kGfxDeviceHooks ? noteOther : noteReleaseA, nullptr);
+    }
+    EXPECT_EQ(gfx_DeviceHooks.count, kGfxDeviceHooks);
+    const std::vector<std::string> walked = Walk();
+    EXPECT_EQ(walked.size(), static_cast<size_t>(kGfxDeviceHooks));
+    EXPECT_EQ(std::count(walked.begin(), walked.end(), "other"), 0);
+    EXPECT_TRUE(HasLogged("Too many device hooks (max is 32): h32 is not added"));
 }
 
 }  // namespace

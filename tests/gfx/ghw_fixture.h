@@ -1,9 +1,10 @@
 // The graphics layer opened for one test: the platform with a window on
 // SDL's offscreen driver, a host that knows the window layer's windows and
 // opens nothing, a scratch folder for the device log, the null executor
-// behind a recorder, a profile of the test's choice and a machine of the
+// behind a recorder, a profile of the test's choice, a machine of the
 // test's own (a processor, a clock that runs a millisecond a reading,
-// memory), all put back afterwards.
+// memory) and the game's values as the program's start-up hands them to
+// the layer, all put back afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,12 +13,15 @@
 #include <memory>
 #include <string>
 
+#include "gfx/gfx_device_objects.h"
+#include "gfx/gfx_game.h"
 #include "gfx/glib2/ghw.h"
 #include "gfx/glib2/ghw_local.h"
 #include "platform/gfx8/core/profile.h"
 #include "platform/gfx8/core/report.h"
 #include "platform/gfx8/rec/recorder.h"
 #include "platform/window/plat_window.h"
+#include "runtime/game/game.h"
 #include "testkit/expect_calls.h"
 #include "testkit/files.h"
 #include "testkit/scratch.h"
@@ -136,8 +140,11 @@ protected:
         gfx8::gfx8_SetProfile(nullptr);
         fake_Reset();
         Ghw::SetSystem(&kFakeSystem);
+        game_InstallGfxGame();
     }
     void TearDown() override {
+        gfx_ResetGame();
+        gfx_ClearDeviceHooks();
         ghw_ResetProcess();
         gfx8::gfx8_SetProfile(nullptr);
         gfx8::gfx8_SetExecutor(nullptr);

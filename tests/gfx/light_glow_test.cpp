@@ -20,7 +20,7 @@ void Catch(const WakeVertex* v, int32_t count) { g_draws.emplace_back(v, v + cou
 
 std::vector<WakeVertex> Glows(int32_t testVisibility = 0) {
     g_draws.clear();
-    light_BuildCoronas(testVisibility, Catch);
+    light_BuildCoronas(&render_View, testVisibility, Catch);
     std::vector<WakeVertex> all;
     for (const auto& d : g_draws) all.insert(all.end(), d.begin(), d.end());
     return all;
@@ -164,7 +164,7 @@ TEST_F(GlowTest, TheGlowPassDrawsUnlitAndTurnsLightingBack) {
     const FixVec p = Units(50, 0, 0);
     light_Create(&p, kUnit, 0xFFFFFF, 0, 0);
     rec.ClearLog();
-    light_DrawCoronas(0);
+    light_DrawCoronas(&render_View, 0, Catch);
     EXPECT_CALLS_IN_ORDER(Calls(), {gfx8::rec::RS(gfx8::RS_LIGHTING, 0), gfx8::rec::RS(gfx8::RS_LIGHTING, 1)});
 }
 

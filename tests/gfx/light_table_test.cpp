@@ -119,16 +119,15 @@ TEST_F(LightTest, AFadingLightIsFreedByTheTickThatEndsItsLife) {
         const LightHandle h = light_Create(&p, kUnit, 0xFFFFFF, 2, c.life);
         ASSERT_NE(h, 0u);
         for (int32_t tick = 1; tick <= 100; ++tick) {
-            light_Tick();
+            light_Tick(env_InverseTerrainRgb);
             const bool freed = light_Table.slots[0].flags == 0;
             EXPECT_EQ(freed, c.freedBy != 0 && tick >= c.freedBy) << "life " << c.life << " tick " << tick;
         }
     }
 }
 
-TEST_F(LightTest, TheTickReadsTheTerrainCompensation) {
-    env_InverseTerrainRgb = 0xFF4000;
-    light_Tick();
+TEST_F(LightTest, TheTickTakesTheTerrainCompensation) {
+    light_Tick(0xFF4000);
     EXPECT_EQ(light_Table.compensation[0], 255.0f / 128.0f);
     EXPECT_EQ(light_Table.compensation[1], 0.5f);
     EXPECT_EQ(light_Table.compensation[2], 0.0f);

@@ -242,11 +242,11 @@ gfx8::Material DeviceMaterial() {
 
 TEST_F(LightTest, AFadingLightHalvesOverHalfItsLifeInTheTerrainPasses) {
     light_SetColorScale(0x402010);  // 1.0, 0.5, 0.25
-    env_InverseTerrainRgb = 0x8040FF;
-    light_Tick();
+    constexpr uint32_t kInverseTerrain = 0x8040FF;
+    light_Tick(kInverseTerrain);
     const FixVec p = Units(0, 0, 0);
     const LightHandle h = light_Create(&p, kUnit, 0x808080, 2, 30);
-    for (int32_t i = 0; i < 15; ++i) light_Tick();
+    for (int32_t i = 0; i < 15; ++i) light_Tick(kInverseTerrain);
     light_SetupTerrainPass(h, 1);
     EXPECT_EQ(light_Table.slots[0].intensity, 0.5f);
     gfx8::Material m = DeviceMaterial();
@@ -266,7 +266,7 @@ TEST_F(LightTest, AFadingLightWithoutAPositiveLifeDoesNotFade) {
         light_ResetAll();
         const FixVec p = Units(0, 0, 0);
         const LightHandle h = light_Create(&p, kUnit, 0xFFFFFF, 2, life);
-        light_Tick();
+        light_Tick(env_InverseTerrainRgb);
         light_SetupTerrainPass(h, 1);
         EXPECT_EQ(light_Table.slots[0].intensity, 1.0f) << life;
         light_SetupTerrainBumpPass(h, 0, nullptr);

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "gfx/gfx_game.h"
 #include "gfx/model_buffers.h"
 #include "gfx/model_file.h"
 #include "gfx/model_manager.h"
 #include "mk3di/model_write.h"
 #include "runtime/file.h"
+#include "runtime/game/game.h"
 #include "runtime/mem.h"
 #include "testkit/heaps.h"
 #include "testkit/scratch.h"
@@ -78,8 +80,11 @@ protected:
         file_ResetHandles();
         gpm_ResetFileWords();
         setCaps(kDefaultCaps);
+        // The register names resolve against the game's registers.
+        game_InstallGfxGame();
     }
     void TearDown() override {
+        gfx_ResetGame();
         for (auto& r : records) gpm_FreeModelData(r.get());
         records.clear();
         gpm_ResetFileWords();

@@ -79,8 +79,10 @@ TEST_F(SkinnedGl, ASceneOfRigidAndSkinnedModelsDrawsTheSameAfterADeviceLoss) {
     ASSERT_NE(rigid, nullptr);
     ASSERT_NE(skin, nullptr);
     Build();
-    // The pair registered as the mission registers it; the models' buffers
-    // are the manager's, built above.
+    // The hooks added as the start-up adds them, the pair registered as the
+    // mission registers it; the models' buffers are the manager's, built
+    // above.
+    game_AddDeviceHooks();
     Ghw::SetDeviceCallbacks(gfx_ReleaseDeviceObjects, gfx_RestoreDeviceObjects);
     auto frame = [&] {
         BeginFrame();

@@ -351,7 +351,7 @@ TEST_F(ModelSkinned, TheProcessorSkinsIntoTheDynamicBufferFromItsStartEachDraw) 
     EXPECT_EQ(model_Words.requestedBlend, 0);
 }
 
-TEST_F(ModelSkinned, AFailedLockOfTheProcessorPathDrawsNothingAndLeavesTheStatesSound) {
+TEST_F(ModelSkinned, AFailedProcessorPathDrawsNothingAndLeavesTheStatesSound) {
     ModelRModel* rm = Load(kPalette);
     ASSERT_NE(rm, nullptr);
     DynamicVB& dynamic = gpm_Buffers.dynamicVB;
@@ -372,6 +372,8 @@ TEST_F(ModelSkinned, AFailedLockOfTheProcessorPathDrawsNothingAndLeavesTheStates
          [](ModelRModel* m) { gpm_WriteU32(m->skinItems[0].lists[0][0].bytes + kGroupVertexSpan, 40000); },
          [](ModelRModel* m) { gpm_WriteU32(m->skinItems[0].lists[0][0].bytes + kGroupVertexSpan, 7); },
          {{gfx8::PT_TRIANGLESTRIP, 8}, {gfx8::PT_TRIANGLELIST, 4}}},
+        {"no blending from the game", [](ModelRModel*) { gfx_ResetGame(); },
+         [](ModelRModel*) { game_InstallGfxGame(); }, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -88,11 +88,13 @@ TEST_F(SceneLossGl, TheWholeSceneDrawsTheSameFourFramesAfterTheDeviceLossPair) {
     texbox_Build(box, "border.tga", "boxtile.tga", "monogram.tga");
     ASSERT_NE(box->frameMaterial, nullptr);
 
-    // The pair registered as the mission registers it.
+    // The hooks added as the start-up adds them, the pair registered as the
+    // mission registers it.
+    game_AddDeviceHooks();
     Ghw::SetDeviceCallbacks(gfx_ReleaseDeviceObjects, gfx_RestoreDeviceObjects);
     gfx8test::Image faceShot;
     auto frame = [&] {
-        face_RenderAll();
+        face_RenderAll(0, 0, nullptr);
         faceShot = gfx8test::Image{};
         faceShot.width = faceShot.height = facegl::kSide;
         faceShot.argb.assign(size_t{facegl::kSide} * facegl::kSide, 0);

@@ -12,6 +12,10 @@
 
 #include "game_support.h"
 #include "gfx/font.h"
+#include "gfx/gfx_device_objects.h"
+#include "gfx/gfx_game.h"
+#include "render/render.h"
+#include "world/ctrlreg.h"
 #include "runtime/file.h"
 #include "runtime/game/input_bind.h"
 #include "runtime/keys.h"
@@ -180,6 +184,34 @@ TEST_F(GameInit, RunsItsStepsInOrder) {
     EXPECT_EQ(audio_OutputMode, 2);
     EXPECT_EQ(plat_ShowCursor(1), 0);  // hidden (-1) until this
     EXPECT_STREQ(game_Shell.mediaPath, "\\kurvq");
+    game_Shutdown();
+}
+
+// The graphics layer reads the game through the record start-up hands it,
+// and the device-loss pair walks the hooks in the order start-up adds them:
+// the fakes' entry points show the subsystems' own calls in each walk.
+TEST_F(GameInit, HandsTheGraphicsLayerTheGamesValuesAndTheDeviceHooksInTheirOrder) {
+    ASSERT_EQ(game_Init(), 1);
+    EXPECT_EQ(gfx_Game.registers, ctrlreg_Values);
+    EXPECT_EQ(gfx_Game.registerCount, kCtrlRegCount);
+    EXPECT_EQ(gfx_Game.flickerRing, env_Flicker.ring);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < gfx_DeviceHooks.count; ++i) names.push_back(gfx_DeviceHooks.hooks[i].name);
+    EXPECT_EQ(names, (std::vector<std::string>{"lights", "env cubes", "terrain counter", "material reset", "sky",
+                                               "water", "shadow", "shared buffers", "wake", "scar", "particles",
+                                               "models", "terrain", "optics"}));
+    fake_ResetLog();
+    gfx_ReleaseDeviceObjects();
+    EXPECT_EQ(fakeCalls(), (std::vector<std::string>{"sky_DomeReleaseBuffers", "water_ReleaseDeviceObjects",
+                                                     "shadow_ReleaseDeviceObjects", "wake_ReleaseBuffers",
+                                                     "scar_ReleaseDeviceObjects", "particle_ReleaseDeviceObjects",
+                                                     "gpm_OnDeviceLost", "optics_ReleaseDeviceObjects"}));
+    fake_ResetLog();
+    gfx_RestoreDeviceObjects();
+    EXPECT_EQ(fakeCalls(), (std::vector<std::string>{"optics_CreateDeviceObjects", "gpm_OnDeviceRestored",
+                                                     "particle_CreateDeviceObjects", "scar_CreateDeviceObjects",
+                                                     "wake_CreateDeviceObjects", "shadow_RestoreDeviceObjects",
+                                                     "water_CreateDeviceObjects", "sky_DomeCreateBuffers"}));
     game_Shutdown();
 }
 

@@ -12,6 +12,7 @@
 #include "fakes/fake_log.h"
 #include "game_folder.h"
 #include "gfx/font.h"
+#include "gfx/gfx_game.h"
 #include "gfx/glib2/gfont.h"
 #include "gfx/glib2/ghw.h"
 #include "gfx/glib2/ghw_local.h"
@@ -364,6 +365,9 @@ protected:
         ASSERT_EQ(Ghw::Init(), kGhwOk);
         ASSERT_EQ(Ghw::CreateDevice(nullptr, window, 0, 800, 600, 1, 1, 32, 0), kGhwOk);
         ASSERT_EQ(Ghw::BeginScene(), kGhwOk);
+        // The fonts place virtual points on the main canvas as start-up
+        // has them do.
+        game_InstallGfxGame();
         canvas_Main = Canvas{800, 600};
         const std::vector<uint8_t> file = fnt0_Make();
         game_Fonts[0] = FontRecord{GFont::Create(), 1.0f, 1.0f};
@@ -371,6 +375,7 @@ protected:
     }
     void TearDown() override {
         font_Free(&game_Fonts[0]);
+        gfx_ResetGame();
         ghw_ResetProcess();
         gfx8::gfx8_SetExecutor(nullptr);
         if (window != nullptr) plat_DestroyWindow(window);

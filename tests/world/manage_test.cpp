@@ -354,6 +354,18 @@ TEST_F(Manage, DestroyInOrderWithItsMountedWeaponsAndTheGenerationRaised) {
     EXPECT_EQ(fake_Log.count, 0);
 }
 
+// The face's slot is freed by its handle before anything else goes.
+TEST_F(Manage, DestroyFreesTheObjectsFaceFirst) {
+    DCB* soldier = Person(0);
+    soldier->face = 0x8003;
+    fake_ResetLog();
+    dcb_Destroy(soldier);
+    const std::vector<std::string> calls = fake_Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "face_Free(32771)");
+    EXPECT_EQ(soldier->face, 0);
+}
+
 TEST_F(Manage, DestroyLeavesTheSeatAloneOnceTheMissionEndedOrASaveLoads) {
     for (int32_t endState : {0, 4}) {
         for (int32_t pending : {0, 1}) {

@@ -144,7 +144,7 @@ TEST_F(ObjectSetup, ShadowCastersAndFacesWhileShadowsAreOn) {
     };
     for (const auto& c : cases) {
         shadow_Setting = c.setting;
-        gfx_GameFake.shadowTextureFound = c.textureFound;
+        render_Fake.shadowTextureFound = c.textureFound;
         render_Fake.shadowCaster = c.casterFree;
         for (ItemDef& def : itemdef_Table) def.shadowTexture = nullptr;
         DCB* d = Place(c.slot, c.def, 1);
@@ -161,7 +161,7 @@ TEST_F(ObjectSetup, ShadowCastersAndFacesWhileShadowsAreOn) {
     // The texture loads once per definition; the link forgets it first.
     shadow_Setting = 1;
     render_Fake.shadowCaster = 1;
-    gfx_GameFake.shadowTextureFound = 1;
+    render_Fake.shadowTextureFound = 1;
     WriteFile("m.bms", Mission("item 4200 object=1\nitem 4200 object=2\n"));
     ASSERT_EQ(mission_LoadBms("m.bms", 0), 1);
     crate->shadowTexture = nullptr;

@@ -96,6 +96,13 @@ void game_Main(int argc, char** argv);
 // timer thread, the sound calls of the window procedure, the punt log when
 // the error log closes); game_Init installs them first.
 void game_InstallCoreHooks();
+// The graphics layer's record of the game values it reads (the control
+// registers, the waves, the flicker, what it asks of objects, the canvas,
+// the skinning), and every subsystem's device-loss hooks in their order;
+// game_Init hands both over after the core's hooks. Run again, they add
+// nothing twice.
+void game_InstallGfxGame();
+void game_AddDeviceHooks();
 // 1 on success, 0 when start-up must stop.
 int game_Init();
 // The sixteen steps after the state runner, also after a failed start-up.

@@ -203,6 +203,8 @@ void game_InstallCoreHooks() {
 
 int game_Init() {
     game_InstallCoreHooks();
+    game_InstallGfxGame();
+    game_AddDeviceHooks();
     if (mem_Init() == -1) {
         game_ShowEarlyError(SysMgr.hWnd, kEarlyErrNoHeap);
         return 0;
