@@ -131,3 +131,16 @@ void hud_LoadResources();
 void hud_FindMfdNodes();
 void cmap_Reset();
 void overlay_MakeMissionTitle();
+
+// What the mission's actions set of the HUD and the overlays: a cockpit
+// panel flag, light element 0..3 on or off, the HUD mode word; a directive
+// line (kind 1 win, 0 lose), an objective text, the directive message of
+// win (1) or lose (0) condition n when show is not 0.
+void hud_SetPanelFlag(int32_t flag, int32_t value);
+void hud_SetLightElement(int32_t element, int32_t on);
+void hud_SetMode(int32_t mode);
+void overlay_ShowDirective(const char* text, int32_t kind);
+void overlay_SetObjectiveText(const char* text, int32_t kind);
+void overlay_DirectiveMessage(int32_t n, int32_t kind, int32_t show);
+// Mission lifetime: the HUD state byte; the mission's triggers test its bit 0.
+extern uint8_t hud_StateByte;

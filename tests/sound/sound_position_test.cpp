@@ -316,7 +316,7 @@ TEST_F(SoundPosition, TheMissionLoadResolvesTheNamedSlotsAndHandsTheDialogFileOn
     EXPECT_EQ(sound_Play2D(sound_Entries[kSndThunder]), 1);  // loads its sample again
     sound_StopAndUnloadOnExit();
     ASSERT_EQ(dlg_Fake.count, 3);
-    EXPECT_STREQ(dlg_Fake.call[2], "dlg_Shutdown");
+    EXPECT_STREQ(dlg_Fake.call[2], "dlg_Unload");
 
     // Without a dialog file the dialog manager is not asked; a mission
     // without the game bank has empty slots.
