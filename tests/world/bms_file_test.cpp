@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "testkit/boxes.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 
 namespace {
 
