@@ -45,6 +45,7 @@ uint32_t overlay_HudColour = kHudColours[0];
 int32_t hud_RadarZoom = kZoomOne;
 int32_t cmap_MapZoom = kZoomOne;
 uint8_t hud_StateByte = 0;
+HudTextPlaces hud_TextPlaces;
 
 void hud_Reset() {
     canvas_Main = Canvas{};
@@ -76,5 +77,6 @@ void hud_Reset() {
     hud_RadarZoom = kZoomOne;
     cmap_MapZoom = kZoomOne;
     hud_StateByte = 0;
+    hud_TextPlaces = HudTextPlaces{};
     hud_ResetProjection();
 }
