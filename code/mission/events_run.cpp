@@ -46,9 +46,11 @@ int32_t mission_EvalConditions(const MissionEvent* event) {
     const int32_t n = event->triggerCount;
     if (n == 0) return 1;
     const MissionTrigger* t = &mission_EventTables.triggers[event->firstTrigger];
+    const bool lenientMission = mission_World.header.bytes[kHeaderLenient] != 0;
     int32_t deadTests = 0;
-    for (int32_t i = 0; i < n; ++i) deadTests += t[i].code == kDeadCode;
-    const bool lenient = mission_World.header.bytes[kHeaderLenient] != 0 && deadTests >= kLenientTriggers;
+    if (lenientMission)
+        for (int32_t i = 0; i < n; ++i) deadTests += t[i].code == kDeadCode;
+    const bool lenient = deadTests >= kLenientTriggers;
     int32_t r = 0, trueTests = 0, trueDeadTests = 0;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t v = mission_EvalCondition(&t[i]) ^ static_cast<int32_t>(t[i].flags & kTriggerNegate);
@@ -60,8 +62,10 @@ int32_t mission_EvalConditions(const MissionEvent* event) {
             r ^= v;
         else
             r &= v;
-        trueTests += v;
-        trueDeadTests += v && t[i].code == kDeadCode;
+        if (lenient) {
+            trueTests += v;
+            trueDeadTests += v && t[i].code == kDeadCode;
+        }
     }
     if (r != 0) return 1;
     // At least 72 % of the dead tests and every other trigger.
