@@ -1,9 +1,10 @@
 // The mission dialogs on a dialog file mkdbf's writer makes (dlg001: VO_A,
 // VO_B after a pause of 1.5 s, VO_C that the bank lacks; dlg002 and dlg003:
-// one line each) and a voice bank mklwf's writer makes (VO_A 44,100 frames
-// at 44,100 Hz, VO_B 33,075 frames at 11,025 Hz, 2VO_A a client's own
-// VO_A), on the real sound code and mixer. The mixer mixes nothing here: a
-// voice plays until the test stops it.
+// one line each; dlg004: VO_SLOW after a pause of 5 s, VO_FAST) and a voice
+// bank mklwf's writer makes (VO_A 44,100 frames at 44,100 Hz, VO_B 33,075
+// frames at 11,025 Hz, 2VO_A a client's own VO_A, VO_SLOW and VO_FAST at the
+// smallest and largest rate factors), on the real sound code and mixer. The
+// mixer mixes nothing here: a voice plays until the test stops it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -37,7 +38,10 @@ const char* const kDialogs =
     "dialog dlg002\n"
     "line VO_A - 0\n"
     "dialog dlg003\n"
-    "line VO_B - 0\n";
+    "line VO_B - 0\n"
+    "dialog dlg004\n"
+    "line VO_SLOW - 50\n"
+    "line VO_FAST - 0\n";
 
 void WriteFile(const char* name, const std::vector<uint8_t>& bytes) {
     std::FILE* f = std::fopen(name, "wb");
@@ -81,6 +85,8 @@ protected:
         bank.data.push_back(LwfData{"VO_A", 255, Voice(44100, 0x20000000), ""});
         bank.data.push_back(LwfData{"VO_B", 100, Voice(33075, 0x08000000), ""});
         bank.data.push_back(LwfData{"2VO_A", 255, Voice(10, 0x20000000), ""});
+        bank.data.push_back(LwfData{"VO_SLOW", 255, Voice(10, 0x3FFF), ""});
+        bank.data.push_back(LwfData{"VO_FAST", 255, Voice(100000, 0xFFFFFFFF), ""});
         WriteFile("m.lwf", lwfwrite_Write(bank));
         std::vector<StrtabSection> sections;
         ASSERT_EQ(strtab_ParseSource("[Mission Dialog]\nVO_A = Move out.\n[Lines]\nL1 = Cover me.\nL2 = Where is it?\n",
@@ -164,6 +170,22 @@ TEST_F(Dialogs, ADialogPlaysItsLinesInTurn) {
     for (uint32_t i = 0; i < dlg_Manager.bank.dataCount; ++i) EXPECT_EQ(dlg_Manager.bank.data[i].sample, nullptr);
 }
 
+// A first line's pause is not waited for. A rate factor under 2^14 reads as
+// a rate of 0, and the line lasts 12 ticks; the rate as 44100ths is worked
+// out in 32 bits, so the largest factor wraps to k = 181,309 and 100,000
+// frames last ((6,200,000 + k) / k) x 2 = 70 ticks.
+TEST_F(Dialogs, DurationsAndTheFirstLinesPause) {
+    ASSERT_EQ(dlg_QueueDialog("dlg004"), 1);
+    Steps(1);
+    EXPECT_STREQ(LastStarted(), "VO_SLOW");
+    EXPECT_EQ(dlg_Manager.queue[0].timer, 12u);
+    Steps(14);
+    EndVoice();
+    Steps(1);
+    EXPECT_STREQ(LastStarted(), "VO_FAST");
+    EXPECT_EQ(dlg_Manager.queue[0].timer, 70u);
+}
+
 // A line's time counts only once a frame has been drawn since it began.
 TEST_F(Dialogs, NoCountdownBeforeADrawnFrame) {
     ASSERT_EQ(dlg_QueueDialog("dlg002"), 1);
@@ -203,9 +225,9 @@ TEST_F(Dialogs, AFullQueueRefusesButRemembersTheRequest) {
     EXPECT_EQ(dlg_QueueDialog("dlg003"), 0);
     EXPECT_EQ(dlg_IsLineQueued(3), 0);
     EXPECT_EQ(dlg_IsLineFinished(3), 1);
-    EXPECT_EQ(dlg_IsLineFinished(4), 0);
-    EXPECT_EQ(dlg_QueueDialog("dlg004"), 0);
-    EXPECT_EQ(dlg_IsLineFinished(4), 0);
+    EXPECT_EQ(dlg_IsLineFinished(9), 0);
+    EXPECT_EQ(dlg_QueueDialog("dlg009"), 0);
+    EXPECT_EQ(dlg_IsLineFinished(9), 0);
     dlg_ClearQueue();
     EXPECT_EQ(dlg_Manager.queueCount, 0u);
     EXPECT_EQ(dlg_IsLineFinished(3), 0);
@@ -328,8 +350,8 @@ TEST_F(Dialogs, ADialogPastTheEndEndsTheList) {
     bytes.resize(bytes.size() - 1);
     WriteFile("cut.dbf", bytes);
     ASSERT_EQ(dlg_LoadDefs("cut.dbf"), 1);
-    EXPECT_EQ(dlg_QueueDialog("dlg002"), 1);
-    EXPECT_EQ(dlg_QueueDialog("dlg003"), 0);
+    EXPECT_EQ(dlg_QueueDialog("dlg003"), 1);
+    EXPECT_EQ(dlg_QueueDialog("dlg004"), 0);
 }
 
 }  // namespace

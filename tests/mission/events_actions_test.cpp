@@ -50,6 +50,8 @@ TEST_F(Actions, TheWorldsCommands) {
         {"11 group speed 36 km/h", [] { Do(11, 0, 3, 36); }, [] { return mission_World.groups[3].speed == 655360; }},
         {"11 group speed 100 km/h", [] { Do(11, 0, 3, 100); },
          [] { return mission_World.groups[3].speed == 1820441; }},
+        {"11 group speed saturated", [] { Do(11, 0, 3, INT32_MAX); },
+         [] { return mission_World.groups[3].speed == INT32_MAX; }},
         {"16 group team", [] { Do(16, 0, 2, 4); }, [] { return Object(8)->team == 4; }},
         {"17 group into group", [] { Do(17, 0, 2, 5); },
          [] { return Object(8)->group == 5 && mission_World.groups[5].liveCount == 1; }},
