@@ -136,6 +136,8 @@ void mission_StepEvent(MissionEvent* event);
 int32_t mission_EvalConditions(const MissionEvent* event);
 int32_t mission_EvalCondition(const MissionTrigger* trigger);
 void mission_DoAction(const MissionAction* action);
+// An event of the loaded table whose ranges keep to their arrays.
+bool mission_IsEventUsable(const MissionEvent* event);
 // The masks, for saved games and the objectives overlay.
 void mission_GetWinLoseMasks(uint32_t* win, uint32_t* lose);
 void mission_GetObjectiveMasks(uint32_t* win, uint32_t* lose);

@@ -1,6 +1,7 @@
-// One trigger's value, by its kind and code. Groups are mission groups
-// 0-63, an object the person or item of the object id; a subject outside
-// its table, like a code the kind does not list, gives 0.
+// One trigger's value, by its kind and code, and a trigger list's, in one
+// file so that the list's loop takes the values inline. Groups are mission
+// groups 0-63, an object the person or item of the object id; a subject
+// outside its table, like a code the kind does not list, gives 0.
 #include "combat/combat.h"
 #include "hud/hud.h"
 #include "mission/dlg.h"
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr uint32_t kGameOptionBit5 = 0x20;
+constexpr uint32_t kDeadCode = 4;        // the dead tests of kinds 1 and 2
+constexpr int32_t kLenientTriggers = 5;  // dead tests that make a list lenient
 constexpr uint32_t kLocalBehaviourBit9 = 0x200;
 
 bool groupInRange(uint32_t n) { return n < static_cast<uint32_t>(kMissionGroups); }
@@ -34,6 +37,25 @@ ZoneCondition zoneOf(const MissionTrigger* t) {
 int32_t groupCondition(const MissionTrigger* t) {
     const uint32_t g = t->p1;
     const int32_t p2 = static_cast<int32_t>(t->p2);
+    if (groupInRange(g)) {
+        const GroupRecord& r = mission_World.groups[g];
+        switch (t->code) {
+            case 3: return r.state == 2;
+            case 4: return r.liveCount == 0;
+            case 5: return r.liveCount > 0;
+            case 6: return int64_t{r.initialCount} - r.liveCount >= p2;
+            case 9: return r.initialCount <= r.liveCount;
+            case 10: {
+                if (g == 0) return 0;
+                const ZoneCondition z = zoneOf(t);
+                return mission_GroupInZone(&z);
+            }
+            case 11: return g != 0 && t->p2 != 0 && groupInRange(t->p2) && mission_GroupCarriesGroup(int32_t(g), p2);
+            case 12: return r.liveCount >= p2;
+            case 14: return r.state == 1;
+            default: break;
+        }
+    }
     switch (t->code) {
         case 1: return history_TestRelation(kHistSpotGroupGroup, g, t->p2);
         case 2: return history_TestRelation(kHistEngageGroupGroup, g, t->p2);
@@ -42,25 +64,6 @@ int32_t groupCondition(const MissionTrigger* t) {
         case 15: return history_TestRelation(kHistEngageGroupObject, t->p2, g);
         case 16: return history_TestRelation(kHistSpotGroupObject, t->p2, g);
         case 17: return history_TestRelation(kHistHitGroupObject, t->p2, g);
-        default: break;
-    }
-    if (!groupInRange(g)) return 0;
-    const GroupRecord& r = mission_World.groups[g];
-    const int64_t lost = int64_t{r.initialCount} - r.liveCount;
-    switch (t->code) {
-        case 3: return r.state == 2;
-        case 4: return r.liveCount == 0;
-        case 5: return r.liveCount > 0;
-        case 6: return lost >= p2;
-        case 9: return lost <= 0;
-        case 10: {
-            if (g == 0) return 0;
-            const ZoneCondition z = zoneOf(t);
-            return mission_GroupInZone(&z);
-        }
-        case 11: return g != 0 && t->p2 != 0 && groupInRange(t->p2) && mission_GroupCarriesGroup(int32_t(g), p2);
-        case 12: return r.liveCount >= p2;
-        case 14: return r.state == 1;
         default: return 0;
     }
 }
@@ -123,10 +126,7 @@ int32_t playerCondition(const MissionTrigger* t) {
     }
 }
 
-}  // namespace
-
-int32_t mission_EvalCondition(const MissionTrigger* trigger) {
-    if (trigger == nullptr) return 0;
+int32_t anyCondition(const MissionTrigger* trigger) {
     const MissionEventTables& tables = mission_EventTables;
     switch (trigger->kind) {
         case 1: return groupCondition(trigger) != 0;
@@ -140,4 +140,62 @@ int32_t mission_EvalCondition(const MissionTrigger* trigger) {
         case 7: return playerCondition(trigger) != 0;
         default: return 0;
     }
+}
+
+// The group conditions that read the group's record alone, taken inline:
+// the host steps every event through them, and most triggers are these.
+constexpr uint32_t kRecordCodes = 1u << 3 | 1u << 4 | 1u << 5 | 1u << 6 | 1u << 9 | 1u << 12 | 1u << 14;
+
+inline int32_t recordCondition(const GroupRecord& r, uint32_t code, int32_t p2) {
+    switch (code) {
+        case 3: return r.state == 2;
+        case 4: return r.liveCount == 0;
+        case 5: return r.liveCount > 0;
+        case 6: return int64_t{r.initialCount} - r.liveCount >= p2;
+        case 9: return r.initialCount <= r.liveCount;
+        case 12: return r.liveCount >= p2;
+        default: return r.state == 1;
+    }
+}
+
+inline int32_t condition(const MissionTrigger* t) {
+    if (t->kind == 1 && t->code < 32 && (kRecordCodes >> t->code & 1) && groupInRange(t->p1))
+        return recordCondition(mission_World.groups[t->p1], t->code, static_cast<int32_t>(t->p2));
+    return anyCondition(t);
+}
+
+}  // namespace
+
+int32_t mission_EvalCondition(const MissionTrigger* trigger) { return trigger != nullptr ? condition(trigger) : 0; }
+
+bool mission_IsEventUsable(const MissionEvent* e) {
+    const MissionEventTables& t = mission_EventTables;
+    if (e == nullptr || t.events == nullptr || e < t.events || e >= t.events + t.eventCount) return false;
+    return t.usable != nullptr && t.usable[e - t.events] != 0;
+}
+
+int32_t mission_EvalConditions(const MissionEvent* event) {
+    MissionOutcome& o = mission_Outcome;
+    o.workingSignals = mission_PendingSignals;
+    if (!mission_IsEventUsable(event)) return 0;
+    const int32_t n = event->triggerCount;
+    if (n == 0) return 1;
+    const MissionTrigger* t = &mission_EventTables.triggers[event->firstTrigger];
+    const bool lenientMission = mission_World.header.bytes[kHeaderLenient] != 0;
+    int32_t deadTests = 0;
+    if (lenientMission)
+        for (int32_t i = 0; i < n; ++i) deadTests += t[i].code == kDeadCode;
+    const bool lenient = deadTests >= kLenientTriggers;
+    int32_t r = condition(&t[0]) ^ static_cast<int32_t>(t[0].flags & kTriggerNegate);
+    int32_t trueTests = r, trueDeadTests = r & (t[0].code == kDeadCode);
+    for (int32_t i = 1; i < n; ++i) {
+        const int32_t v = condition(&t[i]) ^ static_cast<int32_t>(t[i].flags & kTriggerNegate);
+        const uint32_t combine = t[i - 1].flags & (kTriggerOr | kTriggerXor);
+        r = combine == 0 ? r & v : (combine & kTriggerOr) ? r | v : r ^ v;
+        trueTests += v;
+        trueDeadTests += v & (t[i].code == kDeadCode);
+    }
+    if (r != 0) return 1;
+    // At least 72 % of the dead tests and every other trigger.
+    return lenient && 100 * trueDeadTests >= 72 * deadTests && trueTests - trueDeadTests >= n - deadTests;
 }
