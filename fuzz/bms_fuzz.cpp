@@ -10,20 +10,12 @@
 
 #include "combat/combat.h"
 #include "fuzz_support.h"
+#include "fuzz_world.h"
 #include "world/bms.h"
 #include "world/person_ext.h"
 #include "world/world.h"
 
 namespace {
-
-void fuzz_Define(int32_t i, uint32_t id, uint32_t attributes, int32_t kind) {
-    ItemDef* d = &itemdef_Table[i];
-    d->itemId = id;
-    d->attributes = attributes;
-    d->kind = kind;
-    objclass_BindHandlers("Null", d);
-    ctrlcode_BindHandlers(kind == ITEMDEF_KIND_PERSON ? "org1" : "Null", d);
-}
 
 // The limit reports answer at once and say nothing.
 int32_t box_Quiet(void*, const char*, const char*, uint32_t) { return kSysIdOk; }

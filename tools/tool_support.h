@@ -27,6 +27,17 @@ inline void tool_AppendWord(std::vector<uint8_t>* out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+// A whole text as a signed number (decimal, or hex with "0x"); false for
+// anything else.
+inline bool tool_ParseNumber(const std::string& text, int64_t* out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 0);
+    if (*end != '\0') return false;
+    *out = v;
+    return true;
+}
+
 // Paths, and at most one option that takes a 32-bit number (decimal, or hex
 // with "0x"); false for anything else.
 inline bool tool_ParseArgs(int argc, char** argv, const char* option, uint32_t* value, bool* given,

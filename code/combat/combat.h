@@ -221,6 +221,8 @@ float charattr_GetValue(int32_t slot, int32_t code);
 // Mission start: the FARP's stores and the helicopters' items made ready,
 // the helicopter controls read and the FARP types set up.
 void farp_SetupItems();
+// Nonzero while the FARP's re-arming screen is open.
+int32_t farp_IsScreenOpen();
 
 // The shared record of the last hit, which class handlers read when told of
 // it: the round's pose, velocity and spin, the damage, the part, the round,

@@ -13,6 +13,7 @@
 #include "combat/round.h"
 #include "combat/round_local.h"
 #include "hud/hud.h"
+#include "mission/history.h"
 #include "mission/mission.h"
 #include "session/session.h"
 #include "terrain/polytrn_height.h"

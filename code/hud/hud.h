@@ -20,10 +20,24 @@ void hud_SetDeclutterLevel(int32_t level);
 // The draw frame's HUD, and every in-game overlay after the scene's world.
 void hud_Draw();
 void overlay_DrawAll();
-// 1 while the HUD is hidden; the game messages' lines alone (over the view
-// of a dead player in multiplayer).
+// 1 while the HUD is hidden; the message lines alone (over the view of a
+// dead player in multiplayer): the three newest wrapped lines of the chat
+// and of the game messages, each channel downward from its place (1024 x
+// 768 virtual), a row of canvas width x 12 / 640 pixels apart, in the bold
+// font; chat lines fade out over their last 186 steps. Nothing once both
+// channels' newest lines have faded.
 int32_t hud_IsHidden();
 void hud_DrawMessageLines();
+// Mission lifetime: where the two channels' first lines stand until the HUD
+// definitions place them (HUDCHATTEXT, HUDSYSTEXT).
+struct HudPoint {
+    int32_t x, y;
+};
+struct HudTextPlaces {
+    HudPoint chat = {20, 560};
+    HudPoint system = {20, 48};
+};
+extern HudTextPlaces hud_TextPlaces;
 
 // The view's three one-shot requests and the pair of view flags the local
 // player's turning step makes of them: the first request sets (0, 1), the
@@ -131,3 +145,16 @@ void hud_LoadResources();
 void hud_FindMfdNodes();
 void cmap_Reset();
 void overlay_MakeMissionTitle();
+
+// What the mission's actions set of the HUD and the overlays: a cockpit
+// panel flag, light element 0..3 on or off, the HUD mode word; a directive
+// line (kind 1 win, 0 lose), an objective text, the directive message of
+// win (1) or lose (0) condition n when show is not 0.
+void hud_SetPanelFlag(int32_t flag, int32_t value);
+void hud_SetLightElement(int32_t element, int32_t on);
+void hud_SetMode(int32_t mode);
+void overlay_ShowDirective(const char* text, int32_t kind);
+void overlay_SetObjectiveText(const char* text, int32_t kind);
+void overlay_DirectiveMessage(int32_t n, int32_t kind, int32_t show);
+// Mission lifetime: the HUD state byte; the mission's triggers test its bit 0.
+extern uint8_t hud_StateByte;

@@ -44,6 +44,8 @@ int32_t overlay_HudColourIndex = 0;
 uint32_t overlay_HudColour = kHudColours[0];
 int32_t hud_RadarZoom = kZoomOne;
 int32_t cmap_MapZoom = kZoomOne;
+uint8_t hud_StateByte = 0;
+HudTextPlaces hud_TextPlaces;
 
 void hud_Reset() {
     canvas_Main = Canvas{};
@@ -74,5 +76,7 @@ void hud_Reset() {
     overlay_HudColour = kHudColours[0];
     hud_RadarZoom = kZoomOne;
     cmap_MapZoom = kZoomOne;
+    hud_StateByte = 0;
+    hud_TextPlaces = HudTextPlaces{};
     hud_ResetProjection();
 }

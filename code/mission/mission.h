@@ -20,6 +20,10 @@ void loading_Tick();
 void wac_Load();
 void wac_Tick();
 void wac_Unload();
+// The script's "ssnuse" for the person of the object id: it mounts the
+// nearest free emplaced weapon within reach; 1 when there is no such
+// person.
+int32_t wac_SsnUse(uint32_t id);
 // The mission script's voice wave, moved on once a drawn frame.
 void wac_UpdateWave();
 // The environment cube's scene: one face's sky, terrain and models drawn
@@ -68,32 +72,9 @@ constexpr int32_t kMissionNameSize = 36;
 extern char mission_Name[kMissionNameSize];
 extern int32_t mission_Result;
 extern uint32_t mission_SwitchBits;
-// The events flagged for the mission's end.
+// The events flagged for the mission's end (the mission's events in
+// mission/events.h, its dialogs in mission/dlg.h).
 void mission_RunEndEvents();
-// The mission dialogs: a step once per unpaused game step (with whether a
-// frame was drawn since the last one), and the queue emptied.
-void dlg_StepMission(int32_t drawnSinceStep);
-void dlg_ClearQueue();
-// The dialog manager: the mission's dialog file (definitions and voice
-// banks), the game steps a second it turns sample lengths into, and the two
-// hooks: the volume hook sees a line's play parameters before it plays and
-// may change them (0: the line is not played), the text hook gets a line's
-// text. A named line queued (only while a local player exists); the voice
-// samples of finished lines released; definitions and bank released.
-struct DlgLineParams {
-    uint32_t rate;  // 16.16
-    uint32_t volume;
-    uint32_t effect;
-};
-using DlgVolumeHook = int32_t (*)(DlgLineParams* line);
-using DlgTextHook = void (*)(const char* text);
-void dlg_LoadDefs(const char* fileName);
-void dlg_SetFrameRate(uint32_t stepsPerSecond);
-void dlg_SetVolumeHook(DlgVolumeHook hook);
-void dlg_SetTextHook(DlgTextHook hook);
-int32_t dlg_QueueLine(const char* name);
-void dlg_ReleaseFinishedSounds();
-void dlg_Shutdown();
 // Cinematic events deleted, and the cinematics' image released.
 void cine_ClearEvents();
 // One cinematic step: an active cinematic's clock advanced, its events run.
@@ -134,12 +115,6 @@ constexpr int32_t kMissionEndStateEnded = 4;
 extern int32_t mission_EndState;
 extern int32_t save_LoadPending;
 
-// The mission history: a hit of a's group or object id on b's group or
-// object id.
-void history_MarkHitGroupGroup(int32_t groupA, int32_t groupB);
-void history_MarkHitObjectGroup(uint32_t idA, int32_t groupB);
-void history_MarkHitGroupObject(int32_t groupA, uint32_t idB);
-void history_MarkHitObjectObject(uint32_t idA, uint32_t idB);
 // The mission's events, triggers and actions freed and their state cleared
 // (the world reset).
 void mission_ResetEvents();

@@ -2,6 +2,9 @@
 #include <cstring>
 
 #include "mission/demo.h"
+#include "mission/dlg.h"
+#include "mission/events.h"
+#include "mission/history.h"
 #include "mission/gameloop_draw.h"
 #include "mission/loading.h"
 #include "mission/mission.h"
@@ -45,4 +48,7 @@ void mission_Reset() {
     loading_Reset();
     gameloop_ResetDraw();
     mission_ResetLoad();
+    events_Reset();
+    history_ClearAll();
+    dlg_Reset();
 }

@@ -3,6 +3,7 @@
 // and textures, the start of play, the continue screen and the last
 // bindings.
 #include <cstdio>
+#include <cstring>
 
 #include "ai/ai.h"
 #include "combat/combat.h"
@@ -34,6 +35,7 @@
 #include "runtime/game/game.h"
 #include "runtime/game/gameloop.h"
 #include "runtime/game/input_cmd.h"
+#include "runtime/game/msgline.h"
 #include "runtime/game/replay.h"
 #include "runtime/game/state_runner.h"
 #include "runtime/game_flags.h"
@@ -263,6 +265,8 @@ int32_t load_Step39(const MissionLoad*) {
     return kLoadGoOn;
 }
 
+// The input set-up clears the message lines, which would take the lines the
+// start events have just shown with them: those are kept over it.
 int32_t load_Step40(const MissionLoad*) {
     if (mp_IsHost) {
         mission_RunStartEvents();
@@ -271,7 +275,10 @@ int32_t load_Step40(const MissionLoad*) {
     }
     score_ResetRecord();
     gameloop_FrameCount = 0;
+    static MessageLine shown[kMessageChannels][kMessageLines];
+    std::memcpy(shown, msg_Channels, sizeof shown);
     input_InitForMission();
+    std::memcpy(msg_Channels, shown, sizeof shown);
     client_ClearPendingRecord();
     server_CacheAllPlayerWeapons();
     return kLoadGoOn;

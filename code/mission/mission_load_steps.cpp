@@ -181,9 +181,16 @@ int32_t load_Step6(const MissionLoad*) {
     return kLoadGoOn;
 }
 
-int32_t load_Step7(const MissionLoad*) {
+// The global condition bits start as the start record keeps them, which a
+// demo header records: those a won mission carried over a restart, a played
+// demo's own, else none.
+int32_t load_Step7(const MissionLoad* load) {
     score_ClearMissionStats();
-    mission_SwitchBits = 0;
+    if (load->kind == kLoadRestart)
+        mission_StartRecord.keptConditionBits = plr_CarriedSwitches;
+    else if (!demo_PlaybackActive)
+        mission_StartRecord.keptConditionBits = 0;
+    mission_SwitchBits = mission_StartRecord.keptConditionBits;
     return kLoadGoOn;
 }
 

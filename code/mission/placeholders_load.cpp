@@ -1,5 +1,5 @@
-// Until the cinematics, saved games and events exist their load does nothing.
-// No cinematic, no saved game's header and no start events.
+// Until the cinematics and saved games exist their load does nothing.
+// No cinematic and no saved game's header.
 #include "mission/mission.h"
 
 void cine_CreateRenderTarget(int32_t, int32_t) {}
@@ -8,4 +8,3 @@ void cine_ResetClock() {}
 void cine_Skip() {}
 int32_t save_ReadTaggedFile(const char*, uint8_t*) { return 0; }
 void save_ShowLoadFailure() {}
-void mission_RunStartEvents() {}

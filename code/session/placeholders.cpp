@@ -1,7 +1,9 @@
 // Until the session code exists its entry points do the least they can.
 // Nothing holds the host, no typed line is taken, no message leaves and no
 // client has a player object.
+#include "mission/events.h"
 #include "session/session.h"
+#include "world/group.h"
 
 int32_t client_GetStartDelayLeft() { return 0; }
 
@@ -17,7 +19,15 @@ void punt_Write(int32_t, const char*, const char*) {}
 
 int32_t server_IsHolding() { return 0; }
 
-void server_Frame() {}
+// The host's server frame does the mission's share of it: every group's
+// live members recounted, and a quarter of the events every 16th frame.
+void server_Frame() {
+    mission_RecountGroupLive();
+    if (++server_EventFrames <= kServerEventFrames) return;
+    if (mp_IsMultiplayer && server_Countdown != 0) return;
+    mission_RunEventsQuarter();
+    server_EventFrames = 0;
+}
 
 void client_TakeBytesReceived(uint32_t* out) { *out = 0; }
 

@@ -15,7 +15,9 @@ void client_SendMissionLoadout() {}
 void client_ResetOverlayState() {}
 void server_ClearHostCounters() {}
 void client_SendMissionCheck() {}
-void server_StartMission() {}
+// The level start: the mission's events are stepped from its 16th server
+// frame on.
+void server_StartMission() { server_EventFrames = 0; }
 void client_ClearPendingRecord() {}
 void server_CacheAllPlayerWeapons() {}
 void server_CountMissionUnits() {}

@@ -244,6 +244,21 @@ void client_ResetOverlayState();
 void server_ClearHostCounters();
 void client_SendMissionCheck();
 void server_StartMission();
+// Mission lifetime, on the host: the server frames since the mission's
+// events were last stepped; the level start clears it, and each server
+// frame past the 15th steps a quarter of the events
+// (mission_RunEventsQuarter) and starts it again. In a multiplayer game the
+// step waits for the host's pre-game countdown.
+extern int32_t server_EventFrames;
+constexpr int32_t kServerEventFrames = 15;
+// The mission's outcomes: points of win condition n added to the mission
+// score; the mission ended with outcome 1 (won), 2 (lost) or 0, unless it
+// has ended already (the mission-over flag set).
+void score_AddMissionPoints(int32_t condition, int32_t points);
+void mission_EndMission(int32_t outcome);
+// On the host: a dialog line the host starts, told to the clients
+// (message 36: the dialog's name, terminated, and the u16 line index).
+void server_SendDialogLine(const char* dialog, int32_t line);
 void client_ClearPendingRecord();
 void server_CacheAllPlayerWeapons();
 void server_CountMissionUnits();

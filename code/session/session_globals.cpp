@@ -27,6 +27,7 @@ ClientRespawnTimers client_RespawnTimers{};
 int32_t client_StanceStates[2] = {0, 0};
 uint32_t client_FrameCount = 0;
 int32_t server_Countdown = 0;
+int32_t server_EventFrames = 0;
 int32_t server_ClientObjectCount = 0;
 uint32_t client_BytesReceived = 0;
 uint32_t client_LastSendTime = 0;
@@ -57,6 +58,7 @@ void session_Reset() {
     client_StanceStates[0] = client_StanceStates[1] = 0;
     client_FrameCount = 0;
     server_Countdown = 0;
+    server_EventFrames = 0;
     client_BytesReceived = client_LastSendTime = client_LastReceiptTime = 0;
     client_SendNextFrame = client_SessionLost = 0;
     score_HostTimer = ScoreTimer{};

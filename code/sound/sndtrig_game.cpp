@@ -2,6 +2,7 @@
 // their voices stopped and samples released at a restart and at the end.
 #include <cstring>
 
+#include "mission/dlg.h"
 #include "mission/mission.h"
 #include "runtime/file.h"
 #include "runtime/file_extension.h"
@@ -18,7 +19,8 @@ void loadDialogFile() {
     std::strncpy(name, mission_Name, sizeof(name) - 1);
     name[sizeof(name) - 1] = 0;
     if (!name[0] || !file_SetExtension(name, sizeof(name), "dbf") || !file_Exists(name)) return;
-    dlg_LoadDefs(name);
+    // A file the dialog manager refuses leaves it without hooks: idle.
+    if (!dlg_LoadDefs(name)) return;
     dlg_SetFrameRate(kSoundStepsPerSecond);
     dlg_SetVolumeHook(sound_DialogVolumeHook);
     dlg_SetTextHook(sound_DialogTextHook);
@@ -60,5 +62,5 @@ void sound_StopAndUnload() { stopAndRelease(); }
 
 void sound_StopAndUnloadOnExit() {
     stopAndRelease();
-    dlg_Shutdown();
+    dlg_Unload();
 }

@@ -64,7 +64,7 @@ int32_t sound_PlayDialogLine(int32_t number) {
     if (number == 0) return 0;
     char name[16];
     std::snprintf(name, sizeof(name), "dlg%03i", number);
-    return dlg_QueueLine(name);
+    return dlg_QueueDialog(name);
 }
 
 int32_t sound_DialogVolumeHook(DlgLineParams* line) {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "mission/mission.h"
+#include "mission/dlg.h"
 #include "runtime/math_fixed.h"
 #include "sound/sndtrig.h"
 

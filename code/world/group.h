@@ -64,6 +64,11 @@ void mission_MoveGroupToMarker(int32_t n, int32_t marker);
 void mission_MoveObjectToMarker(uint32_t id, int32_t marker);
 void mission_SendGroupToWaypoints(int32_t n, int32_t group, int32_t start);
 void mission_SendObjectToWaypoints(uint32_t id, int32_t group, int32_t start);
+// The scripted insertions at a target marker: two soldiers who follow the
+// person of the object id, or a helicopter with two soldiers flown in from
+// above the player.
+void mission_SpawnEscort(uint32_t id, int32_t marker);
+void mission_SpawnInsertion(uint32_t id, int32_t marker);
 
 // The dispatchers and the action codes 1..42 (others do nothing).
 void mission_ApplyGroupAction(const MissionAction* action);

@@ -17,7 +17,10 @@ void record(const char* name, const char* arg = nullptr) {
 
 }  // namespace
 
-void dlg_LoadDefs(const char* fileName) { record("dlg_LoadDefs", fileName); }
+int32_t dlg_LoadDefs(const char* fileName) {
+    record("dlg_LoadDefs", fileName);
+    return dlg_Fake.loadResult;
+}
 
 void dlg_SetFrameRate(uint32_t stepsPerSecond) {
     char n[16];
@@ -35,10 +38,10 @@ void dlg_SetTextHook(DlgTextHook hook) {
     dlg_Fake.textHook = hook;
 }
 
-int32_t dlg_QueueLine(const char* name) {
-    record("dlg_QueueLine", name);
+int32_t dlg_QueueDialog(const char* name) {
+    record("dlg_QueueDialog", name);
     return dlg_Fake.queueResult;
 }
 
 void dlg_ReleaseFinishedSounds() { record("dlg_ReleaseFinishedSounds"); }
-void dlg_Shutdown() { record("dlg_Shutdown"); }
+void dlg_Unload() { record("dlg_Unload"); }

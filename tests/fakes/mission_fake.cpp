@@ -8,6 +8,7 @@
 
 #include "fakes/fake_log.h"
 #include "mission/demo.h"
+#include "mission/dlg.h"
 #include "mission/gameloop_draw.h"
 #include "mission/mission.h"
 
@@ -29,7 +30,7 @@ void gameloop_OnEnter() {
 
 void Zeziza_Duzid(int32_t reload) { fake_Record("Zeziza_Duzid(%i)", reload); }
 void mission_RunEndEvents() { fake_Record("mission_RunEndEvents"); }
-void dlg_StepMission(int32_t drawnSinceStep) { fake_Record("dlg_StepMission(%i)", drawnSinceStep); }
+void dlg_Update(int32_t frameDrawn) { fake_Record("dlg_Update(%i)", frameDrawn); }
 void dlg_ClearQueue() { fake_Record("dlg_ClearQueue"); }
 void cine_ClearEvents() { fake_Record("cine_ClearEvents"); }
 void cine_ReleaseImage() { fake_Record("cine_ReleaseImage"); }

@@ -3,6 +3,7 @@
 
 #include "combat/round.h"
 #include "hud/hud.h"
+#include "mission/history.h"
 #include "mission/mission.h"
 #include "session/session.h"
 #include "world/dcb_effects.h"

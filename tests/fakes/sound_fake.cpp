@@ -91,3 +91,17 @@ void sound_PlayAtDelayed(const SoundEntry* entry, const FixVec* position, DCB*) 
                 position->z);
 }
 void sound_RemoveObjectEmitters(const DCB*) { fake_Record("sound_RemoveObjectEmitters"); }
+
+// The voice channels the dialog manager plays on: no voice starts, so none
+// plays on; and the numbered dialog lines the mission actions ask for.
+VoiceHandle audio_PlayOnChannel(uint32_t channel, const Aud1Sample*, uint8_t, uint8_t volume, uint8_t, uint32_t) {
+    fake_Record("audio_PlayOnChannel(%u,%u)", channel, volume);
+    return 0;
+}
+VoiceHandle audio_CheckHandle(VoiceHandle) { return 0; }
+VoiceHandle audio_StopChannel(VoiceHandle) { return 0; }
+VoiceHandle audio_UpdateChannel(VoiceHandle, uint8_t, uint8_t, uint8_t, uint32_t) { return 0; }
+int32_t sound_PlayDialogLine(int32_t number) {
+    fake_Record("sound_PlayDialogLine(%i)", number);
+    return 0;
+}

@@ -78,6 +78,25 @@ TEST_F(DemoStart, AFileThatDoesNotOpenLeavesTheMission) {
     EXPECT_EQ(demo_PendingPlayback[0], '\0');
 }
 
+// A header cut short plays nothing and leaves the start record and the
+// mission as they were, whatever the fields it holds.
+TEST_F(DemoStart, AHeaderUnder68BytesPlaysNothing) {
+    DemoSource source;
+    source.player = "Kite";
+    source.mission = "sample01.bms";
+    source.missionWords[0] = 0x55;
+    std::vector<uint8_t> bytes = demo_Write(source);
+    bytes.resize(67);
+    std::ofstream("short.rcf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    mission_StartRecord.keptConditionBits = 7;
+    EXPECT_EQ(replay_ReadHeader("short.rcf"), 0);
+    EXPECT_EQ(mission_StartRecord.keptConditionBits, 7u);
+    EXPECT_EQ(mission_StartRecord.playerName[0], '\0');
+    EXPECT_STREQ(mission_Name, "");
+    EXPECT_EQ(replay_PlaybackFile, nullptr);
+}
+
 TEST(DemoPending, OnlyBareNamesThatFit) {
     struct Case {
         std::string name;

@@ -30,6 +30,7 @@
 #include "gfx/model_manager.h"
 #include "hud/canvas.h"
 #include "mission/demo.h"
+#include "mission/events.h"
 #include "mission/gameloop_draw.h"
 #include "mission/loading.h"
 #include "mission/mission.h"
@@ -42,7 +43,9 @@
 #include "runtime/game/game.h"
 #include "runtime/game/gameloop.h"
 #include "runtime/game/input_cmd.h"
+#include "runtime/game/msgline.h"
 #include "runtime/game/process_reset.h"
+#include "runtime/game/replay.h"
 #include "runtime/game/state_runner.h"
 #include "runtime/game_flags.h"
 #include "runtime/key_state.h"
@@ -333,6 +336,81 @@ TEST_F(MissionLoadTest, ARestartInPlaceThroughTheGameLoopRunsWithoutPictureOrPro
                                 "rescue_ClearSlots", "save_ShowLoadFailure"})
         EXPECT_TRUE(Called(present)) << present;
     EXPECT_EQ(gameloop_Draw.missionRunning, 1);
+}
+
+// A won mission's global condition bits ride its in-place restart: the
+// start record keeps them, the restart's recording carries them in its
+// header's word 60, and played back from the menu the mission starts with
+// them. A first load starts with none.
+TEST_F(MissionLoadTest, AWonMissionsConditionBitsRideItsRestartIntoItsRecordingAndBack) {
+    Zeziza_Duzid(0);
+    ASSERT_EQ(mission_EndStatus, kEndStatusRuns);
+    EXPECT_EQ(mission_SwitchBits, 0u);
+    EXPECT_EQ(mission_StartRecord.keptConditionBits, 0u);
+    mission_Result = 1;
+    mission_SwitchBits = 0x30;
+    demo_RecordRequested = 1;
+    mission_EndStatus = kEndStatusRestart;
+    gameloop_OnFrame();
+    ASSERT_EQ(mission_EndStatus, kEndStatusRuns);
+    EXPECT_EQ(mission_StartRecord.keptConditionBits, 0x30u);
+    EXPECT_EQ(mission_SwitchBits, 0x30u);
+    replay_CloseRecord();
+    std::ifstream record("kuvrc000.rcf", std::ios::binary);
+    uint8_t header[68] = {};
+    ASSERT_TRUE(record.read(reinterpret_cast<char*>(header), sizeof header));
+    EXPECT_EQ(header[60], 0x30);
+    EXPECT_EQ(header[61] | header[62] | header[63], 0);
+
+    Vavova_Vavar();
+    mission_Reset();
+    plr_CarriedSwitches = 0;
+    mission_SwitchBits = 0;
+    state_ResetRunner();
+    ASSERT_TRUE(demo_SetPendingPlayback("kuvrc000.rcf"));
+    EXPECT_EQ(fe_MainMenuState.onFrame(), 1);
+    ASSERT_EQ(state_Pending(), &gameloop_State);
+    gameloop_OnEnter();
+    EXPECT_EQ(demo_PlaybackActive, 1);
+    ASSERT_EQ(mission_EndStatus, kEndStatusRuns);
+    EXPECT_EQ(mission_SwitchBits, 0x30u);
+}
+
+// The message lines the start events show stay over the input set-up that
+// follows them, which clears the lines; those of an earlier mission go.
+TEST_F(MissionLoadTest, TheStartEventsLinesStayOverTheInputSetUp) {
+    msg_AddMessageLine("An earlier line", 0xFFFFFFFFu);
+    load_Fake.observer = [](const std::string& call) {
+        if (call == "mission_RunStartEvents") msg_AddMessageLine("The crate is by the carrier.", 0xFFFFFFFFu);
+    };
+    Zeziza_Duzid(0);
+    ASSERT_EQ(mission_EndStatus, kEndStatusRuns);
+    EXPECT_STREQ(msg_Channels[MSG_MESSAGE_LOG][0].text, "The crate is by the carrier.");
+    EXPECT_STREQ(msg_Channels[MSG_MESSAGE_DISPLAY][0].text, "The crate is by the carrier.");
+    EXPECT_STREQ(msg_Channels[MSG_MESSAGE_LOG][1].text, "");
+}
+
+// A recording of the events mission, played from the menu, loads that
+// mission with its events.
+TEST_F(MissionLoadTest, TheEventsMissionsRecordingPlayedFromTheMenuLoadsIt) {
+    BmsWriteMission m;
+    ASSERT_EQ(bmswrite_Parse(kBmsEventsDescription, &m), "");
+    PutText(m.header, 68, "sample");
+    PutText(m.header, 220, "sample");
+    WriteFile("events.bms", bmswrite_Write(m));
+    DemoSource source;
+    source.player = "Kite";
+    source.mission = "events.bms";
+    WriteFile("play.rcf", demo_Write(source));
+    ASSERT_TRUE(demo_SetPendingPlayback("play.rcf"));
+    EXPECT_EQ(fe_MainMenuState.onFrame(), 1);
+    ASSERT_EQ(state_Pending(), &gameloop_State);
+    gameloop_OnEnter();
+    ASSERT_EQ(mission_EndStatus, kEndStatusRuns);
+    EXPECT_STREQ(mission_Name, "events.bms");
+    EXPECT_EQ(mission_EventTables.eventCount, 3u);
+    EXPECT_EQ(mission_EventTables.triggerCount, 5u);
+    EXPECT_TRUE(Called("mission_RunStartEvents"));
 }
 
 TEST_F(MissionLoadTest, AClientsJoinStagesStartOverOrGiveUp) {

@@ -156,7 +156,7 @@ TEST_F(GameLoop, OneStepCallsItsNeighboursInOrderPausedOrNot) {
         Calls calls;
     } cases[] = {
         {false,
-         {"fe_IsInGameMenuOpen", "dlg_StepMission(1)", "client_CountFrame", "server_IsHolding",
+         {"fe_IsInGameMenuOpen", "dlg_Update(1)", "client_CountFrame", "server_IsHolding",
           "fe_IsInGameMenuOpen", "cmd_OfferToHandlers(301,0,0,0,0)", "client_Frame", "sound_TickDelayed",
           "player_StepDisplayCounter", "server_Frame", "obj_SimulationPass(1)", "rescue_StepAll",
           "face_UpdateAll", "weather_Step(1,2,3)", "camera_Smooth", "wpn_StepAllPeople",

@@ -316,7 +316,15 @@ TEST_F(SoundPosition, TheMissionLoadResolvesTheNamedSlotsAndHandsTheDialogFileOn
     EXPECT_EQ(sound_Play2D(sound_Entries[kSndThunder]), 1);  // loads its sample again
     sound_StopAndUnloadOnExit();
     ASSERT_EQ(dlg_Fake.count, 3);
-    EXPECT_STREQ(dlg_Fake.call[2], "dlg_Shutdown");
+    EXPECT_STREQ(dlg_Fake.call[2], "dlg_Unload");
+
+    // A dialog file the manager refuses gets no time base and no hooks.
+    dlg_ResetFake();
+    dlg_Fake.loadResult = 0;
+    sound_LoadSoundSets("kuvgame.lwf", "ckuvnew.lwf");
+    ASSERT_EQ(dlg_Fake.count, 1);
+    EXPECT_STREQ(dlg_Fake.call[0], "dlg_LoadDefs(m07.dbf)");
+    EXPECT_EQ(dlg_Fake.volumeHook, nullptr);
 
     // Without a dialog file the dialog manager is not asked; a mission
     // without the game bank has empty slots.

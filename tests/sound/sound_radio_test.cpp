@@ -113,8 +113,8 @@ TEST_F(SoundRadioTest, DialogLinesGoByNameAndTheHooksScaleAndShowThem) {
     EXPECT_EQ(sound_PlayDialogLine(1234), 0);
     EXPECT_EQ(sound_PlayDialogLine(0), 0);
     ASSERT_EQ(dlg_Fake.count, 2);
-    EXPECT_STREQ(dlg_Fake.call[0], "dlg_QueueLine(dlg007)");
-    EXPECT_STREQ(dlg_Fake.call[1], "dlg_QueueLine(dlg1234)");
+    EXPECT_STREQ(dlg_Fake.call[0], "dlg_QueueDialog(dlg007)");
+    EXPECT_STREQ(dlg_Fake.call[1], "dlg_QueueDialog(dlg1234)");
 
     struct Case {
         uint32_t volume, level;
@@ -125,7 +125,7 @@ TEST_F(SoundRadioTest, DialogLinesGoByNameAndTheHooksScaleAndShowThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.volume << " at level " << c.level);
         sound_SetLevels(255, static_cast<int32_t>(c.level));
-        DlgLineParams line{0x8000, c.volume, 77};
+        DlgLineParams line{0x8000, c.volume, 77, 0, {}};
         EXPECT_EQ(sound_DialogVolumeHook(&line), c.result);
         EXPECT_EQ(line.volume, c.wantVolume);
         if (c.result) {

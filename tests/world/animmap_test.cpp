@@ -16,7 +16,7 @@
 #include "runtime/keys.h"
 #include "runtime/mem.h"
 #include "world/animmap.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "testkit/boxes.h"
 #include "testkit/fixtures.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 
 namespace {
 

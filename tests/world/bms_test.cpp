@@ -9,7 +9,7 @@
 #include "runtime/crc32.h"
 #include "world/bms_stream.h"
 #include "testkit/boxes.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "mkbad/bad_write.h"
 #include "runtime/errlog.h"
 #include "world/bone.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 
 namespace {
 

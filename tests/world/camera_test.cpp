@@ -12,7 +12,7 @@
 #include "sound/sndtrig.h"
 #include "world/camera.h"
 #include "world/obj_hull.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 #include "world_hulls.h"
 
 namespace {

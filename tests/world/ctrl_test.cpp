@@ -13,7 +13,7 @@
 #include "session/session.h"
 #include "sound/sndtrig.h"
 #include "world/obj_motion.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 
 namespace {
 

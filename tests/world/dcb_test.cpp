@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "runtime/sys_clock.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "sound/audio.h"
 #include "sound/sndtrig.h"
 #include "world/dcb_effects.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 
 namespace {
 

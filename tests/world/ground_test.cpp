@@ -5,7 +5,7 @@
 #include "fakes/gfx_fake.h"
 #include "terrain/polytrn_height.h"
 #include "world/obj_hull.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 #include "world_hulls.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "world/group.h"
 #include "world/world_local.h"
 #include "fake_calls.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 
 namespace {
 

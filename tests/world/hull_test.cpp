@@ -11,7 +11,7 @@
 #include "session/session.h"
 #include "world/obj_hull.h"
 #include "world/person_ext.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 #include "world_hulls.h"
 
 namespace {

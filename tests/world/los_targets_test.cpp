@@ -8,7 +8,7 @@
 #include "world/los.h"
 #include "world/obj_hull.h"
 #include "world/world_local.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 #include "world_hulls.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "world/world_local.h"
 #include "anim_fixture.h"
 #include "fake_calls.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "combat/round.h"
 #include "mission/mission.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "world/obj_motion.h"
 #include "world/obj_segment.h"
 #include "world/obj_hull.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 #include "world_hulls.h"
 
 namespace {

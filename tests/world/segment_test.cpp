@@ -8,7 +8,7 @@
 #include "terrain/polytrn_height.h"
 #include "world/obj_segment.h"
 #include "world/obj_hull.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 #include "world_hulls.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "fakes/gfx_fake.h"
 #include "fakes/render_fake.h"
 #include "render/render.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "terrain/polytrn_height.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "gfx/model_file.h"
 #include "mk3di/model_write.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 
 class World3diTest : public WorldFolderTest {
 protected:

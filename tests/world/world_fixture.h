@@ -3,6 +3,12 @@
 // missions written by the mission writer into a scratch game folder, models
 // made in code for the set-up to read, and the terrain writer's sample set
 // with its heights loaded.
+//
+// The fixture knows no fake: each program that runs it says how its
+// neighbours go back to their start (worldtest_ResetNeighbours). The
+// world's own tests reset their fakes and forget the models made in code
+// (world_neighbours.cpp); a program that runs the real neighbours resets
+// the process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,9 +19,6 @@
 #include <vector>
 
 #include "combat/combat.h"
-#include "fakes/ai_fake.h"
-#include "fakes/combat_fake.h"
-#include "fakes/fake_log.h"
 #include "gfx/mission_gfx.h"
 #include "mkbms/bms_write.h"
 #include "mkterrain/terrain_write.h"
@@ -62,19 +65,20 @@ struct FakeCollision {
 };
 void fake_UseCollision(const ModelRecord* model, FakeCollision* collision);
 
+// The neighbours of the world back to their start, at each test's start
+// and end; each program that runs the fixture defines it.
+void worldtest_ResetNeighbours();
+
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fake_ResetProcess();
-        ai_ResetFake();
-        fake_ForgetModels();
+        worldtest_ResetNeighbours();
         heaps = std::make_unique<GlobalHeaps>(0x800000);
         dcb_AllocArrays();
     }
     void TearDown() override {
-        fake_ForgetModels();
         heaps.reset();
-        fake_ResetProcess();
+        worldtest_ResetNeighbours();
     }
 
     // Definition i with an item id, attributes and kind.

@@ -4,7 +4,7 @@
 
 #include "gfx/mission_gfx.h"
 #include "fakes/gfx_fake.h"
-#include "world_fixture.h"
+#include "world_fake_fixture.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "tool_support.h"
+
 namespace {
 
 void put32(uint8_t* p, uint32_t v) {
@@ -18,14 +20,7 @@ void append32(std::vector<uint8_t>* out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-bool number(const std::string& text, int64_t* out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, 0);
-    if (*end != '\0') return false;
-    *out = v;
-    return true;
-}
+bool number(const std::string& text, int64_t* out) { return tool_ParseNumber(text, out); }
 
 bool numbers(const std::string& text, std::vector<int64_t>* out) {
     std::stringstream in(text);
@@ -94,23 +89,151 @@ std::vector<uint8_t> zone_Record(uint32_t id, const int64_t* box) {
 
 const char* const kKinds[4] = {"item", "decoration", "marker", "organic"};
 
+// key=N words into the fields they name; the bare words of `flags` set
+// their bits. "" or what is wrong.
+std::string keyed(const std::vector<std::string>& words, size_t from,
+                  const std::vector<std::pair<const char*, int64_t*>>& keys,
+                  const std::vector<std::pair<const char*, uint32_t>>& flags, uint32_t* flagWord) {
+    for (size_t i = from; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        bool known = false;
+        for (const auto& [name, bit] : flags)
+            if (w == name) {
+                *flagWord |= bit;
+                known = true;
+            }
+        const size_t eq = w.find('=');
+        for (const auto& [name, out] : keys)
+            if (!known && eq != std::string::npos && w.compare(0, eq, name) == 0) {
+                if (!number(w.substr(eq + 1), out)) return "a number in " + w;
+                known = true;
+            }
+        if (!known) return "no key " + w;
+    }
+    return "";
+}
+
+std::string event_Parse(const std::vector<std::string>& words, BmsWriteMission* m) {
+    BmsWriteEvent e;
+    uint32_t flags = 0;
+    int64_t rearmDelay = 0, actionDelay = 0;
+    const std::string bad = keyed(words, 0,
+                                  {{"rearmdelay", &rearmDelay}, {"delay", &actionDelay}, {"first", &e.first},
+                                   {"triggers", &e.triggers}, {"firstaction", &e.firstAction}, {"actions", &e.actions}},
+                                  {{"rearm", 1}, {"start", 2}, {"end", 4}}, &flags);
+    if (!bad.empty()) return bad;
+    e.flags = static_cast<uint8_t>(flags);
+    e.rearmDelay = static_cast<uint16_t>(rearmDelay);
+    e.actionDelay = static_cast<uint16_t>(actionDelay);
+    e.ownFirst = static_cast<uint32_t>(m->triggers.size());
+    e.ownFirstAction = static_cast<uint32_t>(m->actions.size());
+    m->events.push_back(e);
+    return "";
+}
+
+std::string trigger_Parse(const std::vector<std::string>& words, BmsWriteMission* m) {
+    int64_t kind, code, p[3] = {0, 0, 0};
+    if (words.size() < 2 || !number(words[0], &kind) || !number(words[1], &code)) return "a trigger kind and code";
+    uint32_t flags = 0;
+    const std::string bad =
+        keyed(words, 2, {{"p1", &p[0]}, {"p2", &p[1]}, {"p3", &p[2]}}, {{"not", 1}, {"or", 2}, {"xor", 4}}, &flags);
+    if (!bad.empty()) return bad;
+    std::vector<uint8_t> t(kBmsWriteTriggerSize);
+    put32(t.data(), flags);
+    put32(t.data() + 4, static_cast<uint32_t>(kind));
+    put32(t.data() + 8, static_cast<uint32_t>(code));
+    for (int i = 0; i < 3; ++i) put32(t.data() + 12 + 4 * i, static_cast<uint32_t>(p[i]));
+    m->triggers.push_back(t);
+    if (!m->events.empty()) ++m->events.back().ownTriggers;
+    return "";
+}
+
+std::string action_Parse(const std::vector<std::string>& words, BmsWriteMission* m) {
+    int64_t code, sub = 0, p[3] = {0, 0, 0};
+    if (words.empty() || !number(words[0], &code)) return "an action code";
+    uint32_t none = 0;
+    const std::string bad = keyed(words, 1, {{"sub", &sub}, {"p1", &p[0]}, {"p2", &p[1]}, {"p3", &p[2]}}, {}, &none);
+    if (!bad.empty()) return bad;
+    std::vector<uint8_t> a(kBmsWriteActionSize);
+    put32(a.data() + 4, static_cast<uint32_t>(code));
+    put32(a.data() + 8, static_cast<uint32_t>(sub));
+    for (int i = 0; i < 3; ++i) put32(a.data() + 12 + 4 * i, static_cast<uint32_t>(p[i]));
+    m->actions.push_back(a);
+    if (!m->events.empty()) ++m->events.back().ownActions;
+    return "";
+}
+
+// A condition's header byte: N 1..8 and a byte value.
+std::string condition_Set(const std::vector<std::string>& words, int base, BmsWriteMission* m) {
+    int64_t n, v;
+    if (words.size() != 2 || !number(words[0], &n) || n < 1 || n > 8 || !number(words[1], &v) || v < 0 || v > 255)
+        return "a condition 1..8 and a byte";
+    m->header[static_cast<size_t>(base + n)] = static_cast<uint8_t>(v);
+    return "";
+}
+
+std::vector<uint8_t> event_Bytes(const BmsWriteEvent& e) {
+    std::vector<uint8_t> b(24);
+    b[0] = e.flags;
+    auto given = [](int64_t v, uint32_t own) { return v != kBmsWriteUnset ? static_cast<uint32_t>(v) : own; };
+    put32(b.data() + 4, given(e.first, e.ownFirst));
+    put32(b.data() + 8, given(e.firstAction, e.ownFirstAction));
+    put16(b.data() + 14, e.rearmDelay);
+    put16(b.data() + 18, e.actionDelay);
+    b[21] = static_cast<uint8_t>(given(e.triggers, e.ownTriggers));
+    b[22] = static_cast<uint8_t>(given(e.actions, e.ownActions));
+    return b;
+}
+
 }  // namespace
+
+// The objects the default and the events mission share; the soldier's
+// line, which names its group, follows them.
+#define KESTREL_BMS_OBJECTS                                                  \
+    "item 4100 object=1 pos=100,200,0 yaw=90 team=1 group=1\n"               \
+    "item 4200 object=2 pos=110,200,0 yaw=0\n"                               \
+    "decoration 4300 object=3 pos=150,150,0 yaw=180\n"                       \
+    "marker 6005 object=4 pos=120,220,0 wpgroup=1 radius=2 time=3\n"         \
+    "marker 6005 object=5 pos=130,230,0 wpgroup=1\n"                         \
+    "marker 6088 object=6 pos=140,240,0 number=7 text=LZ\n"                  \
+    "organic 5305 object=7 pos=105,205,0 yaw=90 team=1\n"
+#define KESTREL_BMS_SOLDIER(group) \
+    "organic 4520 object=8 pos=160,260,0 yaw=270 team=2 group=" group " accuracy=50 chancea=40 sight=100\n"
 
 const char* const kBmsDefaultDescription =
     "name Default mission\n"
     "version 17\n"
-    "item 4100 object=1 pos=100,200,0 yaw=90 team=1 group=1\n"
-    "item 4200 object=2 pos=110,200,0 yaw=0\n"
-    "decoration 4300 object=3 pos=150,150,0 yaw=180\n"
-    "marker 6005 object=4 pos=120,220,0 wpgroup=1 radius=2 time=3\n"
-    "marker 6005 object=5 pos=130,230,0 wpgroup=1\n"
-    "marker 6088 object=6 pos=140,240,0 number=7 text=LZ\n"
-    "organic 5305 object=7 pos=105,205,0 yaw=90 team=1\n"
-    "organic 4520 object=8 pos=160,260,0 yaw=270 team=2 group=2 accuracy=50 chancea=40 sight=100\n"
+    KESTREL_BMS_OBJECTS
+    KESTREL_BMS_SOLDIER("2")
     "waypoints 1 0,1\n"
     "zone 1 0 500 0 500 -10 10\n"
     "area 1 0 0 0 100 100 50 5\n"
     "area 3 -50 -50 -50 50 50 50 m02.bms\n";
+
+const char* const kBmsEventsDescription =
+    "name Events mission\n"
+    "version 17\n"
+    KESTREL_BMS_OBJECTS
+    KESTREL_BMS_SOLDIER("3")
+    "waypoints 1 0,1\n"
+    "zone 55 300 400 300 400 -10 10\n"
+    "zone 56 500 500 0 100 0 0\n"
+    "winmessage 1 2\n"
+    "winpoints 1 5\n"
+    "trigger 4 0 p1=9\n"
+    "action 29\n"
+    "event\n"
+    "trigger 1 4 p1=3 or\n"
+    "trigger 2 10 p1=7 p2=55 or\n"
+    "trigger 2 10 p1=8 p2=56\n"
+    "action 14 p1=1\n"
+    "action 12 sub=5 p1=55\n"
+    "action 13 sub=5 p1=99\n"
+    "event delay=1000\n"
+    "trigger 7 19\n"
+    "action 5 p1=4 p2=1\n"
+    "event start\n"
+    "action 6 p1=7\n";
 
 std::string bmswrite_Parse(const std::string& description, BmsWriteMission* m) {
     *m = BmsWriteMission{};
@@ -181,6 +304,31 @@ std::string bmswrite_Parse(const std::string& description, BmsWriteMission* m) {
         std::string item;
         std::vector<std::string> items;
         while (fields >> item) items.push_back(item);
+        if (word == "event" || word == "trigger" || word == "action") {
+            const std::string e = word == "event"     ? event_Parse(items, m)
+                                  : word == "trigger" ? trigger_Parse(items, m)
+                                                      : action_Parse(items, m);
+            if (!e.empty()) return e + at;
+            continue;
+        }
+        if (word == "winmessage" || word == "losemessage" || word == "winpoints") {
+            const int base = word == "winmessage" ? 187 : word == "losemessage" ? 195 : 555;
+            if (const std::string e = condition_Set(items, base, m); !e.empty()) return e + at;
+            continue;
+        }
+        if (word == "objectives" || word == "lenient") {
+            const size_t want = word == "objectives" ? 2 : 1;
+            int64_t a = 0, b = 0;
+            if (items.size() != want || !number(items[0], &a) || (want == 2 && !number(items[1], &b)))
+                return "a number" + at;
+            if (word == "lenient") {
+                m->header[251] = static_cast<uint8_t>(a);
+            } else {
+                m->header[262] = static_cast<uint8_t>(a);
+                m->header[263] = static_cast<uint8_t>(b);
+            }
+            continue;
+        }
         if (word == "waypoints") {
             int64_t g;
             std::vector<int64_t> markers;
@@ -247,6 +395,7 @@ std::vector<uint8_t> bmswrite_Write(const BmsWriteMission& m) {
         put32(header.data() + 164 + 4 * k, static_cast<uint32_t>(count));
     }
     put16(header.data() + 576, static_cast<uint32_t>(m.zones.size()));
+    put32(header.data() + 180, static_cast<uint32_t>(m.events.size()));
     put16(header.data() + 578, static_cast<uint32_t>(m.info.size()));
     std::vector<uint8_t> out = header;
     out.insert(out.end(), m.info.begin(), m.info.end());
@@ -256,7 +405,15 @@ std::vector<uint8_t> bmswrite_Write(const BmsWriteMission& m) {
     out.insert(out.end(), m.waypointGroups.begin(), m.waypointGroups.end());
     out.resize(out.size() + 64 * 32 + 32 * 20);
     for (const std::vector<uint8_t>& z : m.zones) out.insert(out.end(), z.begin(), z.end());
-    for (int i = 0; i < 3; ++i) append32(&out, 0);  // no events, triggers or actions
+    append32(&out, static_cast<uint32_t>(m.events.size()));
+    append32(&out, static_cast<uint32_t>(m.triggers.size()));
+    append32(&out, static_cast<uint32_t>(m.actions.size()));
+    for (const BmsWriteEvent& e : m.events) {
+        const std::vector<uint8_t> b = event_Bytes(e);
+        out.insert(out.end(), b.begin(), b.end());
+    }
+    for (const std::vector<uint8_t>& t : m.triggers) out.insert(out.end(), t.begin(), t.end());
+    for (const std::vector<uint8_t>& a : m.actions) out.insert(out.end(), a.begin(), a.end());
     append32(&out, static_cast<uint32_t>(m.areas.size()));
     for (const BmsWriteArea& a : m.areas) {
         for (int32_t c : a.box) append32(&out, static_cast<uint32_t>(c));

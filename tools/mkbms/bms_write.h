@@ -17,6 +17,21 @@
 //   waypoints GROUP M0,M1,...      a waypoint group's marker indexes
 //   zone ID MINX MAXX MINY MAXY MINZ MAXZ   (whole units)
 //   area KIND MINX MINY MINZ MAXX MAXY MAXZ VALUE
+//   event [start] [end] [rearm] [rearmdelay=N] [delay=N]
+//         [first=N] [triggers=N] [firstaction=N] [actions=N]
+//                                  an event; the trigger and action lines
+//                                  after it, up to the next event, are its
+//                                  own (the keys write other indices and
+//                                  counts); those before the first event
+//                                  belong to none
+//   trigger KIND CODE [p1=N] [p2=N] [p3=N] [not] [or] [xor]
+//                                  or, xor: combined with the next trigger
+//   action CODE [sub=N] [p1=N] [p2=N] [p3=N]
+//   winmessage N M | losemessage N M | winpoints N M
+//                                  condition N's (1..8) message number, or
+//                                  its points / 100
+//   objectives WINBITS LOSEBITS    the conditions whose texts are objectives
+//   lenient N                      the lenient-death flag
 // Numbers are decimal or hex with "0x"; negative numbers are allowed.
 #pragma once
 
@@ -36,6 +51,17 @@ struct BmsWriteArea {
     uint32_t kind = 0;
     uint8_t value[8] = {};
 };
+// An event's own values; the indices and counts left unset are those of
+// the lines it owns.
+constexpr int64_t kBmsWriteUnset = INT64_MIN;
+struct BmsWriteEvent {
+    uint8_t flags = 0;
+    uint16_t rearmDelay = 0, actionDelay = 0;
+    int64_t first = kBmsWriteUnset, triggers = kBmsWriteUnset, firstAction = kBmsWriteUnset, actions = kBmsWriteUnset;
+    uint32_t ownFirst = 0, ownTriggers = 0, ownFirstAction = 0, ownActions = 0;
+};
+constexpr uint32_t kBmsWriteTriggerSize = 32;
+constexpr uint32_t kBmsWriteActionSize = 32;
 struct BmsWriteMission {
     std::vector<uint8_t> header = std::vector<uint8_t>(kBmsWriteHeaderSize);
     std::string info;
@@ -43,10 +69,20 @@ struct BmsWriteMission {
     std::vector<uint8_t> waypointGroups = std::vector<uint8_t>(128 * 136);
     std::vector<std::vector<uint8_t>> zones;
     std::vector<BmsWriteArea> areas;
+    std::vector<BmsWriteEvent> events;
+    std::vector<std::vector<uint8_t>> triggers, actions;
     // Header counts written instead of the numbers of records, per kind;
     // -1 writes the real number.
     int32_t countOverride[4] = {-1, -1, -1, -1};
 };
+
+// A mission of three events on the default mission's objects and zones 55
+// and 56 (an empty x range): event 0 wins condition 1 when group 3 is dead
+// or object 7 stands in zone 55, event 1 sets condition bit 4 1000 server
+// frames after signal bit 26, start event 2 shows triggered text 7; a spare
+// trigger and action before them, a zone command on zone 55 and one on a
+// zone that is missing; win message 2 and 5 points for condition 1.
+extern const char* const kBmsEventsDescription;
 
 // The default mission: a carrier with a mounted weapon, a crate, a building
 // of two doors, two waypoints of group 1, marker "LZ" number 7, the

@@ -1,10 +1,11 @@
 // mkbms: writes a mission file (.bms) from a line description, and on
 // request damages it the ways a hostile file would.
 //
-//   mkbms [--description FILE] [--count KIND=N]... [--zones N] [--areas N]
-//         [--set-u8 OFF V]... [--set-u32 OFF V]... [--truncate N] OUT
+//   mkbms [--description FILE | --events] [--count KIND=N]... [--zones N]
+//         [--areas N] [--set-u8 OFF V]... [--set-u32 OFF V]... [--truncate N] OUT
 //
-// Without a description it writes the default mission (bms_write.h). The
+// Without a description it writes the default mission, with --events the
+// events mission (bms_write.h). The
 // header counts of --count (KIND item, decoration, marker or organic) are
 // written in place of the numbers of records; --zones and --areas write
 // that many zones or areas; the bytes are then set and the file cut to N
@@ -22,8 +23,8 @@ namespace {
 
 int usage() {
     std::fputs(
-        "usage: mkbms [--description FILE] [--count KIND=N]... [--zones N] [--areas N]\n"
-        "             [--set-u8 OFF V]... [--set-u32 OFF V]... [--truncate N] OUT\n",
+        "usage: mkbms [--description FILE | --events] [--count KIND=N]... [--zones N]\n"
+        "             [--areas N] [--set-u8 OFF V]... [--set-u32 OFF V]... [--truncate N] OUT\n",
         stderr);
     return 2;
 }
@@ -33,14 +34,7 @@ int fail(const std::string& what) {
     return 1;
 }
 
-bool parseNumber(const char* text, int64_t* out) {
-    if (*text == '\0') return false;
-    char* end = nullptr;
-    const long long v = std::strtoll(text, &end, 0);
-    if (*end != '\0') return false;
-    *out = v;
-    return true;
-}
+bool parseNumber(const char* text, int64_t* out) { return tool_ParseNumber(text, out); }
 
 struct Poke {
     int64_t offset;
@@ -64,6 +58,8 @@ int main(int argc, char** argv) {
             std::vector<uint8_t> bytes;
             if (!tool_ReadFile(argv[++i], &bytes)) return fail(std::string("cannot read ") + argv[i]);
             description.assign(bytes.begin(), bytes.end());
+        } else if (std::strcmp(arg, "--events") == 0) {
+            description = kBmsEventsDescription;
         } else if ((std::strcmp(arg, "--set-u8") == 0 || std::strcmp(arg, "--set-u32") == 0) && has(2)) {
             Poke p{0, 0, arg[7] == '8' ? 1 : 4};
             if (!parseNumber(argv[i + 1], &p.offset) || p.offset < 0 || !parseNumber(argv[i + 2], &p.value))

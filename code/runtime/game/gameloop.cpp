@@ -11,6 +11,7 @@
 #include "gfx/font.h"
 #include "gfx/mission_gfx.h"
 #include "hud/hud.h"
+#include "mission/dlg.h"
 #include "mission/mission.h"
 #include "particles/particles.h"
 #include "platform/window/plat_window.h"
@@ -211,7 +212,7 @@ int32_t gameloop_OnFrame() {
     mouse_Share();
     if (state_Pending() != nullptr) return 1;
     if (!game_Paused) {
-        dlg_StepMission(gameloop_DrawnSinceStep);
+        dlg_Update(gameloop_DrawnSinceStep);
         gameloop_DrawnSinceStep = 0;
         ++gameloop_FrameCount;
         if (gameloop_StartTime == 0) gameloop_StartTime = sys_GetTickCount();

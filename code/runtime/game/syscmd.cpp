@@ -13,6 +13,7 @@
 #include "frontend/frontend.h"
 #include "gfx/mission_gfx.h"
 #include "hud/hud.h"
+#include "mission/dlg.h"
 #include "mission/mission.h"
 #include "particles/particles.h"
 #include "render/render.h"
