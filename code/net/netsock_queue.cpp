@@ -7,6 +7,16 @@ namespace {
 
 uint32_t advance(uint32_t slot) { return slot + 1 == kNetSockQueueSlots ? 0 : slot + 1; }
 
+// Blocks come in steps of 256 bytes, so that messages of varying sizes
+// reuse them.
+constexpr uint32_t kBlockStep = 256;
+
+void release(NetSockSlot* slot) {
+    netsock_Free(slot->data);
+    slot->data = nullptr;
+    slot->capacity = 0;
+}
+
 }  // namespace
 
 void netsock_QueueInit(NetSockQueue* q) {
@@ -41,11 +51,15 @@ NetSockPush netsock_QueuePush(const void* data, uint32_t size, NetSockQueue* q, 
     slot.from = from;
     slot.size = size;
     slot.to = to;
-    netsock_Free(slot.data);
-    slot.data = static_cast<uint8_t*>(netsock_Alloc(size, 0, "entry->buffer"));
-    if (!slot.data) {
-        ++q->dropped;
-        return NetSockPush::NoMemory;
+    if (slot.capacity < size) {
+        release(&slot);
+        const uint32_t capacity = size <= kNetSockQueueKeep ? (size + kBlockStep - 1) / kBlockStep * kBlockStep : size;
+        slot.data = static_cast<uint8_t*>(netsock_Alloc(capacity, 0, "entry->buffer"));
+        if (!slot.data) {
+            ++q->dropped;
+            return NetSockPush::NoMemory;
+        }
+        slot.capacity = capacity;
     }
     std::memcpy(slot.data, data, size);
     q->write = advance(q->write);
@@ -68,8 +82,7 @@ int32_t netsock_QueuePop(void* destination, uint32_t capacity, uint32_t* size, N
         *to = slot.to;
         if (slot.data) std::memcpy(destination, slot.data, slot.size);
     }
-    netsock_Free(slot.data);
-    slot.data = nullptr;
+    if (slot.capacity > kNetSockQueueKeep) release(&slot);
     q->read = advance(q->read);
     if (--q->count < 0) netsock_QueueLog("NEGATIVE QUE COUNT", q->count);
     return result;
@@ -78,7 +91,7 @@ int32_t netsock_QueuePop(void* destination, uint32_t capacity, uint32_t* size, N
 void netsock_QueueClear(NetSockQueue* q) {
     std::lock_guard<std::mutex> hold(q->lock);
     if (q->buffer)
-        for (uint32_t i = 0; i < kNetSockQueueSlots; ++i) netsock_Free(q->buffer[i].data);
+        for (uint32_t i = 0; i < kNetSockQueueSlots; ++i) release(&q->buffer[i]);
     netsock_Free(q->buffer);
     q->buffer = nullptr;
     q->read = q->write = 0;

@@ -7,9 +7,12 @@
 //
 // A ring carries messages between one of NetSock's threads and the main
 // thread: 4,096 slots, each message copied into a block of its own so that
-// the producer's buffer is free at once. A ring never holds more than 4,086
-// messages, and a message pushed as drop-able is refused from 2,048 waiting
-// on, so a flood of data leaves room for the notices behind it.
+// the producer's buffer is free at once. A slot keeps its block for the
+// next message it holds while the block is at most 8 KB (the largest game
+// datagram and more), so a steady stream allocates nothing. A ring never
+// holds more than 4,086 messages, and a message pushed as drop-able is
+// refused from 2,048 waiting on, so a flood of data leaves room for the
+// notices behind it.
 #pragma once
 
 #include <cstdint>
@@ -36,13 +39,15 @@ NetSockAllocStats netsock_AllocStats();
 uint32_t netsock_AllocReport(void (*line)(const char* name, uint64_t size, void* user), void* user);
 
 constexpr uint32_t kNetSockQueueSlots = 4096;
+constexpr uint32_t kNetSockQueueKeep = 8192;  // the largest block a slot keeps
 constexpr int32_t kNetSockQueueLoadLimit = 2048;  // drop-able messages refused from here on
 constexpr int32_t kNetSockQueueFull = 4086;       // every message refused from here on
 // netsock_QueuePush's option: the message may be dropped under load.
 constexpr uint32_t kNetSockDropable = 1;
 
 struct NetSockSlot {
-    uint8_t* data;  // the message's own block ("entry->buffer"), or none
+    uint8_t* data;      // the message's own block ("entry->buffer"), or none
+    uint32_t capacity;  // the block's bytes
     uint32_t size;
     uint32_t from;  // the sender's address or player id
     uint32_t to;    // a port, or 0

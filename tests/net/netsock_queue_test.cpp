@@ -84,6 +84,29 @@ TEST(NetSockQueue, AMessageTooLongForItsTakerIsDroppedAndTheNextComes) {
     EXPECT_EQ(r.pop(), 42);
 }
 
+TEST(NetSockQueue, ASlotKeepsItsBlockUpTo8KbForTheNextMessage) {
+    Ring r;
+    // One round of the slots makes their blocks.
+    for (uint32_t i = 0; i < kNetSockQueueSlots; ++i) {
+        ASSERT_EQ(r.push(i), NetSockPush::Stored);
+        ASSERT_EQ(r.pop(), i);
+    }
+    const NetSockAllocStats warm = netsock_AllocStats();
+    for (uint32_t i = 0; i < 3 * kNetSockQueueSlots; ++i) {
+        ASSERT_EQ(r.push(i), NetSockPush::Stored);
+        ASSERT_EQ(r.pop(), i);
+    }
+    EXPECT_EQ(netsock_AllocStats().count, warm.count);
+    const std::vector<uint8_t> big(kNetSockQueueKeep + 1, 7);
+    std::vector<uint8_t> out(big.size());
+    uint32_t size, from, to;
+    ASSERT_EQ(netsock_QueuePush(big.data(), static_cast<uint32_t>(big.size()), &r.q, 0, 0, 0), NetSockPush::Stored);
+    ASSERT_EQ(netsock_QueuePop(out.data(), static_cast<uint32_t>(out.size()), &size, &r.q, &from, &to), 1);
+    EXPECT_EQ(out, big);
+    // The large block went; the small one it replaced is gone too.
+    EXPECT_EQ(netsock_AllocStats().count, warm.count - 1);
+}
+
 TEST(NetSockQueue, ARingWithoutSlotsRefusesAndIsEmpty) {
     NetSockQueue q;
     uint8_t b[4] = {1, 2, 3, 4};
