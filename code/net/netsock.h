@@ -265,7 +265,7 @@ extern NetSockState netsock_State;
 void netsock_Reset();
 
 // The switch files, read from the working folder; a file counts when one
-// file alone matches its name and it is no folder.
+// file alone matches its name (ignoring case) and it is no folder.
 int32_t netsock_FileExists(const char* name);
 void netsock_ReadTimeout();
 void netsock_ReadInvisible();

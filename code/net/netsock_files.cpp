@@ -25,7 +25,7 @@ constexpr uint32_t kTimeoutTextMax = 511;
 void firstLine(const char* name, char* out, uint32_t size) {
     out[0] = 0;
     uint32_t length = 0;
-    uint8_t* text = netsock_LoadFile(name, &length);
+    uint8_t* text = netsock_FileExists(name) ? netsock_LoadFile(name, &length) : nullptr;
     if (!text) return;
     uint32_t n = 0;
     while (n < length && n < size - 1 && text[n] != '\n' && text[n] != '\r') ++n;
@@ -73,7 +73,7 @@ int32_t netsock_FileExists(const char* name) { return file_IsSingleFile(name); }
 
 void netsock_ReadTimeout() {
     uint32_t length = 0;
-    uint8_t* text = netsock_LoadFile("_nstmout.txt", &length);
+    uint8_t* text = netsock_FileExists("_nstmout.txt") ? netsock_LoadFile("_nstmout.txt", &length) : nullptr;
     if (!text) return;
     char head[kTimeoutTextMax + 1];
     const uint32_t n = length < kTimeoutTextMax ? length : kTimeoutTextMax;

@@ -44,11 +44,14 @@ TEST(NetSockFiles, PresenceAloneSwitchesJoinsAndInvisibility) {
     EXPECT_EQ(netsock_State.invisible, 1u);
 }
 
-TEST(NetSockFiles, AFolderOfTheNameIsNoSwitch) {
+TEST(NetSockFiles, AFolderOfTheNameOrTwoFilesOfItAreNoSwitch) {
     NetSockHarness h;
     std::filesystem::create_directory("_nsnoj.txt");
+    h.write("_nstmout.txt", "30");
+    h.write("_NSTMOUT.TXT", "40");
     ASSERT_EQ(netsock_Init(), kNetSockOk);
     EXPECT_EQ(netsock_State.joinAllowed, 1u);
+    EXPECT_EQ(netsock_State.timeoutSeconds, 120u);
 }
 
 TEST(NetSockFiles, TheLossMaskIsReadAtEachThreadStartAndLoggedWhenInForce) {
