@@ -144,6 +144,11 @@ TEST_F(NetSockThreads, AClientsThreadsSearchJoinAddSendAndLeave) {
     const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
     while (g_found == 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_GT(g_found.load(), 0u);
+    // Asked again, the main thread reports the known session while the
+    // search thread does too.
+    const uint32_t reported = g_found;
+    EXPECT_EQ(netsock_StartSearch(&request, 0, onFound, 0, 0), kNetSockSearchRunning);
+    EXPECT_GT(g_found.load(), reported);
     NetSockServerConfig join = test_Config(0);
     {
         std::lock_guard<std::mutex> hold(netsock_State.foundLock);
