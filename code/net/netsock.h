@@ -177,6 +177,7 @@ struct NetSockState {
     uint32_t driven = 0;                              // netsock_SetDriven
     std::atomic<uint32_t> serviceAddress{0};          // the service endpoint: a /24 prefix
     std::atomic<uint32_t> servicePort{0};             // and a port; 0: none
+    uint32_t requestNumber = 0;                       // the add-player requests so far (main thread)
     // Control packets of unknown type, by the host's dispatch and the
     // client's; packets either dropped (checks failed, or from a sender it
     // does not take them from); messages too long for netsock_Receive's
@@ -251,7 +252,6 @@ struct NetSockState {
     NetSockThread clientThread;
     NetSockQueue serverIn, serverOut, clientIn, clientOut;
     NetSockRequest addRequest, removeRequest, disconnectRequest;
-    uint32_t requestNumber = 0;  // main thread: the add-player requests' running number
     uint32_t clientHostPlayerId = 0;
     // The client thread's: seconds without a packet from the host, and the
     // counter of the silence notices.
@@ -293,14 +293,25 @@ void netsock_SetDriven(uint32_t on);
 int32_t netsock_Open(const char* address);
 int32_t netsock_Close();
 int32_t netsock_Shutdown();
+// Hosting answers 6 in a session and 2 for a config of no players; it
+// stops a search or connect attempt first, as one thread takes what comes.
 int32_t netsock_Host(const NetSockServerConfig* config);
+// Asked again until it answers other than 9: the connect attempt's status
+// (0 joined, 15, 5, 768). It answers 6 in a session, 10 for a session no
+// search found, and 256 (the socket closed) when the socket cannot be
+// bound again; a running search is stopped first.
 int32_t netsock_Join(const NetSockServerConfig* config);
 void netsock_CancelConnect();
 int32_t netsock_Leave();
 int32_t netsock_StartSearch(const NetSockServerConfig* request, uint32_t unused, NetSockSearchCallback callback,
                             uintptr_t user, uintptr_t extra);
 int32_t netsock_StopSearch();
+// A client's add waits for the host's answer (5 when it refuses, or once
+// the session is lost).
 int32_t netsock_AddPlayer(uint32_t* id, const NetSockPlayerDesc* description, uint32_t hostFlag);
+// A client's remove waits for the host's answer: 0, 11 when the host knew
+// no such player of ours, 5 when it gave no answer (75 passes, or the
+// session lost).
 int32_t netsock_RemovePlayer(uint32_t id);
 // The oldest message for this side into buffer (capacity *length): its
 // length and sender (a player id, or 0 for a notice). A message longer
