@@ -13,10 +13,15 @@ SocketState socket_State = {kPlatNoSocket, 0, 0, 0, 0, 0, {}, {}, 0, nullptr, 0}
 
 namespace {
 
-// A thread's buffers, given back when the thread ends.
+// A thread's buffers, given back when the thread ends. At process exit the
+// main thread's go before the exit handlers run, and a socket closed by one
+// of those must not give them back again.
 struct ThreadBuffers {
     uint8_t* block = nullptr;
-    ~ThreadBuffers() { delete[] block; }
+    ~ThreadBuffers() {
+        delete[] block;
+        block = nullptr;
+    }
 };
 thread_local ThreadBuffers t_buffers;
 
